@@ -1,0 +1,252 @@
+/*
+ * localprops host interface: the only header a host needs.
+ *
+ * It compiles as C and as C++. It holds the handshake record and the host objects the module
+ * calls back (message sink, options handler, service provider, string-list service), and the
+ * declarations of the module's exports.
+ *
+ * Host objects have the layout of single-inheritance C++ classes with virtual operations and no
+ * virtual destructor: the object's first word points at an array of function pointers, one slot
+ * per operation in declaration order, each called with the object pointer first. A C host builds
+ * them as a struct whose first member points at a struct of function pointers (the *Vtbl types).
+ * The interfaces deliberately declare no virtual destructor: on this ABI it would add slots at
+ * the front and move every operation.
+ *
+ * Procedure-side calling convention, used by every procedure-side export:
+ *  - every argument is passed by reference (a pointer), in the order inputs, outputs, status and
+ *    the host's items;
+ *  - integers are 64-bit signed (int64_t) and reals are 64-bit floating point (double), except
+ *    where a declaration below says otherwise (the unit-conversion flags are 32-bit);
+ *  - each text argument is a blank-padded character field, not NUL-terminated; its length comes
+ *    after all other arguments, passed by value as a 64-bit integer, one length per text argument
+ *    in the order of the texts.
+ *
+ * Host entry points (LM55IF_*) all take the same fourteen addresses (see LM55IF_Procedure).
+ */
+#ifndef LOCALPROPS_HOST_ABI_H
+#define LOCALPROPS_HOST_ABI_H
+
+#include <stdint.h>
+
+#if defined(__GNUC__)
+#define LP_EXPORT __attribute__((visibility("default")))
+#else
+#define LP_EXPORT
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef int32_t LpHResult; /* COM-style result: negative means failure */
+#define LP_E_FAIL ((LpHResult)0x80004005u)
+#define LP_S_OK ((LpHResult)0)
+
+/* Severity code used for option-request refusals (0xA000FFFF as a signed 32-bit integer). */
+#define LP_SEVERITY_OPTION_REFUSED ((int32_t)-1610547201)
+
+typedef struct LpGuid {
+  uint32_t data1;
+  uint16_t data2;
+  uint16_t data3;
+  uint8_t data4[8];
+} LpGuid;
+
+/* {AA68DE17-495F-4ED4-A57A-30BFFB20ABC7} */
+#define LP_IID_STRING_LIST_SERVICE_INIT \
+  { 0xAA68DE17u, 0x495Fu, 0x4ED4u, { 0xA5u, 0x7Au, 0x30u, 0xBFu, 0xFBu, 0x20u, 0xABu, 0xC7u } }
+
+/* Width of each text buffer that StringListService::GetStrings fills. */
+#define LP_STRING_LIST_FIELD 41
+
+#ifdef __cplusplus
+} /* extern "C" */
+
+/* ---- Host objects, C++ view ------------------------------------------------------------- */
+
+/* Receives finished message lines. */
+struct MessageSink {
+  virtual void PrintLine(const char* text) = 0; /* one line, NUL-terminated, no line break */
+  virtual void EndMessage(int32_t severity) = 0; /* the message just printed is complete */
+};
+
+/* Answers solver option requests; returns -1 when it does not answer the code. */
+struct ZRVOptionsHandler {
+  virtual int32_t Request(int32_t code, int32_t* integer_value, double* real_value, const char** text) = 0;
+};
+
+/* COM IUnknown layout. */
+struct ServiceProvider {
+  virtual LpHResult QueryInterface(const LpGuid* iid, void** out) = 0;
+  virtual uint32_t AddRef() = 0;
+  virtual uint32_t Release() = 0;
+};
+
+/* IUnknown followed by GetStrings: fills count buffers of LP_STRING_LIST_FIELD characters. */
+struct StringListService : ServiceProvider {
+  virtual LpHResult GetStrings(int32_t selector, int32_t count, char** texts) = 0;
+};
+
+typedef struct MessageSink MessageSink;
+typedef struct ZRVOptionsHandler ZRVOptionsHandler;
+typedef struct ServiceProvider ServiceProvider;
+typedef struct StringListService StringListService;
+
+extern "C" {
+#else
+
+/* ---- Host objects, C view: a struct whose first member points at its slot table ---------- */
+
+typedef struct MessageSink MessageSink;
+typedef struct MessageSinkVtbl {
+  void (*PrintLine)(MessageSink* self, const char* text);
+  void (*EndMessage)(MessageSink* self, int32_t severity);
+} MessageSinkVtbl;
+struct MessageSink {
+  const MessageSinkVtbl* vtbl;
+};
+
+typedef struct ZRVOptionsHandler ZRVOptionsHandler;
+typedef struct ZRVOptionsHandlerVtbl {
+  int32_t (*Request)(ZRVOptionsHandler* self, int32_t code, int32_t* integer_value, double* real_value,
+                     const char** text);
+} ZRVOptionsHandlerVtbl;
+struct ZRVOptionsHandler {
+  const ZRVOptionsHandlerVtbl* vtbl;
+};
+
+typedef struct ServiceProvider ServiceProvider;
+typedef struct ServiceProviderVtbl {
+  LpHResult (*QueryInterface)(ServiceProvider* self, const LpGuid* iid, void** out);
+  uint32_t (*AddRef)(ServiceProvider* self);
+  uint32_t (*Release)(ServiceProvider* self);
+} ServiceProviderVtbl;
+struct ServiceProvider {
+  const ServiceProviderVtbl* vtbl;
+};
+
+typedef struct StringListService StringListService;
+typedef struct StringListServiceVtbl {
+  LpHResult (*QueryInterface)(StringListService* self, const LpGuid* iid, void** out);
+  uint32_t (*AddRef)(StringListService* self);
+  uint32_t (*Release)(StringListService* self);
+  LpHResult (*GetStrings)(StringListService* self, int32_t selector, int32_t count, char** texts);
+} StringListServiceVtbl;
+struct StringListService {
+  const StringListServiceVtbl* vtbl;
+};
+
+#endif /* __cplusplus */
+
+/* ---- Handshake ------------------------------------------------------------------------- */
+
+/* The record a host passes to WXInitialize. A version-1 record ends after optionsHandler. */
+typedef struct DLLInitializationData {
+  int32_t version; /* 1, 2 or 3; followed by 4 bytes of alignment */
+  MessageSink* printSink;
+  ZRVOptionsHandler* optionsHandler;
+  ServiceProvider* serviceProvider; /* versions 2 and 3; interface lookup needs version 3 */
+} DLLInitializationData;
+
+/* Stores the host's objects. Returns 1, or 0 (nothing stored) for a null record or bad version. */
+LP_EXPORT int32_t WXInitialize(const DLLInitializationData* record);
+/* The module's stored copy of the record; all zero before any handshake. */
+LP_EXPORT DLLInitializationData* GetDLLInitializationData(void);
+/* Puts a fallback options handler behind the current one. Returns 1 when there was none before. */
+LP_EXPORT int32_t RegisterDummyOptionsHandler(ZRVOptionsHandler* handler);
+
+/* Non-zero: option requests are answered from the module's built-in table, the host is not asked. */
+LP_EXPORT void GPLSETAH(const int64_t* use_builtin_answers);
+
+/* ---- Unit conversions (flags are 32-bit integers by reference) -------------------------- */
+/* direction: 1 host to internal units, 2 internal to host; unit_set: 1 metric, 2 English. */
+
+#define LP_UNIT_CONVERSIONS(X) \
+  X(GPAREA) X(GPCP) X(GPHFLO) X(GPHTC) X(GPLEN) X(GPMASS) X(GPMFLO) X(GPMHOL) X(GPMRHO) X(GPPRES) \
+  X(GPQHOL) X(GPRHO) X(GPSPH) X(GPSPS) X(GPCON) X(GPVISC) X(GPVOL) X(GPTEMP)
+
+#define LP_DECLARE_CONVERSION(name) \
+  LP_EXPORT double name(const double* value, const int32_t* direction, const int32_t* unit_set);
+LP_UNIT_CONVERSIONS(LP_DECLARE_CONVERSION)
+#undef LP_DECLARE_CONVERSION
+
+LP_EXPORT double GPGASR(const int32_t* unit_set);
+LP_EXPORT double GPTOFF(const int32_t* unit_set);
+/* Prints the conversion error message for the routine named in the field (note the flag order). */
+LP_EXPORT void GPCERR(const char* name, const int32_t* unit_set, const int32_t* direction, int64_t name_length);
+
+/* ---- Evaluation procedures, procedure side --------------------------------------------- */
+/* Arguments: the inputs in order (a vector followed by its size), the output (a vector
+ * followed by its size), status, reserved, derivative array, leading dimension, reserved, call
+ * mode (0 values, 3 derivatives, 4 both). T in degrees C, P in bar; phase indices are int64. */
+
+LP_EXPORT void GPP0KX(const double* T, const double* P, const double* dataset, const int64_t* phase, double* K,
+                      const int64_t* n, int64_t* status, const int64_t* reserved1, double* derivs,
+                      const int64_t* leading_dim, const int64_t* reserved2, const int64_t* mode);
+LP_EXPORT void GPP0KW(const double* T, const double* P, const double* dataset, double* K, int64_t* status,
+                      const int64_t* reserved1, double* derivs, const int64_t* leading_dim,
+                      const int64_t* reserved2, const int64_t* mode);
+LP_EXPORT void GPPKLL(const double* T, const double* dataset, double* K, const int64_t* n, int64_t* status,
+                      const int64_t* reserved1, double* derivs, const int64_t* leading_dim,
+                      const int64_t* reserved2, const int64_t* mode);
+LP_EXPORT void GPPKLW(const double* T, const double* dataset, double* K, int64_t* status, const int64_t* reserved1,
+                      double* derivs, const int64_t* leading_dim, const int64_t* reserved2, const int64_t* mode);
+LP_EXPORT void GPPLEX(const double* T, const double* z, const int64_t* n, const double* dataset,
+                      const int64_t* phase, double* H, int64_t* status, const int64_t* reserved1, double* derivs,
+                      const int64_t* leading_dim, const int64_t* reserved2, const int64_t* mode);
+LP_EXPORT void GPPVEX(const double* T, const double* P, const double* z, const int64_t* n, const double* dataset,
+                      double* H, int64_t* status, const int64_t* reserved1, double* derivs,
+                      const int64_t* leading_dim, const int64_t* reserved2, const int64_t* mode);
+LP_EXPORT void GPPWEX(const double* T, const double* dataset, double* H, int64_t* status, const int64_t* reserved1,
+                      double* derivs, const int64_t* leading_dim, const int64_t* reserved2, const int64_t* mode);
+LP_EXPORT void GPPLDX(const double* T, const double* dataset, const int64_t* phase, double* rho, int64_t* status,
+                      const int64_t* reserved1, double* derivs, const int64_t* leading_dim,
+                      const int64_t* reserved2, const int64_t* mode);
+LP_EXPORT void GPPVMX(const double* T, const double* P, const double* dataset, double* rho, int64_t* status,
+                      const int64_t* reserved1, double* derivs, const int64_t* leading_dim,
+                      const int64_t* reserved2, const int64_t* mode);
+LP_EXPORT void GPPWDX(const double* T, const double* dataset, double* rho, int64_t* status, const int64_t* reserved1,
+                      double* derivs, const int64_t* leading_dim, const int64_t* reserved2, const int64_t* mode);
+LP_EXPORT void GPP0WX(const double* z, const int64_t* n, const double* dataset, double* mw, int64_t* status,
+                      const int64_t* reserved1, double* derivs, const int64_t* leading_dim,
+                      const int64_t* reserved2, const int64_t* mode);
+LP_EXPORT void GPPLSX(const double* T, const double* z, const int64_t* n, const double* dataset, double* S,
+                      int64_t* status, const int64_t* reserved1, double* derivs, const int64_t* leading_dim,
+                      const int64_t* reserved2, const int64_t* mode);
+LP_EXPORT void GPPVSX(const double* T, const double* P, const double* z, const int64_t* n, const double* dataset,
+                      double* S, int64_t* status, const int64_t* reserved1, double* derivs,
+                      const int64_t* leading_dim, const int64_t* reserved2, const int64_t* mode);
+LP_EXPORT void GPPWSX(const double* T, const double* dataset, double* S, int64_t* status, const int64_t* reserved1,
+                      double* derivs, const int64_t* leading_dim, const int64_t* reserved2, const int64_t* mode);
+
+/* ---- Host entry points ------------------------------------------------------------------ */
+/* The fourteen addresses every LM55IF_ entry point takes:
+ *  1 input vector (8-byte slots: doubles, or int64 for integer inputs), 2 input-size list,
+ *  3 output vector, 4 output-size list, 5 input-offset list (1-based), 6 output-offset list
+ *  (1-based), 7 status (in/out), 8 host call record, 9 procedure state vector, 10 reserved,
+ *  11 derivative array (column-major, one row per scalar output, one column per scalar input),
+ *  12 leading dimension, 13 reserved, 14 call phase (ICALL or call mode).
+ * Parameter procedures may write current-state values back into input slots. */
+typedef void LM55IF_Procedure(double* inputs, const int64_t* input_sizes, double* outputs,
+                              const int64_t* output_sizes, const int64_t* input_offsets,
+                              const int64_t* output_offsets, int64_t* status, const int64_t* host_call_record,
+                              double* state, const int64_t* reserved10, double* derivs,
+                              const int64_t* leading_dim, const int64_t* reserved13, const int64_t* call_phase);
+
+#define LP_ENTRY_POINTS(X) \
+  X(GPP0KX) X(GPP0KW) X(GPPKLL) X(GPPKLW) X(GPPLEX) X(GPPVEX) X(GPPWEX) X(GPPLDX) X(GPPVMX) X(GPPWDX) \
+  X(GPP0WX) X(GPPLSX) X(GPPVSX) X(GPPWSX) \
+  X(GPL2PF) X(GPL2PW) X(GPLLPR) X(GPLVPR) X(GPLWPR) X(GPL3PF) X(GPLLLE) X(GPL3PFKC) X(GPLLWE) X(GPLLLEKC) \
+  X(GPLLSP) X(GPLVSP) X(GPLWSP) \
+  X(SPYKX) X(SPYKXD) X(SPYKXW) X(SPYKX_MURPHREE) X(SPYKX_MURPHREED) X(SPYKX_MURPHREEW) X(SPYKXL) \
+  X(SPYKX_MURPHREEL) X(SPPHASEF)
+
+#define LP_DECLARE_ENTRY_POINT(name) LP_EXPORT LM55IF_Procedure LM55IF_##name;
+LP_ENTRY_POINTS(LP_DECLARE_ENTRY_POINT)
+#undef LP_DECLARE_ENTRY_POINT
+
+#ifdef __cplusplus
+} /* extern "C" */
+#endif
+
+#endif /* LOCALPROPS_HOST_ABI_H */

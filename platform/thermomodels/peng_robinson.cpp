@@ -1,0 +1,156 @@
+// Peng-Robinson (1976) with the 1978 kappa for omega above 0.491; the cubic in Z is
+// Z^3 - (1 - B) Z^2 + (A - 3B^2 - 2B) Z - (AB - B^2 - B^3) = 0, A = aP/(RT)^2, B = bP/(RT).
+#include "thermomodels/peng_robinson.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <type_traits>
+
+#include "thermomodels/dual.h"
+#include "thermomodels/gas_constant.h"
+
+namespace thermo {
+namespace {
+
+constexpr double kOmegaA = 0.45723552892138218;  // 0.45724, the PR a-constant
+constexpr double kOmegaB = 0.07779607390388846;  // 0.07780, the PR b-constant
+constexpr double kSqrt2 = std::numbers::sqrt2;
+
+double kappa_of(double omega) {
+  if (omega <= 0.491) return 0.37464 + (1.54226 - 0.26992 * omega) * omega;
+  return 0.379642 + (1.48503 + (-0.164423 + 0.016666 * omega) * omega) * omega;
+}
+
+double cubic(double Z, double A, double B) {
+  return ((Z - (1.0 - B)) * Z + (A - 3.0 * B * B - 2.0 * B)) * Z - (A * B - B * B - B * B * B);
+}
+double cubic_dZ(double Z, double A, double B) {
+  return (3.0 * Z - 2.0 * (1.0 - B)) * Z + (A - 3.0 * B * B - 2.0 * B);
+}
+
+double polish(double Z, double A, double B) {
+  for (int k = 0; k < 4; ++k) {
+    const double d = cubic_dZ(Z, A, B);
+    if (d == 0.0) break;
+    Z -= cubic(Z, A, B) / d;
+  }
+  return Z;
+}
+
+template <class S>
+S generic_cubic(S Z, S A, S B) {
+  return ((Z - (1.0 - B)) * Z + (A - 3.0 * B * B - 2.0 * B)) * Z - (A * B - B * B - B * B * B);
+}
+
+// The chosen root with its derivative by the implicit-function rule dZ = -F_seed / F_Z.
+template <class S>
+S root_of(S A, S B, PhaseRoot which) {
+  const std::vector<double> roots = pr_real_roots(value_of(A), value_of(B));
+  const double z = which == PhaseRoot::liquid ? roots.front() : roots.back();
+  if constexpr (std::is_same_v<S, double>) {
+    return z;
+  } else {
+    const S F = generic_cubic(S(z), A, B);
+    return S(z, -F.d / cubic_dZ(z, value_of(A), value_of(B)));
+  }
+}
+
+}  // namespace
+
+PrSystem make_pr_system(std::span<const PrComponent> components, std::span<const double> kij) {
+  PrSystem s;
+  s.n = static_cast<int>(components.size());
+  const std::size_t n = components.size();
+  s.Tc_K.resize(n);
+  s.ac.resize(n);
+  s.b.resize(n);
+  s.kappa.resize(n);
+  s.one_minus_kij.assign(n * n, 1.0);
+  const double R = kR_J_per_kmolK;
+  for (std::size_t i = 0; i < n; ++i) {
+    const PrComponent& c = components[i];
+    s.Tc_K[i] = c.Tc_K;
+    s.ac[i] = kOmegaA * R * R * c.Tc_K * c.Tc_K / c.Pc_Pa;
+    s.b[i] = kOmegaB * R * c.Tc_K / c.Pc_Pa;
+    s.kappa[i] = kappa_of(c.omega);
+  }
+  if (kij.size() == n * n)
+    for (std::size_t k = 0; k < n * n; ++k) s.one_minus_kij[k] = 1.0 - kij[k];
+  return s;
+}
+
+std::vector<double> pr_real_roots(double A, double B) {
+  // Depressed cubic t^3 + p t + q = 0 with Z = t - c2/3.
+  const double c2 = -(1.0 - B), c1 = A - 3.0 * B * B - 2.0 * B, c0 = -(A * B - B * B - B * B * B);
+  const double p = c1 - c2 * c2 / 3.0;
+  const double q = 2.0 * c2 * c2 * c2 / 27.0 - c2 * c1 / 3.0 + c0;
+  const double disc = q * q / 4.0 + p * p * p / 27.0;
+  std::vector<double> roots;
+  if (disc > 0.0 || p >= 0.0) {
+    const double s = std::sqrt(std::max(disc, 0.0));
+    roots.push_back(polish(std::cbrt(-q / 2.0 + s) + std::cbrt(-q / 2.0 - s) - c2 / 3.0, A, B));
+  } else {
+    const double r = 2.0 * std::sqrt(-p / 3.0);
+    const double arg = std::clamp(3.0 * q / (p * r), -1.0, 1.0);
+    const double phi = std::acos(arg) / 3.0;
+    for (int k = 0; k < 3; ++k)
+      roots.push_back(polish(r * std::cos(phi - 2.0 * std::numbers::pi * k / 3.0) - c2 / 3.0, A, B));
+  }
+  std::sort(roots.begin(), roots.end());
+  std::vector<double> above;
+  for (double z : roots)
+    if (z > B) above.push_back(z);
+  if (above.empty()) above.push_back(roots.back());
+  return above;
+}
+
+template <class S>
+PrPhase<S> pr_phase(const PrSystem& sys, S T, S P, std::span<const S> x, PhaseRoot root) {
+  using std::log;
+  using std::sqrt;
+  const int n = sys.n;
+  const double R = kR_J_per_kmolK;
+  std::vector<S> ai(n), dai(n), sum_xa(n), sum_xda(n);
+  for (int i = 0; i < n; ++i) {
+    const S m = 1.0 + sys.kappa[i] * (1.0 - sqrt(T / sys.Tc_K[i]));
+    ai[i] = sys.ac[i] * m * m;
+    dai[i] = -sys.ac[i] * sys.kappa[i] * m / sqrt(T * sys.Tc_K[i]);
+  }
+  S a = 0.0, dadT = 0.0, b = 0.0;
+  for (int i = 0; i < n; ++i) {
+    sum_xa[i] = 0.0;
+    sum_xda[i] = 0.0;
+    for (int j = 0; j < n; ++j) {
+      const S rt = sqrt(ai[i] * ai[j]);
+      const double f = sys.one_minus_kij[i * n + j];
+      sum_xa[i] += x[j] * f * rt;
+      sum_xda[i] += x[j] * f * (dai[i] * ai[j] + ai[i] * dai[j]) / (2.0 * rt);
+    }
+    a += x[i] * sum_xa[i];
+    dadT += x[i] * sum_xda[i];
+    b += x[i] * sys.b[i];
+  }
+  const S RT = R * T;
+  const S A = a * P / (RT * RT), B = b * P / RT;
+  PrPhase<S> out;
+  out.Z = root_of(A, B, root);
+  const S& Z = out.Z;
+  const S L = log((Z + (1.0 + kSqrt2) * B) / (Z + (1.0 - kSqrt2) * B));
+  const S lnZB = log(Z - B);
+  out.V_m3_per_kmol = Z * RT / P;
+  out.H_res = RT * (Z - 1.0) + (T * dadT - a) / (2.0 * kSqrt2 * b) * L;
+  out.S_res = R * lnZB + dadT / (2.0 * kSqrt2 * b) * L;
+  out.ln_phi.resize(n);
+  const S c = A / (2.0 * kSqrt2 * B) * L;
+  for (int i = 0; i < n; ++i) {
+    const S bi_b = sys.b[i] / b;
+    out.ln_phi[i] = bi_b * (Z - 1.0) - lnZB - c * (2.0 * sum_xa[i] / a - bi_b);
+  }
+  return out;
+}
+
+template PrPhase<double> pr_phase(const PrSystem&, double, double, std::span<const double>, PhaseRoot);
+template PrPhase<Dual> pr_phase(const PrSystem&, Dual, Dual, std::span<const Dual>, PhaseRoot);
+
+}  // namespace thermo

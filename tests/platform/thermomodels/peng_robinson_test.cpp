@@ -1,0 +1,150 @@
+// Peng-Robinson: saturation pressures against measured values, and every analytic derivative
+// (temperature, pressure, mole fraction) against a central difference.
+#include "thermomodels/peng_robinson.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "thermomodels/dual.h"
+
+namespace {
+
+using thermo::Dual;
+using thermo::PhaseRoot;
+using thermo::PrComponent;
+using thermo::PrPhase;
+
+// Critical constants and acentric factors of shared/data/components.csv (Perry 2-141, DIPPR).
+constexpr PrComponent kPropane{369.83, 4248000, 0.152291};
+constexpr PrComponent kButane{425.12, 3796000, 0.200164};
+constexpr PrComponent kHexane{507.6, 3025000, 0.301261};
+constexpr PrComponent kBenzene{562.05, 4895000, 0.2103};
+constexpr PrComponent kMethane{190.564, 4599000, 0.0115478};
+
+// Pure-component saturation pressure: equal fugacity of the two roots, by P <- P phiL/phiV.
+double saturation_pressure(const PrComponent& c, double T, double P) {
+  const thermo::PrSystem sys = thermo::make_pr_system(std::span(&c, 1), {});
+  const double x[] = {1.0};
+  for (int k = 0; k < 500; ++k) {
+    const auto L = thermo::pr_phase<double>(sys, T, P, x, PhaseRoot::liquid);
+    const auto V = thermo::pr_phase<double>(sys, T, P, x, PhaseRoot::vapour);
+    const double step = L.ln_phi[0] - V.ln_phi[0];
+    P *= std::exp(step);
+    if (std::fabs(step) < 1e-12) return P;
+  }
+  return NAN;
+}
+
+struct SaturationCase {
+  const char* name;
+  PrComponent c;
+  double T_K, measured_Pa;
+};
+
+// Measured vapour pressures. Normal boiling points (101325 Pa) as in components.csv: propane
+// 231.036 K, n-butane 272.660 K, n-hexane 341.866 K, benzene 353.219 K. Values at 298.15 K:
+// propane 0.9519 MPa and n-butane 0.2435 MPa (NIST Chemistry WebBook, fluid properties),
+// n-hexane 20.2 kPa (151.3 mmHg) (CRC Handbook of Chemistry and Physics, vapour pressure of
+// organic compounds). Benzene at 323.15 K: 36.2 kPa (271.4 mmHg, same handbook). PR gives the boiling
+// points and the alkanes at 298.15 K within 1 %, benzene at 323.15 K 3.2 % high; at 298.15 K (reduced temperature 0.53) it overestimates benzene's 12.7 kPa by
+// 7 %, the known weakness of the generalised alpha function far below the critical point.
+const SaturationCase kSaturation[] = {
+    {"propane Tb", kPropane, 231.036, 101325}, {"propane 25C", kPropane, 298.15, 951900},
+    {"n-butane Tb", kButane, 272.660, 101325}, {"n-butane 25C", kButane, 298.15, 243500},
+    {"n-hexane Tb", kHexane, 341.866, 101325}, {"n-hexane 25C", kHexane, 298.15, 20200},
+    {"benzene Tb", kBenzene, 353.219, 101325}, {"benzene 50C", kBenzene, 323.15, 36200},
+};
+
+TEST(PengRobinson, SaturationPressuresWithinFourPercentOfMeasured) {
+  for (const SaturationCase& s : kSaturation) {
+    const double P = saturation_pressure(s.c, s.T_K, s.measured_Pa);
+    SCOPED_TRACE(testing::Message() << s.name << " PR " << P << " Pa, measured " << s.measured_Pa);
+    EXPECT_NEAR(P / s.measured_Pa, 1.0, 0.04);
+  }
+}
+
+TEST(PengRobinson, LowPressureGasIsIdealAndLiquidRootIsDense) {
+  const thermo::PrSystem sys = thermo::make_pr_system(std::span(&kHexane, 1), {});
+  const double x[] = {1.0};
+  const auto V = thermo::pr_phase<double>(sys, 400.0, 1.0, x, PhaseRoot::vapour);
+  EXPECT_NEAR(V.Z, 1.0, 1e-5);
+  EXPECT_NEAR(V.ln_phi[0], 0.0, 1e-5);
+  const auto L = thermo::pr_phase<double>(sys, 298.15, 1e5, x, PhaseRoot::liquid);
+  // Liquid n-hexane is about 0.1316 m3/kmol at 25 C; PR without a volume shift overestimates it
+  // by some percent, so only the order is checked here.
+  EXPECT_GT(L.V_m3_per_kmol, 0.11);
+  EXPECT_LT(L.V_m3_per_kmol, 0.16);
+}
+
+// A three-component mixture with nonzero kij, seeded along T, P or one mole fraction.
+struct MixtureFixture : testing::Test {
+  std::vector<PrComponent> comps{kMethane, kPropane, kHexane};
+  std::vector<double> kij{0, 0.0119, 0.04, 0.0119, 0, 0.0007, 0.04, 0.0007, 0};
+  thermo::PrSystem sys = thermo::make_pr_system(comps, kij);
+  std::vector<double> x{0.2, 0.3, 0.5};
+
+  PrPhase<Dual> seeded(double T, double P, int seed, PhaseRoot root) {
+    std::vector<Dual> xd(x.begin(), x.end());
+    Dual Td(T), Pd(P);
+    if (seed == -2) Td.d = 1;
+    if (seed == -1) Pd.d = 1;
+    if (seed >= 0) xd[seed].d = 1;
+    return thermo::pr_phase<Dual>(sys, Td, Pd, xd, root);
+  }
+  PrPhase<double> plain(double T, double P, const std::vector<double>& xs, PhaseRoot root) {
+    return thermo::pr_phase<double>(sys, T, P, xs, root);
+  }
+};
+
+TEST_F(MixtureFixture, EveryDerivativeMatchesCentralDifference) {
+  const struct {
+    PhaseRoot root;
+    double T, P;
+  } states[] = {{PhaseRoot::liquid, 300.0, 3e6}, {PhaseRoot::vapour, 400.0, 1e6}};
+  for (const auto& st : states) {
+    for (int seed = -2; seed < 3; ++seed) {
+      SCOPED_TRACE(testing::Message() << "root " << int(st.root) << " seed " << seed);
+      const PrPhase<Dual> d = seeded(st.T, st.P, seed, st.root);
+      const double h = seed == -2 ? 1e-3 : seed == -1 ? 1.0 : 1e-6;
+      auto at = [&](double s) {
+        std::vector<double> xs = x;
+        double T = st.T, P = st.P;
+        if (seed == -2) T += s;
+        if (seed == -1) P += s;
+        if (seed >= 0) xs[seed] += s;
+        return plain(T, P, xs, st.root);
+      };
+      const PrPhase<double> up = at(h), dn = at(-h);
+      auto check = [&](double analytic, double u, double l, const char* what) {
+        const double fd = (u - l) / (2 * h);
+        EXPECT_NEAR(analytic, fd, 1e-6 * std::fabs(fd) + 1e-9) << what;
+      };
+      check(d.Z.d, up.Z, dn.Z, "Z");
+      check(d.V_m3_per_kmol.d, up.V_m3_per_kmol, dn.V_m3_per_kmol, "V");
+      check(d.H_res.d, up.H_res, dn.H_res, "H_res");
+      check(d.S_res.d, up.S_res, dn.S_res, "S_res");
+      for (int i = 0; i < 3; ++i) check(d.ln_phi[i].d, up.ln_phi[i], dn.ln_phi[i], "ln_phi");
+    }
+  }
+}
+
+// Thermodynamic identities that tie the residual functions together: Gibbs-Helmholtz
+// d(ln phi_i)/dT summed over x_i equals -H_res/(R T^2), and G_res/(RT) = sum x_i ln phi_i.
+TEST_F(MixtureFixture, ResidualFunctionsObeyGibbsHelmholtz) {
+  for (PhaseRoot root : {PhaseRoot::liquid, PhaseRoot::vapour}) {
+    const double T = root == PhaseRoot::liquid ? 300.0 : 400.0, P = root == PhaseRoot::liquid ? 3e6 : 1e6;
+    const PrPhase<Dual> d = seeded(T, P, -2, root);
+    double sum_dlnphi = 0, g_res = 0;
+    for (int i = 0; i < 3; ++i) {
+      sum_dlnphi += x[i] * d.ln_phi[i].d;
+      g_res += x[i] * d.ln_phi[i].v;
+    }
+    const double RT = 8314.462618 * T;
+    EXPECT_NEAR(sum_dlnphi, -d.H_res.v / (RT * T), 1e-9 * std::fabs(d.H_res.v / (RT * T)) + 1e-12);
+    EXPECT_NEAR(g_res * RT, d.H_res.v - T * d.S_res.v, 1e-6 * std::fabs(d.H_res.v));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,77 @@
+/*
+ * The stand-in platform's host-facing API: property contexts, the print sink and store upkeep.
+ * Plain C. A host opens one context per property configuration and passes the 8-byte host call
+ * record it gets back (by reference) to every module procedure; the platform's operations find
+ * the context again from it (TK_SetupCall, TK_KValues, TK_ComponentIdToIndex).
+ */
+#ifndef THERMOPLATFORM_CONTEXT_H
+#define THERMOPLATFORM_CONTEXT_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Result codes of the functions below (the platform's status values). */
+#define TP_OK 1
+#define TP_REFUSED 4
+
+/* Per-component flags, bits that may be combined. */
+#define TP_FLAG_NONVOLATILE 1 /* the component's K-value is held fixed (TK_ChemistrySort fixed_k) */
+#define TP_FLAG_SOLID 2       /* a solid that is not a salt (TK_ChemistrySort solids list) */
+
+typedef struct TpContextSpec {
+  /* Component ids of the platform's database (e.g. "WATER", "METHANE"), NUL-terminated, in the
+   * host's order; compared without case and surrounding blanks. At least one, no repeats. */
+  const char* const* component_ids;
+  int64_t component_count;
+  /* "IDEAL" or "PENG-ROB" (compared without case and surrounding blanks). */
+  const char* property_method;
+  /* "STEAM", or NULL, "" or "NONE" for no free-water method. */
+  const char* free_water_method;
+  /* NULL, or component_count flag words in host order (TP_FLAG_* bits; other bits refused). */
+  const int64_t* component_flags;
+} TpContextSpec;
+
+/*
+ * Open a context. On success returns TP_OK and writes the host call record to *call_record.
+ * On refusal returns TP_REFUSED, leaves *call_record as it was and writes a NUL-terminated
+ * message naming every offending item (unknown ids, unknown methods, repeated ids, bad flags)
+ * into message (if message_size > 0; truncated to fit). The kernel order of the context is the
+ * database order of its components, rotated by one place when that equals the host order, so
+ * host and kernel order always differ for two or more components.
+ */
+int64_t tp_context_open(const TpContextSpec* spec, int64_t* call_record, char* message, size_t message_size);
+
+/* Close a context and release its store blocks. TP_REFUSED for an unknown record. */
+int64_t tp_context_close(int64_t call_record);
+
+/* Component count of an open context; 0 for an unknown record. */
+int64_t tp_context_component_count(int64_t call_record);
+
+/*
+ * Print sink for every platform message and diagnostic print: called once per line, with the
+ * line's text (no line break, NUL-terminated) and its length. NULL restores standard output.
+ */
+typedef void TpPrintSink(void* user, const char* line, int64_t length);
+void tp_set_print_sink(TpPrintSink* sink, void* user);
+
+/*
+ * Compact the shared store: live blocks slide down to close the gaps left by released ones, so
+ * their offsets change (find them again with HS_Locate; contexts are found again by
+ * TK_SetupCall). Call it only between module calls, never while a call holds offsets.
+ * Returns the number of blocks that moved.
+ */
+int64_t tp_store_compact(void);
+
+/* Close every context, release every store block and restore the defaults of the shared
+ * records, the print sink and TK_PRINT_LEVEL: the state of a freshly loaded platform. */
+void tp_platform_reset(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,123 @@
+#include "procif/dataset_store.h"
+
+#include <cmath>
+#include <limits>
+#include <new>
+#include <utility>
+
+namespace lp::datasets {
+namespace {
+
+constexpr MemberLayout kLayouts[kMemberCount] = {
+    {"AHV", 2, 0, 1},  {"AVV", 1, 0, 0},  {"AHL", 3, 1, 2}, {"AVL", 2, 1, 0}, {"AKVL", 3, 1, 2},
+    {"AKLL", 2, 0, 1}, {"MW", 1, 0, 1},   {"ASL", 2, 0, 1}, {"ASV", 2, 0, 1}, {"AHW", 1, 0, 0},
+    {"AKLW", 1, 0, 0}, {"AKVW", 1, 0, 0}, {"ASW", 1, 0, 0},
+};
+
+// Every allocation of the store goes through here, so that a failure (real, or injected by a
+// test) is one std::bad_alloc to catch.
+template <class T>
+std::unique_ptr<T[]> allocate_array(int64_t count) {
+  StoreState& s = store();
+  if (s.allocations_before_failure == 0) {
+    s.allocations_before_failure = -1;
+    throw std::bad_alloc();
+  }
+  if (s.allocations_before_failure > 0) --s.allocations_before_failure;
+  return std::unique_ptr<T[]>(new T[static_cast<std::size_t>(count)]());
+}
+
+}  // namespace
+
+const MemberLayout& layout(Member member) { return kLayouts[static_cast<int>(member)]; }
+
+StoreState& store() {
+  static StoreState state;
+  return state;
+}
+
+int64_t allocate(Array& member, std::initializer_list<int64_t> shape) {
+  if (shape.size() < 1 || shape.size() > 3) return kBadShape;
+  int64_t extent[3] = {1, 1, 1};
+  int64_t elements = 1;
+  int dim = 0;
+  for (int64_t e : shape) {
+    if (e < 0) return kBadShape;
+    if (e > 0 && elements > std::numeric_limits<int64_t>::max() / static_cast<int64_t>(sizeof(double)) / e)
+      return kBadShape;
+    elements *= e;
+    extent[dim++] = e;
+  }
+  try {
+    std::unique_ptr<double[]> data = allocate_array<double>(elements);
+    member.data_ = std::move(data);
+  } catch (const std::bad_alloc&) {
+    return kAllocationFailed;
+  }
+  for (int d = 0; d < 3; ++d) member.extent_[d] = extent[d];
+  member.rank_ = static_cast<int>(shape.size());
+  return 0;
+}
+
+int64_t allocate(Record& set, Member member, std::initializer_list<int64_t> shape) {
+  if (static_cast<int>(shape.size()) != layout(member).rank) return kBadShape;
+  return allocate(set.member(member), shape);
+}
+
+void new_data_set(double* number, int64_t* status) {
+  StoreState& s = store();
+  try {
+    if (!s.exists) {
+      s.records = allocate_array<Record>(kInitialCapacity);
+      s.capacity = kInitialCapacity;
+      s.count = 0;
+      s.exists = true;
+    }
+    const int64_t k = s.count + 1;
+    *number = static_cast<double>(k);
+    if (k > s.capacity) {
+      std::unique_ptr<Record[]> grown = allocate_array<Record>(s.capacity + kGrowthStep);
+      // Moving a record hands over each member's storage; no element is copied.
+      for (int64_t i = 0; i < s.count; ++i) grown[i] = std::move(s.records[i]);
+      s.records = std::move(grown);
+      s.capacity += kGrowthStep;
+    }
+    s.records[k - 1] = Record{};
+    s.count = k;
+    *status = 0;
+  } catch (const std::bad_alloc&) {
+    *status = kAllocationFailed;
+  }
+}
+
+void release_all() {
+  StoreState& s = store();
+  if (!s.exists) return;
+  s.records.reset();
+  s.capacity = 0;
+  s.count = 0;
+  s.exists = false;
+}
+
+int64_t record_number(double dataset_number) {
+  const double rounded = std::round(std::fabs(dataset_number));  // halves away from zero
+  const int64_t count = store().count;
+  // The comparisons are false for NaN; the count bounds the value before it becomes an integer.
+  if (!(rounded >= 1.0) || !(rounded <= static_cast<double>(count))) return 0;
+  return static_cast<int64_t>(rounded);
+}
+
+Record* record(int64_t k) {
+  StoreState& s = store();
+  if (!s.exists || k < 1 || k > s.count) return nullptr;
+  return &s.records[k - 1];
+}
+
+const Array* find_member(double dataset_number, Member member) {
+  const Record* set = record(record_number(dataset_number));
+  if (!set) return nullptr;
+  const Array& a = set->member(member);
+  return a.present() ? &a : nullptr;
+}
+
+}  // namespace lp::datasets

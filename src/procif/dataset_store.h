@@ -1,0 +1,119 @@
+// The store of numbered data sets: the fitted local-model coefficients that parameter procedures
+// write and evaluation and stage procedures read.
+//
+// A data set is a record of thirteen optional real arrays (members), numbered from 1 in order of
+// creation. The store is one module-wide growing array of records (capacity 14, grown by 14 with
+// every record's storage moved, never copied), released all at once. Numbers are never reused
+// until the store is released.
+//
+// Writers (parameter procedures):
+//   double number; int64_t status; new_data_set(&number, &status);   // status 0 on success
+//   Record* set = record(record_number(number));
+//   allocate(*set, Member::AKVL, {m, n, 3});                           // zeroed; 0 or an error code
+//   set->member(Member::AKVL)(u, i, k) = value;                        // 1-based
+// Readers (evaluation procedures):
+//   const Array* akvl = find_member(dataset_number, Member::AKVL);    // nullptr when absent
+#pragma once
+
+#include <cerrno>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+
+namespace lp::datasets {
+
+// The members of a data set, in their fixed order.
+enum class Member : int { AHV, AVV, AHL, AVL, AKVL, AKLL, MW, ASL, ASV, AHW, AKLW, AKVW, ASW };
+inline constexpr int kMemberCount = 13;
+
+// How a member is shaped: its rank, which dimension is the liquid phase (0: none) and which one
+// counts components (0: none). Shapes: AHV(n,3) AVV(3) AHL(m,n,2) AVL(m,2) AKVL(m,n,3) AKLL(n,2)
+// MW(n) ASL(n,2) ASV(n,3) AHW(2) AKLW(2) AKVW(3) ASW(2).
+struct MemberLayout {
+  const char* name;
+  int rank;
+  int phase_dim;
+  int component_dim;
+};
+const MemberLayout& layout(Member member);
+
+// Status codes of the store besides 0 (success): the system's numbers for "out of memory" and
+// for "invalid argument" (a shape of the wrong rank, a negative extent or an overflowing size).
+inline constexpr int64_t kAllocationFailed = ENOMEM;
+inline constexpr int64_t kBadShape = EINVAL;
+
+// One member: absent, or an array of rank 1 to 3 with 1-based indices. The last index runs
+// fastest, so the coefficients of one component (AKVL(u, i, 1..3)) lie side by side. Indices
+// left out at the end count as 1.
+class Array {
+ public:
+  bool present() const { return rank_ > 0; }
+  int rank() const { return rank_; }
+  int64_t extent(int dim) const { return extent_[dim - 1]; }  // dim 1..3; 1 beyond the rank
+  int64_t size() const { return extent_[0] * extent_[1] * extent_[2]; }
+
+  double& operator()(int64_t i, int64_t j = 1, int64_t k = 1) { return data_[offset(i, j, k)]; }
+  double operator()(int64_t i, int64_t j = 1, int64_t k = 1) const { return data_[offset(i, j, k)]; }
+  // Address of element (i, j, k); the elements after it follow in storage order.
+  const double* at(int64_t i, int64_t j = 1, int64_t k = 1) const { return data_.get() + offset(i, j, k); }
+  double* data() { return data_.get(); }
+  const double* data() const { return data_.get(); }
+
+ private:
+  friend int64_t allocate(Array& member, std::initializer_list<int64_t> shape);
+  int64_t offset(int64_t i, int64_t j, int64_t k) const {
+    return ((i - 1) * extent_[1] + (j - 1)) * extent_[2] + (k - 1);
+  }
+
+  std::unique_ptr<double[]> data_;
+  int64_t extent_[3] = {1, 1, 1};
+  int rank_ = 0;
+};
+
+// Makes the member present with the given shape (one extent per dimension, each at least 0) and
+// every element 0. Returns 0, kBadShape or kAllocationFailed; on failure the member is unchanged.
+int64_t allocate(Array& member, std::initializer_list<int64_t> shape);
+
+struct Record {
+  Array members[kMemberCount];
+  Array& member(Member m) { return members[static_cast<int>(m)]; }
+  const Array& member(Member m) const { return members[static_cast<int>(m)]; }
+};
+
+// As above, and the shape must have the member's rank (else kBadShape).
+int64_t allocate(Record& set, Member member, std::initializer_list<int64_t> shape);
+
+// Module-wide state of the store.
+struct StoreState {
+  std::unique_ptr<Record[]> records;
+  int64_t capacity = 0;
+  int64_t count = 0;
+  bool exists = false;
+  // Tests only: the allocation after this many more succeeds fails (negative: never).
+  int64_t allocations_before_failure = -1;
+};
+inline constexpr int64_t kInitialCapacity = 14;
+inline constexpr int64_t kGrowthStep = 14;
+
+StoreState& store();
+
+// Creates a data set whose members are all absent. number receives its number (as a double);
+// status 0, or kAllocationFailed with the store unchanged (the number must then not be used).
+void new_data_set(double* number, int64_t* status);
+
+// Releases every data set; the next one is number 1 again.
+void release_all();
+
+// The record number named by a data-set number as the host carries it: the nearest integer to
+// its absolute value, halves rounded up. 0 when it names no record: NaN, infinite, below 0.5 or
+// above the count of data sets.
+int64_t record_number(double dataset_number);
+
+// Record k (1-based), or nullptr when there is none.
+Record* record(int64_t k);
+
+// The member of the data set named by dataset_number, or nullptr when that data set does not
+// exist or does not hold the member.
+const Array* find_member(double dataset_number, Member member);
+
+}  // namespace lp::datasets

@@ -19,6 +19,24 @@ enum OptionCode : int64_t {
   kOptRelTolDynamic = 42,
 };
 
+// Module-wide option state.
+struct OptionState {
+  int64_t builtin_answers = 0;  // non-zero: answer from the built-in table, never ask the host
+  char work_field[64] = {};     // text answer of the module's own requests; never read
+};
+OptionState& option_state();
+void reset_option_state();
+
+// Procedure-side request to the host's options handler (code read as 32-bit). Without a handler
+// the request is refused: status -1, answers 0 and a message.
+void ZRV_RQST_F(const int64_t* code, int64_t* integer_answer, double* real_answer, char* text, int64_t* status,
+                int64_t text_length);
+
+// The same request for callers holding plain 32-bit integers and a text pointer. For a result
+// of 3 or more, *text (when text is given) receives a malloc'ed copy of the handler's text, or
+// null; the caller frees it. Returns the handler's result, -1 without a handler.
+int32_t ZRV_Rqst(const int32_t* code, int32_t* integer_answer, double* real_answer, char** text);
+
 // Procedure-side option request; text is a field of 10 characters.
 void option_request(const int64_t* code, int64_t* integer_answer, double* real_answer, char* text, int64_t* status);
 

@@ -1,0 +1,139 @@
+// Solver option requests: to the host's options handler, or from the built-in answers when
+// GPLSETAH has switched them on.
+#include "hostlink/options.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "hostlink/export_guard.h"
+#include "hostlink/handshake.h"
+#include "hostlink/messages.h"
+
+namespace lp {
+
+namespace {
+
+constexpr int64_t kOptionTextLength = 10;  // the text answer field of an option request
+
+struct BuiltinAnswer {
+  int64_t code;
+  int64_t integer;
+  double real;
+  bool processor_time;  // the real answer is the processor time used so far
+};
+
+// Answers for running without a host; every other code is answered 0 with status 4.
+constexpr BuiltinAnswer kBuiltinAnswers[] = {
+    {kOptIntegratorVariant, 4, 0.0, false}, {kOptProcedureTearing, 1, 0.0, false},
+    {kOptTime, 0, 0.0, true},               {kOptRelTolSteady, 0, 1e-5, false},
+    {kOptAbsTolSteady, 0, 1e-5, false},     {kOptSetting35, 4, 0.0, false},
+    {kOptAbsTolDynamic, 0, 1e-5, false},    {kOptIntegrationMethod, 1, 0.0, false},
+    {kOptTearUpdate, 1, 0.0, false},        {kOptRelTolDynamic, 0, 1e-5, false},
+};
+
+double processor_time_s() {
+  const std::clock_t used = std::clock();
+  return used == static_cast<std::clock_t>(-1) ? 0.0 : static_cast<double>(used) / CLOCKS_PER_SEC;
+}
+
+void builtin_answer(int64_t code, int64_t* integer_answer, double* real_answer, int64_t* status) {
+  *real_answer = 0.0;
+  for (const BuiltinAnswer& a : kBuiltinAnswers) {
+    if (a.code != code) continue;
+    *integer_answer = a.integer;
+    *real_answer = a.processor_time ? processor_time_s() : a.real;
+    *status = 0;
+    return;
+  }
+  *integer_answer = 0;
+  *status = 4;
+}
+
+char* copy_text(const char* text) {
+  const size_t size = std::strlen(text) + 1;
+  auto* copy = static_cast<char*>(std::malloc(size));
+  if (copy != nullptr) std::memcpy(copy, text, size);
+  return copy;
+}
+
+}  // namespace
+
+OptionState& option_state() {
+  static OptionState state;
+  return state;
+}
+
+void reset_option_state() { option_state() = OptionState{}; }
+
+void ZRV_RQST_F(const int64_t* code, int64_t* integer_answer, double* real_answer, char* text, int64_t* status,
+                int64_t text_length) {
+  const auto code32 = static_cast<int32_t>(*code);
+  if (ZRVOptionsHandler* handler = host_link().options) {
+    int32_t integer = 0;
+    const char* answer = nullptr;
+    const int32_t result = handler->Request(code32, &integer, real_answer, &answer);
+    *status = result;
+    *integer_answer = integer;
+    if (answer != nullptr && text != nullptr && text_length > 0) {
+      std::strncpy(text, answer, static_cast<size_t>(text_length));
+    }
+    return;
+  }
+  *status = -1;
+  *integer_answer = 0;
+  *real_answer = 0.0;
+  LmPrint(LP_SEVERITY_OPTION_REFUSED, "ZRV Solver options not available, ZRV_RQST_F %d refused\n", &code32);
+}
+
+int32_t ZRV_Rqst(const int32_t* code, int32_t* integer_answer, double* real_answer, char** text) {
+  if (ZRVOptionsHandler* handler = host_link().options) {
+    const char* answer = nullptr;
+    const int32_t result = handler->Request(*code, integer_answer, real_answer, &answer);
+    if (text != nullptr && result >= 3) *text = answer != nullptr ? copy_text(answer) : nullptr;
+    return result;
+  }
+  *integer_answer = 0;
+  *real_answer = 0.0;
+  LmPrint(LP_SEVERITY_OPTION_REFUSED, "ZRV Solver options not available, ZRV_Rqst %d refused\n", code);
+  return -1;
+}
+
+void option_request(const int64_t* code, int64_t* integer_answer, double* real_answer, char* text, int64_t* status) {
+  if (option_state().builtin_answers != 0) {
+    builtin_answer(*code, integer_answer, real_answer, status);
+    return;
+  }
+  ZRV_RQST_F(code, integer_answer, real_answer, text, status, kOptionTextLength);
+}
+
+namespace {
+
+struct OptionAnswer {
+  int64_t integer = 0;
+  double real = 0.0;
+};
+
+OptionAnswer ask(int64_t code) {
+  OptionAnswer answer;
+  int64_t status = 0;
+  option_request(&code, &answer.integer, &answer.real, option_state().work_field, &status);
+  return answer;
+}
+
+}  // namespace
+
+int64_t option_integer(int64_t code) { return ask(code).integer; }
+double option_real(int64_t code) { return ask(code).real; }
+
+}  // namespace lp
+
+extern "C" void GPLSETAH(const int64_t* use_builtin_answers) {
+  lp::guarded("GPLSETAH", nullptr, [&] {
+    if (use_builtin_answers == nullptr) {
+      lp::message(lp::kSeverityError, "GPLSETAH-F-Switch argument missing, built-in answers left unchanged");
+      return;
+    }
+    lp::option_state().builtin_answers = *use_builtin_answers;
+  });
+}

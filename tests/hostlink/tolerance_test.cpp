@@ -1,0 +1,67 @@
+// The tolerance test: scale, deviation and running maximum.
+#include <cmath>
+#include <ctime>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "hostlink/host_doubles.h"
+#include "hostlink/options.h"
+
+namespace lp::testing {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+struct ToleranceCase {
+  const char* name;
+  double time, relative, absolute;  // the host's answers (steady or dynamic pair per the time)
+  double stored, fresh, max_before;
+  double max_after;
+};
+
+const ToleranceCase kCases[] = {
+    {"zero_stored_zero_tolerances", 0, 0, 0, 0, 1e-11, 0, 0.1},
+    {"moved_beyond_tolerance", 0, 1e-5, 1e-5, 100, 100.002, 0, 0.002 / 0.00101},
+    {"dynamic_pair", 5, 1e-5, 1e-5, 100, 100.002, 0, 0.002 / 0.00101},
+    {"keeps_larger_maximum", 0, 1e-5, 1e-5, 100, 100.002, 3, 3},
+    {"nan_leaves_maximum", 0, 1e-5, 1e-5, 1, kNaN, 0.5, 0.5},
+    {"negative_stored_uses_magnitude", 0, 0.1, 0, -10, -9, 0, 1},
+};
+
+class ToleranceTable : public HostlinkTest, public ::testing::WithParamInterface<ToleranceCase> {};
+
+TEST_P(ToleranceTable, UpdatesRunningMaximum) {
+  const ToleranceCase& c = GetParam();
+  TableOptionsHandler host;
+  const bool dynamic = c.time > 0;
+  host.answers[31] = {0, 0, c.time, nullptr};
+  // The pair not selected by the time answers nonsense: using it would show.
+  host.answers[dynamic ? 42 : 33] = {0, 0, c.relative, nullptr};
+  host.answers[dynamic ? 36 : 34] = {0, 0, c.absolute, nullptr};
+  host.answers[dynamic ? 33 : 42] = {0, 0, 1e6, nullptr};
+  host.answers[dynamic ? 34 : 36] = {0, 0, 1e6, nullptr};
+  attach(nullptr, &host);
+  double running_max = c.max_before;
+  tolerance_test(&c.stored, &c.fresh, &running_max);
+  EXPECT_NEAR(running_max, c.max_after, 1e-9 * std::fabs(c.max_after));
+  EXPECT_EQ(host.asked, dynamic ? (std::vector<int32_t>{31, 42, 36}) : (std::vector<int32_t>{31, 33, 34}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ToleranceTable, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HostlinkTest, ToleranceWithBuiltinAnswersUsesTheDynamicPair) {
+  const int64_t on = 1;
+  GPLSETAH(&on);
+  volatile double burn = 0;  // make sure some processor time has passed
+  for (int i = 0; i < 2000000 && std::clock() <= 0; ++i) burn = burn + 1;
+  const double stored = 100, fresh = 100.002;
+  double running_max = 0;
+  tolerance_test(&stored, &fresh, &running_max);
+  EXPECT_NEAR(running_max, 0.002 / (100 * 1e-5 + 1e-5), 1e-6);
+  EXPECT_GT(running_max, 1.0);
+}
+
+}  // namespace
+}  // namespace lp::testing

@@ -29,10 +29,16 @@ struct Context {
           options_handle = 0, work_handle = 0, flash_handle = 0;
 };
 
+// Words of each TK_FLASH_OFFSETS vector for n components.
+constexpr int64_t flash_vector_words(int64_t n) { return 3 * n + 10; }
+
 // nullptr when no open context matches.
 const Context* context_by_record(int64_t call_record);
 const Context* context_by_number(int64_t number);
 const Context* current_context();
+
+// Makes the context with this number the current one (TK_SetupCall).
+void set_current_context(int64_t number);
 
 // The database record of kernel component k of the context; nullptr when k is outside 1..n.
 const ComponentRecord* kernel_component(const Context& context, int64_t k);

@@ -66,8 +66,10 @@ void tp_set_print_sink(TpPrintSink* sink, void* user);
  */
 int64_t tp_store_compact(void);
 
-/* Close every context, release every store block and restore the defaults of the shared
- * records, the print sink and TK_PRINT_LEVEL: the state of a freshly loaded platform. */
+/* Close every context, release every store block and restore the defaults of the hoststore
+ * and kernel records (HS_*, TK_WORK_OFFSETS, TK_FLASH_OFFSETS), the print sink and
+ * TK_PRINT_LEVEL, as in a freshly loaded platform. Handles and call records are never reused,
+ * so ones from before the reset stay unknown. */
 void tp_platform_reset(void);
 
 #ifdef __cplusplus

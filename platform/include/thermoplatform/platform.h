@@ -222,8 +222,9 @@ double TK_EntropyToHost(const double* s_kernel);
 
 /*
  * fractions[i] = flows[i] / sum(flows), i = 1..count. Status 4 (with a message, fractions left
- * as they were) when count < 1 or the sum is zero, negative or not finite. fractions may be
- * flows itself.
+ * as they were) when count < 1 or the sum is zero, negative or not finite (so also when any flow
+ * is NaN or infinite). A single negative flow in a positive sum is kept. fractions may be flows
+ * itself.
  */
 void TK_FlowsToFractions(const int64_t* count, const double* flows, double* fractions, int64_t* status);
 
@@ -282,7 +283,7 @@ void TK_ChemistrySort(const int64_t* n, const int64_t* components, const int64_t
 /*
  * Expand a reduced result vector to the full list: full[map[j]] = reduced[j], j = 1..n_reduced,
  * other entries 0; with differs == 0 full is a copy of reduced (n entries). full and reduced
- * must not overlap unless differs == 0.
+ * may overlap.
  */
 void TK_ChemistryVerify(const int64_t* differs, const int64_t* n, const int64_t* n_reduced, const int64_t* map,
                         const double* reduced, double* full);

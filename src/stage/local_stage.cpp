@@ -1,0 +1,150 @@
+#include "stage/local_stage.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "hostlink/messages.h"
+#include "procif/dataset_store.h"
+#include "procif/unit_conversions.h"
+#include "stage/call_mode.h"
+#include "stage/relation.h"
+#include "thermoplatform/platform.h"
+
+namespace lp {
+namespace {
+
+using stage::RelationPoint;
+using stage::RelationSlopes;
+
+constexpr char kAbsentText[] = "pyKx-F-VLE K value data not present in data set";
+constexpr double kNegligibleVapour = 1e-12;  // x·K at or below this: the Murphree factor is 1
+
+// The local K-value model at the clamped state, with the derivatives of K.
+struct LocalK {
+  double K;
+  double dK_dT;
+  double dK_dP;
+};
+
+LocalK local_k(const double* k, double T, double P) {
+  double T_K = T + units::kTemperatureOffset_K;
+  if (T_K < 1.0) T_K = 1.0;
+  const double P_clamped = P < units::kPressureFloor_bar ? units::kPressureFloor_bar : P;
+  const double K = std::exp(k[0] + k[1] / T_K + k[2] * P_clamped) / P_clamped;
+  return {K, -K * k[1] / (T_K * T_K), K * (k[2] - 1.0 / P_clamped)};
+}
+
+// What both procedures share: lookup, data, call mode and derivative array.
+struct LocalCall {
+  const double* T;
+  const double* P;
+  const char* component_id;
+  int64_t component_id_length;
+  const double* dataset;
+  const int64_t* phase;
+  double* r;
+  int64_t* status;
+  const int64_t* host_call_record;
+  double* derivs;
+  int64_t leading_dim;
+  int64_t call_mode;
+};
+
+// Steps 1 and 2: the component's position and its three coefficients in AKVL, or nullptr (the
+// status then says why). A phase index or component position outside AKVL counts as absent data.
+const double* coefficients(const LocalCall& c) {
+  int64_t position = 0;
+  TK_ComponentIdToIndex(c.component_id, c.host_call_record, &position, c.status, c.component_id_length);
+  if (*c.status != 1) return nullptr;
+  const datasets::Array* akvl = datasets::find_member(*c.dataset, datasets::Member::AKVL);
+  const int64_t u = *c.phase;
+  if (akvl == nullptr || u < 1 || u > akvl->extent(1) || position < 1 || position > akvl->extent(2)) {
+    message(kSeverityError, kAbsentText);
+    *c.status = 4;
+    return nullptr;
+  }
+  return akvl->at(u, position, 1);
+}
+
+// Writes r and the row (columns: the relation's own, then T, P, then zeros up to `columns`).
+// with_yin: the yin column follows s.
+void write(const LocalCall& c, const RelationPoint& p, const RelationSlopes& d, const LocalK& k, bool with_yin,
+           int64_t columns) {
+  if (stage::mode_wants_values(c.call_mode)) *c.r = stage::relation_residual(p);
+  if (!stage::mode_wants_derivatives(c.call_mode)) return;
+  const double row[] = {d.d_dy, d.d_dx, d.d_dE, d.d_ds, d.d_dyin, d.d_dK * k.dK_dT, d.d_dK * k.dK_dP};
+  int64_t column = 0;
+  for (int i = 0; i < 7; ++i) {
+    if (i == 4 && !with_yin) continue;
+    c.derivs[column++ * c.leading_dim] = row[i];
+  }
+  while (column < columns) c.derivs[column++ * c.leading_dim] = 0.0;
+}
+
+bool all_finite(std::initializer_list<const double*> values) {
+  return std::all_of(values.begin(), values.end(), [](const double* v) { return std::isfinite(*v); });
+}
+
+// Everything before the relation itself; false when the call ends there.
+bool prepared(const LocalCall& c, const double*& k, std::initializer_list<const double*> inputs) {
+  k = coefficients(c);
+  if (k == nullptr) return false;
+  const bool wants_derivs = stage::mode_wants_derivatives(c.call_mode);
+  if (!stage::mode_wants_values(c.call_mode) && !wants_derivs) return false;
+  if (!all_finite(inputs)) {
+    message(kSeverityError, "pyKx-F-An input value is not a finite number");
+    *c.status = 4;
+    return false;
+  }
+  if (wants_derivs && !stage::derivative_layout_ok("pyKx", c.derivs, c.leading_dim, 1)) {
+    *c.status = 4;
+    return false;
+  }
+  return true;
+}
+
+constexpr int64_t kPlainColumns = 9;
+constexpr int64_t kMurphreeColumns = 10;
+
+}  // namespace
+
+void SPYKXL(const double* y, const double* x, const double* E, const double* s, const double* T, const double* P,
+            const char* component_id, const double* dataset, const int64_t* phase, double* r, int64_t* status,
+            const int64_t* host_call_record, double* derivs, const int64_t* leading_dim, const int64_t* /*reserved13*/,
+            const int64_t* call_mode, int64_t component_id_length) {
+  const LocalCall c{T,      P,      component_id,     component_id_length, dataset, phase, r,
+                    status, host_call_record, derivs, *leading_dim,        *call_mode};
+  const double* k = nullptr;
+  if (!prepared(c, k, {y, x, E, s, T, P})) return;
+  const LocalK K = local_k(k, *T, *P);
+  const RelationPoint p{K.K, *y, *x, *E, 1.0 + *s, 0.0};
+  write(c, p, stage::relation_slopes(p), K, false, kPlainColumns);
+}
+
+void SPYKX_MURPHREEL(const double* y, const double* x, const double* E, const double* s, const double* yin,
+                     const double* T, const double* P, const char* component_id, const double* dataset,
+                     const int64_t* phase, double* r, int64_t* status, const int64_t* host_call_record,
+                     double* derivs, const int64_t* leading_dim, const int64_t* /*reserved13*/, const int64_t* call_mode,
+                     int64_t component_id_length) {
+  const LocalCall c{T,      P,      component_id,     component_id_length, dataset, phase, r,
+                    status, host_call_record, derivs, *leading_dim,        *call_mode};
+  const double* k = nullptr;
+  if (!prepared(c, k, {y, x, E, s, yin, T, P})) return;
+  const LocalK K = local_k(k, *T, *P);
+  const double a = 1.0 + *s;
+  // The effective factor I of y = I·a·K·x. While it is not clamped the relation is the Murphree
+  // one itself, with its own derivatives; clamped (no vapour from the liquid worth speaking of,
+  // or an entering-vapour term that would make I negative) the relation is the plain one with
+  // E = I, and its yin column carries the slope (I - 1) that pulls the solver back.
+  double I = 1.0;
+  bool clamped = true;
+  if (*x * K.K > kNegligibleVapour) {
+    const double J = (1.0 - *E) * *yin / (a * K.K * *x) + *E;
+    I = std::max(0.0, J);
+    clamped = !(J >= 0.0);
+  }
+  const RelationPoint p = clamped ? RelationPoint{K.K, *y, *x, I, a, 0.0} : RelationPoint{K.K, *y, *x, *E, a, *yin};
+  write(c, p, stage::relation_slopes(p), K, true, kMurphreeColumns);
+}
+
+}  // namespace lp

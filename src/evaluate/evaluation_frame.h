@@ -1,0 +1,66 @@
+// The frame every evaluation procedure runs in: the prerequisite check, the data-set member it
+// needs (with its phase index and component count checked), the call mode, and the derivative
+// matrix it writes.
+#pragma once
+
+#include <cstdint>
+
+#include "procif/dataset_store.h"
+#include "procif/unit_conversions.h"
+
+namespace lp::evaluate {
+
+// What an evaluation procedure reads and what it prints when that is missing.
+struct Need {
+  const char* procedure;  // host name, as in "pKValues"
+  datasets::Member member;
+  const char* absent_text;  // printed at severity -1, exactly as it stands
+};
+
+// Which parts of the member a call uses: the liquid phase index (for members with a phase
+// dimension) and how many components (for members with a component dimension).
+struct Reach {
+  int64_t phase = 1;
+  int64_t components = 0;
+};
+
+// The call mode (position 14): 0 values, 3 derivatives, 4 both; any other mode writes nothing.
+struct Mode {
+  bool values;
+  bool derivatives;
+  explicit Mode(int64_t mode) : values(mode == 0 || mode == 4), derivatives(mode == 3 || mode == 4) {}
+};
+
+// Column-major derivative matrix with 1-based rows and columns.
+struct Jacobian {
+  double* d;
+  int64_t ld;
+  double& operator()(int64_t row, int64_t col) const { return d[(col - 1) * ld + (row - 1)]; }
+  // Sets columns first..last of a row to 0.
+  void zero(int64_t row, int64_t first, int64_t last) const {
+    for (int64_t c = first; c <= last; ++c) (*this)(row, c) = 0.0;
+  }
+};
+
+// Steps 1 and 2 of the frame and the derivative-array check. Returns the member, or nullptr after
+// setting *status to 4 (and printing why, unless the prerequisite check already did): the check
+// failed, the data set or member is absent, the phase index lies outside the member, the
+// component count exceeds the member's, or derivatives are due (rows of them) and the derivative
+// array is null or its leading dimension below rows.
+const datasets::Array* open(const Need& need, double dataset, Reach reach, const Mode& mode, int64_t rows,
+                            const double* derivs, int64_t leading_dim, int64_t* status);
+
+// The scalar models linear in T (host units): y = a(1) + a(2)·T from a member of two
+// coefficients; derivative row 1: dy/dT = a(2), column 2 (data-set number) 0.
+void linear_in_temperature(const Need& need, double T, double dataset, double* y, int64_t* status, double* derivs,
+                           int64_t leading_dim, int64_t mode);
+
+// The common quantities of the temperature- and pressure-dependent models.
+inline double absolute_temperature_K(double T_C) { return T_C + units::kTemperatureOffset_K; }
+inline double floored_pressure_bar(double P_bar) {
+  return P_bar < units::kPressureFloor_bar ? units::kPressureFloor_bar : P_bar;
+}
+// A vector size as a count: a negative size counts as an empty vector.
+inline int64_t count_of(int64_t n) { return n > 0 ? n : 0; }
+
+}  // namespace lp::evaluate

@@ -1,0 +1,113 @@
+// K-value evaluation from a data set: vapour-liquid K-values of all components (pKValues) and of
+// free water (pKValues_Wat), liquid-liquid K-values (pKllValues), the liquid-water K-value
+// (pKlwValues), with their temperature and pressure derivatives.
+#include <cmath>
+
+#include "evaluate/evaluation_frame.h"
+#include "hostlink/export_guard.h"
+#include "localprops/host_abi.h"
+
+namespace lp::evaluate {
+namespace {
+
+using datasets::Member;
+
+constexpr Need kVle{"pKValues", Member::AKVL, "pKValuesl-F-VLE K value data not present in data set"};
+constexpr Need kVleWater{"pKValues_Wat", Member::AKVW, "pKValues_Watl-F-VLE K value data not present in data set"};
+constexpr Need kLle{"pKllValues", Member::AKLL, "pKllValuesl-F-LLE K value data not present in data set"};
+constexpr Need kLwe{"pKlwValues", Member::AKLW, "pKlwValuesl-F-LWE K value data not present in data set"};
+
+// ln(K·P) = a[0] + a[1]/T_K + a[2]·P at the clamped T_K (at least 1 K) and P (at least the floor).
+struct VleState {
+  double T_K;
+  double P;
+  VleState(double T_C, double P_bar) : T_K(absolute_temperature_K(T_C)), P(floored_pressure_bar(P_bar)) {
+    if (T_K < 1.0) T_K = 1.0;
+  }
+  double k(const double* a) const { return std::exp(a[0] + a[1] / T_K + a[2] * P) / P; }
+  // Row `row`: dK/dT, dK/dP, then zeros up to column `columns`.
+  void derivatives(const Jacobian& J, int64_t row, int64_t columns, const double* a, double k) const {
+    J(row, 1) = -a[1] * k / (T_K * T_K);
+    J(row, 2) = k * (a[2] - 1.0 / P);
+    J.zero(row, 3, columns);
+  }
+};
+
+void vle_k_values(double T, double P, double dataset, int64_t u, double* K, int64_t n, int64_t* status, double* derivs,
+                  int64_t ld, int64_t mode) {
+  const Mode m(mode);
+  const int64_t count = count_of(n);
+  const datasets::Array* akvl = open(kVle, dataset, {u, count}, m, count, derivs, ld, status);
+  if (!akvl || !(m.values || m.derivatives)) return;
+  const VleState at(T, P);
+  const Jacobian J{derivs, ld};
+  for (int64_t i = 1; i <= count; ++i) {
+    const double* a = akvl->at(u, i, 1);
+    const double k = at.k(a);
+    if (m.values) K[i - 1] = k;
+    if (m.derivatives) at.derivatives(J, i, 4, a, k);
+  }
+}
+
+void vle_k_water(double T, double P, double dataset, double* K, int64_t* status, double* derivs, int64_t ld,
+                 int64_t mode) {
+  const Mode m(mode);
+  const datasets::Array* akvw = open(kVleWater, dataset, {}, m, 1, derivs, ld, status);
+  if (!akvw || !(m.values || m.derivatives)) return;
+  const VleState at(T, P);
+  const double k = at.k(akvw->data());
+  if (m.values) *K = k;
+  if (m.derivatives) at.derivatives(Jacobian{derivs, ld}, 1, 3, akvw->data(), k);
+}
+
+// K = a[0] + a[1]·T with T in host units.
+void lle_k_values(double T, double dataset, double* K, int64_t n, int64_t* status, double* derivs, int64_t ld,
+                  int64_t mode) {
+  const Mode m(mode);
+  const int64_t count = count_of(n);
+  const datasets::Array* akll = open(kLle, dataset, {1, count}, m, count, derivs, ld, status);
+  if (!akll) return;
+  const Jacobian J{derivs, ld};
+  for (int64_t i = 1; i <= count; ++i) {
+    const double* a = akll->at(i, 1);
+    if (m.values) K[i - 1] = a[0] + a[1] * T;
+    if (m.derivatives) {
+      J(i, 1) = a[1];
+      J(i, 2) = 0.0;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace lp::evaluate
+
+extern "C" {
+
+void GPP0KX(const double* T, const double* P, const double* dataset, const int64_t* phase, double* K, const int64_t* n,
+            int64_t* status, const int64_t*, double* derivs, const int64_t* leading_dim, const int64_t*,
+            const int64_t* mode) {
+  lp::guarded("GPP0KX", status, [&] {
+    lp::evaluate::vle_k_values(*T, *P, *dataset, *phase, K, *n, status, derivs, *leading_dim, *mode);
+  });
+}
+
+void GPP0KW(const double* T, const double* P, const double* dataset, double* K, int64_t* status, const int64_t*,
+            double* derivs, const int64_t* leading_dim, const int64_t*, const int64_t* mode) {
+  lp::guarded("GPP0KW", status,
+              [&] { lp::evaluate::vle_k_water(*T, *P, *dataset, K, status, derivs, *leading_dim, *mode); });
+}
+
+void GPPKLL(const double* T, const double* dataset, double* K, const int64_t* n, int64_t* status, const int64_t*,
+            double* derivs, const int64_t* leading_dim, const int64_t*, const int64_t* mode) {
+  lp::guarded("GPPKLL", status,
+              [&] { lp::evaluate::lle_k_values(*T, *dataset, K, *n, status, derivs, *leading_dim, *mode); });
+}
+
+void GPPKLW(const double* T, const double* dataset, double* K, int64_t* status, const int64_t*, double* derivs,
+            const int64_t* leading_dim, const int64_t*, const int64_t* mode) {
+  lp::guarded("GPPKLW", status, [&] {
+    lp::evaluate::linear_in_temperature(lp::evaluate::kLwe, *T, *dataset, K, status, derivs, *leading_dim, *mode);
+  });
+}
+
+}  // extern "C"

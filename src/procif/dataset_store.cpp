@@ -36,17 +36,24 @@ StoreState& store() {
   return state;
 }
 
-int64_t allocate(Array& member, std::initializer_list<int64_t> shape) {
-  if (shape.size() < 1 || shape.size() > 3) return kBadShape;
-  int64_t extent[3] = {1, 1, 1};
+Shape shape_of(Member member, int64_t phases, int64_t components, int64_t columns) {
+  const MemberLayout& m = layout(member);
+  Shape shape;
+  shape.rank = m.rank;
+  for (int d = 1; d <= m.rank; ++d)
+    shape.extent[d - 1] = d == m.phase_dim ? phases : d == m.component_dim ? components : columns;
+  return shape;
+}
+
+int64_t allocate(Array& member, const Shape& shape) {
+  if (shape.rank < 1 || shape.rank > 3) return kBadShape;
   int64_t elements = 1;
-  int dim = 0;
-  for (int64_t e : shape) {
+  for (int d = 0; d < shape.rank; ++d) {
+    const int64_t e = shape.extent[d];
     if (e < 0) return kBadShape;
     if (e > 0 && elements > std::numeric_limits<int64_t>::max() / static_cast<int64_t>(sizeof(double)) / e)
       return kBadShape;
     elements *= e;
-    extent[dim++] = e;
   }
   try {
     std::unique_ptr<double[]> data = allocate_array<double>(elements);
@@ -54,9 +61,23 @@ int64_t allocate(Array& member, std::initializer_list<int64_t> shape) {
   } catch (const std::bad_alloc&) {
     return kAllocationFailed;
   }
-  for (int d = 0; d < 3; ++d) member.extent_[d] = extent[d];
-  member.rank_ = static_cast<int>(shape.size());
+  for (int d = 0; d < 3; ++d) member.extent_[d] = d < shape.rank ? shape.extent[d] : 1;
+  member.rank_ = shape.rank;
   return 0;
+}
+
+int64_t allocate(Array& member, std::initializer_list<int64_t> shape) {
+  if (shape.size() < 1 || shape.size() > 3) return kBadShape;
+  Shape s;
+  s.rank = static_cast<int>(shape.size());
+  int d = 0;
+  for (int64_t e : shape) s.extent[d++] = e;
+  return allocate(member, s);
+}
+
+int64_t allocate(Record& set, Member member, const Shape& shape) {
+  if (shape.rank != layout(member).rank) return kBadShape;
+  return allocate(set.member(member), shape);
 }
 
 int64_t allocate(Record& set, Member member, std::initializer_list<int64_t> shape) {

@@ -10,6 +10,7 @@
 //   double number; int64_t status; new_data_set(&number, &status);   // status 0 on success
 //   Record* set = record(record_number(number));
 //   allocate(*set, Member::AKVL, {m, n, 3});                           // zeroed; 0 or an error code
+//   allocate(*set, Member::AKVL, shape_of(Member::AKVL, m, n, 3));     // the same
 //   set->member(Member::AKVL)(u, i, k) = value;                        // 1-based
 // Readers (evaluation procedures):
 //   const Array* akvl = find_member(dataset_number, Member::AKVL);    // nullptr when absent
@@ -42,6 +43,16 @@ const MemberLayout& layout(Member member);
 inline constexpr int64_t kAllocationFailed = ENOMEM;
 inline constexpr int64_t kBadShape = EINVAL;
 
+// The extents of a member, one per dimension (rank of them).
+struct Shape {
+  int rank = 0;
+  int64_t extent[3] = {1, 1, 1};
+};
+// The shape of a member from the roles of its dimensions: the phase dimension gets `phases`, the
+// component dimension `components`, the remaining one `columns` (AKVL: {phases, components,
+// columns}; AVV: {columns}; MW: {components}).
+Shape shape_of(Member member, int64_t phases, int64_t components, int64_t columns);
+
 // One member: absent, or an array of rank 1 to 3 with 1-based indices. The last index runs
 // fastest, so the coefficients of one component (AKVL(u, i, 1..3)) lie side by side. Indices
 // left out at the end count as 1.
@@ -60,7 +71,7 @@ class Array {
   const double* data() const { return data_.get(); }
 
  private:
-  friend int64_t allocate(Array& member, std::initializer_list<int64_t> shape);
+  friend int64_t allocate(Array& member, const Shape& shape);
   int64_t offset(int64_t i, int64_t j, int64_t k) const {
     return ((i - 1) * extent_[1] + (j - 1)) * extent_[2] + (k - 1);
   }
@@ -72,6 +83,7 @@ class Array {
 
 // Makes the member present with the given shape (one extent per dimension, each at least 0) and
 // every element 0. Returns 0, kBadShape or kAllocationFailed; on failure the member is unchanged.
+int64_t allocate(Array& member, const Shape& shape);
 int64_t allocate(Array& member, std::initializer_list<int64_t> shape);
 
 struct Record {
@@ -81,6 +93,7 @@ struct Record {
 };
 
 // As above, and the shape must have the member's rank (else kBadShape).
+int64_t allocate(Record& set, Member member, const Shape& shape);
 int64_t allocate(Record& set, Member member, std::initializer_list<int64_t> shape);
 
 // Module-wide state of the store.

@@ -39,8 +39,8 @@ struct Evaluation {
   const char* name;
   LM55IF_Procedure* entry;
   std::vector<Input> inputs;
-  int64_t rows = 1;             // output rows: n for a vector output, else 1
-  bool vector_output = false;   // its size then comes from output-size entry 1
+  int64_t rows = 1;              // output rows: n for a vector output, else 1
+  bool vector_output = false;    // its size then comes from output-size entry 1
   const char* absent_text = "";  // printed when the member is missing
 };
 
@@ -50,7 +50,7 @@ struct Outcome {
   std::vector<double> derivatives;  // rows x columns, column-major, leading dimension rows
   bool outputs_written = false;     // any output element changed from its canary
   bool derivatives_written = false;
-  bool canaries_intact = true;      // nothing outside the declared outputs, rows and columns changed
+  bool canaries_intact = true;  // nothing outside the declared outputs, rows and columns changed
   bool inputs_intact = true;
   std::vector<CapturedMessage> messages;
 };
@@ -61,7 +61,7 @@ inline int64_t columns(const Evaluation& e) {
   return c;
 }
 
-inline constexpr int64_t kStatusIn = 3;  // the host's status; success leaves it
+inline constexpr int64_t kStatusIn = 3;   // the host's status; success leaves it
 inline constexpr int64_t kExtraRows = 3;  // leading dimension = rows + 3
 
 // One call through the entry point in the given call mode.
@@ -234,8 +234,8 @@ inline void expect_bad_data_sets_refused(Evaluation e, double set_without_member
 inline void expect_bad_phases_refused(Evaluation e, int64_t m) {
   std::size_t k = 0;
   while (e.inputs[k].kind != Kind::Integer) ++k;
-  for (int64_t bad : {int64_t{0}, int64_t{-1}, m + 1, std::numeric_limits<int64_t>::max(),
-                      std::numeric_limits<int64_t>::min()}) {
+  for (int64_t bad :
+       {int64_t{0}, int64_t{-1}, m + 1, std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::min()}) {
     e.inputs[k].integer = bad;
     expect_refused(e, "phase " + std::to_string(bad));
   }

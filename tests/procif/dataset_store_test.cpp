@@ -138,6 +138,27 @@ TEST_F(DataSetStore, ElementsAreOneBasedWithTheLastIndexFastest) {
   EXPECT_EQ((*find_member(1.0, Member::MW))(4), 44.0);
 }
 
+TEST_F(DataSetStore, ShapesFromTheRolesOfTheDimensions) {
+  Record* set = record(static_cast<int64_t>(create()));
+  const struct {
+    Member member;
+    std::vector<int64_t> extents;
+  } cases[] = {
+      {Member::AKVL, {2, 5, 3}}, {Member::AHL, {2, 5, 3}}, {Member::AVL, {2, 3}}, {Member::AHV, {5, 3}},
+      {Member::AVV, {3}},        {Member::MW, {5}},        {Member::AKLL, {5, 3}}, {Member::ASW, {3}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(layout(c.member).name);
+    const Shape shape = shape_of(c.member, 2, 5, 3);
+    ASSERT_EQ(shape.rank, static_cast<int>(c.extents.size()));
+    for (int d = 0; d < shape.rank; ++d) EXPECT_EQ(shape.extent[d], c.extents[d]);
+    ASSERT_EQ(allocate(*set, c.member, shape), 0);
+    for (int d = 0; d < shape.rank; ++d) EXPECT_EQ(set->member(c.member).extent(d + 1), c.extents[d]);
+  }
+  Shape wrong = shape_of(Member::AVV, 1, 1, 3);
+  EXPECT_EQ(allocate(*set, Member::AKVL, wrong), kBadShape);
+}
+
 TEST_F(DataSetStore, BadShapesAreRefusedAndChangeNothing) {
   Record* set = record(static_cast<int64_t>(create()));
   ASSERT_EQ(allocate(*set, Member::AVL, {1, 2}), 0);

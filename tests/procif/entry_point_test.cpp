@@ -37,8 +37,8 @@ struct Seen {
 Seen seen;
 
 // Every kind once, in an order that mixes inputs, outputs and host items.
-void everything(double* real, double* vector, const int64_t* vector_size, int64_t* integer, char* text,
-                double* out, double* vector_out, const int64_t* vector_out_size, const int64_t* explicit_size,
+void everything(double* real, double* vector, const int64_t* vector_size, int64_t* integer, char* text, double* out,
+                double* vector_out, const int64_t* vector_out_size, const int64_t* explicit_size,
                 const int64_t* output_sizes, int64_t* status, const int64_t* record, double* state,
                 const int64_t* reserved10, double* derivs, const int64_t* ld, const int64_t* reserved13,
                 const int64_t* phase, int64_t text_length) {
@@ -65,7 +65,7 @@ void everything(double* real, double* vector, const int64_t* vector_size, int64_
   seen.phase = phase;
   const int64_t copies[5] = {*record, *reserved10, *ld, *reserved13, *phase};
   std::memcpy(seen.copied, copies, sizeof copies);
-  *integer = 42;  // a procedure may write an integer input back
+  *integer = 42;   // a procedure may write an integer input back
   real[0] = -1.5;  // and a real one
 }
 

@@ -51,7 +51,9 @@ class UnitConversions : public ::testing::Test {
     saved_level_ = TK_PRINT_LEVEL;
   }
   void TearDown() override { TK_PRINT_LEVEL = saved_level_; }
-  static const std::vector<lp::testing::CapturedMessage>& messages() { return lp::testing::captured_messages().messages; }
+  static const std::vector<lp::testing::CapturedMessage>& messages() {
+    return lp::testing::captured_messages().messages;
+  }
   static std::string error_line(const std::string& name, int iuom, int idrct) {
     return name + "-F-invalid UOM conversion flag or direction flag.         IUOM flag= " + std::to_string(iuom) +
            ", IDRCT flag= " + std::to_string(idrct) + " ";
@@ -82,11 +84,8 @@ TEST_F(UnitConversions, Temperature) {
     int32_t direction, unit_set;
     double expected;
   } cases[] = {
-      {25.0, 1, 1, 298.1499938964844},
-      {77.0, 1, 2, 25.0 + 273.1499938964844},
-      {298.1499938964844, 2, 1, 25.0},
-      {298.1499938964844, 2, 2, 77.0},
-      {-40.0, 1, 2, -40.0 + 273.1499938964844},
+      {25.0, 1, 1, 298.1499938964844}, {77.0, 1, 2, 25.0 + 273.1499938964844},   {298.1499938964844, 2, 1, 25.0},
+      {298.1499938964844, 2, 2, 77.0}, {-40.0, 1, 2, -40.0 + 273.1499938964844},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.value) + " key " + std::to_string(c.unit_set + 2 * c.direction - 2));

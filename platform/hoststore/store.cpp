@@ -25,9 +25,10 @@ struct Block {
   int64_t span;    // words occupied (at least 1, so every block has its own offset)
 };
 
-// Largest store the allocator attempts, in words (2^36 words = 512 GiB); bigger requests are
-// refused before any size arithmetic can overflow.
-constexpr int64_t kMaxWords = int64_t{1} << 36;
+// Largest store the allocator attempts, in words (2^28 words = 2 GiB): far beyond any
+// component count's needs; bigger requests are refused before any size arithmetic can overflow
+// and before the system is asked for memory it would only pretend to have.
+constexpr int64_t kMaxWords = int64_t{1} << 28;
 constexpr int64_t kInitialWords = 256;
 
 struct StoreState {

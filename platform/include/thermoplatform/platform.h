@@ -60,7 +60,7 @@ static inline int64_t* HS_Int(int64_t offset) { return &HS_STORE[offset - 1].i; 
 /* Result codes of the allocator (returned by HS_AllocReal, HS_AllocInt, HS_Release). */
 #define HS_OK 0
 #define HS_ERR_NEGATIVE_COUNT 1 /* count < 0 */
-#define HS_ERR_NO_MEMORY 2      /* the store could not grow */
+#define HS_ERR_NO_MEMORY 2      /* the store could not grow (it holds at most 2^28 words) */
 #define HS_ERR_BAD_HANDLE 3     /* handle unknown or already released */
 
 /*

@@ -1,0 +1,104 @@
+// Gathering model constants from database records, with a one-entry cache for repeated calls.
+#include "thermomodels/component_set.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <memory>
+#include <cstring>
+#include <string_view>
+
+#include "thermokernel/contexts.h"
+
+namespace thermo {
+namespace {
+
+bool is_water(const tp::ComponentRecord& c) { return std::string_view(c.id) == "WATER"; }
+
+// Carbon number of a hydrocarbon formula such as "C6H14"; 0 for anything with other elements.
+int hydrocarbon_carbons(const char* formula) {
+  int carbons = 0;
+  for (const char* p = formula; *p != '\0';) {
+    const char element = *p++;
+    if (element != 'C' && element != 'H') return 0;
+    int count = 0;
+    bool digits = false;
+    while (std::isdigit(static_cast<unsigned char>(*p))) {
+      count = count * 10 + (*p++ - '0');
+      digits = true;
+    }
+    if (element == 'C') carbons += digits ? count : 1;
+  }
+  return carbons;
+}
+
+bool same_request(const ComponentSet& cached, bool cached_kij, std::span<const tp::ComponentRecord* const> records,
+                  bool use_kij) {
+  return cached_kij == use_kij && cached.records.size() == records.size() &&
+         std::equal(records.begin(), records.end(), cached.records.begin());
+}
+
+}  // namespace
+
+double pair_kij(const tp::ComponentRecord& a, const tp::ComponentRecord& b) {
+  const double listed = tp::pr_kij(a.database_index, b.database_index);
+  if (listed != 0.0) return listed;
+  const tp::ComponentRecord& other = is_water(a) ? b : a;
+  if ((is_water(a) || is_water(b)) && hydrocarbon_carbons(other.formula) > 3) return kWaterHeavyHydrocarbonKij;
+  return listed;
+}
+
+ComponentSet make_component_set(std::span<const tp::ComponentRecord* const> records, bool use_kij) {
+  ComponentSet s;
+  s.n = static_cast<int>(records.size());
+  s.records.assign(records.begin(), records.end());
+  std::vector<PrComponent> pr;
+  std::vector<double> kij(records.size() * records.size(), 0.0);
+  for (size_t i = 0; i < records.size(); ++i) {
+    const tp::ComponentRecord& c = *records[i];
+    IdealGasCoeffs ig{};
+    std::memcpy(ig.cp_over_R, c.cpig_R, sizeof ig.cp_over_R);
+    ig.hf_J_per_kmol = c.hf_ig_298_J_per_mol * 1e3;
+    ig.s0_J_per_kmolK = c.s0_ig_298_1bar_J_per_mol_K * 1e3;
+    s.ideal_gas.push_back(ig);
+    VapourPressure vp{};
+    std::memcpy(vp.c, c.vp_c, sizeof vp.c);
+    vp.tmax_K = c.vp_tmax_K;
+    s.vapour_pressure.push_back(vp);
+    s.rackett.push_back({c.tc_K, c.pc_Pa, c.zra_rackett});
+    s.mw.push_back(c.mw_kg_per_kmol);
+    pr.push_back({c.tc_K, c.pc_Pa, c.omega});
+    if (is_water(c)) s.water = static_cast<int>(i);
+    for (size_t j = 0; use_kij && j < records.size(); ++j)
+      if (j != i) kij[i * records.size() + j] = pair_kij(c, *records[j]);
+  }
+  s.pr = make_pr_system(pr, kij);
+  return s;
+}
+
+const ComponentSet* component_set_for(int64_t context_number, const int64_t* components, int64_t count, bool use_kij) {
+  // A few recent sets stay valid together, so that one operation may hold a set for each phase.
+  struct Entry {
+    std::unique_ptr<ComponentSet> set;
+    bool kij = false;
+  };
+  static std::array<Entry, 8> cache;
+  static size_t next = 0;
+  const tp::Context* ctx = tp::context_by_number(context_number);
+  if (ctx == nullptr || components == nullptr || count < 1) return nullptr;
+  std::vector<const tp::ComponentRecord*> records;
+  for (int64_t k = 0; k < count; ++k) {
+    const tp::ComponentRecord* r = tp::kernel_component(*ctx, components[k]);
+    if (r == nullptr) return nullptr;
+    records.push_back(r);
+  }
+  for (const Entry& e : cache)
+    if (e.set && same_request(*e.set, e.kij, records, use_kij)) return e.set.get();
+  Entry& slot = cache[next];
+  next = (next + 1) % cache.size();
+  slot.set = std::make_unique<ComponentSet>(make_component_set(records, use_kij));
+  slot.kij = use_kij;
+  return slot.set.get();
+}
+
+}  // namespace thermo

@@ -152,7 +152,8 @@ typedef struct DLLInitializationData {
 LP_EXPORT int32_t WXInitialize(const DLLInitializationData* record);
 /* The module's stored copy of the record; all zero before any handshake. */
 LP_EXPORT DLLInitializationData* GetDLLInitializationData(void);
-/* Puts a fallback options handler behind the current one. Returns 1 when there was none before. */
+/* Puts a fallback options handler behind the current one. Returns 1 when there was none before.
+ * Called again while the fallback is in place, it replaces only the fallback. */
 LP_EXPORT int32_t RegisterDummyOptionsHandler(ZRVOptionsHandler* handler);
 
 /* Non-zero: option requests are answered from the module's built-in table, the host is not asked. */
@@ -218,6 +219,28 @@ LP_EXPORT void GPPVSX(const double* T, const double* P, const double* z, const i
                       const int64_t* leading_dim, const int64_t* reserved2, const int64_t* mode);
 LP_EXPORT void GPPWSX(const double* T, const double* dataset, double* S, int64_t* status, const int64_t* reserved1,
                       double* derivs, const int64_t* leading_dim, const int64_t* reserved2, const int64_t* mode);
+
+/* ---- Two-phase and single-phase parameter procedures, procedure side -------------------- */
+/* Arguments: the inputs in order (a vector followed by its size), the data-set number output,
+ * status, host call record, procedure state vector, reserved (not read), ICALL (1 precall,
+ * 2 release all data sets, other values normal call). T in degrees C, P in bar. GPL2PF writes the
+ * current-state values of the fresh local models into the slots of its inputs K to MWV, and on
+ * the first call after a precall may rewrite P, x and y. */
+
+LP_EXPORT void GPL2PF(const double* T, double* P, double* x, const int64_t* nx, double* y, const int64_t* ny,
+                      const double* L, double* K, const int64_t* nK, double* HL, double* HV, double* rhoL,
+                      double* rhoV, double* MWL, double* MWV, int64_t* relaxation, double* dataset,
+                      int64_t* status, const int64_t* host_call_record, double* state, const int64_t* reserved,
+                      const int64_t* icall);
+LP_EXPORT void GPLLPR(const double* T, const double* P, const double* x, const int64_t* nx, double* dataset,
+                      int64_t* status, const int64_t* host_call_record, double* state, const int64_t* reserved,
+                      const int64_t* icall);
+LP_EXPORT void GPLVPR(const double* T, const double* P, const double* y, const int64_t* ny, double* dataset,
+                      int64_t* status, const int64_t* host_call_record, double* state, const int64_t* reserved,
+                      const int64_t* icall);
+LP_EXPORT void GPLWPR(const double* T, const double* P, double* dataset, int64_t* status,
+                      const int64_t* host_call_record, double* state, const int64_t* reserved,
+                      const int64_t* icall);
 
 /* ---- Host entry points ------------------------------------------------------------------ */
 /* The fourteen addresses every LM55IF_ entry point takes:

@@ -367,15 +367,18 @@ void LmPrint(int32_t severity, const char* format, ...) {
   va_start(values, format);
   try {
     format_message(format, values);
+    if (st.pending) flush_line();
+    if (MessageSink* sink = host_link().sink) sink->EndMessage(severity);
   } catch (...) {
-    // Only the host's sink can throw here; the export guard reports it.
+    // Only the host's sink can throw here; the export guard reports it. The undelivered line
+    // is dropped so that it does not leak into the next message.
     va_end(values);
+    st.length = 0;
+    st.pending = false;
     st.procedure_side = false;
     throw;
   }
   va_end(values);
-  if (st.pending) flush_line();
-  if (MessageSink* sink = host_link().sink) sink->EndMessage(severity);
   st.procedure_side = false;
 }
 

@@ -2,10 +2,18 @@
  * pointers, loads liblocalprops.so with dlopen and checks the handshake, the proxy options
  * handler and messages end to end. Usage: c_host <path to liblocalprops.so> */
 #include <dlfcn.h>
+#include <stddef.h>
 #include <stdio.h>
 #include <string.h>
 
 #include "localprops/host_abi.h"
+
+/* The record's layout on a 64-bit host: a 32-bit version padded to 8 bytes, then pointers. */
+_Static_assert(offsetof(DLLInitializationData, version) == 0, "version first");
+_Static_assert(offsetof(DLLInitializationData, printSink) == 8, "printSink after 4 bytes of alignment");
+_Static_assert(offsetof(DLLInitializationData, optionsHandler) == 16, "optionsHandler third");
+_Static_assert(offsetof(DLLInitializationData, serviceProvider) == 24, "serviceProvider last");
+_Static_assert(sizeof(LpGuid) == 16, "interface identifiers are 16 bytes");
 
 static int failures = 0;
 

@@ -1,6 +1,7 @@
 // libFuzzer target: arbitrary procedure-side message texts with five values.
 // Input layout: byte 0 gives how many of the following bytes (at most 80) fill the value
-// buffers, 16 bytes each; the rest is the blank-padded message text (not NUL-terminated, so
+// buffers, 16 bytes each (byte 0 modulo 81; its bit 0x80 makes the message an error, bit 0x40
+// sends it to standard output instead of the sink); the rest is the blank-padded message text (not NUL-terminated, so
 // reading past its length is caught). Every value buffer stays zero-terminated and is wide
 // enough for any conversion. The sink checks that no line exceeds 256 characters and that
 // every message is ended exactly once.
@@ -49,9 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t text_length = size - 1 - value_bytes;
   std::vector<char> text(data + 1 + value_bytes, data + size);  // exactly text_length bytes
   const int32_t severity = (data[0] & 0x80) != 0 ? -1 : 0;
+  const bool to_sink = (data[0] & 0x40) == 0;
+  lp::host_link().sink = to_sink ? &sink : nullptr;
   const int ends_before = sink.ends;
   lp::message_call(&severity, text.data(), values[0], values[1], values[2], values[3], values[4],
                    static_cast<int64_t>(text_length));
-  if (sink.ends != ends_before + 1) std::abort();
+  if (sink.ends != ends_before + (to_sink ? 1 : 0)) std::abort();
   return 0;
 }

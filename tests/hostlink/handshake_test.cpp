@@ -1,6 +1,9 @@
 // The handshake exports and the proxy options handler.
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "hostlink/formatter.h"
 
 #include "hostlink/host_doubles.h"
 #include "hostlink/options.h"
@@ -127,6 +130,22 @@ TEST_F(Handshake, RegistrationWithNullHandlerAfterHostKeepsTheHost) {
   attach(nullptr, &host);
   EXPECT_EQ(RegisterDummyOptionsHandler(nullptr), 0);
   EXPECT_EQ(option_integer(30), 2);
+}
+
+TEST_F(Handshake, ThrowingSinkDoesNotEscapeAnExport) {
+  struct ThrowingSink : MessageSink {
+    int lines = 0;
+    void PrintLine(const char*) override {
+      ++lines;
+      throw std::runtime_error("host sink failed");
+    }
+    void EndMessage(int32_t) override {}
+  } sink;
+  attach(&sink, nullptr);
+  GPLSETAH(nullptr);  // its message throws; so does the report of that failure
+  EXPECT_EQ(sink.lines, 2);
+  EXPECT_FALSE(formatter().procedure_side);
+  EXPECT_EQ(formatter().length, 0);
 }
 
 }  // namespace

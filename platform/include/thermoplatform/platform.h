@@ -49,7 +49,9 @@ typedef union HsWord {
  * offsets, never addresses, across allocations. Offsets of live blocks do not change when the
  * store grows. They change only when the host compacts the store between calls
  * (tp_store_compact in context.h); a block that lives longer than one call is found again with
- * HS_Locate.
+ * HS_Locate. Only HS_AllocReal, HS_AllocInt and tp_context_open grow the store; no other
+ * platform operation does, so addresses into the store passed to an operation stay valid for
+ * the whole of that operation.
  */
 extern HsWord* HS_STORE;
 

@@ -1,0 +1,244 @@
+// pFlash2_par (GPL2PF): the local models of a vapour-liquid system (K-values, liquid and vapour
+// enthalpies per component, liquid specific volume, vapour P*V/T, molar weights), stored in a
+// data set, with the values of the fresh models at the current state written into the host's
+// input slots, and a relaxation of the K-value parameters against oscillating temperatures.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "hostlink/export_guard.h"
+#include "hostlink/options.h"
+#include "localprops/host_abi.h"
+#include "procif/entry_point.h"
+#include "params/pflash2_par.h"
+#include "procif/unit_conversions.h"
+#include "rigorous/lifecycle.h"
+#include "rigorous/rigorous_flash.h"
+
+namespace lp::params {
+namespace {
+
+using datasets::Member;
+using namespace rigorous;
+
+constexpr ProcedureSpec kSpec{"pFlash2_par", request(1, 0, 0, 1), true, true, 1};
+
+// In the order they are printed.
+enum Block { kAHL, kAHV, kAVL, kAVV, kAKVL, kMW };
+constexpr BlockLayout kLayout[] = {
+    {"AHL", Member::AHL, true, 2, 1, 1}, {"AHV", Member::AHV, true, 3},          {"AVL", Member::AVL, false, 2, 1, 1},
+    {"AVV", Member::AVV, false, 3},      {"AKVL", Member::AKVL, true, 3, 1, 1}, {"Molar weights", Member::MW, true, 1},
+};
+
+constexpr double kCompositionSumFloor = 1e-15;
+constexpr double kPhasePresent = 1e-5;
+constexpr double kUnspecifiedPressure_bar = 0.0012339999666437507;  // 0.001234f
+constexpr double kUnspecifiedPressureWindow = 1e-6;
+constexpr double kRelaxationDown = 0.05000000074505806;  // 0.05f
+constexpr double kRelaxationUp = 0.20000000298023224;    // 0.2f
+constexpr double kRelaxationCeiling = 0.9900000095367432;  // 0.99f
+
+// State words: 0 first-call marker, 1 data-set number, 2 and 3 the temperatures of the last two
+// calls, 4 the relaxation factor.
+enum StateWord { kPreviousT = 2, kBeforeT = 3, kRelaxation = 4 };
+
+struct Flash2 {
+  double T;
+  double* P;
+  double* x;
+  int64_t nx;
+  double* y;
+  int64_t ny;
+  double L;
+  double* K;
+  int64_t nK;
+  double *HL, *HV, *rhoL, *rhoV, *MWL, *MWV;
+  int64_t relaxation_switch;
+  double* dataset;
+  int64_t* status;
+  const int64_t* host_call_record;
+  double* state;
+  int64_t icall;
+};
+
+}  // namespace
+
+double relax_against_oscillation(double* state, double T) {
+  const double T1 = state[kPreviousT], T2 = state[kBeforeT];
+  state[kBeforeT] = T1;
+  state[kPreviousT] = T;
+  double f = state[kRelaxation];
+  f = (T2 - T1) * (T1 - T) < 0.0 ? std::min(f + kRelaxationUp, kRelaxationCeiling)
+                                   : std::max(0.0, f - kRelaxationDown);
+  state[kRelaxation] = f;
+  return f;
+}
+
+namespace {
+
+// Current-state values of the fresh models, into the host's input slots.
+bool current_state_values(Flash2& a, const Params& p, bool first_call, bool no_liquid, bool no_vapour, double TK,
+                          double Pc) {
+  const int64_t n = a.nx;
+  if (first_call || n > 1) {
+    for (int64_t i = 1; i <= n; ++i)
+      a.K[i - 1] = std::exp(p(kAKVL, i, 1) + p(kAKVL, i, 2) / TK + p(kAKVL, i, 3) * Pc) / Pc;
+    if (first_call && no_liquid) {
+      for (int64_t i = 0; i < n; ++i) a.x[i] = std::min(a.y[i] / a.K[i], 1.0);
+      TK_FlowsToFractions(&a.nx, a.x, work_vector(9), a.status);
+      if (*a.status == 4) return false;
+    }
+    if (first_call && no_vapour) {
+      for (int64_t i = 0; i < n; ++i) a.y[i] = std::min(a.K[i] * a.x[i], 1.0);
+      TK_FlowsToFractions(&a.ny, a.y, work_vector(12), a.status);
+      if (*a.status == 4) return false;
+    }
+  }
+  const double Sx = sum_of(a.x, n), Sy = sum_of(a.y, n);
+  if (Sx > kCompositionSumFloor) {
+    double h = 0.0;
+    for (int64_t i = 1; i <= n; ++i) h += a.x[i - 1] * (p(kAHL, i, 1) + p(kAHL, i, 2) * a.T);
+    *a.HL = h / Sx;
+  }
+  if (Sy > kCompositionSumFloor) {
+    double h = 0.0;
+    for (int64_t i = 1; i <= n; ++i) h += a.y[i - 1] * (p(kAHV, i, 1) + p(kAHV, i, 2) * a.T + p(kAHV, i, 3) * Pc);
+    *a.HV = h / Sy;
+  }
+  double Mx = 0.0, My = 0.0;
+  for (int64_t i = 1; i <= n; ++i) {
+    Mx += a.x[i - 1] * p(kMW, i, 1);
+    My += a.y[i - 1] * p(kMW, i, 1);
+  }
+  *a.MWL = Mx + std::max(1.0 - Sx, 0.0) * kEmptyPhaseMolarWeight;
+  *a.MWV = My + std::max(1.0 - Sy, 0.0) * kEmptyPhaseMolarWeight;
+  *a.rhoL = 1.0 / (p(kAVL, 1, 1) + p(kAVL, 1, 2) * a.T);
+  *a.rhoV = Pc / (p(kAVV, 1, 1) + p(kAVV, 1, 2) * a.T + p(kAVV, 1, 3) * Pc) / TK;
+  return true;
+}
+
+void pflash2_par(Flash2& a) {
+  const CallStart start = begin_call(kSpec, a.icall, a.state, a.status);
+  if (start.released) return;
+  const int64_t mode = option_integer(kOptSetting35);
+  CallSetup setup;
+  if (!setup_call(a.host_call_record, setup, a.status)) return;
+  if (!sizes_match(kSpec, setup, {a.nx, a.ny, a.nK}, a.status)) return;
+  const int64_t n = a.nx;
+  if (print_level_at_least(2)) {
+    print_inputs("pFlash2_par/Liq", 1, a.T, *a.P, setup, a.x, a.nx);
+    print_inputs("pFlash2_par/Vap", 8, a.T, *a.P, setup, a.y, a.ny);
+  }
+  double Pc = clamped_pressure(*a.P);
+  const double TK = to_kelvin(a.T);
+  double Pa = to_pascal(Pc);
+
+  const bool relaxing = a.relaxation_switch >= 1 && mode != 4;
+  bool no_liquid = false, no_vapour = false;
+  if (start.first_call) {
+    if (relaxing) {
+      a.state[kPreviousT] = a.state[kBeforeT] = a.T;
+      a.state[kRelaxation] = 0.0;
+    }
+    no_liquid = a.L < kPhasePresent;
+    no_vapour = a.L + kPhasePresent > 1.0;
+    if (sum_of(a.x, n) < kCompositionSumFloor) std::copy(a.y, a.y + n, a.x);
+    if (sum_of(a.y, n) < kCompositionSumFloor) std::copy(a.x, a.x + n, a.y);
+  }
+  if (!fractions_in_kernel_order(setup, a.x, n, 9, 1, a.status)) return;
+  if (!fractions_in_kernel_order(setup, a.y, n, 12, 4, a.status)) return;
+
+  // The first call of a liquid without vapour: incipient vapour and, when the host left the
+  // pressure unspecified, the bubble pressure.
+  if (start.first_call && no_vapour) {
+    double P_bubble = 0.0;
+    if (!bubble_point_vapour(setup, n, TK, kFlashVapourLiquid, P_bubble, a.status)) {
+      finish_first_call(start, a.state);
+      return;
+    }
+    int64_t count = n;
+    TK_KernelToHostOrder(&count, setup.component_map(), work_vector(4), a.y);
+    if (!fractions_in_kernel_order(setup, a.y, n, 12, 4, a.status)) {
+      finish_first_call(start, a.state);
+      return;
+    }
+    if (std::fabs(Pc - kUnspecifiedPressure_bar) < kUnspecifiedPressureWindow) {
+      *a.P = GPPRES(&P_bubble, &units::kToHost, &units::kMetric);
+      Pc = clamped_pressure(*a.P);
+      Pa = to_pascal(Pc);
+    }
+  }
+
+  SalparInput in;
+  in.T_K = TK;
+  in.P_Pa = Pa;
+  in.n = n;
+  in.flags = kSpec.flags;
+  in.components = setup.components;
+  in.x1 = work_offset(1);
+  in.x2 = work_offset(3);
+  in.y = work_offset(4);
+  in.s1 = sum_of(a.x, n);
+  in.s2 = 1.0;
+  in.s3 = sum_of(a.y, n);
+  in.options = setup.options;
+  in.h1 = setup.h1();
+  SalparResult r(n);
+  salpar(in, r, *a.status);
+  if (*a.status == 4) return;
+
+  Params p(kLayout, n);
+  liquid_enthalpy_to_host(setup, r.hl1_a, r.hl1_b, p, kAHL);
+  vapour_enthalpy_to_host(setup, r.hv_c, r.hv_d, r.hv_e, p, kAHV);
+  liquid_volume_to_host(r.vl1_a, r.vl1_b, p, kAVL);
+  vapour_volume_to_host(r.vv_0, r.vv_T, r.vv_P, p, kAVV);
+  k_values_to_host(setup, r.k1_A, r.k1_B, r.k1_C, p, kAKVL);
+  molar_weights_to_host(setup, r.mw, p, kMW);
+  print_parameters(kSpec.name, setup, p);
+
+  if (!current_state_values(a, p, start.first_call, no_liquid, no_vapour, TK, Pc)) return;
+
+  datasets::Record* set = open_data_set(kSpec, a.icall, a.state, a.dataset, a.status, p);
+  if (!set) return;
+  if (a.icall != kPrecall) {
+    // The K-values written above come from the unrelaxed fit; the data set gets the relaxed one.
+    const double f = relaxing ? relax_against_oscillation(a.state, a.T) : 0.0;
+    const bool liquid = a.L > kPhasePresent, vapour = 1.0 - a.L > kPhasePresent;
+    p.test(kAVL, liquid);
+    p.test(kAVV, vapour);
+    p.test(kAHV, vapour);
+    p.test(kAKVL, vapour && liquid, f);
+    p.test(kAHL, liquid);
+    test_against(*set, p, a.dataset);
+  }
+  copy_into(*set, p);
+
+  if (print_level_at_least(2)) {
+    const char* label = "pFlash2_par/gpl2pf";
+    print_vector(label, setup, "K Values", a.K, n);
+    print_scalar(label, "Liquid Fraction", a.L);
+    print_scalar(label, "Liquid Enthalpy", *a.HL);
+    print_scalar(label, "Vapour Enthalpy", *a.HV);
+  }
+  finish_first_call(start, a.state);
+}
+
+}  // namespace
+}  // namespace lp::params
+
+extern "C" void GPL2PF(const double* T, double* P, double* x, const int64_t* nx, double* y, const int64_t* ny,
+                       const double* L, double* K, const int64_t* nK, double* HL, double* HV, double* rhoL,
+                       double* rhoV, double* MWL, double* MWV, int64_t* relaxation, double* dataset,
+                       int64_t* status, const int64_t* host_call_record, double* state, const int64_t*,
+                       const int64_t* icall) {
+  lp::guarded("GPL2PF", status, [&] {
+    lp::params::Flash2 a{*T,    P,    x,         *nx,     y,       *ny,         *L,
+                         K,     *nK,  HL,        HV,      rhoL,    rhoV,        MWL,
+                         MWV,   *relaxation,     dataset, status,  host_call_record,
+                         state, *icall};
+    lp::params::pflash2_par(a);
+  });
+}
+
+LP_ENTRY_POINT(GPL2PF, Real, Real, Vector, Vector, Real, Vector, Real, Real, Real, Real, Real, Real, Integer, RealOut,
+               Status, HostCallRecord, State, Reserved10, CallPhase)

@@ -1,0 +1,297 @@
+#include "rigorous/lifecycle.h"
+
+#include <cmath>
+#include <string>
+
+#include "hostlink/messages.h"
+#include "hostlink/options.h"
+
+namespace lp::rigorous {
+
+LifecycleState& lifecycle() {
+  static LifecycleState state;
+  return state;
+}
+
+namespace {
+
+// The nearest integer to w is 999 (halves rounded up); false for NaN and infinities.
+bool holds_first_call_marker(double w) { return w >= kFirstCallMarker - 0.5 && w < kFirstCallMarker + 0.5; }
+
+void report(int32_t severity, const std::string& text, const int64_t* v1 = nullptr, const int64_t* v2 = nullptr) {
+  message(severity, text.c_str(), v1, v2);
+}
+
+}  // namespace
+
+CallStart begin_call(const ProcedureSpec& spec, int64_t icall, double* state, int64_t* status) {
+  lifecycle().flags = spec.flags;
+  if (spec.status_one_on_entry) *status = 1;
+  CallStart start;
+  if (icall == kRelease) {
+    datasets::release_all();
+    start.released = true;
+    return start;
+  }
+  if (spec.first_call_marker) {
+    start.first_call = holds_first_call_marker(state[0]);
+    if (icall == kPrecall) state[0] = kFirstCallMarker;
+  }
+  return start;
+}
+
+double to_kelvin(double T_host) { return TK_TempToKelvin(&T_host); }
+double to_pascal(double P_host) { return TK_PresToPascal(&P_host); }
+
+bool sizes_match(const ProcedureSpec& spec, const CallSetup& setup, std::initializer_list<int64_t> sizes,
+                 int64_t* status) {
+  int64_t context = setup.settings_word(0);
+  for (int64_t size : sizes)
+    if (size != context) {
+      report(kSeverityError,
+             std::string(spec.name) +
+                 "-F-Vector length %d does not match the property context (%d components).\\n",
+             &size, &context);
+      *status = 4;
+      return false;
+    }
+  return true;
+}
+
+bool fractions_in_kernel_order(const CallSetup& setup, const double* amounts, int64_t n, int host_word,
+                               int kernel_word, int64_t* status) {
+  TK_FlowsToFractions(&n, amounts, work_vector(host_word), status);
+  if (*status == 4) return false;
+  TK_HostToKernelOrder(&n, setup.component_map(), work_vector(host_word), work_vector(kernel_word));
+  return true;
+}
+
+double sum_of(const double* v, int64_t n) {
+  double s = 0.0;
+  for (int64_t i = 0; i < n; ++i) s += v[i];
+  return s;
+}
+
+// ---- Fitted parameters ---------------------------------------------------------------------
+
+Params::Params(std::span<const BlockLayout> layout, int64_t n)
+    : layout_(layout), n_(n), values_(layout.size()), tested_(layout.size(), false),
+      relaxation_(layout.size(), 0.0) {
+  for (std::size_t b = 0; b < layout_.size(); ++b)
+    values_[b].assign(static_cast<std::size_t>(rows(b) * layout_[b].columns), 0.0);
+}
+
+std::vector<double> host_order(const CallSetup& setup, const std::vector<double>& kernel) {
+  std::vector<double> host(kernel.size(), 0.0);
+  auto n = static_cast<int64_t>(kernel.size());
+  TK_KernelToHostOrder(&n, setup.component_map(), kernel.data(), host.data());
+  return host;
+}
+
+namespace {
+double to_host_enthalpy(double h) { return TK_EnthalpyToHost(&h); }
+}  // namespace
+
+void k_values_to_host(const CallSetup& setup, const std::vector<double>& A, const std::vector<double>& B,
+                      const std::vector<double>& C, Params& p, std::size_t b) {
+  const auto hA = host_order(setup, A), hB = host_order(setup, B), hC = host_order(setup, C);
+  for (int64_t i = 1; i <= p.n(); ++i) {
+    const auto u = static_cast<std::size_t>(i - 1);
+    p(b, i, 1) = hA[u] - kLnPascalPerBar;
+    p(b, i, 2) = hB[u];
+    p(b, i, 3) = hC[u] * kPascalPerBar;
+  }
+}
+
+void liquid_enthalpy_to_host(const CallSetup& setup, const std::vector<double>& a, const std::vector<double>& b,
+                             Params& p, std::size_t block) {
+  const auto ha = host_order(setup, a), hb = host_order(setup, b);
+  for (int64_t i = 1; i <= p.n(); ++i) {
+    const auto u = static_cast<std::size_t>(i - 1);
+    p(block, i, 1) = to_host_enthalpy(ha[u] + kCelsiusOffset_K * hb[u]);
+    p(block, i, 2) = to_host_enthalpy(hb[u]);
+  }
+}
+
+void vapour_enthalpy_to_host(const CallSetup& setup, const std::vector<double>& c, const std::vector<double>& d,
+                             const std::vector<double>& e, Params& p, std::size_t block) {
+  const auto hc = host_order(setup, c), hd = host_order(setup, d), he = host_order(setup, e);
+  for (int64_t i = 1; i <= p.n(); ++i) {
+    const auto u = static_cast<std::size_t>(i - 1);
+    p(block, i, 1) = to_host_enthalpy(hc[u] + kCelsiusOffset_K * hd[u]);
+    p(block, i, 2) = to_host_enthalpy(hd[u]);
+    p(block, i, 3) = to_host_enthalpy(he[u]) * kPascalPerBar;
+  }
+}
+
+void liquid_volume_to_host(double a, double b, Params& p, std::size_t block) {
+  p(block, 1, 1) = a + kCelsiusOffset_K * b;
+  p(block, 1, 2) = b;
+}
+
+void vapour_volume_to_host(double u0, double uT, double uP, Params& p, std::size_t block) {
+  p(block, 1, 1) = (u0 + kCelsiusOffset_K * uT) / kPascalPerBar;
+  p(block, 1, 2) = uT / kPascalPerBar;
+  p(block, 1, 3) = uP;
+}
+
+void enthalpy_pair_to_host(double a, double b, Params& p, std::size_t block) {
+  p(block, 1, 1) = to_host_enthalpy(a + kCelsiusOffset_K * b);
+  p(block, 1, 2) = to_host_enthalpy(b);
+}
+
+void molar_weights_to_host(const CallSetup& setup, const std::vector<double>& mw, Params& p, std::size_t block) {
+  const auto h = host_order(setup, mw);
+  for (int64_t i = 1; i <= p.n(); ++i) p(block, i, 1) = h[static_cast<std::size_t>(i - 1)];
+}
+
+void print_parameters(const char* label, const CallSetup& setup, const Params& p) {
+  if (!print_level_at_least(2)) return;
+  for (std::size_t b = 0; b < p.blocks(); ++b) {
+    const BlockLayout& L = p.layout(b);
+    for (int64_t k = 1; k <= L.columns; ++k) {
+      if (L.per_component) {
+        const std::string name = L.columns > 1 ? std::string(L.name) + "(," + std::to_string(k) + ")" : L.name;
+        print_vector(label, setup, name.c_str(), p.column(b, k), p.n());
+      } else {
+        const std::string name = std::string(L.name) + "(" + std::to_string(k) + ")";
+        print_scalar(label, name.c_str(), p(b, 1, k));
+      }
+    }
+  }
+}
+
+// ---- The data set ----------------------------------------------------------------------------
+
+namespace {
+
+// Indices of element (i, k) of a block in its member, and the extents the block needs.
+struct Placement {
+  int64_t index[3] = {1, 1, 1};
+};
+
+Placement place(const BlockLayout& L, int64_t i, int64_t k) {
+  const datasets::MemberLayout& m = datasets::layout(L.member);
+  Placement at;
+  for (int d = 1; d <= m.rank; ++d)
+    at.index[d - 1] = d == m.phase_dim ? L.phase : d == m.component_dim ? i : k;
+  return at;
+}
+
+// Makes the block's member present in the call's shape, every element 0.
+int64_t allocate_for(datasets::Record& set, const BlockLayout& L, int64_t n) {
+  const datasets::MemberLayout& m = datasets::layout(L.member);
+  int64_t e[3] = {1, 1, 1};
+  for (int d = 1; d <= m.rank; ++d) e[d - 1] = d == m.phase_dim ? L.phases : d == m.component_dim ? n : L.columns;
+  switch (m.rank) {
+    case 1:
+      return datasets::allocate(set, L.member, {e[0]});
+    case 2:
+      return datasets::allocate(set, L.member, {e[0], e[1]});
+    default:
+      return datasets::allocate(set, L.member, {e[0], e[1], e[2]});
+  }
+}
+
+// The member holds every element of the block.
+bool holds(const datasets::Array& a, const BlockLayout& L, int64_t n) {
+  const datasets::MemberLayout& m = datasets::layout(L.member);
+  if (!a.present() || a.rank() != m.rank) return false;
+  const Placement last = place(L, L.per_component ? n : 1, L.columns);
+  for (int d = 1; d <= m.rank; ++d)
+    if (a.extent(d) < last.index[d - 1]) return false;
+  return true;
+}
+
+double& element(datasets::Record& set, const BlockLayout& L, int64_t i, int64_t k) {
+  const Placement at = place(L, i, k);
+  return set.member(L.member)(at.index[0], at.index[1], at.index[2]);
+}
+
+void allocation_failure(const ProcedureSpec& spec, int64_t code, int64_t* status) {
+  report(kSeverityError, std::string("Allocation  failure: ") + spec.name + ". System Error Code = %d.", &code);
+  *status = 4;
+}
+
+}  // namespace
+
+datasets::Record* open_data_set(const ProcedureSpec& spec, int64_t icall, double* state, double* dataset_out,
+                                int64_t* status, const Params& p) {
+  double& word = state[spec.dataset_word];
+  if (icall == kPrecall) {
+    double number = 0.0;
+    int64_t code = 0;
+    datasets::new_data_set(&number, &code);
+    if (code != 0) {
+      allocation_failure(spec, code, status);
+      return nullptr;
+    }
+    word = number;
+    *dataset_out = word;
+    datasets::Record* set = datasets::record(datasets::record_number(number));
+    for (std::size_t b = 0; b < p.blocks(); ++b) {
+      const BlockLayout& L = p.layout(b);
+      if (set->member(L.member).present()) continue;  // a member shared by two blocks
+      if (code = allocate_for(*set, L, p.n()); code != 0) {
+        allocation_failure(spec, code, status);
+        return nullptr;
+      }
+    }
+    return set;
+  }
+
+  if (!(spec.sign_follows_output && std::fabs(*dataset_out) == word)) *dataset_out = word;
+  datasets::Record* set = datasets::record(datasets::record_number(word));
+  if (!set) {
+    report(kSeverityError, std::string(spec.name) + " not precalled");
+    *status = 4;
+    return nullptr;
+  }
+  for (std::size_t b = 0; b < p.blocks(); ++b)
+    if (!holds(set->member(p.layout(b).member), p.layout(b), p.n())) {
+      const int64_t number = datasets::record_number(word), count = p.n();
+      report(kSeverityError,
+             std::string(spec.name) + "-F-Data set %d does not hold this procedure's parameters for %d components.",
+             &number, &count);
+      *status = 4;
+      return nullptr;
+    }
+  return set;
+}
+
+double test_against(datasets::Record& set, Params& p, double* dataset_out) {
+  double largest = 0.0;
+  for (std::size_t b = 0; b < p.blocks(); ++b) {
+    if (!p.tested(b)) continue;
+    const BlockLayout& L = p.layout(b);
+    const double f = p.relaxation(b);
+    for (int64_t k = 1; k <= L.columns; ++k)
+      for (int64_t i = 1; i <= p.rows(b); ++i) {
+        const double stored = element(set, L, i, k);
+        double& fresh = p(b, i, k);
+        if (f != 0.0) fresh = (1.0 - f) * fresh + f * stored;
+        tolerance_test(&stored, &fresh, &largest);
+      }
+  }
+  if (largest > 1.0) *dataset_out = -*dataset_out;
+  return largest;
+}
+
+void copy_into(datasets::Record& set, const Params& p) {
+  for (std::size_t b = 0; b < p.blocks(); ++b) {
+    const BlockLayout& L = p.layout(b);
+    for (int64_t k = 1; k <= L.columns; ++k)
+      for (int64_t i = 1; i <= p.rows(b); ++i) element(set, L, i, k) = p(b, i, k);
+  }
+}
+
+bool store_parameters(const ProcedureSpec& spec, int64_t icall, double* state, double* dataset_out,
+                      int64_t* status, Params& p) {
+  datasets::Record* set = open_data_set(spec, icall, state, dataset_out, status, p);
+  if (!set) return false;
+  if (icall != kPrecall) test_against(*set, p, dataset_out);
+  copy_into(*set, p);
+  return true;
+}
+
+}  // namespace lp::rigorous

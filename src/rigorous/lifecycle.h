@@ -1,0 +1,187 @@
+// The steps every parameter procedure shares, written once.
+//
+// A call is told by ICALL: 1 precall (fit, create a data set, return its number), 2 release (all
+// data sets of all procedures), anything else a normal call (fit again, test the new parameters
+// against the stored ones, store them, and return the number negated when they moved beyond
+// tolerance). A procedure describes what is its own:
+//   - a ProcedureSpec: its name as messages give it, its request flags, whether it sets status 1
+//     on entry and keeps a first-call marker, which state word holds its data-set number;
+//   - a table of BlockLayout: its fitted parameters (print name, data-set member, liquid phase,
+//     shape), in the order they are printed;
+//   - per call, the tolerance plan: which blocks are tested (and with which relaxation weight).
+// and strings together the shared steps below:
+//
+//   CallStart start = begin_call(spec, icall, state, status);        // flags, release, marker
+//   if (start.released) return;
+//   CallSetup setup; if (!setup_call(host_call_record, setup, status)) return;
+//   ... fractions_in_kernel_order(...), salpar(...), Params from the results ...
+//   print_parameters(label, setup, params);
+//   store_parameters(spec, icall, state, dataset_out, status, params);   // create or test+copy
+//   finish_first_call(start, state);
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "procif/dataset_store.h"
+#include "rigorous/platform_bridge.h"
+#include "rigorous/salpar.h"
+
+namespace lp::rigorous {
+
+inline constexpr int64_t kPrecall = 1;
+inline constexpr int64_t kRelease = 2;
+inline constexpr double kFirstCallMarker = 999.0;
+inline constexpr double kPressureClamp_bar = 1e-5;
+inline constexpr double kCelsiusOffset_K = 273.1499938964844;  // 273.15f
+inline constexpr double kLnPascalPerBar = 11.512925464970229;   // ln(1e5)
+inline constexpr double kPascalPerBar = 1e5;
+
+struct ProcedureSpec {
+  const char* name;  // as messages give it: "pFlash2_par", "pLiquid_par/GPLLPR"
+  RequestFlags flags;
+  bool status_one_on_entry;
+  bool first_call_marker;
+  int dataset_word;  // state word holding the data-set number (1, or 16 for the split procedures)
+  // flash3_par, llekc_par: a normal call starts from the incoming data-set number output, sign
+  // included, when its absolute value equals the data-set word, so the sign flips at each refresh.
+  bool sign_follows_output = false;
+};
+
+// Module-wide state of the parameter procedures: the request flags of the latest entry.
+struct LifecycleState {
+  RequestFlags flags;
+};
+LifecycleState& lifecycle();
+
+// Steps 1 to 3: request flags (and status 1), release on ICALL = 2, the first-call flag (the
+// nearest integer to state word 0 is 999, taken before the precall writes 999 there).
+struct CallStart {
+  bool released = false;
+  bool first_call = false;
+};
+CallStart begin_call(const ProcedureSpec& spec, int64_t icall, double* state, int64_t* status);
+
+// Step 13: state word 0 := 0 after a call that ran with the first-call flag.
+inline void finish_first_call(const CallStart& start, double* state) {
+  if (start.first_call) state[0] = 0.0;
+}
+
+// The status of a procedure that leaves the host's value unless something is reported: the
+// call works on a status of its own (starting at 1), and a warning (2) or failure (4) reaches the
+// host's status on every way out.
+class ReportedStatus {
+ public:
+  explicit ReportedStatus(int64_t* host) : host_(host) {}
+  ~ReportedStatus() {
+    if (local_ != 1) *host_ = local_;
+  }
+  ReportedStatus(const ReportedStatus&) = delete;
+  ReportedStatus& operator=(const ReportedStatus&) = delete;
+  int64_t* get() { return &local_; }
+
+ private:
+  int64_t* host_;
+  int64_t local_ = 1;
+};
+
+// Step 7.
+inline double clamped_pressure(double P_bar) { return P_bar < kPressureClamp_bar ? kPressureClamp_bar : P_bar; }
+double to_kelvin(double T_host);
+double to_pascal(double P_host);
+
+// The host's vector sizes must match the property context. Otherwise reports
+// "<name>-F-..." at severity -1, sets status 4 and returns false.
+bool sizes_match(const ProcedureSpec& spec, const CallSetup& setup, std::initializer_list<int64_t> sizes,
+                 int64_t* status);
+
+// Step 8: host amounts to mole fractions (work word host_word, host order) and to kernel order
+// (work word kernel_word). False at status 4.
+bool fractions_in_kernel_order(const CallSetup& setup, const double* amounts, int64_t n, int host_word,
+                               int kernel_word, int64_t* status);
+
+// Sum of a host vector.
+double sum_of(const double* v, int64_t n);
+
+// ---- Fitted parameters in host units and host order --------------------------------------
+
+// One block of fitted parameters: per component (n rows) or for the phase (1 row), `columns`
+// coefficients each, stored in member `member` (at liquid phase `phase` of `phases` when the
+// member has a phase dimension). Printed as "name(,k)" per column (per component, several
+// columns), "name" (per component, one column) or "name(k)" (phase-level).
+struct BlockLayout {
+  const char* name;
+  datasets::Member member;
+  bool per_component;
+  int64_t columns;
+  int64_t phase = 0;   // liquid phase index, 0 for members without a phase dimension
+  int64_t phases = 1;  // extent of the phase dimension as allocated
+};
+
+class Params {
+ public:
+  Params(std::span<const BlockLayout> layout, int64_t n);
+
+  int64_t n() const { return n_; }
+  std::size_t blocks() const { return layout_.size(); }
+  const BlockLayout& layout(std::size_t b) const { return layout_[b]; }
+  int64_t rows(std::size_t b) const { return layout_[b].per_component ? n_ : 1; }
+  // Element (i, k), both 1-based; column k of a block is contiguous.
+  double& operator()(std::size_t b, int64_t i, int64_t k) { return column(b, k)[i - 1]; }
+  double operator()(std::size_t b, int64_t i, int64_t k) const { return column(b, k)[i - 1]; }
+  double* column(std::size_t b, int64_t k) { return values_[b].data() + (k - 1) * rows(b); }
+  const double* column(std::size_t b, int64_t k) const { return values_[b].data() + (k - 1) * rows(b); }
+
+  // The tolerance plan of this call: blocks not planned are stored but not tested.
+  void test(std::size_t b, bool when = true, double relaxation = 0.0) {
+    tested_[b] = when;
+    relaxation_[b] = relaxation;
+  }
+  bool tested(std::size_t b) const { return tested_[b]; }
+  double relaxation(std::size_t b) const { return relaxation_[b]; }
+
+ private:
+  std::span<const BlockLayout> layout_;
+  int64_t n_;
+  std::vector<std::vector<double>> values_;
+  std::vector<bool> tested_;
+  std::vector<double> relaxation_;
+};
+
+// Kernel-order results of SALPAR to host order and host units, into block b of params
+// (per-component blocks) or into phase-level blocks.
+std::vector<double> host_order(const CallSetup& setup, const std::vector<double>& kernel);
+void k_values_to_host(const CallSetup& setup, const std::vector<double>& A, const std::vector<double>& B,
+                      const std::vector<double>& C, Params& p, std::size_t b);
+void liquid_enthalpy_to_host(const CallSetup& setup, const std::vector<double>& a, const std::vector<double>& b,
+                             Params& p, std::size_t block);
+void vapour_enthalpy_to_host(const CallSetup& setup, const std::vector<double>& c, const std::vector<double>& d,
+                             const std::vector<double>& e, Params& p, std::size_t block);
+void liquid_volume_to_host(double a, double b, Params& p, std::size_t block);
+void vapour_volume_to_host(double u0, double uT, double uP, Params& p, std::size_t block);
+void enthalpy_pair_to_host(double a, double b, Params& p, std::size_t block);  // AHW
+void molar_weights_to_host(const CallSetup& setup, const std::vector<double>& mw, Params& p, std::size_t block);
+
+// Step 10: every block under the procedure's label, at print level 2 or more.
+void print_parameters(const char* label, const CallSetup& setup, const Params& p);
+
+// Steps 11 and 12 split where procedures put their own work between them.
+// Precall: a new data set (its number into the data-set word and the output), every member of
+// the layout allocated for the call's shape and zeroed. Normal call: the data set named by the
+// data-set word (output := that word). nullptr, with the report made and status 4, when creation
+// or allocation failed, or when the word names no data set ("<name> not precalled") or one that
+// does not hold this procedure's members in the call's shape.
+datasets::Record* open_data_set(const ProcedureSpec& spec, int64_t icall, double* state, double* dataset_out,
+                                int64_t* status, const Params& p);
+// Normal call: relax and test the planned blocks against the stored values; negate the output
+// when the largest scaled deviation exceeds 1.0. Returns that deviation.
+double test_against(datasets::Record& set, Params& p, double* dataset_out);
+// Every block into the data set.
+void copy_into(datasets::Record& set, const Params& p);
+
+// The three together. False when the call was stopped (status 4, reported).
+bool store_parameters(const ProcedureSpec& spec, int64_t icall, double* state, double* dataset_out,
+                      int64_t* status, Params& p);
+
+}  // namespace lp::rigorous

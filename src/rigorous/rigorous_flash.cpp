@@ -1,0 +1,50 @@
+#include "rigorous/rigorous_flash.h"
+
+#include <cmath>
+
+#include "hostlink/messages.h"
+
+namespace lp::rigorous {
+
+void rigorous_flash(const double* T_K, const int64_t* n, const int64_t* components, const int64_t* options,
+                    const int64_t* h1, const int64_t* h2, const double* tolerance, const int64_t* specification,
+                    const double* feed, double* P_Pa, double* result, double* work1, double* work2,
+                    int64_t* status) {
+  const int64_t kind = 5;  // temperature and vapour fraction given, pressure sought
+  const double bubble = 0.0;
+  const int64_t diagnostic_level = HS_GLOBAL[7];
+  const int64_t no_estimate = 0;
+  double vapour_fraction = 0.0, h_feed = 0.0, liquid2_fraction = 0.0, iterations = 0.0;
+  int64_t flash_status = -1;
+  EQ_Flash(&kind, T_K, &bubble, feed, n, components, specification, &diagnostic_level, h2, tolerance, options,
+           &HS_USER_CONTROL[6], &HS_USER_CONTROL[7], h1, &vapour_fraction, P_Pa, &h_feed, &liquid2_fraction,
+           &iterations, flash_vector(3), work1, work2, result, flash_vector(4), flash_vector(5), &no_estimate,
+           flash_vector(16), flash_vector(17), &flash_status);
+  TK_FlashErrorHandler(&flash_status, kBubbleFlashLabel, status, sizeof kBubbleFlashLabel - 1);
+}
+
+double flash_tolerance(const CallSetup& setup) { return std::pow(10.0, -static_cast<double>(setup.h3())); }
+
+bool bubble_point_vapour(const CallSetup& setup, int64_t n, double T_K, int64_t specification, double& P_Pa,
+                         int64_t* status) {
+  StoreBlocks blocks;
+  int64_t reduced_list = 0, map = 0;
+  for (int64_t* offset : {&reduced_list, &map})
+    if (int64_t code = blocks.reserve_int(n, *offset); code != HS_OK) {
+      message(kSeverityError, "Allocation  failure: bubble-point flash work space. System Error Code = %d.", &code);
+      *status = 4;
+      return false;
+    }
+  int64_t n_reduced = 0, differs = 0;
+  TK_ChemistryBubble(&n, work_vector(1), setup.component_list(), setup.option_record(), &n_reduced,
+                     HS_Int(reduced_list), work_vector(5), HS_Int(map), &differs);
+  const int64_t h1 = setup.h1(), h2 = setup.h2();
+  const double tolerance = flash_tolerance(setup);
+  rigorous_flash(&T_K, &n_reduced, HS_Int(reduced_list), setup.option_record(), &h1, &h2, &tolerance,
+                 &specification, work_vector(5), &P_Pa, work_vector(16), flash_vector(0), flash_vector(1), status);
+  if (*status == 4) return false;
+  TK_ChemistryVerify(&differs, &n, &n_reduced, HS_Int(map), work_vector(16), work_vector(4));
+  return true;
+}
+
+}  // namespace lp::rigorous

@@ -1,0 +1,35 @@
+// The rigorous bubble-point flash of the first call: pressure and incipient vapour of a liquid of
+// known composition at a given temperature.
+#pragma once
+
+#include <cstdint>
+
+#include "rigorous/platform_bridge.h"
+
+namespace lp::rigorous {
+
+// Label the flash error handler reports a failed bubble-point flash under (18 characters).
+inline constexpr char kBubbleFlashLabel[] = "BUBBLE POINT FLASH";
+inline constexpr int64_t kFlashVapourLiquid = 2;
+inline constexpr int64_t kFlashFreeWater = 12;
+inline constexpr int64_t kFlashThreePhase = 3;
+
+// The flash call itself, all by reference: T [K], count, component list, property-option
+// record, h1, h2, tolerance, flash specification, feed composition, out: pressure [Pa], the
+// incipient-phase composition and two flash work vectors, and the procedure status (set by the
+// flash error handler when the flash failed).
+void rigorous_flash(const double* T_K, const int64_t* n, const int64_t* components, const int64_t* options,
+                    const int64_t* h1, const int64_t* h2, const double* tolerance, const int64_t* specification,
+                    const double* feed, double* P_Pa, double* result, double* work1, double* work2,
+                    int64_t* status);
+
+// The tolerance the flash is given: 10 to the power -h3.
+double flash_tolerance(const CallSetup& setup);
+
+// The two-phase procedures' form: reduces the kernel-order liquid at work word 1 for the flash
+// (feed into work word 5), flashes it, and expands the incipient vapour from work word 16 into
+// work word 4 (kernel order). P_Pa receives the bubble pressure. False at status 4.
+bool bubble_point_vapour(const CallSetup& setup, int64_t n, double T_K, int64_t specification, double& P_Pa,
+                         int64_t* status);
+
+}  // namespace lp::rigorous

@@ -1,3 +1,4 @@
+cmake_policy(SET CMP0057 NEW)  # IN_LIST in script mode
 # Run as: cmake -DLIBRARY=<path> -DEXPORT_LIST=<path> -P check_exports.cmake
 # Fails when the shared library defines a dynamic symbol that is not in the list, when a listed
 # name is missing, or when the listing is empty (a broken listing must not pass).

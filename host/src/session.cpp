@@ -1,0 +1,69 @@
+#include "session.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "local_properties.h"
+#include "rigorous_properties.h"
+#include "thermoplatform/context.h"
+
+namespace lpsim {
+
+namespace {
+
+void platform_line(void* user, const char* line, int64_t length) {
+  auto* sink = static_cast<TerminalMessageSink*>(user);
+  if (sink && sink->before_print) sink->before_print();
+  std::fprintf(stderr, "platform:      %.*s\n", static_cast<int>(length), line);
+}
+
+}  // namespace
+
+bool platform_knows_component(std::string_view id) {
+  const std::string text(id);
+  const char* ids[] = {text.c_str()};
+  TpContextSpec spec{ids, 1, "IDEAL", nullptr, nullptr};
+  int64_t record = 0;
+  char message[256] = {};
+  if (tp_context_open(&spec, &record, message, sizeof message) != TP_OK) return false;
+  tp_context_close(record);
+  return true;
+}
+
+Session::Session(const Case& c, const std::string& module_path, bool quiet) : case_(c), options_(c.solver) {
+  sink_.set_quiet(quiet);
+  module_ = std::make_unique<Module>(module_path);
+  record_.version = 3;
+  record_.printSink = &sink_;
+  record_.optionsHandler = &options_;
+  record_.serviceProvider = &services_;
+  module_->handshake(record_);
+  tp_set_print_sink(&platform_line, &sink_);
+
+  std::vector<const char*> ids;
+  for (const auto& id : c.components) ids.push_back(id.c_str());
+  TpContextSpec spec{ids.data(), static_cast<int64_t>(ids.size()), c.property_method.c_str(),
+                     c.free_water_method.empty() ? nullptr : c.free_water_method.c_str(), nullptr};
+  char message[512] = {};
+  if (tp_context_open(&spec, &call_record_, message, sizeof message) != TP_OK)
+    throw ModuleError(std::string("the platform refused the property context: ") + message);
+  context_open_ = true;
+}
+
+Session::~Session() {
+  if (context_open_) tp_context_close(call_record_);
+  tp_set_print_sink(nullptr, nullptr);
+}
+
+RunResult Session::run(Mode mode, const Progress& progress) {
+  const Clock clock = [this](double t) { options_.set_time(t); };
+  if (mode == Mode::local) {
+    LocalProperties props(*module_, call_record_, case_.components, case_.solver.k_relaxation, &sink_);
+    return simulate(case_, props, clock, progress);
+  }
+  RigorousProperties props(*module_, call_record_, case_.n(), &sink_);
+  return simulate(case_, props, clock, progress);
+}
+
+}  // namespace lpsim

@@ -1,0 +1,46 @@
+// One host session: the module loaded and initialised, the platform's property context open for
+// the case's components, and the runs in either mode.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "case_file.h"
+#include "host_services.h"
+#include "integrator.h"
+#include "module_loader.h"
+
+namespace lpsim {
+
+enum class Mode { local, rigorous };
+
+// True when the platform's component database has this id.
+bool platform_knows_component(std::string_view id);
+
+class Session {
+ public:
+  // quiet: the module's informational messages are not printed (errors still are).
+  Session(const Case& c, const std::string& module_path, bool quiet);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  RunResult run(Mode mode, const Progress& progress);
+
+  TerminalMessageSink& sink() { return sink_; }
+  const Module& module() const { return *module_; }
+  int64_t call_record() const { return call_record_; }
+
+ private:
+  const Case& case_;
+  TerminalMessageSink sink_;
+  CaseOptionsHandler options_;
+  NoServicesProvider services_;
+  DLLInitializationData record_{};
+  std::unique_ptr<Module> module_;
+  int64_t call_record_ = 0;
+  bool context_open_ = false;
+};
+
+}  // namespace lpsim

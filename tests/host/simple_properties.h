@@ -1,0 +1,159 @@
+// Test property methods for the host's model: Clausius-Clapeyron K-values, linear enthalpies,
+// ideal-gas vapour; and a "local" variant that freezes its K-values at the last refresh point,
+// so the refresh and re-solve machinery runs without the module.
+#pragma once
+
+#include <cmath>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "case_file.h"
+#include "properties.h"
+
+namespace lpsim::test {
+
+constexpr double kR_bar_m3 = 0.0831446;  // bar m3 / (kmol K)
+
+class SimpleProperties : public PropertyMethod {
+ public:
+  // ln Psat_i [bar] = A_i - B_i / T_K
+  SimpleProperties() : A(3), B(3), lambda(3) {
+    const double Tref = 313.15, psat[] = {50.0, 10.0, 2.0}, b[] = {1500.0, 2500.0, 3500.0};
+    for (int i = 0; i < 3; ++i) {
+      B[i] = b[i];
+      A[i] = std::log(psat[i]) + B[i] / Tref;
+      lambda[i] = 8.314e-6 * B[i];  // GJ/kmol
+    }
+  }
+  const char* name() const override { return "simple"; }
+  void start(const StageState&) override {}
+  bool refresh(const StageState&) override { return false; }
+
+  virtual double K(int i, double T, double P) const { return std::exp(A[i] - B[i] / (T + 273.15)) / P; }
+  virtual double dKdT(int i, double T, double P) const {
+    return K(i, T, P) * B[i] / ((T + 273.15) * (T + 273.15));
+  }
+
+  void equilibrium(double T, double P, const Vec& x, const Vec& y, EquilibriumRows& o) override {
+    const auto n = x.size();
+    o.r.resize(n);
+    o.dT.resize(n);
+    o.dP.resize(n);
+    o.dx.setZero(n, n);
+    o.dy.setZero(n, n);
+    for (int i = 0; i < n; ++i) {
+      const double k = K(i, T, P);
+      o.r[i] = y[i] - k * x[i];
+      o.dy(i, i) = 1.0;
+      o.dx(i, i) = -k;
+      o.dT[i] = -dKdT(i, T, P) * x[i];
+      o.dP[i] = k / P * x[i];
+    }
+    ++counters.evaluations;
+  }
+  void liquid_enthalpy(double T, double, const Vec& x, Scalar& o) override {
+    // Component heat capacities 1.2, 1.5, 1.8e-4 GJ/(kmol K) from 25 C.
+    const double S = x.sum();
+    double h = 0.0, cp = 0.0;
+    for (int i = 0; i < x.size(); ++i) {
+      h += x[i] * cpL(i) * (T - 25.0);
+      cp += x[i] * cpL(i);
+    }
+    o.value = h / S;
+    o.dT = cp / S;
+    o.dP = 0.0;
+    o.dz.resize(x.size());
+    for (int i = 0; i < x.size(); ++i) o.dz[i] = (cpL(i) * (T - 25.0) - o.value) / S;
+  }
+  void vapour_enthalpy(double T, double P, const Vec& y, Scalar& o) override {
+    (void)P;
+    const double cp = 1.0e-4, S = y.sum();
+    double h = 0.0;
+    for (int i = 0; i < y.size(); ++i) h += y[i] * (lambda[i] + cp * (T - 25.0));
+    o.value = h / S;
+    o.dT = cp;
+    o.dP = 0.0;
+    o.dz.resize(y.size());
+    for (int i = 0; i < y.size(); ++i) o.dz[i] = (lambda[i] + cp * (T - 25.0) - o.value) / S;
+  }
+  void liquid_molar_volume(double T, double, const Vec& x, Scalar& o) override {
+    // Component volumes 0.08, 0.1, 0.12 m3/kmol, growing slightly with T.
+    const double S = x.sum();
+    double v = 0.0;
+    for (int i = 0; i < x.size(); ++i) v += x[i] * vi(i, T);
+    o.value = v / S;
+    o.dT = 0.0;
+    for (int i = 0; i < x.size(); ++i) o.dT += x[i] * 1e-4 / S;
+    o.dP = 0.0;
+    o.dz.resize(x.size());
+    for (int i = 0; i < x.size(); ++i) o.dz[i] = (vi(i, T) - o.value) / S;
+  }
+  void vapour_molar_volume(double T, double P, const Vec& y, Scalar& o) override {
+    o.value = kR_bar_m3 * (T + 273.15) / P;
+    o.dT = kR_bar_m3 / P;
+    o.dP = -o.value / P;
+    o.dz = Vec::Zero(y.size());
+  }
+
+  Vec A, B, lambda;
+
+ private:
+  static double cpL(int i) { return 1.2e-4 + 0.3e-4 * i; }
+  static double vi(int i, double T) { return 0.08 + 0.02 * i + 1e-4 * (T - 40.0); }
+};
+
+// K-values of a local model fitted at the last refresh state: ln K linear in T with the slope
+// there, K proportional to 1/P. A refresh is "beyond tolerance" when the temperature moved more
+// than tol_K since.
+class FrozenKProperties final : public SimpleProperties {
+ public:
+  explicit FrozenKProperties(double tol_K) : tol_K_(tol_K) {}
+  const char* name() const override { return "frozen"; }
+  void start(const StageState& s) override { freeze(s); }
+  bool refresh(const StageState& s) override {
+    ++counters.parameter_calls;
+    const bool moved = std::fabs(s.T_C - T0_) > tol_K_;
+    freeze(s);
+    if (moved) ++counters.refreshes;
+    return moved;
+  }
+  double K(int i, double T, double P) const override {
+    return SimpleProperties::K(i, T0_, P0_) * std::exp(slope(i) * (T - T0_)) * P0_ / P;
+  }
+  double dKdT(int i, double T, double P) const override { return K(i, T, P) * slope(i); }
+
+ private:
+  double slope(int i) const { return B[i] / ((T0_ + 273.15) * (T0_ + 273.15)); }
+  void freeze(const StageState& s) {
+    T0_ = s.T_C;
+    P0_ = s.P_bar;
+  }
+  double tol_K_, T0_ = 0.0, P0_ = 1.0;
+};
+
+// A three-component case for these methods; overrides are merged into the JSON first.
+inline nlohmann::json simple_case_json() {
+  return nlohmann::json::parse(R"({
+    "name": "test drum",
+    "components": ["A", "B", "C"],
+    "drum": {"volume_m3": 5.0, "liquid_outflow_per_s": 0.001, "vapour_valve_kmol_per_s_bar": 0.002,
+             "outlet_pressure_bar": 5.0},
+    "feed": {"flow_kmol_per_h": 100.0, "T_C": 40.0, "P_bar": 20.0,
+             "composition": {"A": 0.3, "B": 0.3, "C": 0.4},
+             "composition_step": {"time_s": 50.0, "composition": {"A": 0.25, "B": 0.35, "C": 0.4}}},
+    "heat_duty": {"initial_kW": 150.0, "ramp": {"start_s": 100.0, "end_s": 200.0, "final_kW": 250.0}},
+    "initial_guess": {"T_C": 40.0, "P_bar": 10.0, "vapour_fraction": 0.05,
+                      "liquid": {"A": 0.1, "B": 0.3, "C": 0.6}, "vapour": {"A": 0.6, "B": 0.3, "C": 0.1}},
+    "solver": {"integrator": "implicit-euler", "step_s": 5.0, "end_s": 300.0},
+    "agreement": {"T_C": 0.5, "P_bar": 0.05, "vapour_fraction": 0.01, "mole_fraction": 0.01}
+  })");
+}
+
+inline Case simple_case(const nlohmann::json& patch = nlohmann::json::object()) {
+  nlohmann::json j = simple_case_json();
+  j.merge_patch(patch);
+  return parse_case(j, "test", nullptr);
+}
+
+}  // namespace lpsim::test

@@ -180,17 +180,7 @@ Placement place(const BlockLayout& L, int64_t i, int64_t k) {
 
 // Makes the block's member present in the call's shape, every element 0.
 int64_t allocate_for(datasets::Record& set, const BlockLayout& L, int64_t n) {
-  const datasets::MemberLayout& m = datasets::layout(L.member);
-  int64_t e[3] = {1, 1, 1};
-  for (int d = 1; d <= m.rank; ++d) e[d - 1] = d == m.phase_dim ? L.phases : d == m.component_dim ? n : L.columns;
-  switch (m.rank) {
-    case 1:
-      return datasets::allocate(set, L.member, {e[0]});
-    case 2:
-      return datasets::allocate(set, L.member, {e[0], e[1]});
-    default:
-      return datasets::allocate(set, L.member, {e[0], e[1], e[2]});
-  }
+  return datasets::allocate(set, L.member, datasets::shape_of(L.member, L.phases, n, L.columns));
 }
 
 // The member holds every element of the block.

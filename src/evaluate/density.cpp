@@ -2,6 +2,7 @@
 // (pDens_Mass_Liq) and of free water (pDens_Mass_Wat), molar density of the vapour
 // (pDens_mole_vap) and the molar weight of a mixture (pMolweight), with derivatives.
 #include "evaluate/evaluation_frame.h"
+#include "evaluate/procedures.h"
 #include "hostlink/export_guard.h"
 #include "localprops/host_abi.h"
 
@@ -37,21 +38,34 @@ void reciprocal_linear_density(const Need& need, int64_t phase, int64_t columns,
   }
 }
 
+}  // namespace
+
+void pDens_Mass_Liq(const double* T, const double* dataset, const int64_t* phase, double* rho, int64_t* status,
+                    const int64_t*, double* derivs, const int64_t* leading_dim, const int64_t*, const int64_t* mode) {
+  reciprocal_linear_density(kLiquid, *phase, 3, *T, *dataset, rho, status, derivs, *leading_dim, *mode);
+}
+
+void pDens_Mass_Wat(const double* T, const double* dataset, double* rho, int64_t* status, const int64_t*,
+                    double* derivs, const int64_t* leading_dim, const int64_t*, const int64_t* mode) {
+  reciprocal_linear_density(kWater, kFreeWaterPhase, 2, *T, *dataset, rho, status, derivs, *leading_dim, *mode);
+}
+
 // rho = P' / T_K / t with t = a(1) + a(2)·T + a(3)·P' (T in host units, no lower clamp on T_K);
 // the output is at least 1e-10, the derivatives are those of the unclamped rho.
-void vapour_molar_density(double T, double P, double dataset, double* rho_out, int64_t* status, double* derivs,
-                          int64_t ld, int64_t mode) {
-  const Mode m(mode);
-  const datasets::Array* avv = open(kVapour, dataset, {}, m, 1, derivs, ld, status);
+void pDens_mole_vap(const double* T_C, const double* P, const double* dataset, double* rho_out, int64_t* status,
+                    const int64_t*, double* derivs, const int64_t* leading_dim, const int64_t*, const int64_t* mode) {
+  const Mode m(*mode);
+  const datasets::Array* avv = open(kVapour, *dataset, {}, m, 1, derivs, *leading_dim, status);
   if (!avv) return;
   const double* a = avv->data();
+  const double T = *T_C;
   const double T_K = absolute_temperature_K(T);
-  const double Pf = floored_pressure_bar(P);
+  const double Pf = floored_pressure_bar(*P);
   const double t = a[0] + a[1] * T + a[2] * Pf;
   const double rho = Pf / T_K / t;
   if (m.values) *rho_out = rho < kMinVapourDensity ? kMinVapourDensity : rho;
   if (m.derivatives) {
-    const Jacobian J{derivs, ld};
+    const Jacobian J{derivs, *leading_dim};
     J(1, 1) = -(Pf * (a[1] * T_K + t) / T_K / T_K) / (t * t);
     J(1, 2) = (1.0 / t - a[2] * Pf / (t * t)) / T_K;
     J(1, 3) = 0.0;
@@ -60,11 +74,11 @@ void vapour_molar_density(double T, double P, double dataset, double* rho_out, i
 
 // M = sum MW(i)·z(i) + 75·max(1 - S, 0): a missing fraction counts as a pseudo-component of molar
 // weight 75, an excess adds nothing. The composition is not normalised.
-void molar_weight(const double* z, int64_t n, double dataset, double* M_out, int64_t* status, double* derivs,
-                  int64_t ld, int64_t mode) {
-  const Mode m(mode);
-  const int64_t count = count_of(n);
-  const datasets::Array* mw = open(kMolarWeight, dataset, {1, count}, m, 1, derivs, ld, status);
+void pMolweight(const double* z, const int64_t* n, const double* dataset, double* M_out, int64_t* status,
+                const int64_t*, double* derivs, const int64_t* leading_dim, const int64_t*, const int64_t* mode) {
+  const Mode m(*mode);
+  const int64_t count = count_of(*n);
+  const datasets::Array* mw = open(kMolarWeight, *dataset, {1, count}, m, 1, derivs, *leading_dim, status);
   if (!mw) return;
   const double* w = mw->data();
   double S = 0.0, M = 0.0;
@@ -74,44 +88,38 @@ void molar_weight(const double* z, int64_t n, double dataset, double* M_out, int
   }
   if (m.values) *M_out = M + kMissingFractionMolarWeight * (S < 1.0 ? 1.0 - S : 0.0);
   if (m.derivatives) {
-    const Jacobian J{derivs, ld};
+    const Jacobian J{derivs, *leading_dim};
     const double default_slope = S <= 1.0 ? kMissingFractionMolarWeight : 0.0;
     for (int64_t i = 1; i <= count; ++i) J(1, i) = w[i - 1] - default_slope;
     J(1, count + 1) = 0.0;
   }
 }
 
-}  // namespace
 }  // namespace lp::evaluate
 
 extern "C" {
 
-void GPPLDX(const double* T, const double* dataset, const int64_t* phase, double* rho, int64_t* status, const int64_t*,
-            double* derivs, const int64_t* leading_dim, const int64_t*, const int64_t* mode) {
-  lp::guarded("GPPLDX", status, [&] {
-    lp::evaluate::reciprocal_linear_density(lp::evaluate::kLiquid, *phase, 3, *T, *dataset, rho, status, derivs,
-                                            *leading_dim, *mode);
-  });
+void GPPLDX(const double* T, const double* dataset, const int64_t* phase, double* rho, int64_t* status,
+            const int64_t* r1, double* derivs, const int64_t* ld, const int64_t* r2, const int64_t* mode) {
+  lp::guarded("GPPLDX", status,
+              [&] { lp::evaluate::pDens_Mass_Liq(T, dataset, phase, rho, status, r1, derivs, ld, r2, mode); });
 }
 
-void GPPWDX(const double* T, const double* dataset, double* rho, int64_t* status, const int64_t*, double* derivs,
-            const int64_t* leading_dim, const int64_t*, const int64_t* mode) {
-  lp::guarded("GPPWDX", status, [&] {
-    lp::evaluate::reciprocal_linear_density(lp::evaluate::kWater, lp::evaluate::kFreeWaterPhase, 2, *T, *dataset, rho,
-                                            status, derivs, *leading_dim, *mode);
-  });
+void GPPWDX(const double* T, const double* dataset, double* rho, int64_t* status, const int64_t* r1, double* derivs,
+            const int64_t* ld, const int64_t* r2, const int64_t* mode) {
+  lp::guarded("GPPWDX", status,
+              [&] { lp::evaluate::pDens_Mass_Wat(T, dataset, rho, status, r1, derivs, ld, r2, mode); });
 }
 
-void GPPVMX(const double* T, const double* P, const double* dataset, double* rho, int64_t* status, const int64_t*,
-            double* derivs, const int64_t* leading_dim, const int64_t*, const int64_t* mode) {
+void GPPVMX(const double* T, const double* P, const double* dataset, double* rho, int64_t* status, const int64_t* r1,
+            double* derivs, const int64_t* ld, const int64_t* r2, const int64_t* mode) {
   lp::guarded("GPPVMX", status,
-              [&] { lp::evaluate::vapour_molar_density(*T, *P, *dataset, rho, status, derivs, *leading_dim, *mode); });
+              [&] { lp::evaluate::pDens_mole_vap(T, P, dataset, rho, status, r1, derivs, ld, r2, mode); });
 }
 
-void GPP0WX(const double* z, const int64_t* n, const double* dataset, double* mw, int64_t* status, const int64_t*,
-            double* derivs, const int64_t* leading_dim, const int64_t*, const int64_t* mode) {
-  lp::guarded("GPP0WX", status,
-              [&] { lp::evaluate::molar_weight(z, *n, *dataset, mw, status, derivs, *leading_dim, *mode); });
+void GPP0WX(const double* z, const int64_t* n, const double* dataset, double* mw, int64_t* status, const int64_t* r1,
+            double* derivs, const int64_t* ld, const int64_t* r2, const int64_t* mode) {
+  lp::guarded("GPP0WX", status, [&] { lp::evaluate::pMolweight(z, n, dataset, mw, status, r1, derivs, ld, r2, mode); });
 }
 
 }  // extern "C"

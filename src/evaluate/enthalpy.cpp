@@ -2,6 +2,7 @@
 // vapour mixture (pEnth_Mol_Vap) and free water (pEnth_Mol_Wat), with derivatives. Host units
 // throughout: T and P as given, enthalpies in the units of the stored coefficients.
 #include "evaluate/evaluation_frame.h"
+#include "evaluate/procedures.h"
 #include "hostlink/export_guard.h"
 #include "localprops/host_abi.h"
 
@@ -48,51 +49,56 @@ void mixture_enthalpy(const double* coeff, const double (&v)[V], const double* z
   J.zero(1, V + n + 1, V + n + trailing);
 }
 
-void liquid_enthalpy(double T, const double* z, int64_t n, double dataset, int64_t u, double* H, int64_t* status,
-                     double* derivs, int64_t ld, int64_t mode) {
-  const Mode m(mode);
-  const int64_t count = count_of(n);
-  const datasets::Array* ahl = open(kLiquid, dataset, {u, count}, m, 1, derivs, ld, status);
-  if (!ahl || !(m.values || m.derivatives)) return;
-  const double v[1] = {T};
-  mixture_enthalpy<1>(ahl->at(u, 1, 1), v, z, count, m, H, Jacobian{derivs, ld}, 2);
-}
-
-void vapour_enthalpy(double T, double P, const double* z, int64_t n, double dataset, double* H, int64_t* status,
-                     double* derivs, int64_t ld, int64_t mode) {
-  const Mode m(mode);
-  const int64_t count = count_of(n);
-  const datasets::Array* ahv = open(kVapour, dataset, {1, count}, m, 1, derivs, ld, status);
-  if (!ahv || !(m.values || m.derivatives)) return;
-  const double v[2] = {T, P};
-  mixture_enthalpy<2>(ahv->at(1, 1), v, z, count, m, H, Jacobian{derivs, ld}, 1);
-}
-
 }  // namespace
+
+void pEnth_Mol_Liq(const double* T, const double* z, const int64_t* n, const double* dataset, const int64_t* phase,
+                   double* H, int64_t* status, const int64_t*, double* derivs, const int64_t* leading_dim,
+                   const int64_t*, const int64_t* mode) {
+  const Mode m(*mode);
+  const int64_t count = count_of(*n), u = *phase;
+  const datasets::Array* ahl = open(kLiquid, *dataset, {u, count}, m, 1, derivs, *leading_dim, status);
+  if (!ahl || !(m.values || m.derivatives)) return;
+  const double v[1] = {*T};
+  mixture_enthalpy<1>(ahl->at(u, 1, 1), v, z, count, m, H, Jacobian{derivs, *leading_dim}, 2);
+}
+
+void pEnth_Mol_Vap(const double* T, const double* P, const double* z, const int64_t* n, const double* dataset,
+                   double* H, int64_t* status, const int64_t*, double* derivs, const int64_t* leading_dim,
+                   const int64_t*, const int64_t* mode) {
+  const Mode m(*mode);
+  const int64_t count = count_of(*n);
+  const datasets::Array* ahv = open(kVapour, *dataset, {1, count}, m, 1, derivs, *leading_dim, status);
+  if (!ahv || !(m.values || m.derivatives)) return;
+  const double v[2] = {*T, *P};
+  mixture_enthalpy<2>(ahv->at(1, 1), v, z, count, m, H, Jacobian{derivs, *leading_dim}, 1);
+}
+
+void pEnth_Mol_Wat(const double* T, const double* dataset, double* H, int64_t* status, const int64_t*, double* derivs,
+                   const int64_t* leading_dim, const int64_t*, const int64_t* mode) {
+  linear_in_temperature(kWater, *T, *dataset, H, status, derivs, *leading_dim, *mode);
+}
+
 }  // namespace lp::evaluate
 
 extern "C" {
 
 void GPPLEX(const double* T, const double* z, const int64_t* n, const double* dataset, const int64_t* phase, double* H,
-            int64_t* status, const int64_t*, double* derivs, const int64_t* leading_dim, const int64_t*,
+            int64_t* status, const int64_t* r1, double* derivs, const int64_t* ld, const int64_t* r2,
             const int64_t* mode) {
-  lp::guarded("GPPLEX", status, [&] {
-    lp::evaluate::liquid_enthalpy(*T, z, *n, *dataset, *phase, H, status, derivs, *leading_dim, *mode);
-  });
+  lp::guarded("GPPLEX", status,
+              [&] { lp::evaluate::pEnth_Mol_Liq(T, z, n, dataset, phase, H, status, r1, derivs, ld, r2, mode); });
 }
 
 void GPPVEX(const double* T, const double* P, const double* z, const int64_t* n, const double* dataset, double* H,
-            int64_t* status, const int64_t*, double* derivs, const int64_t* leading_dim, const int64_t*,
+            int64_t* status, const int64_t* r1, double* derivs, const int64_t* ld, const int64_t* r2,
             const int64_t* mode) {
   lp::guarded("GPPVEX", status,
-              [&] { lp::evaluate::vapour_enthalpy(*T, *P, z, *n, *dataset, H, status, derivs, *leading_dim, *mode); });
+              [&] { lp::evaluate::pEnth_Mol_Vap(T, P, z, n, dataset, H, status, r1, derivs, ld, r2, mode); });
 }
 
-void GPPWEX(const double* T, const double* dataset, double* H, int64_t* status, const int64_t*, double* derivs,
-            const int64_t* leading_dim, const int64_t*, const int64_t* mode) {
-  lp::guarded("GPPWEX", status, [&] {
-    lp::evaluate::linear_in_temperature(lp::evaluate::kWater, *T, *dataset, H, status, derivs, *leading_dim, *mode);
-  });
+void GPPWEX(const double* T, const double* dataset, double* H, int64_t* status, const int64_t* r1, double* derivs,
+            const int64_t* ld, const int64_t* r2, const int64_t* mode) {
+  lp::guarded("GPPWEX", status, [&] { lp::evaluate::pEnth_Mol_Wat(T, dataset, H, status, r1, derivs, ld, r2, mode); });
 }
 
 }  // extern "C"

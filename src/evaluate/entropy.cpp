@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "evaluate/evaluation_frame.h"
+#include "evaluate/procedures.h"
 #include "hostlink/export_guard.h"
 #include "localprops/host_abi.h"
 
@@ -64,67 +65,70 @@ void mixture_entropy(const double* coeff, const double (&L)[V], const double (&s
   J(1, V + n + 1) = 0.0;
 }
 
-void liquid_entropy(double T, const double* z, int64_t n, double dataset, double* s, int64_t* status, double* derivs,
-                    int64_t ld, int64_t mode) {
-  const Mode m(mode);
-  const int64_t count = count_of(n);
-  const datasets::Array* asl = open(kLiquid, dataset, {1, count}, m, 1, derivs, ld, status);
+}  // namespace
+
+void pEntr_Mol_Liq(const double* T, const double* z, const int64_t* n, const double* dataset, double* s,
+                   int64_t* status, const int64_t*, double* derivs, const int64_t* leading_dim, const int64_t*,
+                   const int64_t* mode) {
+  const Mode m(*mode);
+  const int64_t count = count_of(*n);
+  const datasets::Array* asl = open(kLiquid, *dataset, {1, count}, m, 1, derivs, *leading_dim, status);
   if (!asl || !(m.values || m.derivatives)) return;
-  const double T_K = absolute_temperature_K(T);
+  const double T_K = absolute_temperature_K(*T);
   const double L[1] = {log_temperature(T_K)};
   const double state[1] = {T_K};
-  mixture_entropy<1>(asl->data(), L, state, z, count, m, s, Jacobian{derivs, ld});
+  mixture_entropy<1>(asl->data(), L, state, z, count, m, s, Jacobian{derivs, *leading_dim});
 }
 
-void vapour_entropy(double T, double P, const double* z, int64_t n, double dataset, double* s, int64_t* status,
-                    double* derivs, int64_t ld, int64_t mode) {
-  const Mode m(mode);
-  const int64_t count = count_of(n);
-  const datasets::Array* asv = open(kVapour, dataset, {1, count}, m, 1, derivs, ld, status);
+void pEntr_Mol_Vap(const double* T, const double* P, const double* z, const int64_t* n, const double* dataset,
+                   double* s, int64_t* status, const int64_t*, double* derivs, const int64_t* leading_dim,
+                   const int64_t*, const int64_t* mode) {
+  const Mode m(*mode);
+  const int64_t count = count_of(*n);
+  const datasets::Array* asv = open(kVapour, *dataset, {1, count}, m, 1, derivs, *leading_dim, status);
   if (!asv || !(m.values || m.derivatives)) return;
-  const double T_K = absolute_temperature_K(T);
-  const double Pf = floored_pressure_bar(P);
+  const double T_K = absolute_temperature_K(*T);
+  const double Pf = floored_pressure_bar(*P);
   const double L[2] = {log_temperature(T_K), std::log(Pf)};
   const double state[2] = {T_K, Pf};
-  mixture_entropy<2>(asv->data(), L, state, z, count, m, s, Jacobian{derivs, ld});
+  mixture_entropy<2>(asv->data(), L, state, z, count, m, s, Jacobian{derivs, *leading_dim});
 }
 
-void water_entropy(double T, double dataset, double* s, int64_t* status, double* derivs, int64_t ld, int64_t mode) {
-  const Mode m(mode);
-  const datasets::Array* asw = open(kWater, dataset, {}, m, 1, derivs, ld, status);
+void pEntr_Mol_Wat(const double* T, const double* dataset, double* s, int64_t* status, const int64_t*, double* derivs,
+                   const int64_t* leading_dim, const int64_t*, const int64_t* mode) {
+  const Mode m(*mode);
+  const datasets::Array* asw = open(kWater, *dataset, {}, m, 1, derivs, *leading_dim, status);
   if (!asw) return;
   const double* a = asw->data();
-  const double T_K = absolute_temperature_K(T);
+  const double T_K = absolute_temperature_K(*T);
   if (m.values) *s = a[0] + a[1] * log_temperature(T_K);
   if (m.derivatives) {
-    const Jacobian J{derivs, ld};
+    const Jacobian J{derivs, *leading_dim};
     J(1, 1) = a[1] / T_K;
     J(1, 2) = 0.0;
   }
 }
 
-}  // namespace
 }  // namespace lp::evaluate
 
 extern "C" {
 
 void GPPLSX(const double* T, const double* z, const int64_t* n, const double* dataset, double* S, int64_t* status,
-            const int64_t*, double* derivs, const int64_t* leading_dim, const int64_t*, const int64_t* mode) {
+            const int64_t* r1, double* derivs, const int64_t* ld, const int64_t* r2, const int64_t* mode) {
   lp::guarded("GPPLSX", status,
-              [&] { lp::evaluate::liquid_entropy(*T, z, *n, *dataset, S, status, derivs, *leading_dim, *mode); });
+              [&] { lp::evaluate::pEntr_Mol_Liq(T, z, n, dataset, S, status, r1, derivs, ld, r2, mode); });
 }
 
 void GPPVSX(const double* T, const double* P, const double* z, const int64_t* n, const double* dataset, double* S,
-            int64_t* status, const int64_t*, double* derivs, const int64_t* leading_dim, const int64_t*,
+            int64_t* status, const int64_t* r1, double* derivs, const int64_t* ld, const int64_t* r2,
             const int64_t* mode) {
   lp::guarded("GPPVSX", status,
-              [&] { lp::evaluate::vapour_entropy(*T, *P, z, *n, *dataset, S, status, derivs, *leading_dim, *mode); });
+              [&] { lp::evaluate::pEntr_Mol_Vap(T, P, z, n, dataset, S, status, r1, derivs, ld, r2, mode); });
 }
 
-void GPPWSX(const double* T, const double* dataset, double* S, int64_t* status, const int64_t*, double* derivs,
-            const int64_t* leading_dim, const int64_t*, const int64_t* mode) {
-  lp::guarded("GPPWSX", status,
-              [&] { lp::evaluate::water_entropy(*T, *dataset, S, status, derivs, *leading_dim, *mode); });
+void GPPWSX(const double* T, const double* dataset, double* S, int64_t* status, const int64_t* r1, double* derivs,
+            const int64_t* ld, const int64_t* r2, const int64_t* mode) {
+  lp::guarded("GPPWSX", status, [&] { lp::evaluate::pEntr_Mol_Wat(T, dataset, S, status, r1, derivs, ld, r2, mode); });
 }
 
 }  // extern "C"

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "evaluate/evaluation_frame.h"
+#include "evaluate/procedures.h"
 #include "hostlink/export_guard.h"
 #include "localprops/host_abi.h"
 
@@ -33,13 +34,16 @@ struct VleState {
   }
 };
 
-void vle_k_values(double T, double P, double dataset, int64_t u, double* K, int64_t n, int64_t* status, double* derivs,
-                  int64_t ld, int64_t mode) {
-  const Mode m(mode);
-  const int64_t count = count_of(n);
-  const datasets::Array* akvl = open(kVle, dataset, {u, count}, m, count, derivs, ld, status);
+}  // namespace
+
+void pKValues(const double* T, const double* P, const double* dataset, const int64_t* phase, double* K,
+              const int64_t* n, int64_t* status, const int64_t*, double* derivs, const int64_t* leading_dim,
+              const int64_t*, const int64_t* mode) {
+  const Mode m(*mode);
+  const int64_t count = count_of(*n), u = *phase, ld = *leading_dim;
+  const datasets::Array* akvl = open(kVle, *dataset, {u, count}, m, count, derivs, ld, status);
   if (!akvl || !(m.values || m.derivatives)) return;
-  const VleState at(T, P);
+  const VleState at(*T, *P);
   const Jacobian J{derivs, ld};
   for (int64_t i = 1; i <= count; ++i) {
     const double* a = akvl->at(u, i, 1);
@@ -49,28 +53,29 @@ void vle_k_values(double T, double P, double dataset, int64_t u, double* K, int6
   }
 }
 
-void vle_k_water(double T, double P, double dataset, double* K, int64_t* status, double* derivs, int64_t ld,
-                 int64_t mode) {
-  const Mode m(mode);
-  const datasets::Array* akvw = open(kVleWater, dataset, {}, m, 1, derivs, ld, status);
+void pKValues_Wat(const double* T, const double* P, const double* dataset, double* K, int64_t* status, const int64_t*,
+                  double* derivs, const int64_t* leading_dim, const int64_t*, const int64_t* mode) {
+  const Mode m(*mode);
+  const datasets::Array* akvw = open(kVleWater, *dataset, {}, m, 1, derivs, *leading_dim, status);
   if (!akvw || !(m.values || m.derivatives)) return;
-  const VleState at(T, P);
+  const VleState at(*T, *P);
   const double k = at.k(akvw->data());
   if (m.values) *K = k;
-  if (m.derivatives) at.derivatives(Jacobian{derivs, ld}, 1, 3, akvw->data(), k);
+  if (m.derivatives) at.derivatives(Jacobian{derivs, *leading_dim}, 1, 3, akvw->data(), k);
 }
 
 // K = a[0] + a[1]·T with T in host units.
-void lle_k_values(double T, double dataset, double* K, int64_t n, int64_t* status, double* derivs, int64_t ld,
-                  int64_t mode) {
-  const Mode m(mode);
-  const int64_t count = count_of(n);
-  const datasets::Array* akll = open(kLle, dataset, {1, count}, m, count, derivs, ld, status);
+void pKllValues(const double* T, const double* dataset, double* K, const int64_t* n, int64_t* status, const int64_t*,
+                double* derivs, const int64_t* leading_dim, const int64_t*, const int64_t* mode) {
+  const Mode m(*mode);
+  const int64_t count = count_of(*n);
+  const datasets::Array* akll = open(kLle, *dataset, {1, count}, m, count, derivs, *leading_dim, status);
   if (!akll) return;
-  const Jacobian J{derivs, ld};
+  const Jacobian J{derivs, *leading_dim};
+  const double T_C = *T;
   for (int64_t i = 1; i <= count; ++i) {
     const double* a = akll->at(i, 1);
-    if (m.values) K[i - 1] = a[0] + a[1] * T;
+    if (m.values) K[i - 1] = a[0] + a[1] * T_C;
     if (m.derivatives) {
       J(i, 1) = a[1];
       J(i, 2) = 0.0;
@@ -78,36 +83,36 @@ void lle_k_values(double T, double dataset, double* K, int64_t n, int64_t* statu
   }
 }
 
-}  // namespace
+void pKlwValues(const double* T, const double* dataset, double* K, int64_t* status, const int64_t*, double* derivs,
+                const int64_t* leading_dim, const int64_t*, const int64_t* mode) {
+  linear_in_temperature(kLwe, *T, *dataset, K, status, derivs, *leading_dim, *mode);
+}
+
 }  // namespace lp::evaluate
 
 extern "C" {
 
 void GPP0KX(const double* T, const double* P, const double* dataset, const int64_t* phase, double* K, const int64_t* n,
-            int64_t* status, const int64_t*, double* derivs, const int64_t* leading_dim, const int64_t*,
+            int64_t* status, const int64_t* r1, double* derivs, const int64_t* ld, const int64_t* r2,
             const int64_t* mode) {
-  lp::guarded("GPP0KX", status, [&] {
-    lp::evaluate::vle_k_values(*T, *P, *dataset, *phase, K, *n, status, derivs, *leading_dim, *mode);
-  });
+  lp::guarded("GPP0KX", status,
+              [&] { lp::evaluate::pKValues(T, P, dataset, phase, K, n, status, r1, derivs, ld, r2, mode); });
 }
 
-void GPP0KW(const double* T, const double* P, const double* dataset, double* K, int64_t* status, const int64_t*,
-            double* derivs, const int64_t* leading_dim, const int64_t*, const int64_t* mode) {
+void GPP0KW(const double* T, const double* P, const double* dataset, double* K, int64_t* status, const int64_t* r1,
+            double* derivs, const int64_t* ld, const int64_t* r2, const int64_t* mode) {
   lp::guarded("GPP0KW", status,
-              [&] { lp::evaluate::vle_k_water(*T, *P, *dataset, K, status, derivs, *leading_dim, *mode); });
+              [&] { lp::evaluate::pKValues_Wat(T, P, dataset, K, status, r1, derivs, ld, r2, mode); });
 }
 
-void GPPKLL(const double* T, const double* dataset, double* K, const int64_t* n, int64_t* status, const int64_t*,
-            double* derivs, const int64_t* leading_dim, const int64_t*, const int64_t* mode) {
-  lp::guarded("GPPKLL", status,
-              [&] { lp::evaluate::lle_k_values(*T, *dataset, K, *n, status, derivs, *leading_dim, *mode); });
+void GPPKLL(const double* T, const double* dataset, double* K, const int64_t* n, int64_t* status, const int64_t* r1,
+            double* derivs, const int64_t* ld, const int64_t* r2, const int64_t* mode) {
+  lp::guarded("GPPKLL", status, [&] { lp::evaluate::pKllValues(T, dataset, K, n, status, r1, derivs, ld, r2, mode); });
 }
 
-void GPPKLW(const double* T, const double* dataset, double* K, int64_t* status, const int64_t*, double* derivs,
-            const int64_t* leading_dim, const int64_t*, const int64_t* mode) {
-  lp::guarded("GPPKLW", status, [&] {
-    lp::evaluate::linear_in_temperature(lp::evaluate::kLwe, *T, *dataset, K, status, derivs, *leading_dim, *mode);
-  });
+void GPPKLW(const double* T, const double* dataset, double* K, int64_t* status, const int64_t* r1, double* derivs,
+            const int64_t* ld, const int64_t* r2, const int64_t* mode) {
+  lp::guarded("GPPKLW", status, [&] { lp::evaluate::pKlwValues(T, dataset, K, status, r1, derivs, ld, r2, mode); });
 }
 
 }  // extern "C"

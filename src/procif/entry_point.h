@@ -10,7 +10,8 @@
 //   LP_ENTRY_POINT(GPP0KX, Real, Real, Real, Integer, VectorOut, EvaluationItems)
 //
 // defines extern "C" LM55IF_GPP0KX, which calls GPP0KX(T, P, dataset, u, K, &n, status, ...).
-// The entry point body runs inside lp::guarded.
+// The entry point body runs inside lp::guarded. LP_ENTRY_POINT_VIA (at the end) names the routine
+// to call when it differs from the entry point's name.
 //
 // Argument kinds, each giving one or two procedure-side arguments. Inputs and outputs are taken
 // in order: each input kind uses the next input offset, each Vector the next input-size entry,
@@ -316,14 +317,19 @@ void enter(const char* entry_name, double* inputs, const int64_t* input_sizes, d
 
 // Defines the host entry point LM55IF_<name> for the procedure-side routine <name>; the
 // arguments after the name are the kinds above, in the routine's argument order.
-#define LP_ENTRY_POINT(name, ...)                                                                                    \
-  extern "C" void LM55IF_##name(double* inputs, const int64_t* input_sizes, double* outputs,                         \
-                                const int64_t* output_sizes, const int64_t* input_offsets,                           \
-                                const int64_t* output_offsets, int64_t* status, const int64_t* host_call_record,     \
-                                double* state, const int64_t* reserved10, double* derivatives,                       \
-                                const int64_t* leading_dim, const int64_t* reserved13, const int64_t* call_phase) {  \
-    using namespace ::lp::entry;                                                                                     \
-    enter<&name, __VA_ARGS__>("LM55IF_" #name, inputs, input_sizes, outputs, output_sizes, input_offsets,            \
-                              output_offsets, status, host_call_record, state, reserved10, derivatives, leading_dim, \
-                              reserved13, call_phase);                                                               \
+#define LP_ENTRY_POINT(name, ...) LP_ENTRY_POINT_VIA(name, name, __VA_ARGS__)
+
+// The same, calling `procedure` in place of <name>. For procedures that are exports themselves:
+// the entry point calls the routine's unguarded body, so that one host call passes one guard
+// (saving and restoring the floating-point flags costs about 100 ns).
+#define LP_ENTRY_POINT_VIA(name, procedure, ...)                                                                    \
+  extern "C" void LM55IF_##name(double* inputs, const int64_t* input_sizes, double* outputs,                        \
+                                const int64_t* output_sizes, const int64_t* input_offsets,                          \
+                                const int64_t* output_offsets, int64_t* status, const int64_t* host_call_record,    \
+                                double* state, const int64_t* reserved10, double* derivatives,                      \
+                                const int64_t* leading_dim, const int64_t* reserved13, const int64_t* call_phase) { \
+    using namespace ::lp::entry;                                                                                    \
+    enter<&procedure, __VA_ARGS__>("LM55IF_" #name, inputs, input_sizes, outputs, output_sizes, input_offsets,      \
+                                   output_offsets, status, host_call_record, state, reserved10, derivatives,        \
+                                   leading_dim, reserved13, call_phase);                                            \
   }

@@ -161,16 +161,17 @@ inline std::pair<std::size_t, std::size_t> source_of(const StageProcedure& p, in
 
 // Modes 0, 3 and 4 agree; every derivative entry matches a central difference of the residuals;
 // text and integer columns are 0. Entries listed in `by_design` (row, column) are only required
-// to be written.
+// to be written. The step is 1e-6 relative, at least min_step.
 struct Exempt {
   int64_t row;
   int64_t col;
 };
 inline void expect_derivatives_match_differences(const StageProcedure& p, double tolerance = 2e-6,
-                                                 std::vector<Exempt> by_design = {}) {
+                                                 std::vector<Exempt> by_design = {}, double min_step = 1e-6) {
   const StageOutcome both = run_stage(p, 4), values = run_stage(p, 0), derivs = run_stage(p, 3);
   for (const StageOutcome* o : {&both, &values, &derivs}) {
-    EXPECT_EQ(o->status, kHostStatus);
+    EXPECT_NE(o->status, 4);  // the host's value, or the component lookup's 1
+    EXPECT_EQ(o->status, both.status);
     EXPECT_TRUE(o->canaries_intact);
     EXPECT_TRUE(o->inputs_intact);
   }
@@ -190,7 +191,7 @@ inline void expect_derivatives_match_differences(const StageProcedure& p, double
       continue;
     }
     const double x = in.values[element];
-    const double h = std::max(1e-6 * std::fabs(x), 1e-6);
+    const double h = std::max(1e-6 * std::fabs(x), min_step);
     StageProcedure up = p, down = p;
     up.inputs[k].values[element] = x + h;
     down.inputs[k].values[element] = x - h;

@@ -108,5 +108,27 @@ TEST_F(Density, AbsentMembersBadNumbersAndIndicesAreRefused) {
   expect_prerequisites_checked(molar_weight({0.5, 0.3}, set_));
 }
 
+TEST_F(Density, DirectExportsAgreeWithTheEntryPoints) {
+  const double T = 50.0, P = 5.0, set = set_;
+  const double z[] = {0.5, 0.3};
+  const int64_t u = 2, n = 2, reserved = 0;
+  expect_direct_export_agrees(liquid(T, set, u),
+                              [&](double* rho, double* d, const int64_t* ld, const int64_t* mode, int64_t* status) {
+                                GPPLDX(&T, &set, &u, rho, status, &reserved, d, ld, &reserved, mode);
+                              });
+  expect_direct_export_agrees(water(T, set),
+                              [&](double* rho, double* d, const int64_t* ld, const int64_t* mode, int64_t* status) {
+                                GPPWDX(&T, &set, rho, status, &reserved, d, ld, &reserved, mode);
+                              });
+  expect_direct_export_agrees(vapour(T, P, set),
+                              [&](double* rho, double* d, const int64_t* ld, const int64_t* mode, int64_t* status) {
+                                GPPVMX(&T, &P, &set, rho, status, &reserved, d, ld, &reserved, mode);
+                              });
+  expect_direct_export_agrees(molar_weight({0.5, 0.3}, set),
+                              [&](double* M, double* d, const int64_t* ld, const int64_t* mode, int64_t* status) {
+                                GPP0WX(z, &n, &set, M, status, &reserved, d, ld, &reserved, mode);
+                              });
+}
+
 }  // namespace
 }  // namespace lp::testing

@@ -106,5 +106,23 @@ TEST_F(Enthalpy, AbsentMembersBadNumbersAndIndicesAreRefused) {
   expect_prerequisites_checked(vapour(60.0, 2.0, {0.2, 0.3, 0.5}, set_));
 }
 
+TEST_F(Enthalpy, DirectExportsAgreeWithTheEntryPoints) {
+  const double T = 60.0, P = 3.0, set = set_;
+  const double z[] = {0.2, 0.3, 0.5};
+  const int64_t u = 2, n = 3, reserved = 0;
+  expect_direct_export_agrees(liquid(T, {0.2, 0.3, 0.5}, set, u),
+                              [&](double* H, double* d, const int64_t* ld, const int64_t* mode, int64_t* status) {
+                                GPPLEX(&T, z, &n, &set, &u, H, status, &reserved, d, ld, &reserved, mode);
+                              });
+  expect_direct_export_agrees(vapour(T, P, {0.2, 0.3, 0.5}, set),
+                              [&](double* H, double* d, const int64_t* ld, const int64_t* mode, int64_t* status) {
+                                GPPVEX(&T, &P, z, &n, &set, H, status, &reserved, d, ld, &reserved, mode);
+                              });
+  expect_direct_export_agrees(water(T, set),
+                              [&](double* H, double* d, const int64_t* ld, const int64_t* mode, int64_t* status) {
+                                GPPWEX(&T, &set, H, status, &reserved, d, ld, &reserved, mode);
+                              });
+}
+
 }  // namespace
 }  // namespace lp::testing

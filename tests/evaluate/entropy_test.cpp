@@ -108,5 +108,23 @@ TEST_F(Entropy, AbsentMembersBadNumbersAndSizesAreRefused) {
   expect_prerequisites_checked(water(40.0, set_));
 }
 
+TEST_F(Entropy, DirectExportsAgreeWithTheEntryPoints) {
+  const double T = 40.0, P = 3.0, set = set_;
+  const double z[] = {0.3, 0.9};
+  const int64_t n = 2, reserved = 0;
+  expect_direct_export_agrees(liquid(T, {0.3, 0.9}, set),
+                              [&](double* s, double* d, const int64_t* ld, const int64_t* mode, int64_t* status) {
+                                GPPLSX(&T, z, &n, &set, s, status, &reserved, d, ld, &reserved, mode);
+                              });
+  expect_direct_export_agrees(vapour(T, P, {0.3, 0.9}, set),
+                              [&](double* s, double* d, const int64_t* ld, const int64_t* mode, int64_t* status) {
+                                GPPVSX(&T, &P, z, &n, &set, s, status, &reserved, d, ld, &reserved, mode);
+                              });
+  expect_direct_export_agrees(water(T, set),
+                              [&](double* s, double* d, const int64_t* ld, const int64_t* mode, int64_t* status) {
+                                GPPWSX(&T, &set, s, status, &reserved, d, ld, &reserved, mode);
+                              });
+}
+
 }  // namespace
 }  // namespace lp::testing

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -83,7 +84,7 @@ inline Outcome run(const Evaluation& e, int64_t mode) {
     if (e.inputs[k].kind == Kind::Integer)
       std::memcpy(slot, &e.inputs[k].integer, sizeof(int64_t));
     else
-      std::memcpy(slot, e.inputs[k].values.data(), e.inputs[k].values.size() * sizeof(double));
+      std::copy(e.inputs[k].values.begin(), e.inputs[k].values.end(), slot);
   }
   const std::vector<double> slots_before = slots;
 
@@ -251,6 +252,24 @@ inline void expect_prerequisites_checked(const Evaluation& e) {
   GPLSETAH(&off);
   expect_refused(e, "prerequisites", false);
   GPLSETAH(&on);
+}
+
+// The direct export (procedure-side routine) gives what the entry point gives. direct(out, derivs,
+// ld, mode, status) calls the export with the inputs of e.
+template <class Direct>
+void expect_direct_export_agrees(const Evaluation& e, Direct direct) {
+  SCOPED_TRACE(std::string(e.name) + " direct export");
+  const Outcome via_entry = run(e, 4);
+  const int64_t rows = e.rows, ld = rows + kExtraRows, mode = 4;
+  std::vector<double> out(static_cast<std::size_t>(rows), kCanary);
+  std::vector<double> derivs(static_cast<std::size_t>(ld * columns(e)), kCanary);
+  int64_t status = kStatusIn;
+  direct(out.data(), derivs.data(), &ld, &mode, &status);
+  EXPECT_EQ(status, via_entry.status);
+  EXPECT_EQ(out, via_entry.values);
+  for (int64_t col = 1; col <= columns(e); ++col)
+    for (int64_t row = 1; row <= rows; ++row)
+      EXPECT_EQ(derivs[static_cast<std::size_t>((col - 1) * ld + row - 1)], derivative(via_entry, rows, row, col));
 }
 
 // A fixture that starts with an empty store and the built-in option answers on.

@@ -133,5 +133,55 @@ TEST_F(KValues, PrerequisitesAreChecked) {
   expect_prerequisites_checked(lwe(80.0, set_));
 }
 
+TEST_F(KValues, DirectExportsAgreeWithTheEntryPoints) {
+  const double T = 80.0, P = 2.0, set = set_;
+  const int64_t u = 2, n = 3, reserved = 0;
+  expect_direct_export_agrees(vle(T, P, set, u),
+                              [&](double* K, double* d, const int64_t* ld, const int64_t* mode, int64_t* status) {
+                                GPP0KX(&T, &P, &set, &u, K, &n, status, &reserved, d, ld, &reserved, mode);
+                              });
+  expect_direct_export_agrees(water(T, P, set),
+                              [&](double* K, double* d, const int64_t* ld, const int64_t* mode, int64_t* status) {
+                                GPP0KW(&T, &P, &set, K, status, &reserved, d, ld, &reserved, mode);
+                              });
+  expect_direct_export_agrees(lle(T, set),
+                              [&](double* K, double* d, const int64_t* ld, const int64_t* mode, int64_t* status) {
+                                GPPKLL(&T, &set, K, &n, status, &reserved, d, ld, &reserved, mode);
+                              });
+  expect_direct_export_agrees(lwe(T, set),
+                              [&](double* K, double* d, const int64_t* ld, const int64_t* mode, int64_t* status) {
+                                GPPKLW(&T, &set, K, status, &reserved, d, ld, &reserved, mode);
+                              });
+}
+
+// A leading dimension below the row count would make the columns overlap: the call is refused.
+TEST_F(KValues, DerivativeArrayTooShortIsRefused) {
+  const double T = 80.0, P = 2.0, set = set_;
+  const int64_t u = 1, n = 3, reserved = 0, short_ld = 2;
+  double K[3] = {kCanary, kCanary, kCanary};
+  double d[12];
+  std::fill(std::begin(d), std::end(d), kCanary);
+  for (int64_t mode : {3, 4}) {
+    int64_t status = kStatusIn;
+    captured_messages().clear();
+    GPP0KX(&T, &P, &set, &u, K, &n, &status, &reserved, d, &short_ld, &reserved, &mode);
+    EXPECT_EQ(status, 4);
+    for (double v : d) EXPECT_EQ(v, kCanary);
+    for (double v : K) EXPECT_EQ(v, kCanary);
+    ASSERT_EQ(captured_messages().messages.size(), 1u);
+    EXPECT_EQ(captured_messages().messages[0].text(),
+              "pKValues-F-derivative array missing or its leading dimension 2 below 3 rows");
+    status = kStatusIn;
+    GPP0KX(&T, &P, &set, &u, K, &n, &status, &reserved, nullptr, &n, &reserved, &mode);
+    EXPECT_EQ(status, 4) << "no derivative array";
+  }
+  // Values only: the derivative array is not used.
+  const int64_t values_only = 0;
+  int64_t status = kStatusIn;
+  GPP0KX(&T, &P, &set, &u, K, &n, &status, &reserved, nullptr, &short_ld, &reserved, &values_only);
+  EXPECT_EQ(status, kStatusIn);
+  EXPECT_DOUBLE_EQ(K[2], k_model(&kAkvl[6], T, P));
+}
+
 }  // namespace
 }  // namespace lp::testing

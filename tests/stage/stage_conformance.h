@@ -97,7 +97,7 @@ inline StageOutcome run_stage(const StageProcedure& p, int64_t mode, int64_t sta
       std::string field = in.text;
       field.resize(40, ' ');
       std::memcpy(slot, field.data(), 40);
-    } else {
+    } else if (!in.values.empty()) {
       std::memcpy(slot, in.values.data(), in.values.size() * sizeof(double));
     }
   }

@@ -8,8 +8,10 @@
 namespace lp::evaluate {
 namespace {
 
+// The member has its layout's shape and holds the phase and components the call reads.
 bool reaches(const datasets::Array& a, datasets::Member member, Reach reach) {
   const datasets::MemberLayout& shape = datasets::layout(member);
+  if (a.rank() != shape.rank || a.extent(shape.rank) < shape.coefficients) return false;
   if (shape.phase_dim && (reach.phase < 1 || reach.phase > a.extent(shape.phase_dim))) return false;
   if (shape.component_dim && reach.components > a.extent(shape.component_dim)) return false;
   return true;

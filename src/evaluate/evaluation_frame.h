@@ -42,11 +42,11 @@ struct Jacobian {
   }
 };
 
-// Steps 1 and 2 of the frame and the derivative-array check. Returns the member, or nullptr after
+// What every evaluation call checks before it computes. Returns the member, or nullptr after
 // setting *status to 4 (and printing why, unless the prerequisite check already did): the check
-// failed, the data set or member is absent, the phase index lies outside the member, the
-// component count exceeds the member's, or derivatives are due (rows of them) and the derivative
-// array is null or its leading dimension below rows.
+// failed, the data set or member is absent or not shaped as its layout says, the phase index lies
+// outside the member, the component count exceeds the member's, or derivatives are due (rows of
+// them) and the derivative array is null or its leading dimension below rows.
 const datasets::Array* open(const Need& need, double dataset, Reach reach, const Mode& mode, int64_t rows,
                             const double* derivs, int64_t leading_dim, int64_t* status);
 

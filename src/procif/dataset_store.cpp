@@ -9,9 +9,9 @@ namespace lp::datasets {
 namespace {
 
 constexpr MemberLayout kLayouts[kMemberCount] = {
-    {"AHV", 2, 0, 1},  {"AVV", 1, 0, 0},  {"AHL", 3, 1, 2}, {"AVL", 2, 1, 0}, {"AKVL", 3, 1, 2},
-    {"AKLL", 2, 0, 1}, {"MW", 1, 0, 1},   {"ASL", 2, 0, 1}, {"ASV", 2, 0, 1}, {"AHW", 1, 0, 0},
-    {"AKLW", 1, 0, 0}, {"AKVW", 1, 0, 0}, {"ASW", 1, 0, 0},
+    {"AHV", 2, 0, 1, 3},  {"AVV", 1, 0, 0, 3},  {"AHL", 3, 1, 2, 2}, {"AVL", 2, 1, 0, 2}, {"AKVL", 3, 1, 2, 3},
+    {"AKLL", 2, 0, 1, 2}, {"MW", 1, 0, 1, 0},   {"ASL", 2, 0, 1, 2}, {"ASV", 2, 0, 1, 3}, {"AHW", 1, 0, 0, 2},
+    {"AKLW", 1, 0, 0, 2}, {"AKVW", 1, 0, 0, 3}, {"ASW", 1, 0, 0, 2},
 };
 
 // Every allocation of the store goes through here, so that a failure (real, or injected by a

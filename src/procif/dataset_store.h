@@ -27,14 +27,16 @@ namespace lp::datasets {
 enum class Member : int { AHV, AVV, AHL, AVL, AKVL, AKLL, MW, ASL, ASV, AHW, AKLW, AKVW, ASW };
 inline constexpr int kMemberCount = 13;
 
-// How a member is shaped: its rank, which dimension is the liquid phase (0: none) and which one
-// counts components (0: none). Shapes: AHV(n,3) AVV(3) AHL(m,n,2) AVL(m,2) AKVL(m,n,3) AKLL(n,2)
-// MW(n) ASL(n,2) ASV(n,3) AHW(2) AKLW(2) AKVW(3) ASW(2).
+// How a member is shaped: its rank, which dimension is the liquid phase (0: none), which one
+// counts components (0: none) and the extent of the remaining (coefficient) dimension (0: none).
+// Shapes: AHV(n,3) AVV(3) AHL(m,n,2) AVL(m,2) AKVL(m,n,3) AKLL(n,2) MW(n) ASL(n,2) ASV(n,3) AHW(2)
+// AKLW(2) AKVW(3) ASW(2).
 struct MemberLayout {
   const char* name;
   int rank;
   int phase_dim;
   int component_dim;
+  int coefficients;
 };
 const MemberLayout& layout(Member member);
 

@@ -126,6 +126,11 @@ TEST_F(KValues, AbsentMembersBadNumbersAndIndicesAreRefused) {
   // A two-phase set holds only phase 1.
   const double two_phase = make_set({{Member::AKVL, {1, 3, 3}, std::vector<double>(9, 0.0)}});
   expect_refused(vle(80.0, 2.0, two_phase, 2), "phase 2 of a two-phase set");
+  // A member written with fewer coefficients than its model reads lies outside the data model.
+  const double short_rows =
+      make_set({{Member::AKVW, {2}, {1.0, 2.0}}, {Member::AKVL, {1, 3, 2}, std::vector<double>(6, 0.0)}});
+  expect_refused(water(80.0, 2.0, short_rows), "AKVW with two coefficients");
+  expect_refused(vle(80.0, 2.0, short_rows, 1), "AKVL with two coefficients");
 }
 
 TEST_F(KValues, PrerequisitesAreChecked) {

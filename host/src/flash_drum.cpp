@@ -44,6 +44,16 @@ StageState FlashDrum::stage(const Vec& u) const {
   return s;
 }
 
+StageState FlashDrum::guess_stage() const {
+  StageState s;
+  s.T_C = case_.guess_T_C;
+  s.P_bar = case_.guess_P_bar;
+  s.x = Eigen::Map<const Vec>(case_.guess_x.data(), static_cast<Eigen::Index>(n_));
+  s.y = Eigen::Map<const Vec>(case_.guess_y.data(), static_cast<Eigen::Index>(n_));
+  s.liquid_fraction = 1.0 - case_.guess_vapour_fraction;
+  return s;
+}
+
 Vec FlashDrum::initial_guess() {
   Vec u(size());
   u[iT()] = case_.guess_T_C;

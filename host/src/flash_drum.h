@@ -53,7 +53,10 @@ class FlashDrum {
   DrumInputs inputs_at(double t_s);
   // Scaled residuals R and their Jacobian J at u; also the holdup that u stands for.
   void evaluate(const Vec& u, const DrumInputs& in, const Accumulation& acc, Vec& R, Mat& J, Holdup& held);
-  // The unknowns from the case's initial guess (holdups filling the volume).
+  // The case's initial guess as a stage state, for the property method's start.
+  StageState guess_stage() const;
+  // The unknowns from the case's initial guess (holdups filling the volume); evaluates the
+  // volumes, so the property method must have started.
   Vec initial_guess();
   StageState stage(const Vec& u) const;
   double vapour_fraction(const Vec& u) const { return u[iMV()] / (u[iML()] + u[iMV()]); }

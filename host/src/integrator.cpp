@@ -72,8 +72,8 @@ class Simulation {
     const auto t0 = std::chrono::steady_clock::now();
 
     clock_(0.0);
+    props_.start(drum_.guess_stage());
     Vec u = drum_.initial_guess();
-    props_.start(drum_.stage(u));
     Holdup held;
     int refreshes = 0;
     const int iters = solve_with_refresh(u, 0.0, Accumulation{}, held, refreshes, /*max_refreshes=*/50);

@@ -262,8 +262,12 @@ void LocalProperties::vapour_enthalpy(double T, double P, const Vec& y, Scalar& 
 
 void LocalProperties::liquid_molar_volume(double T, double P, const Vec& x, Scalar& out) {
   (void)P;
-  // Molar volume = molar weight / mass density.
-  put(mw_, mw_at_.z, x);
+  // Molar volume = molar weight / mass density. The molar weight is asked for the normalised
+  // composition: pMolweight counts a missing fraction as a pseudo-component of 75 kg/kmol,
+  // which would put a kink at sum(x) = 1 where Newton converges.
+  const double S = x.sum();
+  const Vec xn = x / S;
+  put(mw_, mw_at_.z, xn);
   mw_.in(mw_at_.ds) = dataset_;
   evaluate(mw_, mol_weight_, "pMolweight (LM55IF_GPP0WX)");
   rl_.in(rl_at_.T) = T;
@@ -273,8 +277,10 @@ void LocalProperties::liquid_molar_volume(double T, double P, const Vec& x, Scal
   out.value = M / rho;
   out.dT = -M * rl_.deriv(0, 0) / (rho * rho);
   out.dP = 0.0;
-  composition_row(mw_, 0, n_, out.dz);
-  out.dz /= rho;
+  Vec g;
+  composition_row(mw_, 0, n_, g);
+  // d M(x / S) / dx_j = (g_j - sum_i g_i xn_i) / S
+  out.dz = (g.array() - g.dot(xn)) / (S * rho);
 }
 
 void LocalProperties::vapour_molar_volume(double T, double P, const Vec& y, Scalar& out) {

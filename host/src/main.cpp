@@ -89,18 +89,27 @@ int main(int argc, char** argv) {
     if (mode_name != "rigorous") modes.push_back(Mode::local);
     if (mode_name != "local") modes.push_back(Mode::rigorous);
 
-    std::vector<RunResult> results(modes.size());
+    // A mode that fails (a procedure the module lacks, a refusal, no convergence) is reported and
+    // the other mode still runs.
+    std::vector<RunResult> results;
+    std::vector<std::string> failures;
     Timings timings;
-    for (int rep = 0; rep < repeat; ++rep) {
-      for (std::size_t m = 0; m < modes.size(); ++m) {
-        const char* label = modes[m] == Mode::local ? "local" : "rigorous";
-        results[m] = session.run(modes[m], [&](const Sample& s, double end_s) {
-          progress_line.show(label, s, end_s);
-        });
+    for (const Mode mode : modes) {
+      const char* label = mode == Mode::local ? "local" : "rigorous";
+      try {
+        for (int rep = 0; rep < repeat; ++rep) {
+          RunResult r = session.run(mode, [&](const Sample& s, double end_s) { progress_line.show(label, s, end_s); });
+          progress_line.done();
+          (mode == Mode::local ? timings.local_s : timings.rigorous_s).push_back(r.wall_s);
+          if (rep + 1 == repeat) results.push_back(std::move(r));
+        }
+      } catch (const std::exception& e) {
         progress_line.done();
-        (modes[m] == Mode::local ? timings.local_s : timings.rigorous_s).push_back(results[m].wall_s);
+        failures.push_back(std::string(label) + " mode failed: " + e.what());
+        std::cerr << "lpsim: error: " << failures.back() << "\n";
       }
     }
+    if (results.empty()) return 1;
 
     std::filesystem::create_directories(out_dir);
     std::vector<const RunResult*> runs;
@@ -123,6 +132,8 @@ int main(int argc, char** argv) {
     if (both) std::cout << out_dir << "/deviation.csv  ";
     std::cout << out_dir << "/summary.txt\n";
     if (!no_plot) std::cout << "plot:    " << make_plot(python, LPSIM_PLOT_SCRIPT, out_dir) << "\n";
+    for (const auto& f : failures) std::cout << "\nERROR: " << f << "\n";
+    if (!failures.empty()) return 1;
     return both && !dev.within(c.agreement) ? 2 : 0;
   } catch (const CaseError& e) {
     std::cerr << "lpsim: error: " << e.what() << "\n";

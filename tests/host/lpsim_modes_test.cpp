@@ -49,8 +49,8 @@ TEST(LpsimModes, JacobianOfEachModeMatchesDifferences) {
   for (PropertyMethod* props : {static_cast<PropertyMethod*>(&local), static_cast<PropertyMethod*>(&rigorous)}) {
     SCOPED_TRACE(props->name());
     FlashDrum drum(c, *props);
+    props->start(drum.guess_stage());
     Vec u = drum.initial_guess();
-    props->start(drum.stage(u));
     const DrumInputs in = drum.inputs_at(0.0);
     Accumulation acc;
     acc.steady = false;

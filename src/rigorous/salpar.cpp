@@ -138,7 +138,7 @@ class OptionWordsGuard {
 class Fit {
  public:
   Fit(const SalparInput& in, SalparResult& out, int64_t& status)
-      : in_(in), out_(out), status_(status), scratch_(static_cast<std::size_t>(in.n > 0 ? in.n : 1)) {}
+      : in_(in), out_(out), status_(status) {}
   void run();
 
  private:
@@ -353,6 +353,8 @@ void Fit::liquid(int which) {
 
   double Mx = 0.0;
   const std::vector<double> w = mass_weights(x, out_.mw, n_, &Mx);
+  // A liquid without composition has no molar weight of its own; it gets the empty phase's.
+  if (!(Mx > 0.0) || !std::isfinite(Mx)) Mx = kEmptyPhaseMolarWeight;
   const double D = Mx * s + std::max(1.0 - s, 0.0) * kEmptyPhaseMolarWeight;
   const double b = at.dv / D;
   (first ? out_.vl1_b : out_.vl2_b) = b;
@@ -530,8 +532,11 @@ void Fit::run() {
   T_ = in_.T_K;
   P_ = in_.P_Pa;
 
-  // 1. Work blocks; water.
+  // 1. Work blocks (before any memory of the module's own, so a count beyond the store's room is
+  // refused there); water.
   if (!reserve_work()) return;
+  if (static_cast<int64_t>(out_.mw.size()) != n_) out_ = SalparResult(n_);
+  scratch_.assign(static_cast<std::size_t>(n_), 0.0);
   water_ = TU_WaterIndex(components(), &n_);
   if (in_.flags.free_water() != 0 && (water_ == 0 || full_position(water_) < 0)) {
     fail(status_, "SALPAR-F-Free water requested, but water is not among the components.");
@@ -577,7 +582,6 @@ void Fit::run() {
 }  // namespace
 
 void salpar(const SalparInput& in, SalparResult& out, int64_t& status) {
-  if (static_cast<int64_t>(out.mw.size()) != (in.n > 0 ? in.n : 0)) out = SalparResult(in.n);
   Fit(in, out, status).run();
 }
 

@@ -8,6 +8,7 @@
 
 #include "thermokernel/contexts.h"
 #include "thermomodels/component_set.h"
+#include "thermomodels/free_water_method.h"
 #include "thermomodels/monitor_state.h"
 #include "thermoplatform/platform.h"
 
@@ -128,16 +129,16 @@ extern "C" void TM_WaterThermo(const double* T_K, const double* P_Pa, const doub
     *error = 1;
     return;
   }
-  int64_t water_options[TK_OPTION_WORDS];
-  std::copy(options, options + TK_OPTION_WORDS, water_options);
-  water_options[0] = options[4];
-  const double one = 1.0;
-  PhaseResult r;
-  if (!evaluate(Phase::liquid, *T_K, *P_Pa, &one, 1, &ctx->water, water_options, user_control, *h1, r)) {
+  const int64_t method = options[4];
+  const bool known = method == TK_METHOD_STEAM || method == TK_METHOD_IDEAL || method == TK_METHOD_PENG_ROB;
+  const thermo::ComponentSet* set = thermo::component_set_for(*h1, &ctx->water, 1, false);
+  if (!known || set == nullptr || !thermo::state_is_valid(*T_K, *P_Pa, user_control)) {
     *error = 1;
     return;
   }
-  const double phi = std::exp(r.ln_phi[0]), dphi = phi * r.dln_phi_dT[0];
+  double ln_phi = 0.0, dln_phi_dT = 0.0;
+  thermo::free_water_ln_phi(*set, static_cast<int>(method), *T_K, *P_Pa, ln_phi, dln_phi_dT);
+  const double phi = std::exp(ln_phi), dphi = phi * dln_phi_dT;
   *phi_free = phi;
   if (wants_dT(*code)) *dphi_free_dT = dphi;
   const int64_t pos = *water_position;

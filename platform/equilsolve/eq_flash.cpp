@@ -1,0 +1,192 @@
+// EQ_Flash: the bubble point at given temperature (kind 5, vapour fraction 0) for the phase
+// sets 2 (vapour-liquid), 3 (vapour-liquid-liquid: the liquid may split) and 12 (vapour-liquid
+// with free water: the water of the feed forms a pure free-water phase, the rest the liquid).
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "equilsolve/bubble_point.h"
+#include "equilsolve/liquid_fugacity.h"
+#include "thermokernel/print_sink.h"
+#include "thermomodels/component_set.h"
+#include "thermomodels/free_water_method.h"
+#include "thermomodels/monitor_state.h"
+#include "thermomodels/phase_models.h"
+#include "thermomodels/peng_robinson.h"
+#include "thermoplatform/platform.h"
+
+namespace {
+
+using thermo::ComponentSet;
+
+constexpr int64_t kSpecVL = 2, kSpecVLL = 3, kSpecFreeWater = 12;
+
+struct Problem {
+  const ComponentSet* set;
+  int method, free_water_method;
+  int64_t spec;
+  double T;
+  std::vector<double> x;      // the feed
+  std::vector<double> x_oil;  // spec 12: the feed without its water (empty when only water)
+  bool free_water = false;    // spec 12 with water in the feed
+};
+
+// The liquid side at P, also leaving what the outputs need.
+struct LiquidSide {
+  thermo::LiquidFugacity liquid;
+  double ln_phi_free = 0.0;
+};
+
+bool liquid_side(const Problem& pb, double P, LiquidSide& side, std::vector<double>& ln_f) {
+  const int n = pb.set->n;
+  ln_f.assign(n, -INFINITY);
+  const std::vector<double>& xl = pb.free_water ? pb.x_oil : pb.x;
+  if (!xl.empty()) {
+    side.liquid = thermo::liquid_fugacity(*pb.set, pb.method, pb.T, P, xl, pb.spec == kSpecVLL);
+    if (side.liquid.split_code == thermo::kSplitBadInput || side.liquid.split_code == thermo::kSplitNotConverged)
+      return false;
+    for (int i = 0; i < n; ++i)
+      if (xl[i] > 0.0) ln_f[i] = std::log(xl[i]) + side.liquid.ln_phi_eff[i];
+  }
+  if (pb.free_water) {
+    double d = 0.0;
+    thermo::free_water_ln_phi(*pb.set, pb.free_water_method, pb.T, P, side.ln_phi_free, d);
+    ln_f[pb.set->water] = side.ln_phi_free;
+  }
+  return std::all_of(ln_f.begin(), ln_f.end(), [](double v) { return !std::isnan(v); });
+}
+
+// Equation-of-state vapour identical to the liquid: same composition and the same root.
+bool trivial_solution(const Problem& pb, double P, std::span<const double> y) {
+  if (pb.method != TK_METHOD_PENG_ROB) return false;
+  const std::vector<double>& xl = pb.free_water ? pb.x_oil : pb.x;
+  if (xl.empty()) return false;
+  double distance = 0.0;
+  for (size_t i = 0; i < xl.size(); ++i) distance += std::fabs(y[i] - xl[i]);
+  if (distance > 1e-5) return false;
+  const double zl = thermo::pr_phase<double>(pb.set->pr, pb.T, P, xl, thermo::PhaseRoot::liquid).Z;
+  const double zv = thermo::pr_phase<double>(pb.set->pr, pb.T, P, y, thermo::PhaseRoot::vapour).Z;
+  return std::fabs(zv - zl) < 1e-3 * zl;
+}
+
+// Raoult's bubble pressure with the correlation's vapour pressures as the start.
+double start_pressure(const Problem& pb, std::vector<double>& y0) {
+  const int n = pb.set->n;
+  const std::vector<double>& xl = pb.free_water ? pb.x_oil : pb.x;
+  y0.assign(n, 0.0);
+  double P = 0.0;
+  for (int i = 0; i < n; ++i) {
+    const bool water = pb.free_water && i == pb.set->water;
+    const double xi = water ? 1.0 : (xl.empty() ? 0.0 : xl[i]);
+    y0[i] = xi * std::exp(thermo::ln_vapour_pressure(pb.set->vapour_pressure[i], pb.T));
+    P += y0[i];
+  }
+  for (double& v : y0) v /= P;
+  return P;
+}
+
+double feed_enthalpy(const Problem& pb, double P, const LiquidSide& side, const int64_t* options) {
+  const thermo::LiquidRoute route = options[2] != 0 ? thermo::LiquidRoute::vaporisation : thermo::LiquidRoute::departure;
+  auto liquid_H = [&](const std::vector<double>& x) {
+    return thermo::phase_properties<double>(*pb.set, pb.method, thermo::Phase::liquid, route, pb.T, P, x).H;
+  };
+  double H = 0.0, oil_share = 1.0;
+  if (pb.free_water) {
+    const double xw = pb.x[pb.set->water];
+    oil_share = 1.0 - xw;
+    int64_t water_options[TK_OPTION_WORDS];
+    std::copy(options, options + TK_OPTION_WORDS, water_options);
+    water_options[0] = pb.free_water_method;
+    const ComponentSet alone = thermo::make_component_set(std::span(&pb.set->records[pb.set->water], 1), false);
+    thermo::PhaseResult r;
+    if (thermo::evaluate_phase(alone, water_options, thermo::Phase::liquid, pb.T, P, {1.0}, r)) H += xw * r.H;
+  }
+  if (!pb.free_water || !pb.x_oil.empty()) {
+    const thermo::LiquidFugacity& l = side.liquid;
+    H += oil_share * (l.split_code == thermo::kSplit ? l.beta1 * liquid_H(l.x1) + (1.0 - l.beta1) * liquid_H(l.x2)
+                                                     : liquid_H(pb.free_water ? pb.x_oil : pb.x));
+  }
+  return H;
+}
+
+}  // namespace
+
+extern "C" void EQ_Flash(const int64_t* kind, const double* T_K, const double* vapour_fraction, const double* feed,
+                         const int64_t* n, const int64_t* components, const int64_t* specification,
+                         const int64_t* diagnostic_level, const int64_t* iteration_limit, const double* tolerance,
+                         const int64_t* options, const double* user_control6, const double* user_control7,
+                         const int64_t* h1, double* vapour_fraction_out, double* P_Pa, double* h_feed,
+                         double* liquid2_fraction, double* iterations, double* K, double* x_liquid1,
+                         double* x_liquid2, double* y_incipient, double* phi_liquid, double* phi_vapour,
+                         const int64_t* /*initial_estimate*/, double* /*work16*/, double* /*work17*/,
+                         int64_t* flash_status) {
+  *flash_status = thermo::kBubbleBadInput;
+  const int64_t spec = *specification;
+  Problem pb{nullptr, 0, 0, spec, *T_K, {}, {}, false};
+  const bool known_spec = spec == kSpecVL || spec == kSpecVLL || spec == kSpecFreeWater;
+  if (*kind != 5 || *vapour_fraction != 0.0 || !known_spec || options == nullptr ||
+      !thermo::state_is_valid(pb.T, 1.0, nullptr) || (user_control7 != nullptr && pb.T < *user_control7) ||
+      !thermo::normalised(feed, *n, pb.x))
+    return;
+  pb.method = static_cast<int>(options[0]);
+  pb.free_water_method = static_cast<int>(options[4]);
+  if (pb.method != TK_METHOD_IDEAL && pb.method != TK_METHOD_PENG_ROB) return;
+  pb.set = thermo::component_set_for(*h1, components, *n, options[1] != 0);
+  if (pb.set == nullptr) return;
+  const ComponentSet& set = *pb.set;
+  if (spec == kSpecFreeWater && set.water >= 0 && pb.x[set.water] > 0.0) {
+    pb.free_water = true;
+    const double rest = 1.0 - pb.x[set.water];
+    if (rest > 1e-12) {
+      pb.x_oil = pb.x;
+      pb.x_oil[set.water] = 0.0;
+      for (double& v : pb.x_oil) v /= rest;
+    }
+  }
+
+  thermo::BubbleOptions bo;
+  if (*iteration_limit > 0) bo.max_iterations = static_cast<int>(*iteration_limit);
+  if (*tolerance > 0.0 && std::isfinite(*tolerance)) bo.tolerance = *tolerance;
+  if (user_control6 != nullptr && *user_control6 > 0.0) bo.P_min_Pa = *user_control6;
+  std::vector<double> y0;
+  const double P0 = start_pressure(pb, y0);
+  LiquidSide side;
+  const thermo::BubbleResult r = thermo::bubble_pressure(
+      P0, y0, [&](double P, std::vector<double>& ln_f) { return liquid_side(pb, P, side, ln_f); },
+      [&](double P, std::span<const double> y, std::vector<double>& ln_phi) {
+        ln_phi = thermo::ln_fugacity_coefficients<double>(set, pb.method, thermo::Phase::vapour, pb.T, P, y);
+      },
+      [&](double P, std::span<const double> y) { return trivial_solution(pb, P, y); }, bo);
+  if (*diagnostic_level >= 1)
+    tp::print_format("EQ_Flash: bubble point spec %lld at %.3f K: status %d, P = %.6g Pa after %d iterations",
+                     static_cast<long long>(spec), pb.T, r.status, r.P_Pa, r.iterations);
+  *iterations = r.iterations;
+  *flash_status = r.status;
+  if (r.status != thermo::kBubbleConverged && r.status != thermo::kBubbleLoose) return;
+
+  // Outputs at the solution.
+  std::vector<double> ln_f;
+  liquid_side(pb, r.P_Pa, side, ln_f);
+  const std::vector<double> ln_phi_v =
+      thermo::ln_fugacity_coefficients<double>(set, pb.method, thermo::Phase::vapour, pb.T, r.P_Pa, r.y);
+  *vapour_fraction_out = 0.0;
+  *P_Pa = r.P_Pa;
+  *h_feed = feed_enthalpy(pb, r.P_Pa, side, options);
+  const bool split = side.liquid.split_code == thermo::kSplit;
+  const bool has_oil = !pb.free_water || !pb.x_oil.empty();
+  *liquid2_fraction = pb.free_water ? pb.x[set.water] : (split ? 1.0 - side.liquid.beta1 : 0.0);
+  for (int i = 0; i < set.n; ++i) {
+    const bool water = pb.free_water && i == set.water;
+    y_incipient[i] = r.y[i];
+    phi_vapour[i] = std::exp(ln_phi_v[i]);
+    phi_liquid[i] = water ? std::exp(side.ln_phi_free) : (has_oil ? std::exp(side.liquid.ln_phi_eff[i]) : 1.0);
+    K[i] = pb.x[i] > 0.0 ? r.y[i] / pb.x[i] : phi_liquid[i] / phi_vapour[i];
+    if (pb.free_water) {
+      x_liquid1[i] = has_oil ? pb.x_oil[i] : 0.0;
+      x_liquid2[i] = water ? 1.0 : 0.0;
+    } else {
+      x_liquid1[i] = split ? side.liquid.x1[i] : pb.x[i];
+      x_liquid2[i] = split ? side.liquid.x2[i] : 0.0;
+    }
+  }
+}

@@ -1,0 +1,99 @@
+// EQ_Flash bubble points: pure-component saturation, Raoult's law, immiscible water and
+// n-hexane by free water and by the liquid split, methane-propane against measurements, and the
+// failure statuses.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "../thermomodels/platform_context.h"
+#include "thermomodels/if97.h"
+#include "thermoplatform/platform.h"
+
+namespace {
+
+struct Flash {
+  int64_t status = -1;
+  double P = NAN, h = NAN, beta2 = NAN, iterations = NAN, vf = NAN;
+  std::vector<double> K, x1, x2, y, phil, phiv;
+};
+
+// Feed in kernel order: the database order of the context's components, rotated by one place
+// when the host order given equals it (so tests name their components out of database order).
+Flash bubble(testctx::OpenContext& c, double T, std::vector<double> feed, int64_t spec, int64_t kind = 5) {
+  const int64_t n = c.n, level = 0, limit = 100, zero = 0;
+  const double tol = 1e-10, vf = 0.0;
+  const std::vector<int64_t> list = c.components();
+  Flash f;
+  for (auto* v : {&f.K, &f.x1, &f.x2, &f.y, &f.phil, &f.phiv}) v->assign(n, NAN);
+  std::vector<double> w1(3 * n + 10), w2(3 * n + 10);
+  EQ_Flash(&kind, &T, &vf, feed.data(), &n, list.data(), &spec, &level, &limit, &tol, c.option_words(),
+           &HS_USER_CONTROL[6], &HS_USER_CONTROL[7], &c.h1, &f.vf, &f.P, &f.h, &f.beta2, &f.iterations, f.K.data(),
+           f.x1.data(), f.x2.data(), f.y.data(), f.phil.data(), f.phiv.data(), &zero, w1.data(), w2.data(),
+           &f.status);
+  return f;
+}
+
+TEST(EqFlash, PurePropaneBubblesAtItsMeasuredVapourPressure) {
+  testctx::OpenContext c({"PROPANE"}, "PENG-ROB");
+  const Flash f = bubble(c, 298.15, {1.0}, 2);
+  ASSERT_EQ(f.status, 0);
+  EXPECT_NEAR(f.P / 951900.0, 1.0, 0.01);  // NIST Chemistry WebBook: 0.9519 MPa at 298.15 K
+  EXPECT_NEAR(f.y[0], 1.0, 1e-12);
+  EXPECT_NEAR(f.phil[0], f.phiv[0], 1e-8);
+}
+
+TEST(EqFlash, IdealMethodGivesRaoultsLaw) {
+  testctx::OpenContext c({"BENZENE", "HEXANE"}, "IDEAL");
+  const double T = 330.0;
+  // Kernel order is the database order: HEXANE (row 11) before BENZENE (row 15).
+  const std::vector<double> x{0.4, 0.6};
+  const Flash f = bubble(c, T, x, 2);
+  ASSERT_EQ(f.status, 0);
+  const double p_hex = std::exp(104.65 - 6995.5 / T - 12.702 * std::log(T) + 1.2381e-05 * T * T);
+  const double p_bz = std::exp(83.107 - 6486.2 / T - 9.2194 * std::log(T) + 6.9844e-06 * T * T);
+  EXPECT_NEAR(f.P, 0.4 * p_hex + 0.6 * p_bz, 1e-6 * f.P);
+  EXPECT_NEAR(f.y[0], 0.4 * p_hex / f.P, 1e-8);
+  EXPECT_NEAR(f.K[1], p_bz / f.P, 1e-8);
+}
+
+// Immiscible liquids boil where their vapour pressures add up: water 3.1699 kPa at 25 C (IAPWS)
+// and n-hexane about 20.2 kPa (CRC Handbook). With free water (phase set 12) the water is IF97;
+// with the liquid split (phase set 3) both liquids are Peng-Robinson.
+TEST(EqFlash, WaterAndHexaneBoilAtTheSumOfTheirVapourPressures) {
+  testctx::OpenContext c({"HEXANE", "WATER"}, "PENG-ROB", "STEAM");
+  const double T = 298.15;
+  const std::vector<double> x{0.5, 0.5};  // kernel order: WATER, HEXANE
+  const Flash fw = bubble(c, T, x, 12);
+  ASSERT_EQ(fw.status, 0);
+  EXPECT_NEAR(fw.P / (3169.9 + 20200.0), 1.0, 0.02);
+  EXPECT_NEAR(fw.y[0] * fw.P / thermo::if97::saturation_pressure_Pa(T), 1.0, 0.01);
+  EXPECT_DOUBLE_EQ(fw.beta2, 0.5);
+  EXPECT_EQ(fw.x2[0], 1.0);
+  const Flash ll = bubble(c, T, x, 3);
+  ASSERT_EQ(ll.status, 0);
+  EXPECT_NEAR(ll.P / fw.P, 1.0, 0.05);
+  EXPECT_GT(ll.beta2, 0.3);
+  EXPECT_GT(std::max(ll.x1[0], ll.x2[0]), 0.99);
+  const Flash vl = bubble(c, T, x, 2);  // one liquid forced: far above the true bubble point
+  ASSERT_EQ(vl.status, 0);
+  EXPECT_GT(vl.P, 2.0 * ll.P);
+}
+
+TEST(EqFlash, FailuresGiveAClearStatus) {
+  testctx::OpenContext c({"PROPANE", "METHANE"}, "PENG-ROB");  // kernel order: METHANE, PROPANE
+  // Methane alone at 300 K is above its critical temperature: there is no bubble point.
+  const Flash none = bubble(c, 300.0, {1.0, 0.0}, 2);
+  EXPECT_GE(none.status, 2);
+  EXPECT_TRUE(std::isnan(none.P));  // outputs untouched
+  EXPECT_EQ(bubble(c, 300.0, {0.5, 0.5}, 7).status, 4);        // unknown phase set
+  EXPECT_EQ(bubble(c, 300.0, {0.5, 0.5}, 2, 1).status, 4);     // not a bubble-point flash
+  EXPECT_EQ(bubble(c, NAN, {0.5, 0.5}, 2).status, 4);
+  EXPECT_EQ(bubble(c, 300.0, {0.0, 0.0}, 2).status, 4);
+  int64_t module_status = 1;
+  const int64_t failed = none.status;
+  TK_FlashErrorHandler(&failed, "bubble point      ", &module_status, 18);
+  EXPECT_EQ(module_status, 4);
+}
+
+}  // namespace

@@ -14,12 +14,18 @@ namespace lp {
 // Restores the floating-point exception flags on scope exit.
 class FpFlagsKeeper {
  public:
-  FpFlagsKeeper() noexcept { std::fegetexceptflag(&flags_, FE_ALL_EXCEPT); }
-  ~FpFlagsKeeper() { std::fesetexceptflag(&flags_, FE_ALL_EXCEPT); }
+  FpFlagsKeeper() noexcept : raised_(std::fetestexcept(FE_ALL_EXCEPT)) {
+    std::fegetexceptflag(&flags_, FE_ALL_EXCEPT);
+  }
+  // Writing the flags back is far dearer than reading them, so it is done only when they changed.
+  ~FpFlagsKeeper() {
+    if (std::fetestexcept(FE_ALL_EXCEPT) != raised_) std::fesetexceptflag(&flags_, FE_ALL_EXCEPT);
+  }
   FpFlagsKeeper(const FpFlagsKeeper&) = delete;
   FpFlagsKeeper& operator=(const FpFlagsKeeper&) = delete;
 
  private:
+  int raised_;
   std::fexcept_t flags_;
 };
 

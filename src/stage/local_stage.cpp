@@ -36,8 +36,6 @@ LocalK local_k(const double* k, double T, double P) {
 
 // What both procedures share: lookup, data, call mode and derivative array.
 struct LocalCall {
-  const double* T;
-  const double* P;
   const char* component_id;
   int64_t component_id_length;
   const double* dataset;
@@ -66,19 +64,22 @@ const double* coefficients(const LocalCall& c) {
   return akvl->at(u, position, 1);
 }
 
-// Writes r and the row (columns: the relation's own, then T, P, then zeros up to `columns`).
-// with_yin: the yin column follows s.
-void write(const LocalCall& c, const RelationPoint& p, const RelationSlopes& d, const LocalK& k, bool with_yin,
-           int64_t columns) {
+// Writes r and the derivative row: y, x, E, s, then yin for the Murphree form, T, P, and zeros for
+// the identifier, the data-set number and the phase index.
+void write(const LocalCall& c, const RelationPoint& p, const LocalK& k, bool murphree) {
   if (stage::mode_wants_values(c.call_mode)) *c.r = stage::relation_residual(p);
   if (!stage::mode_wants_derivatives(c.call_mode)) return;
-  const double row[] = {d.d_dy, d.d_dx, d.d_dE, d.d_ds, d.d_dyin, d.d_dK * k.dK_dT, d.d_dK * k.dK_dP};
+  const RelationSlopes d = stage::relation_slopes(p);
   int64_t column = 0;
-  for (int i = 0; i < 7; ++i) {
-    if (i == 4 && !with_yin) continue;
-    c.derivs[column++ * c.leading_dim] = row[i];
-  }
-  while (column < columns) c.derivs[column++ * c.leading_dim] = 0.0;
+  auto put = [&](double value) { c.derivs[column++ * c.leading_dim] = value; };
+  put(d.d_dy);
+  put(d.d_dx);
+  put(d.d_dE);
+  put(d.d_ds);
+  if (murphree) put(d.d_dyin);
+  put(d.d_dK * k.dK_dT);
+  put(d.d_dK * k.dK_dP);
+  for (int unread = 0; unread < 3; ++unread) put(0.0);
 }
 
 bool all_finite(std::initializer_list<const double*> values) {
@@ -103,22 +104,19 @@ bool prepared(const LocalCall& c, const double*& k, std::initializer_list<const 
   return true;
 }
 
-constexpr int64_t kPlainColumns = 9;
-constexpr int64_t kMurphreeColumns = 10;
-
 }  // namespace
 
 void SPYKXL(const double* y, const double* x, const double* E, const double* s, const double* T, const double* P,
             const char* component_id, const double* dataset, const int64_t* phase, double* r, int64_t* status,
             const int64_t* host_call_record, double* derivs, const int64_t* leading_dim, const int64_t* /*reserved13*/,
             const int64_t* call_mode, int64_t component_id_length) {
-  const LocalCall c{T,      P,      component_id,     component_id_length, dataset, phase, r,
-                    status, host_call_record, derivs, *leading_dim,        *call_mode};
+  const LocalCall c{component_id,     component_id_length, dataset, phase, r, status,
+                    host_call_record, derivs,              *leading_dim, *call_mode};
   const double* k = nullptr;
   if (!prepared(c, k, {y, x, E, s, T, P})) return;
   const LocalK K = local_k(k, *T, *P);
   const RelationPoint p{K.K, *y, *x, *E, 1.0 + *s, 0.0};
-  write(c, p, stage::relation_slopes(p), K, false, kPlainColumns);
+  write(c, p, K, false);
 }
 
 void SPYKX_MURPHREEL(const double* y, const double* x, const double* E, const double* s, const double* yin,
@@ -126,8 +124,8 @@ void SPYKX_MURPHREEL(const double* y, const double* x, const double* E, const do
                      const int64_t* phase, double* r, int64_t* status, const int64_t* host_call_record,
                      double* derivs, const int64_t* leading_dim, const int64_t* /*reserved13*/, const int64_t* call_mode,
                      int64_t component_id_length) {
-  const LocalCall c{T,      P,      component_id,     component_id_length, dataset, phase, r,
-                    status, host_call_record, derivs, *leading_dim,        *call_mode};
+  const LocalCall c{component_id,     component_id_length, dataset, phase, r, status,
+                    host_call_record, derivs,              *leading_dim, *call_mode};
   const double* k = nullptr;
   if (!prepared(c, k, {y, x, E, s, yin, T, P})) return;
   const LocalK K = local_k(k, *T, *P);
@@ -144,7 +142,7 @@ void SPYKX_MURPHREEL(const double* y, const double* x, const double* E, const do
     clamped = !(J >= 0.0);
   }
   const RelationPoint p = clamped ? RelationPoint{K.K, *y, *x, I, a, 0.0} : RelationPoint{K.K, *y, *x, *E, a, *yin};
-  write(c, p, stage::relation_slopes(p), K, true, kMurphreeColumns);
+  write(c, p, K, true);
 }
 
 }  // namespace lp

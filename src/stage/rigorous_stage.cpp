@@ -1,6 +1,9 @@
 #include "stage/rigorous_stage.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "hostlink/messages.h"
 #include "stage/call_mode.h"
@@ -22,6 +25,8 @@ using stage::RelationPoint;
 
 constexpr double kEmptyComposition = 1e-15;  // at or below this sum a composition counts as empty
 constexpr int64_t kAllDerivatives = 4;       // request code of TK_KValuesWithDerivs
+// Far beyond any stage, and small enough that no scratch size overflows.
+constexpr int64_t kMaxComponents = int64_t{1} << 24;
 
 constexpr char kSpykxAllocationFailure[] = "Allocation failure in spykxD, system error code = %d";
 constexpr char kMurphreeDAllocationFailure[] = "Allocation failure in spykx_murphreedD, error code=%d";
@@ -65,22 +70,38 @@ RelationPoint point_of(const StageCall& c, int64_t i, double K) {
 }
 
 void fail(const StageCall& c, const char* what, const int64_t* v1 = nullptr, const int64_t* v2 = nullptr,
-          const int64_t* v3 = nullptr) {
+          const int64_t* v3 = nullptr, const int64_t* v4 = nullptr, const int64_t* v5 = nullptr) {
   char text[200];
   std::snprintf(text, sizeof text, "%s-F-%s", c.procedure, what);
-  message(kSeverityError, text, v1, v2, v3);
+  message(kSeverityError, text, v1, v2, v3, v4, v5);
   *c.status = 4;
 }
 
 // y, x and r have one entry per component (the first output-size entry); the E and yin blocks
-// may be shorter.
+// may be shorter or longer.
 bool sizes_ok(const StageCall& c) {
   const int64_t n = c.output_sizes[0];
-  if (n < 1 || c.ny != n || c.nx != n || c.ne < 0 || (c.yin != nullptr && c.nyin < 0)) {
-    fail(c, "Sizes do not fit one entry per component: y %I64d, x %I64d, residuals %I64d", &c.ny, &c.nx, &n);
+  const int64_t nyin = c.yin != nullptr ? c.nyin : 0;
+  auto fits = [](int64_t size) { return size >= 0 && size <= kMaxComponents; };
+  if (n < 1 || !fits(n) || c.ny != n || c.nx != n || !fits(c.ne) || !fits(nyin)) {
+    fail(c, "Sizes y %I64d, x %I64d, E %I64d, yin %I64d, residuals %I64d do not fit one entry per component",
+         &c.ny, &c.nx, &c.ne, &nyin, &n);
     return false;
   }
   return true;
+}
+
+bool finite(const double* v, int64_t count) {
+  for (int64_t i = 0; i < count; ++i)
+    if (!std::isfinite(v[i])) return false;
+  return true;
+}
+
+bool inputs_finite(const StageCall& c) {
+  const bool ok = finite(c.y, c.ny) && finite(c.x, c.nx) && finite(c.E, c.ne) && (c.s == nullptr || finite(c.s, 1)) &&
+                  (c.yin == nullptr || finite(c.yin, c.nyin)) && finite(c.T, 1) && finite(c.P, 1);
+  if (!ok) fail(c, "An input value is not a finite number");
+  return ok;
 }
 
 // The composition handed to the platform: the host's own, or uniform when it is empty.
@@ -120,7 +141,7 @@ void write_derivative_row(const StageCall& c, int64_t i, const stage::RelationSl
 void run_stage(const StageCall& c) {
   const bool wants_values = stage::mode_wants_values(c.call_mode);
   const bool wants_derivs = c.source == KValueSource::with_derivatives && stage::mode_wants_derivatives(c.call_mode);
-  if (!sizes_ok(c)) return;
+  if (!sizes_ok(c) || !inputs_finite(c)) return;
   if (&TK_KValues == nullptr || &TK_KValuesWithDerivs == nullptr || &TK_KValuesWater == nullptr) {
     fail(c, "The property platform offers no rigorous K-values");
     return;
@@ -148,6 +169,11 @@ void run_stage(const StageCall& c) {
     message(kSeverityError, c.allocation_failure, &code);
     *c.status = 4;
     return;
+  }
+  // What the platform leaves unwritten after a failure shows as NaN, not as stale memory.
+  if (D != nullptr) {
+    std::fill(K, K + n, std::numeric_limits<double>::quiet_NaN());
+    std::fill(D, D + c.ny * d_columns, std::numeric_limits<double>::quiet_NaN());
   }
   scratch_composition(c.x, c.nx, xs);
   scratch_composition(c.y, c.ny, ys);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "stage/rigorous_stage.h"
 #include "stage/stage_conformance.h"
 
 namespace lp::testing {
@@ -289,6 +290,9 @@ TEST_F(RigorousStageTest, SizesThatDoNotFitAreRefused) {
   StageProcedure no_components = plain(LM55IF_SPYKX, record);
   no_components.rows = 0;
   no_components.sizes = {0, 0, 0};
+  const StageOutcome first = run_stage(short_y, 4);
+  expect_one_error("SPYKXD-F-Sizes y 3, x 4, E 4, yin 0, residuals 4 do not fit one entry per component");
+  (void)first;
   for (const StageProcedure& p : {short_y, long_x, negative_e, no_components}) {
     const StageOutcome o = run_stage(p, 4);
     EXPECT_EQ(o.status, 4);
@@ -296,7 +300,34 @@ TEST_F(RigorousStageTest, SizesThatDoNotFitAreRefused) {
     EXPECT_TRUE(none_written(o.derivatives_written));
     EXPECT_TRUE(o.canaries_intact);
     EXPECT_EQ(sink.ends, std::vector<int32_t>{-1});
-    EXPECT_NE(sink.joined().find("-F-Sizes do not fit one entry per component"), std::string::npos) << sink.joined();
+    EXPECT_NE(sink.joined().find("do not fit one entry per component"), std::string::npos) << sink.joined();
+    sink.lines.clear();
+    sink.ends.clear();
+  }
+  // A component count far beyond any stage is refused before anything is read or allocated.
+  const int64_t huge = int64_t{1} << 40, four = 4;
+  double r = kStageCanary, one = 1.0;
+  int64_t status = kHostStatus;
+  SPYKX(&one, &huge, &one, &huge, &one, &four, &one, &kT, &kP, "", &r, &huge, &status, &record, 0);
+  EXPECT_EQ(status, 4);
+  EXPECT_TRUE(is_canary(r));
+  expect_one_error("SPYKX-F-Sizes y 1099511627776, x 1099511627776, E 4, yin 0, residuals 1099511627776 do not fit "
+                   "one entry per component");
+}
+
+TEST_F(RigorousStageTest, InputsThatAreNotNumbersAreRefused) {
+  StageProcedure nan_T = plain(LM55IF_SPYKXD, record), inf_x = murphree(LM55IF_SPYKX_MURPHREE, record),
+                 nan_yin = murphree(LM55IF_SPYKX_MURPHREED, record);
+  nan_T.inputs[4].values[0] = std::nan("");
+  inf_x.inputs[1].values[2] = INFINITY;
+  nan_yin.inputs[4].values[3] = std::nan("");
+  for (const StageProcedure& p : {nan_T, inf_x, nan_yin}) {
+    const StageOutcome o = run_stage(p, 4);
+    EXPECT_EQ(o.status, 4);
+    EXPECT_TRUE(none_written(o.values_written));
+    EXPECT_TRUE(none_written(o.derivatives_written));
+    EXPECT_EQ(sink.ends, std::vector<int32_t>{-1});
+    EXPECT_NE(sink.joined().find("-F-An input value is not a finite number"), std::string::npos);
     sink.lines.clear();
     sink.ends.clear();
   }

@@ -66,6 +66,21 @@ bool fractions_in_kernel_order(const CallSetup& setup, const double* amounts, in
   return true;
 }
 
+SalparInput salpar_input(const CallSetup& setup, int64_t n, RequestFlags flags, double T_K, double P_Pa) {
+  SalparInput in;
+  in.T_K = T_K;
+  in.P_Pa = P_Pa;
+  in.n = n;
+  in.flags = flags;
+  in.components = setup.components;
+  in.x1 = work_offset(1);
+  in.x2 = work_offset(3);
+  in.y = work_offset(4);
+  in.options = setup.options;
+  in.h1 = setup.h1();
+  return in;
+}
+
 double sum_of(const double* v, int64_t n) {
   double s = 0.0;
   for (int64_t i = 0; i < n; ++i) s += v[i];
@@ -140,6 +155,12 @@ void enthalpy_pair_to_host(double a, double b, Params& p, std::size_t block) {
   p(block, 1, 2) = to_host_enthalpy(b);
 }
 
+void k_value_to_host(double A, double B, double C, Params& p, std::size_t block) {
+  p(block, 1, 1) = A - kLnPascalPerBar;
+  p(block, 1, 2) = B;
+  p(block, 1, 3) = C * kPascalPerBar;
+}
+
 void molar_weights_to_host(const CallSetup& setup, const std::vector<double>& mw, Params& p, std::size_t block) {
   const auto h = host_order(setup, mw);
   for (int64_t i = 1; i <= p.n(); ++i) p(block, i, 1) = h[static_cast<std::size_t>(i - 1)];
@@ -150,7 +171,12 @@ void print_parameters(const char* label, const CallSetup& setup, const Params& p
   for (std::size_t b = 0; b < p.blocks(); ++b) {
     const BlockLayout& L = p.layout(b);
     for (int64_t k = 1; k <= L.columns; ++k) {
-      if (L.per_component) {
+      if (L.printed) {
+        if (L.per_component)
+          print_vector(label, setup, L.printed[k - 1], p.column(b, k), p.n());
+        else
+          print_scalar(label, L.printed[k - 1], p(b, 1, k));
+      } else if (L.per_component) {
         const std::string name = L.columns > 1 ? std::string(L.name) + "(," + std::to_string(k) + ")" : L.name;
         print_vector(label, setup, name.c_str(), p.column(b, k), p.n());
       } else {

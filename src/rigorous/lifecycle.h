@@ -68,6 +68,20 @@ inline void finish_first_call(const CallStart& start, double* state) {
   if (start.first_call) state[0] = 0.0;
 }
 
+// Step 13 on every way out of the scope that holds it, for procedures whose calls cut short end
+// with step 13 as well (pLWE_par; pFlash2w_par from its bubble-point flash on).
+class FirstCallEnd {
+ public:
+  FirstCallEnd(const CallStart& start, double* state) : start_(start), state_(state) {}
+  ~FirstCallEnd() { finish_first_call(start_, state_); }
+  FirstCallEnd(const FirstCallEnd&) = delete;
+  FirstCallEnd& operator=(const FirstCallEnd&) = delete;
+
+ private:
+  const CallStart& start_;
+  double* state_;
+};
+
 // The status of a procedure that leaves the host's value unless something is reported: the
 // call works on a status of its own (starting at 1), and a warning (2) or failure (4) reaches the
 // host's status on every way out.
@@ -101,8 +115,30 @@ bool sizes_match(const ProcedureSpec& spec, const CallSetup& setup, std::initial
 bool fractions_in_kernel_order(const CallSetup& setup, const double* amounts, int64_t n, int host_word,
                                int kernel_word, int64_t* status);
 
+// SALPAR's input for a call set up by setup_call: the component list, the kernel-order
+// compositions at work words 1 (liquid 1), 3 (liquid 2) and 4 (vapour), the property-option
+// record and h1; weights 1 (callers with two phases set their own).
+SalparInput salpar_input(const CallSetup& setup, int64_t n, RequestFlags flags, double T_K, double P_Pa);
+
 // Sum of a host vector.
 double sum_of(const double* v, int64_t n);
+
+// While it lives, the call's component list is water alone: its first entry names water (kernel
+// settings word 38) and the entry it replaced is put back on every way out.
+class WaterAsOnlyComponent {
+ public:
+  explicit WaterAsOnlyComponent(const CallSetup& setup)
+      : list_(setup.components), saved_(*HS_Int(list_)) {
+    *HS_Int(list_) = setup.water_number();
+  }
+  ~WaterAsOnlyComponent() { *HS_Int(list_) = saved_; }
+  WaterAsOnlyComponent(const WaterAsOnlyComponent&) = delete;
+  WaterAsOnlyComponent& operator=(const WaterAsOnlyComponent&) = delete;
+
+ private:
+  int64_t list_;  // an offset: the store may move while the list is substituted
+  int64_t saved_;
+};
 
 // ---- Fitted parameters in host units and host order --------------------------------------
 
@@ -117,6 +153,7 @@ struct BlockLayout {
   int64_t columns;
   int64_t phase = 0;   // liquid phase index, 0 for members without a phase dimension
   int64_t phases = 1;  // extent of the phase dimension as allocated
+  const char* const* printed = nullptr;  // the columns' print names, when not formed from name
 };
 
 class Params {
@@ -161,6 +198,7 @@ void vapour_enthalpy_to_host(const CallSetup& setup, const std::vector<double>& 
 void liquid_volume_to_host(double a, double b, Params& p, std::size_t block);
 void vapour_volume_to_host(double u0, double uT, double uP, Params& p, std::size_t block);
 void enthalpy_pair_to_host(double a, double b, Params& p, std::size_t block);  // AHW
+void k_value_to_host(double A, double B, double C, Params& p, std::size_t block);  // one component's K
 void molar_weights_to_host(const CallSetup& setup, const std::vector<double>& mw, Params& p, std::size_t block);
 
 // Step 10: every block under the procedure's label, at print level 2 or more.

@@ -1,0 +1,243 @@
+// pFlash2w_par (GPL2PW): the local models of a vapour, a hydrocarbon liquid (liquid 1) and a
+// free-water liquid of pure water: K-values of liquid 1 over vapour, the free-water K-value of
+// water, liquid-1 and vapour enthalpies per component, the free-water enthalpy, the liquid-1 and
+// free-water specific volumes, the vapour P*V/T and the molar weights. They are stored in a data
+// set, and the values of the fresh models at the current state are written into the host's input
+// slots.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "hostlink/export_guard.h"
+#include "localprops/host_abi.h"
+#include "procif/entry_point.h"
+#include "procif/unit_conversions.h"
+#include "rigorous/lifecycle.h"
+#include "rigorous/rigorous_flash.h"
+
+namespace lp::params {
+namespace {
+
+using datasets::Member;
+using namespace rigorous;
+
+constexpr ProcedureSpec kSpec{"pFlash2w_par", request(1, 0, 1, 1), true, true, 1};
+
+// In the order they are printed. Free water is liquid phase 2 of AVL.
+enum Block { kAHL, kAHW, kAHV, kAVL1, kAVW, kAVV, kMW, kAKVL1, kAKVL2 };
+constexpr BlockLayout kLayout[] = {
+    {"AHL", Member::AHL, true, 2, 1, 1},   {"AHW", Member::AHW, false, 2},
+    {"AHV", Member::AHV, true, 3},         {"AVL1", Member::AVL, false, 2, 1, 2},
+    {"AVW", Member::AVL, false, 2, 2, 2},  {"AVV", Member::AVV, false, 3},
+    {"Molar weights", Member::MW, true, 1}, {"AKVL1", Member::AKVL, true, 3, 1, 1},
+    {"AKVL2", Member::AKVW, false, 3},
+};
+
+constexpr double kResetSumFloor = 1e-20;
+constexpr double kNoVapour = 0.9999899864196777;  // 0.99999f, on L1 + Lw
+constexpr double kPhasePresent = 1e-5;
+constexpr double kDivisorFloor = 1e-10;
+constexpr double kUnspecifiedPressure_bar = 0.0012339999666437507;  // 0.001234f
+constexpr double kUnspecifiedPressureWindow = 1e-6;
+
+struct Flash2w {
+  double T;
+  double* P;
+  double* x;
+  int64_t nx;
+  double* y;
+  int64_t ny;
+  double L1, Lw;
+  double* K;  // liquid 1 over vapour, host order
+  int64_t nK;
+  double* Kw;  // water, free water over vapour
+  double *HL1, *HW, *HV;
+  double *rhoL1, *rhoW;              // mass densities
+  double *rhomL1, *rhomW, *rhomV;    // molar densities
+  double *MWL1, *MWV;
+  double* dataset;
+  int64_t* status;
+  const int64_t* host_call_record;
+  double* state;
+  int64_t icall;
+};
+
+// Every element 1/n when the elements sum to (almost) nothing. True when it did so.
+bool reset_if_empty(double* v, int64_t n) {
+  if (std::fabs(sum_of(v, n)) >= kResetSumFloor) return false;
+  std::fill(v, v + n, 1.0 / static_cast<double>(n));
+  return true;
+}
+
+// sum z_i * (a(i,1) + a(i,2)*T [+ a(i,3)*P]) over the component rows of block b, divided by the
+// floored sum of z.
+double mixture_enthalpy(const Params& p, std::size_t b, const double* z, int64_t n, double T, double P) {
+  double h = 0.0;
+  for (int64_t i = 1; i <= n; ++i) {
+    double hi = p(b, i, 1) + p(b, i, 2) * T;
+    if (p.layout(b).columns == 3) hi += p(b, i, 3) * P;
+    h += z[i - 1] * hi;
+  }
+  return h / std::max(sum_of(z, n), kDivisorFloor);
+}
+
+double molar_weight(const Params& p, const double* z, int64_t n) {
+  double M = 0.0;
+  for (int64_t i = 1; i <= n; ++i) M += z[i - 1] * p(kMW, i, 1);
+  return M + std::max(1.0 - sum_of(z, n), 0.0) * kEmptyPhaseMolarWeight;
+}
+
+double k_value(const Params& p, std::size_t b, int64_t i, double TK, double Pc) {
+  return std::exp(p(b, i, 1) + p(b, i, 2) / TK + p(b, i, 3) * Pc) / Pc;
+}
+
+// Current-state values of the fresh models, into the host's input slots; on the first call, the
+// phase that was made up (the vapour of a bubble point, a uniform liquid) follows from the
+// K-values. False at status 4.
+bool current_state_values(Flash2w& a, const Params& p, bool vapour_from_liquid, bool liquid_from_vapour,
+                          double TK, double Pc) {
+  const int64_t n = a.nx;
+  *a.HL1 = mixture_enthalpy(p, kAHL, a.x, n, a.T, Pc);
+  *a.HW = p(kAHW, 1, 1) + p(kAHW, 1, 2) * a.T;
+  *a.HV = mixture_enthalpy(p, kAHV, a.y, n, a.T, Pc);
+  *a.MWL1 = molar_weight(p, a.x, n);
+  *a.MWV = molar_weight(p, a.y, n);
+  *a.rhoL1 = 1.0 / (p(kAVL1, 1, 1) + p(kAVL1, 1, 2) * a.T);
+  *a.rhoW = 1.0 / (p(kAVW, 1, 1) + p(kAVW, 1, 2) * a.T);
+  *a.rhomL1 = *a.rhoL1 / *a.MWL1;
+  *a.rhomW = *a.rhoW / kWaterMolarWeight;
+  *a.rhomV = Pc / (p(kAVV, 1, 1) + p(kAVV, 1, 2) * a.T + p(kAVV, 1, 3) * Pc) / TK;
+  for (int64_t i = 1; i <= n; ++i) a.K[i - 1] = k_value(p, kAKVL1, i, TK, Pc);
+  *a.Kw = k_value(p, kAKVL2, 1, TK, Pc);
+
+  if (vapour_from_liquid) {
+    for (int64_t i = 0; i < n; ++i) a.y[i] = a.K[i] * a.x[i];
+    TK_FlowsToFractions(&a.ny, a.y, work_vector(12), a.status);
+    if (*a.status == 4) return false;
+  }
+  if (liquid_from_vapour) {
+    for (int64_t i = 0; i < n; ++i) a.x[i] = a.y[i] / a.K[i];
+    TK_FlowsToFractions(&a.nx, a.x, work_vector(9), a.status);
+    if (*a.status == 4) return false;
+  }
+  return true;
+}
+
+void print_current_state(const Flash2w& a, const CallSetup& setup) {
+  if (!print_level_at_least(2)) return;
+  const char* label = "pFlash2w_par/gpl2pw";
+  print_scalar(label, "Liquid 1 Fraction", a.L1);
+  print_scalar(label, "Free Water Fraction", a.Lw);
+  print_vector(label, setup, "K Values/Liq 1", a.K, a.nK);
+  print_scalar(label, "K Values/Free Water", *a.Kw);
+  print_scalar(label, "Liquid 1 Enthalpy", *a.HL1);
+  print_scalar(label, "Free Water Enthalpy", *a.HW);
+  print_scalar(label, "Vapour Enthalpy", *a.HV);
+}
+
+void pflash2w_par(Flash2w& a) {
+  const CallStart start = begin_call(kSpec, a.icall, a.state, a.status);
+  if (start.released) return;
+
+  bool no_vapour = false, x_reset = false, y_reset = false;
+  if (start.first_call) {
+    no_vapour = a.L1 + a.Lw > kNoVapour;
+    x_reset = reset_if_empty(a.x, a.nx);
+    y_reset = reset_if_empty(a.y, a.ny);
+  }
+  CallSetup setup;
+  if (!setup_call(a.host_call_record, setup, a.status)) return;
+  if (!sizes_match(kSpec, setup, {a.nx, a.ny, a.nK}, a.status)) return;
+  const int64_t n = a.nx;
+  if (print_level_at_least(2)) {
+    print_inputs("pFlash2w_par/Liq", 1, a.T, *a.P, setup, a.x, a.nx);
+    print_inputs("pFlash2w_par/Vap", 8, a.T, *a.P, setup, a.y, a.ny);
+  }
+  double Pc = clamped_pressure(*a.P);
+  const double TK = to_kelvin(a.T);
+  double Pa = to_pascal(Pc);
+  if (!fractions_in_kernel_order(setup, a.x, n, 9, 1, a.status)) return;
+  if (!fractions_in_kernel_order(setup, a.y, n, 12, 4, a.status)) return;
+
+  // From the bubble-point flash on, a call cut short still ends the first-call work.
+  const FirstCallEnd end(start, a.state);
+  const bool vapour_from_liquid = start.first_call && (no_vapour || y_reset);
+  if (vapour_from_liquid) {
+    double P_bubble = 0.0;
+    if (!bubble_point_vapour(setup, n, TK, kFlashFreeWater, P_bubble, a.status)) return;
+    int64_t count = n;
+    TK_KernelToHostOrder(&count, setup.component_map(), work_vector(4), a.y);
+    if (!fractions_in_kernel_order(setup, a.y, n, 12, 4, a.status)) return;
+    if (std::fabs(Pc - kUnspecifiedPressure_bar) < kUnspecifiedPressureWindow) {
+      *a.P = GPPRES(&P_bubble, &units::kToHost, &units::kMetric);
+      Pc = clamped_pressure(*a.P);
+      Pa = to_pascal(Pc);
+    }
+  }
+
+  SalparInput in;
+  in.T_K = TK;
+  in.P_Pa = Pa;
+  in.n = n;
+  in.flags = kSpec.flags;
+  in.components = setup.components;
+  in.x1 = work_offset(1);
+  in.x2 = work_offset(3);
+  in.y = work_offset(4);
+  in.s1 = sum_of(a.x, n);
+  in.s2 = 1.0;
+  in.s3 = sum_of(a.y, n);
+  in.options = setup.options;
+  in.h1 = setup.h1();
+  SalparResult r(n);
+  salpar(in, r, *a.status);
+  if (*a.status == 4) return;
+
+  Params p(kLayout, n);
+  liquid_enthalpy_to_host(setup, r.hl1_a, r.hl1_b, p, kAHL);
+  enthalpy_pair_to_host(r.hl2_a[0], r.hl2_b[0], p, kAHW);
+  vapour_enthalpy_to_host(setup, r.hv_c, r.hv_d, r.hv_e, p, kAHV);
+  liquid_volume_to_host(r.vl1_a, r.vl1_b, p, kAVL1);
+  liquid_volume_to_host(r.vl2_a, r.vl2_b, p, kAVW);
+  vapour_volume_to_host(r.vv_0, r.vv_T, r.vv_P, p, kAVV);
+  molar_weights_to_host(setup, r.mw, p, kMW);
+  k_values_to_host(setup, r.k1_A, r.k1_B, r.k1_C, p, kAKVL1);
+  k_value_to_host(r.k2_A[0], r.k2_B[0], r.k2_C[0], p, kAKVL2);
+  print_parameters(kSpec.name, setup, p);
+
+  if (!current_state_values(a, p, vapour_from_liquid, x_reset, TK, Pc)) return;
+
+  // Only the parameters of the phases present are tested; all are stored.
+  const bool liquid1 = a.L1 > kPhasePresent, water = a.Lw > kPhasePresent;
+  const bool vapour = 1.0 - a.L1 - a.Lw > kPhasePresent;
+  p.test(kAHL, liquid1);
+  p.test(kAVL1, liquid1);
+  p.test(kAHW, water);
+  p.test(kAVW, water);
+  p.test(kAHV, vapour);
+  p.test(kAKVL1, vapour && liquid1);
+  p.test(kAVV, vapour);
+  p.test(kAKVL2, vapour && water);
+  if (!store_parameters(kSpec, a.icall, a.state, a.dataset, a.status, p)) return;
+  print_current_state(a, setup);
+}
+
+}  // namespace
+}  // namespace lp::params
+
+extern "C" void GPL2PW(const double* T, double* P, double* x, const int64_t* nx, double* y, const int64_t* ny,
+                       const double* L1, const double* Lw, double* K, const int64_t* nK, double* Kw, double* HL1,
+                       double* HW, double* HV, double* rhoL1, double* rhoW, double* rhomL1, double* rhomW,
+                       double* rhomV, double* MWL1, double* MWV, double* dataset, int64_t* status,
+                       const int64_t* host_call_record, double* state, const int64_t*, const int64_t* icall) {
+  lp::guarded("GPL2PW", status, [&] {
+    lp::params::Flash2w a{*T,     P,      x,      *nx,    y,       *ny,    *L1,    *Lw,
+                          K,      *nK,    Kw,     HL1,    HW,      HV,     rhoL1,  rhoW,
+                          rhomL1, rhomW,  rhomV,  MWL1,   MWV,     dataset, status, host_call_record,
+                          state,  *icall};
+    lp::params::pflash2w_par(a);
+  });
+}
+
+LP_ENTRY_POINT(GPL2PW, Real, Real, Vector, Vector, Real, Real, Vector, Real, Real, Real, Real, Real, Real, Real, Real,
+               Real, Real, Real, RealOut, Status, HostCallRecord, State, Reserved10, CallPhase)

@@ -1,0 +1,152 @@
+// pLWE_par (GPLLWE): the local models of one liquid in equilibrium with a free-water liquid: the
+// liquid-water K-value, the liquid enthalpy per component and specific volume, the free-water
+// enthalpy and specific volume, and the molar weights. They are stored in a data set; the first
+// call after a precall also writes the values of the fresh models into the host's input slots.
+#include <algorithm>
+#include <cstdint>
+
+#include "hostlink/export_guard.h"
+#include "hostlink/messages.h"
+#include "localprops/host_abi.h"
+#include "procif/entry_point.h"
+#include "rigorous/lifecycle.h"
+
+namespace lp::params {
+namespace {
+
+using datasets::Member;
+using namespace rigorous;
+
+constexpr ProcedureSpec kSpec{"pLWE_par/GPLLWE", request(1, 0, 1, 0), true, true, 1};
+
+// In the order they are printed. The liquid has one phase of AHL; free water is phase 2 of AVL.
+constexpr const char* kAHLPrinted[] = {"AHL(i,1)", "AHL(i,2)"};
+enum Block { kAKLW, kAHL, kAVL1, kAHW, kAVW, kMW };
+constexpr BlockLayout kLayout[] = {
+    {"AKLW", Member::AKLW, false, 2},
+    {"AHL", Member::AHL, true, 2, 1, 1, kAHLPrinted},
+    {"AVL1", Member::AVL, false, 2, 1, 2},
+    {"AHW", Member::AHW, false, 2},
+    {"AVW", Member::AVL, false, 2, 2, 2},
+    {"Component Molar Weights", Member::MW, true, 1},
+};
+
+constexpr double kPressureFloor_Pa = 1.0;
+constexpr double kPhasePresent = 1e-5;
+constexpr double kCompositionSumFloor = 1e-10;
+
+struct Lwe {
+  double T;
+  double P;
+  const double* x;
+  int64_t nx;
+  double L, W;  // liquid-1 and free-water fractions
+  double* KLW;
+  double *HL, *HW;
+  double *rhoL, *rhoW;    // mass densities
+  double *rhomL, *rhomW;  // molar densities
+  double* ML;
+  double* dataset;
+  int64_t* status;
+  const int64_t* host_call_record;
+  double* state;
+  int64_t icall;
+};
+
+// The first call after a precall: the fresh models at the host's T and raw composition.
+void current_state_values(Lwe& a, const Params& p) {
+  const double S = sum_of(a.x, a.nx);
+  double h = 0.0, M = 0.0;
+  for (int64_t i = 1; i <= a.nx; ++i) {
+    h += a.x[i - 1] * (p(kAHL, i, 1) + p(kAHL, i, 2) * a.T);
+    M += a.x[i - 1] * p(kMW, i, 1);
+  }
+  *a.KLW = p(kAKLW, 1, 1) + p(kAKLW, 1, 2) * a.T;
+  *a.HL = h / std::max(S, kCompositionSumFloor);
+  *a.HW = p(kAHW, 1, 1) + p(kAHW, 1, 2) * a.T;
+  *a.rhoL = 1.0 / (p(kAVL1, 1, 1) + p(kAVL1, 1, 2) * a.T);
+  *a.rhoW = 1.0 / (p(kAVW, 1, 1) + p(kAVW, 1, 2) * a.T);
+  *a.ML = M + (1.0 - S) * kEmptyPhaseMolarWeight;  // not clipped at 0
+  *a.rhomL = *a.rhoL / *a.ML;
+  *a.rhomW = *a.rhoW / kWaterMolarWeight;
+}
+
+void report_end(const Lwe& a) {
+  if (!print_level_at_least(2)) return;
+  if (a.icall == kPrecall) {
+    message(kSeverityInfo, " \\n     End of Procedure precall: pLWE_par/GPLLWE. ICALL = %d. \\n ", &a.icall);
+    return;
+  }
+  print_scalar(kSpec.name, "KLW values", *a.KLW);
+  print_scalar(kSpec.name, "Liquid 1 Enthalpy", *a.HL);
+  print_scalar(kSpec.name, "Free Water Enthalpy", *a.HW);
+  print_scalar(kSpec.name, "Liquid 1 Fraction", a.L);
+  print_scalar(kSpec.name, "Free Water Fraction", a.W);
+}
+
+void plwe_par(Lwe& a) {
+  const CallStart start = begin_call(kSpec, a.icall, a.state, a.status);
+  if (start.released) return;
+  const FirstCallEnd end(start, a.state);  // every way out ends the first-call work
+  CallSetup setup;
+  if (!setup_call(a.host_call_record, setup, a.status)) return;
+  if (!sizes_match(kSpec, setup, {a.nx}, a.status)) return;
+  const int64_t n = a.nx;
+  if (print_level_at_least(2)) print_inputs(kSpec.name, 1, a.T, a.P, setup, a.x, n);
+  SalparInput in;
+  in.T_K = to_kelvin(a.T);
+  in.P_Pa = std::max(to_pascal(a.P), kPressureFloor_Pa);
+  if (!fractions_in_kernel_order(setup, a.x, n, 9, 1, a.status)) return;
+  in.n = n;
+  in.flags = kSpec.flags;
+  in.components = setup.components;
+  in.x1 = work_offset(1);
+  in.x2 = work_offset(3);
+  in.y = work_offset(4);
+  in.options = setup.options;
+  in.h1 = setup.h1();
+  SalparResult r(n);
+  salpar(in, r, *a.status);
+  if (*a.status == 4) return;
+
+  Params p(kLayout, n);
+  // Kd = I + J*T_K becomes K_LW = AKLW(1) + AKLW(2)*T with T in degrees C.
+  p(kAKLW, 1, 1) = r.kd_I[0] + kCelsiusOffset_K * r.kd_J[0];
+  p(kAKLW, 1, 2) = r.kd_J[0];
+  liquid_enthalpy_to_host(setup, r.hl1_a, r.hl1_b, p, kAHL);
+  liquid_volume_to_host(r.vl1_a, r.vl1_b, p, kAVL1);
+  enthalpy_pair_to_host(r.hl2_a[0], r.hl2_b[0], p, kAHW);
+  liquid_volume_to_host(r.vl2_a, r.vl2_b, p, kAVW);
+  molar_weights_to_host(setup, r.mw, p, kMW);
+  print_parameters(kSpec.name, setup, p);
+
+  if (start.first_call) current_state_values(a, p);
+
+  // Molar weights are stored, never tested.
+  const bool liquid = a.L > kPhasePresent, water = a.W > kPhasePresent;
+  p.test(kAKLW, liquid && water);
+  p.test(kAHL, liquid);
+  p.test(kAVL1, liquid);
+  p.test(kAHW, water);
+  p.test(kAVW, water);
+  if (!store_parameters(kSpec, a.icall, a.state, a.dataset, a.status, p)) return;
+  report_end(a);
+}
+
+}  // namespace
+}  // namespace lp::params
+
+extern "C" void GPLLWE(const double* T, const double* P, const double* x, const int64_t* nx, const double* L,
+                       const double* W, double* KLW, double* HL, double* HW, double* rhoL, double* rhoW,
+                       double* rhomL, double* rhomW, double* ML, double* dataset, int64_t* status,
+                       const int64_t* host_call_record, double* state, const int64_t*, const int64_t* icall) {
+  lp::guarded("GPLLWE", status, [&] {
+    lp::params::Lwe a{*T,   *P,   x,     *nx,   *L,      *W,     KLW,    HL,     HW,
+                      rhoL, rhoW, rhomL, rhomW, ML,      dataset, status, host_call_record, state,
+                      *icall};
+    lp::params::plwe_par(a);
+  });
+}
+
+LP_ENTRY_POINT(GPLLWE, Real, Real, Vector, Real, Real, Real, Real, Real, Real, Real, Real, Real, Real, RealOut,
+               Status, HostCallRecord, State, Reserved10, CallPhase)

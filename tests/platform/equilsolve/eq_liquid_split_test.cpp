@@ -1,0 +1,65 @@
+// EQ_LiquidSplit through its 47 arguments: water and n-hexane at 25 C split (the water-rich
+// liquid above 0.99 water), an IDEAL liquid never splits, and bad input gets its own code with
+// the caller's vectors untouched.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "../thermomodels/platform_context.h"
+#include "thermoplatform/platform.h"
+
+namespace {
+
+struct Split {
+  int64_t code = -1;
+  double beta[3] = {NAN, NAN, NAN};
+  std::vector<double> x1, x2;
+};
+
+Split split(testctx::OpenContext& c, double T, double P, std::vector<double> z, double r = 0.7) {
+  const int64_t n = c.n;
+  const std::vector<int64_t> list = c.components();
+  Split s;
+  s.beta[0] = r;
+  s.beta[1] = 1 - r;
+  s.beta[2] = 0;
+  s.x1.assign(n, -1.0);
+  s.x2.assign(n, -1.0);
+  std::vector<std::vector<double>> w(35, std::vector<double>(2 * n * n + 2 * n + 2, 0.0));
+  EQ_LiquidSplit(&n, &T, &P, &s.beta[0], &s.beta[1], &s.code, list.data(), c.option_words(), z.data(), s.x1.data(),
+                 s.x2.data(), w[0].data(), w[1].data(), w[2].data(), w[3].data(), w[4].data(), w[5].data(),
+                 w[6].data(), w[7].data(), w[8].data(), w[9].data(), w[10].data(), w[11].data(), w[12].data(),
+                 w[13].data(), w[14].data(), w[15].data(), w[16].data(), w[17].data(), w[18].data(), w[19].data(),
+                 w[20].data(), w[21].data(), w[22].data(), w[23].data(), w[24].data(), w[25].data(), w[26].data(),
+                 w[27].data(), w[28].data(), w[29].data(), w[30].data(), w[31].data(), w[32].data(), w[33].data(),
+                 w[34].data(), &s.beta[2]);
+  return s;
+}
+
+TEST(EqLiquidSplit, WaterAndHexaneAt25CSplit) {
+  testctx::OpenContext c({"HEXANE", "WATER"}, "PENG-ROB");  // kernel order: WATER, HEXANE
+  const Split s = split(c, 298.15, 101325.0, {0.3, 0.7});
+  ASSERT_EQ(s.code, 1);
+  EXPECT_NEAR(s.beta[0] + s.beta[1], 1.0, 1e-15);
+  EXPECT_GE(s.beta[0], 0.5);
+  EXPECT_EQ(s.beta[2], 0.0);
+  const std::vector<double>& water_rich = s.x1[0] > s.x2[0] ? s.x1 : s.x2;
+  EXPECT_GT(water_rich[0], 0.99);
+  EXPECT_NEAR(s.beta[0] * s.x1[0] + s.beta[1] * s.x2[0], 0.3, 1e-9);
+}
+
+TEST(EqLiquidSplit, OneLiquidAndBadInputLeaveTheCallersValues) {
+  testctx::OpenContext ideal({"HEXANE", "WATER"}, "IDEAL");
+  const Split one = split(ideal, 298.15, 101325.0, {0.3, 0.7});
+  EXPECT_EQ(one.code, 2);
+  EXPECT_EQ(one.beta[0], 0.7);
+  EXPECT_EQ(one.x1[0], -1.0);
+  testctx::OpenContext pr({"HEXANE", "WATER"}, "PENG-ROB");
+  const Split bad = split(pr, NAN, 101325.0, {0.3, 0.7});
+  EXPECT_GE(bad.code, 3);
+  EXPECT_EQ(bad.x2[1], -1.0);
+  EXPECT_GE(split(pr, 298.15, 101325.0, {0.0, 0.0}).code, 3);
+}
+
+}  // namespace

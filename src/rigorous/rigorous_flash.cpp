@@ -4,10 +4,6 @@
 
 #include "hostlink/messages.h"
 
-// The module must load with a platform build that has no flash solver yet: the reference is weak,
-// and a missing solver is reported like a flash that never ran.
-#pragma weak EQ_Flash
-
 namespace lp::rigorous {
 
 void rigorous_flash(const double* T_K, const int64_t* n, const int64_t* components, const int64_t* options,
@@ -20,9 +16,7 @@ void rigorous_flash(const double* T_K, const int64_t* n, const int64_t* componen
   const int64_t no_estimate = 0;
   double vapour_fraction = 0.0, h_feed = 0.0, liquid2_fraction = 0.0, iterations = 0.0;
   int64_t flash_status = -1;
-  auto* const solver = &EQ_Flash;
-  if (solver)
-    solver(&kind, T_K, &bubble, feed, n, components, specification, &diagnostic_level, h2, tolerance, options,
+  EQ_Flash(&kind, T_K, &bubble, feed, n, components, specification, &diagnostic_level, h2, tolerance, options,
            &HS_USER_CONTROL[6], &HS_USER_CONTROL[7], h1, &vapour_fraction, P_Pa, &h_feed, &liquid2_fraction,
            &iterations, flash_vector(3), work1, work2, result, flash_vector(4), flash_vector(5), &no_estimate,
            flash_vector(16), flash_vector(17), &flash_status);

@@ -41,6 +41,8 @@ struct Context {
     int64_t status = 1;
     EXPECT_TRUE(rigorous::setup_call(&record, setup, &status));
   }
+  // The call's component list (kernel numbers).
+  std::vector<int64_t> list() const { return std::vector<int64_t>(setup.component_list(), setup.component_list() + n); }
   // Host-order amounts to kernel order.
   std::vector<double> kernel(const std::vector<double>& host) const {
     std::vector<double> k(host.size());

@@ -1,0 +1,264 @@
+// pFlash2_par end to end through LM55IF_GPL2PF on the stand-in platform: the precall's data set
+// reproduces the rigorous values at the fit point through the evaluation procedures, normal calls
+// sign their movement, ICALL = 2 releases, the relaxation follows oscillating temperatures, and
+// the first call completes the phases it was given.
+#include "params/pflash2_par.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "params/end_to_end.h"
+#include "procif/dataset_store.h"
+
+namespace lp::testing::e2e {
+namespace {
+
+
+const std::vector<std::string> kLight = {"PROPANE", "METHANE", "N-BUTANE", "ETHANE"};
+
+class Flash2Test : public EndToEndTest {
+ protected:
+  std::vector<double> x = {0.45, 0.05, 0.40, 0.10};  // host order, as kLight
+  std::vector<double> y = {0.25, 0.55, 0.05, 0.15};
+  double T = -20.0, P = 12.0, L = 0.6;
+};
+
+TEST_F(Flash2Test, PrecallDataSetReproducesTheRigorousValuesAtTheFitPoint) {
+  for (const char* method : {"PENG-ROB", "IDEAL"}) {
+    SCOPED_TRACE(method);
+    datasets::release_all();
+    Context c(kLight, method);
+    const int64_t n = c.n;
+    PackedCall call = flash2(c, T, P, x, y, L);
+    call.call(&LM55IF_GPL2PF, 1);
+    ASSERT_EQ(call.status, 1);
+    ASSERT_EQ(call.dataset(), 1.0);
+    EXPECT_EQ(call.state[1], 1.0);
+    EXPECT_TRUE(call.gaps_intact());
+
+    // The host's slots hold the fresh models at the state: the rigorous values. The K-values take
+    // the platform's kelvin temperature, the enthalpies and the liquid density the host's degrees
+    // Celsius (the module's offset); the vapour density mixes both (an error of about 1e-8).
+    const RigorousState at = rigorous(c, T, P, x, y);
+    const RigorousState same = rigorous(c, T - kOffsetDifference, P, x, y);
+    const std::vector<double> K_slot = call.vec(kK, n);
+    for (std::size_t i = 0; i < K_slot.size(); ++i) EXPECT_NEAR(K_slot[i], at.K[i], 1e-9 * at.K[i]) << i;
+    EXPECT_NEAR(call.in(kHL), same.HL, 1e-9 * std::fabs(same.HL));
+    EXPECT_NEAR(call.in(kHV), same.HV, 1e-9 * std::fabs(same.HV));
+    EXPECT_NEAR(call.in(kRhoL), same.rhoL, 1e-9 * same.rhoL);
+    EXPECT_NEAR(call.in(kRhoV), at.denV, 5e-8 * at.denV);
+    EXPECT_NEAR(call.in(kMWL), at.MWL, 1e-12 * at.MWL);
+    EXPECT_NEAR(call.in(kMWV), at.MWV, 1e-12 * at.MWV);
+
+    // The evaluation procedures on data set 1.
+    int64_t status = 0;
+    const std::vector<double> K = k_values(T, P, 1.0, n, &status);
+    EXPECT_EQ(status, 0);
+    for (std::size_t i = 0; i < K.size(); ++i) EXPECT_NEAR(K[i], same.K[i], 1e-9 * same.K[i]) << i;
+    EXPECT_NEAR(liquid_enthalpy(T, x, 1.0), same.HL, 1e-9 * std::fabs(same.HL));
+    EXPECT_NEAR(vapour_enthalpy(T, P, y, 1.0), same.HV, 1e-9 * std::fabs(same.HV));
+    EXPECT_NEAR(liquid_density(T, 1.0), same.rhoL, 1e-9 * same.rhoL);
+    EXPECT_NEAR(vapour_density(T, P, 1.0), same.denV, 1e-9 * same.denV);
+    EXPECT_NEAR(molar_weight(x, 1.0), at.MWL, 1e-12 * at.MWL);
+  }
+}
+
+TEST_F(Flash2Test, NormalCallsSignMovementAndReleaseEndsEverything) {
+  Context c(kLight, "PENG-ROB");
+  PackedCall call = flash2(c, T, P, x, y, L);
+  call.call(&LM55IF_GPL2PF, 1);
+  ASSERT_EQ(call.dataset(), 1.0);
+  call.state[0] = 0.0;  // the host's word as it stands after the first normal call
+
+  call.call(&LM55IF_GPL2PF, 0);  // same state
+  EXPECT_EQ(call.status, 1);
+  EXPECT_EQ(call.dataset(), 1.0);
+
+  call.in(kT) = T + 5.0;  // moved
+  call.call(&LM55IF_GPL2PF, 0);
+  EXPECT_EQ(call.status, 1);
+  EXPECT_EQ(call.dataset(), -1.0);
+  // The data set now holds the refit: the evaluation reproduces the rigorous values there.
+  const RigorousState moved = rigorous(c, T + 5.0 - kOffsetDifference, P, x, y);
+  const std::vector<double> K = k_values(T + 5.0, P, -1.0, c.n);
+  for (std::size_t i = 0; i < K.size(); ++i) EXPECT_NEAR(K[i], moved.K[i], 1e-9 * moved.K[i]) << i;
+
+  call.call(&LM55IF_GPL2PF, 2);
+  EXPECT_EQ(datasets::store().count, 0);
+  int64_t status = 0;
+  k_values(T, P, 1.0, c.n, &status);
+  EXPECT_EQ(status, 4);
+}
+
+TEST_F(Flash2Test, WithoutVapourOnlyLiquidChangesAreTested) {
+  Context c(kLight, "PENG-ROB");
+  PackedCall call = flash2(c, T, P, x, y, 0.0);  // L = 0: no liquid
+  call.call(&LM55IF_GPL2PF, 1);
+  call.state[0] = 0.0;
+  call.in(kX) = 0.9;  // the liquid moves far, and only the liquid
+  call.call(&LM55IF_GPL2PF, 0);
+  EXPECT_EQ(call.dataset(), 1.0);
+  call.in(kY, 1) = 0.2;  // the vapour moves
+  call.call(&LM55IF_GPL2PF, 0);
+  EXPECT_EQ(call.dataset(), -1.0);
+}
+
+TEST_F(Flash2Test, SingleComponentNormalCallLeavesTheKValueAlone) {
+  Context c({"PROPANE"}, "PENG-ROB");
+  PackedCall call = flash2(c, 20.0, 8.0, {1.0}, {1.0}, 0.5);
+  call.state[0] = 999.0;  // the precall is the first call, which computes the K-value
+  call.call(&LM55IF_GPL2PF, 1);
+  EXPECT_NE(call.in(kK), -1.0);
+  call.in(kK) = -1.0;
+  call.call(&LM55IF_GPL2PF, 0);
+  EXPECT_EQ(call.in(kK), -1.0);
+  EXPECT_NE(call.in(kHL), -1.0);
+}
+
+TEST_F(Flash2Test, FirstCallCompletesTheCompositions) {
+  Context c(kLight, "PENG-ROB");
+  {
+    SCOPED_TRACE("no liquid: x := min(y / K, 1)");
+    PackedCall call = flash2(c, T, P, x, y, 0.0);
+    call.state[0] = 999.0;  // the precall is the first call
+    call.call(&LM55IF_GPL2PF, 1);
+    ASSERT_EQ(call.status, 1);
+    EXPECT_EQ(call.state[0], 0.0);
+    const auto K = call.vec(kK, c.n), xs = call.vec(kX, c.n);
+    for (std::size_t i = 0; i < xs.size(); ++i) EXPECT_DOUBLE_EQ(xs[i], std::min(y[i] / K[i], 1.0)) << i;
+  }
+  {
+    SCOPED_TRACE("x all zero: a copy of y first");
+    PackedCall call = flash2(c, T, P, {0, 0, 0, 0}, y, 0.5);
+    call.state[0] = 999.0;
+    call.call(&LM55IF_GPL2PF, 1);
+    EXPECT_EQ(call.vec(kX, c.n), y);
+  }
+}
+
+TEST_F(Flash2Test, HostPressureZeroIsTakenAsTheClamp) {
+  Context c(kLight, "PENG-ROB");
+  PackedCall call = flash2(c, 30.0, 0.0, x, y, 0.5);
+  call.call(&LM55IF_GPL2PF, 1);
+  ASSERT_EQ(call.status, 1);
+  const datasets::Array* akvl = datasets::find_member(1.0, datasets::Member::AKVL);
+  ASSERT_NE(akvl, nullptr);
+  const double TK = 30.0 + 273.15, Pc = 1e-5;
+  const std::vector<double> K = call.vec(kK, c.n);
+  for (int64_t i = 1; i <= c.n; ++i) {
+    const double expected = std::exp((*akvl)(1, i, 1) + (*akvl)(1, i, 2) / TK + (*akvl)(1, i, 3) * Pc) / Pc;
+    EXPECT_DOUBLE_EQ(K[static_cast<std::size_t>(i - 1)], expected);
+  }
+  EXPECT_TRUE(std::isfinite(call.in(kRhoV)) && call.in(kRhoV) > 0);
+}
+
+// ---- Relaxation ----------------------------------------------------------------------------------
+
+TEST(Flash2Relaxation, RisesOnReversalsAndFallsOtherwise) {
+  struct Case {
+    double previous, before, f, T, expected;
+  } cases[] = {
+      {300, 290, 0.0, 305, 0.0},                  // the rise continues: lowered by 0.05, not below 0
+      {300, 290, 0.5, 305, 0.5 - 0.05000000074505806},
+      {300, 290, 0.0, 295, 0.20000000298023224},  // reversed
+      {300, 290, 0.9, 295, 0.9900000095367432},   // at most 0.99
+      {300, 300, 0.3, 300, 0.3 - 0.05000000074505806},  // standing still is no reversal
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.T);
+    double state[5] = {0, 1, k.previous, k.before, k.f};
+    EXPECT_DOUBLE_EQ(params::relax_against_oscillation(state, k.T), k.expected);
+    EXPECT_DOUBLE_EQ(state[4], k.expected);
+    EXPECT_EQ(state[2], k.T);
+    EXPECT_EQ(state[3], k.previous);
+  }
+}
+
+TEST_F(Flash2Test, RelaxedKValuesAreStoredAndTheHostGetsTheUnrelaxedOnes) {
+  Context c(kLight, "PENG-ROB");
+  PackedCall call = flash2(c, T, P, x, y, L, 1);
+  call.state[0] = 999.0;
+  call.call(&LM55IF_GPL2PF, 1);  // precall and first call
+  const double temperatures[] = {T, T + 1, T, T + 1, T, T + 1, T, T + 1};
+  const double factors[] = {0.0, 0.0, 0.2, 0.4, 0.6, 0.8, 0.9900000095367432, 0.9900000095367432};
+  for (std::size_t k = 0; k < std::size(temperatures); ++k) {
+    SCOPED_TRACE(k);
+    const double stored = (*datasets::find_member(1.0, datasets::Member::AKVL))(1, 1, 1);
+    call.in(kT) = temperatures[k];
+    call.call(&LM55IF_GPL2PF, 0);
+    ASSERT_EQ(call.status, 1);
+    const double f = call.state[4];
+    EXPECT_NEAR(f, factors[k], 1e-7);
+    // A fresh fit at the same state gives the unrelaxed parameters and K-values.
+    PackedCall fresh = flash2(c, temperatures[k], P, x, y, L);
+    fresh.call(&LM55IF_GPL2PF, 1);
+    const double unrelaxed = (*datasets::find_member(fresh.dataset(), datasets::Member::AKVL))(1, 1, 1);
+    EXPECT_NEAR((*datasets::find_member(1.0, datasets::Member::AKVL))(1, 1, 1), (1 - f) * unrelaxed + f * stored,
+                1e-12 * std::fabs(unrelaxed));
+    EXPECT_EQ(call.vec(kK, c.n), fresh.vec(kK, c.n));
+  }
+  // Solution mode 4 switches the relaxation off and leaves the words alone.
+  options.answers[35] = {0, 4};
+  const double words[3] = {call.state[2], call.state[3], call.state[4]};
+  call.in(kT) = T;
+  call.call(&LM55IF_GPL2PF, 0);
+  EXPECT_EQ(call.state[2], words[0]);
+  EXPECT_EQ(call.state[3], words[1]);
+  EXPECT_EQ(call.state[4], words[2]);
+}
+
+// ---- The first call's bubble-point flash -----------------------------------------------------------
+
+TEST_F(Flash2Test, PurePropaneWithTheUnspecifiedPressureGetsItsBubblePressure) {
+  Context c({"PROPANE"}, "PENG-ROB");
+  PackedCall call = flash2(c, 25.0, 0.0012339999666437507, {1.0}, {0.0}, 1.0);
+  call.state[0] = 999.0;
+  call.call(&LM55IF_GPL2PF, 1);
+  ASSERT_EQ(call.status, 1);
+  // Propane's vapour pressure at 298.15 K: 9.52 bar (NIST webbook, saturation tables).
+  EXPECT_NEAR(call.in(kP), 9.52, 0.02 * 9.52);
+  EXPECT_NEAR(call.in(kY), 1.0, 1e-9);
+  // With a pressure given, only the vapour is replaced.
+  PackedCall given = flash2(c, 25.0, 2.0, {1.0}, {0.0}, 1.0);
+  given.state[0] = 999.0;
+  given.call(&LM55IF_GPL2PF, 1);
+  EXPECT_EQ(given.in(kP), 2.0);
+  EXPECT_NEAR(given.in(kY), 1.0, 1e-9);
+}
+
+// ---- Not precalled, release, wrong sizes ---------------------------------------------------------
+
+TEST_F(Flash2Test, NormalCallWithoutPrecallIsReported) {
+  Context c(kLight, "PENG-ROB");
+  PackedCall call = flash2(c, T, P, x, y, L);
+  call.call(&LM55IF_GPL2PF, 0);
+  EXPECT_EQ(call.status, 4);
+  EXPECT_EQ(printed("pFlash2_par not precalled", -1), 1);
+  EXPECT_EQ(datasets::store().count, 0);
+}
+
+TEST_F(Flash2Test, ReleaseReturnsBeforeTheSetupCall) {
+  Context c(kLight, "PENG-ROB");
+  PackedCall call = flash2(c, T, P, x, y, L);
+  call.call(&LM55IF_GPL2PF, 1);
+  call.record = 987654;  // no such context: a setup call would fail
+  call.status = 3;
+  call.call(&LM55IF_GPL2PF, 2);
+  EXPECT_EQ(call.status, 1);
+  EXPECT_EQ(datasets::store().count, 0);
+  EXPECT_TRUE(sink.messages.empty());
+}
+
+TEST_F(Flash2Test, VectorLengthsMustMatchTheContext) {
+  Context c(kLight, "PENG-ROB");
+  PackedCall call = flash2(c, T, P, {0.5, 0.5, 0.0}, {0.2, 0.3, 0.5}, L);
+  call.call(&LM55IF_GPL2PF, 1);
+  EXPECT_EQ(call.status, 4);
+  EXPECT_EQ(printed("pFlash2_par-F-Vector length 3 does not match the property context (4 components).", -1), 1);
+  EXPECT_EQ(datasets::store().count, 0);
+}
+
+}  // namespace
+}  // namespace lp::testing::e2e

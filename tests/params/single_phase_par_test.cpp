@@ -1,0 +1,143 @@
+// pLiquid_par, pVapor_par and pWat_par through their entry points: the members each data set
+// holds, the rigorous values the evaluation procedures reproduce there, the sign of movement,
+// the status they leave alone, the component list pWat_par gives back, and the stops.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "params/end_to_end.h"
+#include "procif/dataset_store.h"
+
+namespace lp::testing::e2e {
+namespace {
+
+using datasets::Member;
+
+
+class SinglePhaseTest : public EndToEndTest {
+ protected:
+  // T, P, composition (pLiquid_par, pVapor_par) or T, P (pWat_par).
+  static PackedCall single(const Context& c, double T, double P, const std::vector<double>* z) {
+    PackedCall call;
+    call.record = c.record;
+    call.add(T);
+    call.add(P);
+    if (z) call.add(*z);
+    return call;
+  }
+  static std::vector<Member> members(double ds) {
+    std::vector<Member> present;
+    for (int m = 0; m < datasets::kMemberCount; ++m)
+      if (datasets::find_member(ds, static_cast<Member>(m))) present.push_back(static_cast<Member>(m));
+    return present;
+  }
+  std::vector<double> x = {0.45, 0.05, 0.40, 0.10};
+  std::vector<double> y = {0.25, 0.55, 0.05, 0.15};
+};
+
+const std::vector<std::string> kLight = {"PROPANE", "METHANE", "N-BUTANE", "ETHANE"};
+
+TEST_F(SinglePhaseTest, LiquidDataSetReproducesTheRigorousLiquid) {
+  for (const char* method : {"PENG-ROB", "IDEAL"}) {
+    SCOPED_TRACE(method);
+    datasets::release_all();
+    Context c(kLight, method);
+    PackedCall call = single(c, -30.0, 15.0, &x);
+    call.status = 0;  // left as the host set it
+    call.call(&LM55IF_GPLLPR, 1);
+    EXPECT_EQ(call.status, 0);
+    ASSERT_EQ(call.dataset(), 1.0);
+    EXPECT_EQ(members(1.0), (std::vector<Member>{Member::AHL, Member::AVL, Member::MW}));
+    const RigorousState at = rigorous(c, -30.0 - kOffsetDifference, 15.0, x, y);
+    EXPECT_NEAR(liquid_enthalpy(-30.0, x, 1.0), at.HL, 1e-9 * std::fabs(at.HL));
+    EXPECT_NEAR(liquid_density(-30.0, 1.0), at.rhoL, 1e-9 * at.rhoL);
+    EXPECT_NEAR(molar_weight(x, 1.0), at.MWL, 1e-12 * at.MWL);
+    int64_t status = 0;
+    k_values(-30.0, 15.0, 1.0, c.n, &status);  // no K-values in a liquid data set
+    EXPECT_EQ(status, 4);
+  }
+}
+
+TEST_F(SinglePhaseTest, VapourDataSetReproducesTheRigorousVapour) {
+  Context c(kLight, "PENG-ROB");
+  PackedCall call = single(c, 40.0, 20.0, &y);
+  call.call(&LM55IF_GPLVPR, 1);
+  ASSERT_EQ(call.dataset(), 1.0);
+  EXPECT_EQ(members(1.0), (std::vector<Member>{Member::AHV, Member::AVV}));
+  const RigorousState at = rigorous(c, 40.0 - kOffsetDifference, 20.0, x, y);
+  EXPECT_NEAR(vapour_enthalpy(40.0, 20.0, y, 1.0), at.HV, 1e-9 * std::fabs(at.HV));
+  EXPECT_NEAR(vapour_density(40.0, 20.0, 1.0), at.denV, 1e-9 * at.denV);
+}
+
+TEST_F(SinglePhaseTest, FreeWaterDataSetAgainstTheSteamTables) {
+  Context c({"PROPANE", "WATER", "METHANE"}, "PENG-ROB", "STEAM");
+  const std::vector<int64_t> list = c.list();
+  PackedCall call = single(c, 25.0, 1.0, nullptr);
+  call.call(&LM55IF_GPLWPR, 1);
+  ASSERT_EQ(call.dataset(), 1.0);
+  EXPECT_EQ(members(1.0), (std::vector<Member>{Member::AVL, Member::AHW}));
+  EXPECT_EQ(datasets::find_member(1.0, Member::AVL)->extent(1), 2);
+  c.set_up();
+  EXPECT_EQ(c.list(), list);  // the call's component list as it was
+  // Liquid water at 25 degrees C and 1 bar: 997.05 kg/m3 (IAPWS-95 and IF97 tables).
+  EXPECT_NEAR(water_density(25.0, 1.0), 997.05, 0.01);
+  // Its specific heat capacity, 4.1813 kJ/(kg K), is the enthalpy slope per kg. (The stand-in's
+  // water gives 4.1779, 0.08 % low.)
+  const double slope = water_enthalpy(26.0, 1.0) - water_enthalpy(25.0, 1.0);  // GJ/kmol per K
+  EXPECT_NEAR(slope * 1e6 / 18.015268, 4.1813, 0.005);
+}
+
+TEST_F(SinglePhaseTest, NormalCallsSignMovementAndKeepTheHostStatus) {
+  Context c(kLight, "PENG-ROB");
+  struct Procedure {
+    const char* name;
+    LM55IF_Procedure* entry;
+    const std::vector<double>* z;
+  } procedures[] = {{"pLiquid_par", &LM55IF_GPLLPR, &x}, {"pVapor_par", &LM55IF_GPLVPR, &y}};
+  for (const Procedure& p : procedures) {
+    SCOPED_TRACE(p.name);
+    PackedCall call = single(c, 60.0, 30.0, p.z);
+    call.call(p.entry, 1);
+    const double number = call.dataset();
+    call.status = 0;
+    call.call(p.entry, 0);
+    EXPECT_EQ(call.dataset(), number);
+    EXPECT_EQ(call.status, 0);
+    call.in(1) = 61.0;
+    call.call(p.entry, 0);
+    EXPECT_EQ(call.dataset(), -number);
+    EXPECT_EQ(call.status, 0);
+  }
+}
+
+TEST_F(SinglePhaseTest, EveryOneReleasesAndEveryOneReportsAMissingPrecall) {
+  Context c({"PROPANE", "WATER", "METHANE"}, "PENG-ROB", "STEAM");
+  const std::vector<double> z = {0.3, 0.3, 0.4};
+  struct Procedure {
+    const char* name;
+    LM55IF_Procedure* entry;
+    bool composition;
+  } procedures[] = {{"pLiquid_par/GPLLPR", &LM55IF_GPLLPR, true},
+                    {"pVapor_par/GPLVPR", &LM55IF_GPLVPR, true},
+                    {"pWat_par/GPLWPR", &LM55IF_GPLWPR, false}};
+  for (const Procedure& p : procedures) {
+    SCOPED_TRACE(p.name);
+    PackedCall call = single(c, 50.0, 2.0, p.composition ? &z : nullptr);
+    call.call(p.entry, 1);
+    call.call(p.entry, 1);
+    ASSERT_EQ(datasets::store().count, 2);
+    call.record = 987654;  // release comes before any platform call
+    call.call(p.entry, 2);
+    EXPECT_EQ(datasets::store().count, 0);
+    call.record = c.record;
+    sink.messages.clear();
+    call.status = 0;
+    call.call(p.entry, 0);  // state word 1 names a data set that was released
+    EXPECT_EQ(call.status, 4);
+    EXPECT_EQ(printed(std::string(p.name) + " not precalled", -1), 1);
+    EXPECT_EQ(datasets::store().count, 0);
+  }
+}
+
+}  // namespace
+}  // namespace lp::testing::e2e

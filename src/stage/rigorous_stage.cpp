@@ -12,12 +12,6 @@
 #include "stage/scratch.h"
 #include "thermoplatform/platform.h"
 
-// Until the platform's K-value operations are built, the module must still load: the references
-// are weak, and a call without them is refused.
-#pragma weak TK_KValues
-#pragma weak TK_KValuesWithDerivs
-#pragma weak TK_KValuesWater
-
 namespace lp {
 namespace {
 
@@ -142,10 +136,6 @@ void run_stage(const StageCall& c) {
   const bool wants_values = stage::mode_wants_values(c.call_mode);
   const bool wants_derivs = c.source == KValueSource::with_derivatives && stage::mode_wants_derivatives(c.call_mode);
   if (!sizes_ok(c) || !inputs_finite(c)) return;
-  if (&TK_KValues == nullptr || &TK_KValuesWithDerivs == nullptr || &TK_KValuesWater == nullptr) {
-    fail(c, "The property platform offers no rigorous K-values");
-    return;
-  }
   const int64_t n = c.output_sizes[0];
   if (wants_derivs && !stage::derivative_layout_ok(c.procedure, c.derivs, c.leading_dim, n)) {
     *c.status = 4;

@@ -430,30 +430,41 @@ void Fit::free_water() {
     const double one = 1.0;
     const int64_t count = 1;
     int64_t error = 0;
-    const int64_t c_phi = 0, c_h = 3, c_s = flag == 2 ? 3 : 0, c_g = 0, c_v = 3;
     double phi = 0.0, dphi = 0.0;
+    auto pure_water = [&](double T, Codes c, Scalars& r) {
+      bridge().monitors.liquid(&T, &P_, &one, &one, &count, &water_, options(), user_control(), &in_.h1, &c.phi,
+                               &c.h, &c.s, &c.g, &c.v, &phi, &r.h, &r.s, &r.g, &r.v, &dphi, &r.dh, &r.ds, &r.dg,
+                               &r.dv, &error);
+    };
     Scalars r;
-    bridge().monitors.liquid(&T_, &P_, &one, &one, &count, &water_, opt, user_control(), &in_.h1, &c_phi, &c_h,
-                             &c_s, &c_g, &c_v, &phi, &r.h, &r.s, &r.g, &r.v, &dphi, &r.dh, &r.ds, &r.dg, &r.dv,
-                             &error);
-    opt = options();
-    opt[0] = word0;
+    r.dh = marker();  // left so when the free-water method gives no temperature derivative
+    pure_water(T_, {0, 3, flag == 2 ? 3 : 0, 0, 3}, r);
 
     // Free-water volume and enthalpy; the ideal-gas part is water's own.
     std::vector<double> unit(static_cast<std::size_t>(n_), 0.0);
     unit[w] = 1.0;
     const double Hres = residual(kEnthalpy, TD_PURE_LIQ, TD_MIX_LIQ, ig_, unit.data(), n_);
-    const double Cres = residual(kEnthalpyDT, TD_PURE_LIQ, TD_MIX_LIQ, ig_, unit.data(), n_);
-    out_.vl2_b = r.dv / kWaterMolarWeight;
-    out_.vl2_a = r.v / kWaterMolarWeight - out_.vl2_b * T_;
-    out_.hl2_b[0] = ig_.q[kEnthalpyDT][w] + Cres;
-    out_.hl2_a[0] = ig_.q[kEnthalpy][w] + Hres - out_.hl2_b[0] * T_;
+    double Cres = residual(kEnthalpyDT, TD_PURE_LIQ, TD_MIX_LIQ, ig_, unit.data(), n_);
     if (flag == 2) {
       const double Sres = residual(kEntropy, TD_PURE_LIQ, TD_MIX_LIQ, ig_, unit.data(), n_);
       const double dSres = residual(kEntropyDT, TD_PURE_LIQ, TD_MIX_LIQ, ig_, unit.data(), n_);
       out_.sw_b = (ig_.q[kEntropyDT][w] + dSres) * T_;
       out_.sw_a = ig_.q[kEntropy][w] + Sres - out_.sw_b * std::log(T_);
     }
+    if (r.dh == marker()) {
+      // Without the derivative the records hold none either: the heat capacity over 1 K, as for
+      // the liquids in the forward-difference case.
+      const double ideal_cp = ideal_gas_part(kEnthalpyDT, ig_, unit.data(), n_);
+      Scalars warmer;
+      pure_water(T_ + kTemperatureStep_K, {0, 1, 0, 0, 0}, warmer);
+      Cres = (warmer.h - r.h) / kTemperatureStep_K - ideal_cp;
+    }
+    opt = options();
+    opt[0] = word0;
+    out_.vl2_b = r.dv / kWaterMolarWeight;
+    out_.vl2_a = r.v / kWaterMolarWeight - out_.vl2_b * T_;
+    out_.hl2_b[0] = ig_.q[kEnthalpyDT][w] + Cres;
+    out_.hl2_a[0] = ig_.q[kEnthalpy][w] + Hres - out_.hl2_b[0] * T_;
   }
 
   // The vapour's fugacity coefficients again, under the phase set as found.

@@ -357,6 +357,31 @@ TEST_F(SalparTest, FreeWaterUsesTheFreeWaterMethodAndThePhaseSetOfThree) {
   EXPECT_NEAR(r.kd_I[0] + r.kd_J[0] * T, Kd, 1e-9 * Kd);
 }
 
+TEST_F(SalparTest, FreeWaterHeatCapacityOver1KWhenItsMethodGivesNoDerivative) {
+  for (const bool derivative : {true, false}) {
+    SCOPED_TRACE(derivative);
+    Context c({"PROPANE", "WATER", "N-BUTANE"}, "PENG-ROB", "STEAM");
+    use_prescribed(c.n);
+    int64_t* words = c.setup.option_record();
+    const int64_t saved2 = words[2], saved3 = words[3];
+    if (!derivative) {
+      words[2] = 1;  // the prescribed liquid then leaves dH/dT and its records alone
+      words[3] = 0;
+    }
+    const double T = 330.0, P = 1.5e5;
+    SalparResult r(c.n);
+    int64_t status = 1;
+    rigorous::salpar(input(c, request(0, 0, 1, 0), T, P), r, status);
+    c.setup.option_record()[2] = saved2;
+    c.setup.option_record()[3] = saved3;
+    const PhaseModel& L = prescribed().liquid;
+    const double dHres = derivative ? L.dHres(T) : L.Hres(T + 1.0, P) - L.Hres(T, P);
+    const std::size_t w = 0;  // water is first in kernel order
+    EXPECT_NEAR(r.hl2_b[0], prescribed().CP[w] + dHres, 1e-7);
+    EXPECT_NEAR(r.hl2_a[0] + r.hl2_b[0] * T, prescribed().H0[w] + prescribed().CP[w] * T + L.Hres(T, P), 1e-4);
+  }
+}
+
 // ---- Against the platform's monitors -----------------------------------------------------------
 
 // The local models reproduce the monitors at the fit point, and their slopes the monitors'

@@ -64,6 +64,16 @@ void RigorousProperties::equilibrium(double T, double P, const Vec& x, const Vec
 }
 
 RigorousProperties::Monitor RigorousProperties::monitor(bool vapour, double T_C, double P_bar, const Vec& z) {
+  Monitor m = monitor_call(vapour, T_C, P_bar, z);
+  if (!m.has_dh_dT) {
+    // This method gives no heat capacity with the liquid enthalpy: take it from a nearby point.
+    const Monitor up = monitor_call(vapour, T_C + kTemperatureStep_K, P_bar, z);
+    m.dh_dT = (up.h - m.h) / kTemperatureStep_K;
+  }
+  return m;
+}
+
+RigorousProperties::Monitor RigorousProperties::monitor_call(bool vapour, double T_C, double P_bar, const Vec& z) {
   int64_t o[6] = {};
   int64_t status = kStatusOk;
   TK_SetupCall(&record_, &o[0], &o[1], &o[2], &o[3], &o[4], &o[5], &status);
@@ -96,13 +106,8 @@ RigorousProperties::Monitor RigorousProperties::monitor(bool vapour, double T_C,
   m.h = TK_EnthalpyToHost(&h);
   m.v = v;
   m.dv_dT = dv;
-  if (dh == HS_MISSING_VALUE) {
-    // This method gives no heat capacity with the liquid enthalpy: take it from a nearby point.
-    const Monitor up = monitor(vapour, T_C + kTemperatureStep_K, P_bar, z);
-    m.dh_dT = (up.h - m.h) / kTemperatureStep_K;
-  } else {
-    m.dh_dT = TK_EnthalpyToHost(&dh);
-  }
+  m.has_dh_dT = dh != HS_MISSING_VALUE;
+  if (m.has_dh_dT) m.dh_dT = TK_EnthalpyToHost(&dh);
   return m;
 }
 

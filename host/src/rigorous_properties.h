@@ -29,9 +29,12 @@ class RigorousProperties final : public PropertyMethod {
  private:
   struct Monitor {
     double h = 0.0, dh_dT = 0.0, v = 0.0, dv_dT = 0.0;  // GJ/kmol, m3/kmol, per K
+    bool has_dh_dT = true;
   };
-  // One monitor call at host T and P for a host-order composition (normalised here).
+  // Values and temperature derivatives at host T and P for a host-order composition.
   Monitor monitor(bool vapour, double T_C, double P_bar, const Vec& z);
+  // One monitor call (the composition is normalised here).
+  Monitor monitor_call(bool vapour, double T_C, double P_bar, const Vec& z);
   // Enthalpy and volume of a phase with all derivatives, kept for the last state asked.
   struct PhaseProps {
     bool valid = false;

@@ -40,9 +40,12 @@ TEST(LpsimModes, ShortCaseAgreesWithinTheCasesTolerance) {
 }
 
 // The drum's Jacobian with each property method against differences of its residuals: shows a
-// derivative column of a module procedure read in the wrong place.
-TEST(LpsimModes, JacobianOfEachModeMatchesDifferences) {
-  const Case c = short_case();
+// derivative column of a module procedure read in the wrong place. IDEAL gives no liquid heat
+// capacity with the enthalpy, so the rigorous method takes it from a second point.
+class LpsimJacobian : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(LpsimJacobian, OfEachModeMatchesDifferences) {
+  const Case c = short_case({{"property_method", GetParam()}});
   Session session(c, LPSIM_DEFAULT_MODULE, true);
   LocalProperties local(session.module(), session.call_record(), c.components, false, &session.sink());
   RigorousProperties rigorous(session.module(), session.call_record(), c.n(), &session.sink());
@@ -76,6 +79,9 @@ TEST(LpsimModes, JacobianOfEachModeMatchesDifferences) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Methods, LpsimJacobian, ::testing::Values("PENG-ROB", "IDEAL"),
+                         [](const auto& info) { return std::string(info.param) == "IDEAL" ? "Ideal" : "PengRobinson"; });
 
 TEST(LpsimModes, ModuleRefusalOfTheSolverSettingsIsReported) {
   const Case c = short_case({{"solver", {{"procedure_tearing", "none"}}}});

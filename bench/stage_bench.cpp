@@ -114,12 +114,16 @@ void BM_SPYKXL_10_calls(benchmark::State& state) {
 }
 BENCHMARK(BM_SPYKXL_10_calls);
 
-// The console output, and the two times kept for the ratio.
+// The console output, and the two times kept for the ratio: the median when the runs are
+// repeated, else the single run.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) ns[run.benchmark_name()] = run.GetAdjustedRealTime();
+    for (const Run& run : runs) {
+      if (run.error_occurred) continue;
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (run.run_type == Run::RT_Iteration || median) ns[run.run_name.function_name] = run.GetAdjustedRealTime();
+    }
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, double> ns;

@@ -154,6 +154,49 @@ TEST_F(Flash2Test, HostPressureZeroIsTakenAsTheClamp) {
   EXPECT_TRUE(std::isfinite(call.in(kRhoV)) && call.in(kRhoV) > 0);
 }
 
+// How far the local models drift from the rigorous values away from the fit point, for a light
+// hydrocarbon mixture with PENG-ROB (printed; the bounds only catch a broken fit).
+TEST_F(Flash2Test, DriftAroundTheFitPoint) {
+  Context c(kLight, "PENG-ROB");
+  PackedCall call = flash2(c, T, P, x, y, L);
+  call.call(&LM55IF_GPL2PF, 1);
+  ASSERT_EQ(call.dataset(), 1.0);
+  struct Move {
+    double dT, P_factor;
+  } moves[] = {{-20, 1}, {-5, 1}, {-1, 1}, {1, 1}, {5, 1}, {20, 1}, {0, 0.90}, {0, 0.98}, {0, 1.02}, {0, 1.10}};
+  std::printf("pFlash2_par drift, PENG-ROB, C1-C4 at %.0f C, %.0f bar (K, rho: max relative; H: kJ/kmol)\n", T, P);
+  std::printf("%8s %8s %10s %10s %10s %10s %10s\n", "dT [K]", "P/P0", "K", "HL", "HV", "rhoL", "rhoV");
+  for (const Move& m : moves) {
+    const double Tm = T + m.dT, Pm = P * m.P_factor;
+    const RigorousState r = rigorous(c, Tm - kOffsetDifference, Pm, x, y);
+    const std::vector<double> K = k_values(Tm, Pm, 1.0, c.n);
+    double dK = 0;
+    for (std::size_t i = 0; i < K.size(); ++i) dK = std::max(dK, std::fabs(K[i] / r.K[i] - 1));
+    const double dHL = (liquid_enthalpy(Tm, x, 1.0) - r.HL) * 1e6, dHV = (vapour_enthalpy(Tm, Pm, y, 1.0) - r.HV) * 1e6;
+    const double drhoL = liquid_density(Tm, 1.0) / r.rhoL - 1, drhoV = vapour_density(Tm, Pm, 1.0) / r.denV - 1;
+    std::printf("%8.0f %8.2f %10.2e %10.1f %10.1f %10.2e %10.2e\n", m.dT, m.P_factor, dK, dHL, dHV, drhoL, drhoV);
+    EXPECT_LT(dK, 0.1);
+    EXPECT_LT(std::fabs(drhoL), 0.05);
+    EXPECT_LT(std::fabs(drhoV), 0.05);
+  }
+}
+
+TEST_F(Flash2Test, DiagnosticPrintsFromLevelTwo) {
+  Context c(kLight, "PENG-ROB");
+  const char* names[] = {"pFlash2_par/Liq", "pFlash2_par/Vap", "AHL(,1)",   "AHL(,2)",        "AHV(,3)",
+                         "AVL(2)",          "AVV(3)",          "AKVL(,3)",  "Molar weights",  "pFlash2_par/gpl2pf",
+                         "K Values",        "Liquid Fraction", "Liquid Enthalpy", "Vapour Enthalpy"};
+  for (const int64_t level : {1, 2}) {
+    SCOPED_TRACE(level);
+    platform_lines.clear();
+    TK_PRINT_LEVEL = level;
+    PackedCall call = flash2(c, T, P, x, y, L);
+    call.call(&LM55IF_GPL2PF, 1);
+    call.call(&LM55IF_GPL2PF, 0);
+    for (const char* name : names) EXPECT_EQ(platform_printed(name), level == 2) << name;
+  }
+}
+
 // ---- Relaxation ----------------------------------------------------------------------------------
 
 TEST(Flash2Relaxation, RisesOnReversalsAndFallsOtherwise) {

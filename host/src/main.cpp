@@ -89,26 +89,31 @@ int main(int argc, char** argv) {
     if (mode_name != "rigorous") modes.push_back(Mode::local);
     if (mode_name != "local") modes.push_back(Mode::rigorous);
 
-    // A mode that fails (a procedure the module lacks, a refusal, no convergence) is reported and
-    // the other mode still runs.
-    std::vector<RunResult> results;
+    // The modes take turns, so both see the same machine load. A mode that fails (a procedure
+    // the module lacks, a refusal, no convergence) is reported and the other mode still runs.
+    std::vector<RunResult> last(modes.size());
+    std::vector<bool> failed(modes.size(), false);
     std::vector<std::string> failures;
     Timings timings;
-    for (const Mode mode : modes) {
-      const char* label = mode == Mode::local ? "local" : "rigorous";
-      try {
-        for (int rep = 0; rep < repeat; ++rep) {
-          RunResult r = session.run(mode, [&](const Sample& s, double end_s) { progress_line.show(label, s, end_s); });
+    for (int rep = 0; rep < repeat; ++rep) {
+      for (std::size_t m = 0; m < modes.size(); ++m) {
+        if (failed[m]) continue;
+        const char* label = modes[m] == Mode::local ? "local" : "rigorous";
+        try {
+          last[m] = session.run(modes[m], [&](const Sample& s, double end_s) { progress_line.show(label, s, end_s); });
           progress_line.done();
-          (mode == Mode::local ? timings.local_s : timings.rigorous_s).push_back(r.wall_s);
-          if (rep + 1 == repeat) results.push_back(std::move(r));
+          (modes[m] == Mode::local ? timings.local_s : timings.rigorous_s).push_back(last[m].wall_s);
+        } catch (const std::exception& e) {
+          progress_line.done();
+          failed[m] = true;
+          failures.push_back(std::string(label) + " mode failed: " + e.what());
+          std::cerr << "lpsim: error: " << failures.back() << "\n";
         }
-      } catch (const std::exception& e) {
-        progress_line.done();
-        failures.push_back(std::string(label) + " mode failed: " + e.what());
-        std::cerr << "lpsim: error: " << failures.back() << "\n";
       }
     }
+    std::vector<RunResult> results;
+    for (std::size_t m = 0; m < modes.size(); ++m)
+      if (!failed[m]) results.push_back(std::move(last[m]));
     if (results.empty()) return 1;
 
     std::filesystem::create_directories(out_dir);

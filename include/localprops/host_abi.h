@@ -241,6 +241,33 @@ LP_EXPORT void GPLVPR(const double* T, const double* P, const double* y, const i
 LP_EXPORT void GPLWPR(const double* T, const double* P, double* dataset, int64_t* status,
                       const int64_t* host_call_record, double* state, const int64_t* reserved,
                       const int64_t* icall);
+/* GPL2PW: liquid 1, free water and vapour; writes the current-state values into the slots of
+ * its inputs K to MWV, and on the first call after a precall may rewrite P, x and y. */
+LP_EXPORT void GPL2PW(const double* T, double* P, double* x, const int64_t* nx, double* y, const int64_t* ny,
+                      const double* L1, const double* Lw, double* K, const int64_t* nK, double* Kw, double* HL1,
+                      double* HW, double* HV, double* rhoL1, double* rhoW, double* rhomL1, double* rhomW,
+                      double* rhomV, double* MWL1, double* MWV, double* dataset, int64_t* status,
+                      const int64_t* host_call_record, double* state, const int64_t* reserved,
+                      const int64_t* icall);
+
+/* ---- Free-water and entropy parameter procedures, procedure side ------------------------ */
+/* Arguments as above. GPLLWE writes its current-state values (KLW to ML) on the first call
+ * after a precall only. */
+
+LP_EXPORT void GPLLWE(const double* T, const double* P, const double* x, const int64_t* nx, const double* L,
+                      const double* W, double* KLW, double* HL, double* HW, double* rhoL, double* rhoW,
+                      double* rhomL, double* rhomW, double* ML, double* dataset, int64_t* status,
+                      const int64_t* host_call_record, double* state, const int64_t* reserved,
+                      const int64_t* icall);
+LP_EXPORT void GPLLSP(const double* T, const double* P, const double* x, const int64_t* nx, double* dataset,
+                      int64_t* status, const int64_t* host_call_record, double* state, const int64_t* reserved,
+                      const int64_t* icall);
+LP_EXPORT void GPLVSP(const double* T, const double* P, const double* y, const int64_t* ny, double* dataset,
+                      int64_t* status, const int64_t* host_call_record, double* state, const int64_t* reserved,
+                      const int64_t* icall);
+LP_EXPORT void GPLWSP(const double* T, const double* P, double* dataset, int64_t* status,
+                      const int64_t* host_call_record, double* state, const int64_t* reserved,
+                      const int64_t* icall);
 
 /* ---- Host entry points ------------------------------------------------------------------ */
 /* The fourteen addresses every LM55IF_ entry point takes:

@@ -78,22 +78,13 @@ void entropy_par(const EntropyProcedure& d, double T, double P, const double* z,
   const int64_t n = pure_water ? 1 : nz;
   if (!pure_water && !sizes_match(d.spec, setup, {nz}, status)) return;
   if (print_level_at_least(2)) print_inputs(d.spec.name, 1, T, P, setup, pure_water ? &one : z, n);
-  SalparInput in;
-  in.T_K = to_kelvin(T);
-  in.P_Pa = to_pascal(P);
+  const double TK = to_kelvin(T), Pa = to_pascal(P);
   if (pure_water) {
     for (int word : {1, 3, 4}) work_vector(word)[0] = 1.0;
   } else if (!fractions_in_kernel_order(setup, z, n, d.host_word, d.kernel_word, status)) {
     return;
   }
-  in.n = n;
-  in.flags = d.spec.flags;
-  in.components = setup.components;
-  in.x1 = work_offset(1);
-  in.x2 = work_offset(3);
-  in.y = work_offset(4);
-  in.options = setup.options;
-  in.h1 = setup.h1();
+  const SalparInput in = salpar_input(setup, n, d.spec.flags, TK, Pa);
   SalparResult r(n);
   {
     // Free water is fitted as water alone, whatever the call's components.

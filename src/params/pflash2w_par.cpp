@@ -175,20 +175,9 @@ void pflash2w_par(Flash2w& a) {
     }
   }
 
-  SalparInput in;
-  in.T_K = TK;
-  in.P_Pa = Pa;
-  in.n = n;
-  in.flags = kSpec.flags;
-  in.components = setup.components;
-  in.x1 = work_offset(1);
-  in.x2 = work_offset(3);
-  in.y = work_offset(4);
+  SalparInput in = salpar_input(setup, n, kSpec.flags, TK, Pa);
   in.s1 = sum_of(a.x, n);
-  in.s2 = 1.0;
   in.s3 = sum_of(a.y, n);
-  in.options = setup.options;
-  in.h1 = setup.h1();
   SalparResult r(n);
   salpar(in, r, *a.status);
   if (*a.status == 4) return;

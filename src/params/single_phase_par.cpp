@@ -6,7 +6,7 @@
 #include "hostlink/export_guard.h"
 #include "localprops/host_abi.h"
 #include "procif/entry_point.h"
-#include "rigorous/lifecycle.h"
+#include "rigorous/one_phase.h"
 
 namespace lp::params {
 namespace {
@@ -53,69 +53,12 @@ void water_to_host(const CallSetup&, const SalparResult& r, Params& p) {
   p.test(kAVW);
 }
 
-struct SinglePhase {
-  ProcedureSpec spec;  // its name is also the label of the prints
-  std::span<const BlockLayout> layout;
-  int host_word;    // work vector of the host-order mole fractions (0: pure water, no composition)
-  int kernel_word;  // work vector of the kernel-order mole fractions
-  void (*to_host)(const CallSetup&, const SalparResult&, Params&);
-};
-
-const SinglePhase kLiquid{{"pLiquid_par/GPLLPR", request(1, 0, 0, 0), false, false, 1}, kLiquidLayout, 9, 1,
-                          liquid_to_host};
-const SinglePhase kVapour{{"pVapor_par/GPLVPR", request(0, 0, 0, 1), false, false, 1}, kVapourLayout, 12, 4,
-                          vapour_to_host};
-const SinglePhase kWater{{"pWat_par/GPLWPR", request(0, 0, 1, 0), false, false, 1}, kWaterLayout, 0, 0,
-                         water_to_host};
-
-// pWat_par evaluates water alone: the first entry of the call's component list names water while
-// SALPAR runs, and is put back on every way out.
-class FirstComponentAsWater {
- public:
-  explicit FirstComponentAsWater(const CallSetup& setup) : list_(setup.components), saved_(*HS_Int(list_)) {
-    *HS_Int(list_) = setup.water_number();
-  }
-  ~FirstComponentAsWater() { *HS_Int(list_) = saved_; }
-  FirstComponentAsWater(const FirstComponentAsWater&) = delete;
-  FirstComponentAsWater& operator=(const FirstComponentAsWater&) = delete;
-
- private:
-  int64_t list_;
-  int64_t saved_;
-};
-
-void single_phase_par(const SinglePhase& d, double T, double P, const double* z, int64_t nz, double* dataset,
-                      int64_t* host_status, const int64_t* host_call_record, double* state, int64_t icall) {
-  ReportedStatus reported(host_status);
-  int64_t* status = reported.get();
-  const CallStart start = begin_call(d.spec, icall, state, status);
-  if (start.released) return;
-  CallSetup setup;
-  if (!setup_call(host_call_record, setup, status)) return;
-  const bool pure_water = d.host_word == 0;
-  const double one = 1.0;
-  const int64_t n = pure_water ? 1 : nz;
-  if (!pure_water && !sizes_match(d.spec, setup, {nz}, status)) return;
-  if (print_level_at_least(2)) print_inputs(d.spec.name, 1, T, P, setup, pure_water ? &one : z, n);
-  const SalparInput in = salpar_input(setup, n, d.spec.flags, to_kelvin(T), to_pascal(P));
-  if (pure_water) {
-    for (int word : {1, 3, 4}) work_vector(word)[0] = 1.0;
-  } else if (!fractions_in_kernel_order(setup, z, n, d.host_word, d.kernel_word, status)) {
-    return;
-  }
-  SalparResult r(n);
-  if (pure_water) {
-    FirstComponentAsWater water(setup);
-    salpar(in, r, *status);
-  } else {
-    salpar(in, r, *status);
-  }
-  if (*status == 4) return;
-  Params p(d.layout, n);
-  d.to_host(setup, r, p);
-  print_parameters(d.spec.name, setup, p);
-  store_parameters(d.spec, icall, state, dataset, status, p);
-}
+const OnePhaseProcedure kLiquid{{"pLiquid_par/GPLLPR", request(1, 0, 0, 0), false, false, 1}, kLiquidLayout, 9, 1,
+                                liquid_to_host};
+const OnePhaseProcedure kVapour{{"pVapor_par/GPLVPR", request(0, 0, 0, 1), false, false, 1}, kVapourLayout, 12, 4,
+                                vapour_to_host};
+const OnePhaseProcedure kWater{{"pWat_par/GPLWPR", request(0, 0, 1, 0), false, false, 1}, kWaterLayout, 0, 0,
+                               water_to_host};
 
 }  // namespace
 }  // namespace lp::params
@@ -125,7 +68,7 @@ extern "C" {
 void GPLLPR(const double* T, const double* P, const double* x, const int64_t* nx, double* dataset, int64_t* status,
             const int64_t* host_call_record, double* state, const int64_t*, const int64_t* icall) {
   lp::guarded("GPLLPR", status, [&] {
-    lp::params::single_phase_par(lp::params::kLiquid, *T, *P, x, *nx, dataset, status, host_call_record, state,
+    lp::rigorous::one_phase_par(lp::params::kLiquid, *T, *P, x, *nx, dataset, status, host_call_record, state,
                                  *icall);
   });
 }
@@ -133,7 +76,7 @@ void GPLLPR(const double* T, const double* P, const double* x, const int64_t* nx
 void GPLVPR(const double* T, const double* P, const double* y, const int64_t* ny, double* dataset, int64_t* status,
             const int64_t* host_call_record, double* state, const int64_t*, const int64_t* icall) {
   lp::guarded("GPLVPR", status, [&] {
-    lp::params::single_phase_par(lp::params::kVapour, *T, *P, y, *ny, dataset, status, host_call_record, state,
+    lp::rigorous::one_phase_par(lp::params::kVapour, *T, *P, y, *ny, dataset, status, host_call_record, state,
                                  *icall);
   });
 }
@@ -141,7 +84,7 @@ void GPLVPR(const double* T, const double* P, const double* y, const int64_t* ny
 void GPLWPR(const double* T, const double* P, double* dataset, int64_t* status, const int64_t* host_call_record,
             double* state, const int64_t*, const int64_t* icall) {
   lp::guarded("GPLWPR", status, [&] {
-    lp::params::single_phase_par(lp::params::kWater, *T, *P, nullptr, 0, dataset, status, host_call_record, state,
+    lp::rigorous::one_phase_par(lp::params::kWater, *T, *P, nullptr, 0, dataset, status, host_call_record, state,
                                  *icall);
   });
 }

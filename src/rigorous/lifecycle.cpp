@@ -225,7 +225,10 @@ double& element(datasets::Record& set, const BlockLayout& L, int64_t i, int64_t 
 }
 
 void allocation_failure(const ProcedureSpec& spec, int64_t code, int64_t* status) {
-  report(kSeverityError, std::string("Allocation  failure: ") + spec.name + ". System Error Code = %d.", &code);
+  if (spec.allocation_failure_text)
+    report(kSeverityError, spec.allocation_failure_text, &code);
+  else
+    report(kSeverityError, std::string("Allocation  failure: ") + spec.name + ". System Error Code = %d.", &code);
   *status = 4;
 }
 

@@ -47,6 +47,9 @@ struct ProcedureSpec {
   // flash3_par, llekc_par: a normal call starts from the incoming data-set number output, sign
   // included, when its absolute value equals the data-set word, so the sign flips at each refresh.
   bool sign_follows_output = false;
+  // The allocation-failure message with one %d for the allocator's code, when the procedure has
+  // its own (flash3_par, llekc_par); otherwise "Allocation  failure: <name>. System Error Code = %d.".
+  const char* allocation_failure_text = nullptr;
 };
 
 // Module-wide state of the parameter procedures: the request flags of the latest entry.

@@ -10,7 +10,7 @@ namespace {
 
 constexpr int64_t kValuesAndDerivatives = 4;
 constexpr int64_t kStatusOk = 1, kStatusFailed = 4;
-constexpr double kComposition_step = 1e-6;  // forward difference in a mole fraction
+constexpr double kCompositionStep = 1e-6;  // forward difference in a mole fraction
 constexpr double kRelativePressureStep = 1e-5;
 constexpr double kTemperatureStep_K = 1e-2;
 
@@ -63,23 +63,30 @@ void RigorousProperties::equilibrium(double T, double P, const Vec& x, const Vec
   }
 }
 
-RigorousProperties::Monitor RigorousProperties::monitor(bool vapour, double T_C, double P_bar, const Vec& z) {
-  Monitor m = monitor_call(vapour, T_C, P_bar, z);
+RigorousProperties::Setup RigorousProperties::setup() {
+  Setup o;
+  int64_t status = kStatusOk;
+  TK_SetupCall(&record_, &o.settings, &o.components, &o.map, &o.flags, &o.weights, &o.options, &status);
+  if (status == kStatusFailed) throw PropertyError("the platform refused the property context (TK_SetupCall)");
+  return o;
+}
+
+RigorousProperties::Monitor RigorousProperties::monitor(const Setup& o, bool vapour, double T_C, double P_bar,
+                                                        const Vec& z) {
+  Monitor m = monitor_call(o, vapour, T_C, P_bar, z);
   if (!m.has_dh_dT) {
     // This method gives no heat capacity with the liquid enthalpy: take it from a nearby point.
-    const Monitor up = monitor_call(vapour, T_C + kTemperatureStep_K, P_bar, z);
+    const Monitor up = monitor_call(o, vapour, T_C + kTemperatureStep_K, P_bar, z);
     m.dh_dT = (up.h - m.h) / kTemperatureStep_K;
   }
   return m;
 }
 
-RigorousProperties::Monitor RigorousProperties::monitor_call(bool vapour, double T_C, double P_bar, const Vec& z) {
-  int64_t o[6] = {};
-  int64_t status = kStatusOk;
-  TK_SetupCall(&record_, &o[0], &o[1], &o[2], &o[3], &o[4], &o[5], &status);
-  if (status == kStatusFailed) throw PropertyError("the platform refused the property context (TK_SetupCall)");
-  const int64_t h1 = *HS_Int(o[0] + 1);
-  const int64_t* map = HS_Int(o[2]);
+RigorousProperties::Monitor RigorousProperties::monitor_call(const Setup& o, bool vapour, double T_C, double P_bar,
+                                                             const Vec& z) {
+  // Everything in the store is read through its offset at each call: the store may move.
+  const int64_t h1 = *HS_Int(o.settings + 1);
+  const int64_t* map = HS_Int(o.map);
   const double sum = z.sum();
   if (!(sum > 0.0)) throw PropertyError("rigorous properties asked for a phase with no composition");
   for (std::size_t k = 0; k < n_; ++k) zk_[k] = z[static_cast<Eigen::Index>(map[k] - 1)] / sum;
@@ -89,13 +96,11 @@ RigorousProperties::Monitor RigorousProperties::monitor_call(bool vapour, double
   const int64_t none = TM_CODE_NONE, with_dT = TM_CODE_VALUE_AND_DT;
   double h = 0.0, s = 0.0, g = 0.0, v = 0.0, dh = HS_MISSING_VALUE, ds = 0.0, dg = 0.0, dv = 0.0;
   int64_t error = 0;
-  // The component list and option record are read through the store each time: the store may
-  // have moved since the last call.
   if (vapour)
-    TM_VaporThermo(&T_K, &P_Pa, zk_.data(), &n, HS_Int(o[1]), HS_Int(o[5]), &HS_USER_CONTROL[7], &h1, &none, &with_dT,
+    TM_VaporThermo(&T_K, &P_Pa, zk_.data(), &n, HS_Int(o.components), HS_Int(o.options), &HS_USER_CONTROL[7], &h1, &none, &with_dT,
                    &none, &none, &with_dT, phi_.data(), &h, &s, &g, &v, dphi_.data(), &dh, &ds, &dg, &dv, &error);
   else
-    TM_LiquidThermo(&T_K, &P_Pa, zk_.data(), zk_.data(), &n, HS_Int(o[1]), HS_Int(o[5]), &HS_USER_CONTROL[7], &h1,
+    TM_LiquidThermo(&T_K, &P_Pa, zk_.data(), zk_.data(), &n, HS_Int(o.components), HS_Int(o.options), &HS_USER_CONTROL[7], &h1,
                     &none, &with_dT, &none, &none, &with_dT, phi_.data(), &h, &s, &g, &v, dphi_.data(), &dh, &ds,
                     &dg, &dv, &error);
   ++counters.platform_calls;
@@ -114,22 +119,23 @@ RigorousProperties::Monitor RigorousProperties::monitor_call(bool vapour, double
 const RigorousProperties::PhaseProps& RigorousProperties::phase(bool vapour, double T, double P, const Vec& z) {
   PhaseProps& p = vapour ? vapour_ : liquid_;
   if (p.valid && p.T == T && p.P == P && p.z.size() == z.size() && p.z == z) return p;
-  const Monitor base = monitor(vapour, T, P, z);
+  const Setup o = setup();
+  const Monitor base = monitor(o, vapour, T, P, z);
   const auto n = z.size();
   p.h = Scalar{base.h, base.dh_dT, 0.0, Vec(n)};
   p.v = Scalar{base.v, base.dv_dT, 0.0, Vec(n)};
   {
     const double dP = std::max(kRelativePressureStep * P, 1e-6);
-    const Monitor up = monitor(vapour, T, P + dP, z);
+    const Monitor up = monitor_call(o, vapour, T, P + dP, z);
     p.h.dP = (up.h - base.h) / dP;
     p.v.dP = (up.v - base.v) / dP;
   }
   Vec zs = z;
   for (Eigen::Index j = 0; j < n; ++j) {
-    zs[j] = z[j] + kComposition_step;
-    const Monitor up = monitor(vapour, T, P, zs);
-    p.h.dz[j] = (up.h - base.h) / kComposition_step;
-    p.v.dz[j] = (up.v - base.v) / kComposition_step;
+    zs[j] = z[j] + kCompositionStep;
+    const Monitor up = monitor_call(o, vapour, T, P, zs);
+    p.h.dz[j] = (up.h - base.h) / kCompositionStep;
+    p.v.dz[j] = (up.v - base.v) / kCompositionStep;
     zs[j] = z[j];
   }
   p.T = T;
@@ -155,6 +161,8 @@ void RigorousProperties::vapour_molar_volume(double T, double P, const Vec& y, S
   out = phase(true, T, P, y).v;
 }
 
-double RigorousProperties::feed_enthalpy(double T, double P, const Vec& z) { return monitor(false, T, P, z).h; }
+double RigorousProperties::feed_enthalpy(double T, double P, const Vec& z) {
+  return monitor_call(setup(), false, T, P, z).h;
+}
 
 }  // namespace lpsim

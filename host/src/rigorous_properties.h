@@ -31,10 +31,15 @@ class RigorousProperties final : public PropertyMethod {
     double h = 0.0, dh_dT = 0.0, v = 0.0, dv_dT = 0.0;  // GJ/kmol, m3/kmol, per K
     bool has_dh_dT = true;
   };
+  // Offsets of the context's blocks from TK_SetupCall.
+  struct Setup {
+    int64_t settings = 0, components = 0, map = 0, flags = 0, weights = 0, options = 0;
+  };
+  Setup setup();
   // Values and temperature derivatives at host T and P for a host-order composition.
-  Monitor monitor(bool vapour, double T_C, double P_bar, const Vec& z);
-  // One monitor call (the composition is normalised here).
-  Monitor monitor_call(bool vapour, double T_C, double P_bar, const Vec& z);
+  Monitor monitor(const Setup& o, bool vapour, double T_C, double P_bar, const Vec& z);
+  // One monitor call (the composition is normalised here); no heat capacity for IDEAL liquids.
+  Monitor monitor_call(const Setup& o, bool vapour, double T_C, double P_bar, const Vec& z);
   // Enthalpy and volume of a phase with all derivatives, kept for the last state asked.
   struct PhaseProps {
     bool valid = false;

@@ -109,6 +109,7 @@ class Simulation {
     int iterations = 0;
     for (;;) {
       const DrumInputs in = drum_.inputs_at(t_end);
+      props_.begin_solve();
       Vec trial = u;
       const NewtonReport rep = newton(drum_, trial, in, acc, case_.solver.newton_tolerance,
                                       case_.solver.max_newton_iterations, held);

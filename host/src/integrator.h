@@ -41,6 +41,7 @@ struct Sample {
 
 struct RunResult {
   std::string mode;
+  std::string note;  // how the run formed its Jacobian, for the summary
   std::vector<Sample> samples;  // the initial steady state, then one per step
   long steps = 0;
   long newton_iterations = 0;

@@ -62,6 +62,7 @@ int main(int argc, char** argv) {
   std::string python = "/usr/bin/python3";
   int repeat = 1;
   int print_level = 0;
+  std::string rigorous_jacobian = "differences";
   bool quiet = false, no_plot = false;
   app.add_option("case", case_path, "Case file (JSON)")->capture_default_str();
   app.add_option("--module", module_path, "Path of liblocalprops.so (default: beside this build)");
@@ -73,6 +74,11 @@ int main(int argc, char** argv) {
   app.add_option("--print-level", print_level, "The platform's diagnostic print level (TK_PRINT_LEVEL)")
       ->check(CLI::Range(0, 5))->capture_default_str();
   app.add_option("--python", python, "Python interpreter with matplotlib for the plot")->capture_default_str();
+  app.add_option("--rigorous-jacobian", rigorous_jacobian,
+                 "Rigorous mode: pressure and composition differences at every Newton iteration, or once per "
+                 "solve (reuse)")
+      ->check(CLI::IsMember({"differences", "reuse"}))
+      ->capture_default_str();
   app.add_flag("--quiet", quiet, "No progress line and no informational module messages");
   app.add_flag("--no-plot", no_plot, "Write the CSV files only");
   CLI11_PARSE(app, argc, argv);
@@ -82,6 +88,7 @@ int main(int argc, char** argv) {
     const Case c = load_case(case_path, platform_knows_component);
     Session session(c, module_path, quiet);
     TK_PRINT_LEVEL = print_level;
+    session.set_reuse_rigorous_derivatives(rigorous_jacobian == "reuse");
 
     ProgressLine progress_line(!quiet);
     session.sink().before_print = [&] { progress_line.clear(); };

@@ -58,6 +58,8 @@ class PropertyMethod {
   // After a converged step: true when the properties moved beyond tolerance and the step must
   // be solved again with the refreshed ones.
   virtual bool refresh(const StageState& s) = 0;
+  // Before each Newton solve.
+  virtual void begin_solve() {}
 
   virtual void equilibrium(double T, double P, const Vec& x, const Vec& y, EquilibriumRows& out) = 0;
   // Second summation row; by default sum(y) - 1.

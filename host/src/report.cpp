@@ -97,6 +97,8 @@ std::string summary_table(const Case& c, const std::vector<const RunResult*>& ru
     if (repeated) o << "   over " << ratios.size() << " runs of each mode";
     o << "\n";
   }
+  for (const RunResult* r : runs)
+    if (!r->note.empty()) o << "  " << r->note << "\n";
   o << "  (rigorous platform calls: in local mode the pFlash2_par fits, each evaluating the platform's phase\n"
        "   monitors a few times; in rigorous mode the SPYKXD calls and the monitor calls, whose pressure and\n"
        "   composition derivatives the host forms by forward differences)\n";

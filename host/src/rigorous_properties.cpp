@@ -17,8 +17,8 @@ constexpr double kTemperatureStep_K = 1e-2;
 }  // namespace
 
 RigorousProperties::RigorousProperties(const Module& module, int64_t host_record, std::size_t n,
-                                       const TerminalMessageSink* sink)
-    : sink_(sink), record_(host_record), n_(n), zk_(n), phi_(n), dphi_(n) {
+                                       const TerminalMessageSink* sink, bool reuse_derivatives)
+    : sink_(sink), record_(host_record), n_(n), zk_(n), phi_(n), dphi_(n), reuse_derivatives_(reuse_derivatives) {
   stage_ = module.entry(Entry::SPYKXD, "rigorous mode");
   // SPYKXD: y(n), x(n), E(n), s, T, P, phase option -> r(n); derivative columns y, x, E, s, T, P.
   st_at_.y = st_.vector(n_);
@@ -122,21 +122,27 @@ const RigorousProperties::PhaseProps& RigorousProperties::phase(bool vapour, dou
   const Setup o = setup();
   const Monitor base = monitor(o, vapour, T, P, z);
   const auto n = z.size();
-  p.h = Scalar{base.h, base.dh_dT, 0.0, Vec(n)};
-  p.v = Scalar{base.v, base.dv_dT, 0.0, Vec(n)};
-  {
+  const bool keep = reuse_derivatives_ && p.differences_current && p.h.dz.size() == n;
+  p.h.value = base.h;
+  p.h.dT = base.dh_dT;
+  p.v.value = base.v;
+  p.v.dT = base.dv_dT;
+  if (!keep) {
+    p.h.dz.resize(n);
+    p.v.dz.resize(n);
     const double dP = std::max(kRelativePressureStep * P, 1e-6);
     const Monitor up = monitor_call(o, vapour, T, P + dP, z);
     p.h.dP = (up.h - base.h) / dP;
     p.v.dP = (up.v - base.v) / dP;
-  }
-  Vec zs = z;
-  for (Eigen::Index j = 0; j < n; ++j) {
-    zs[j] = z[j] + kCompositionStep;
-    const Monitor up = monitor_call(o, vapour, T, P, zs);
-    p.h.dz[j] = (up.h - base.h) / kCompositionStep;
-    p.v.dz[j] = (up.v - base.v) / kCompositionStep;
-    zs[j] = z[j];
+    Vec zs = z;
+    for (Eigen::Index j = 0; j < n; ++j) {
+      zs[j] = z[j] + kCompositionStep;
+      const Monitor upz = monitor_call(o, vapour, T, P, zs);
+      p.h.dz[j] = (upz.h - base.h) / kCompositionStep;
+      p.v.dz[j] = (upz.v - base.v) / kCompositionStep;
+      zs[j] = z[j];
+    }
+    p.differences_current = true;
   }
   p.T = T;
   p.P = P;

@@ -13,10 +13,14 @@ namespace lpsim {
 
 class RigorousProperties final : public PropertyMethod {
  public:
-  RigorousProperties(const Module& module, int64_t host_record, std::size_t n, const TerminalMessageSink* sink);
+  // reuse_derivatives: the differences by pressure and composition are formed once per Newton
+  // solve and kept for its iterations (a modified Newton method); otherwise at every iteration.
+  RigorousProperties(const Module& module, int64_t host_record, std::size_t n, const TerminalMessageSink* sink,
+                     bool reuse_derivatives = false);
   const char* name() const override { return "rigorous"; }
 
   void start(const StageState&) override {}
+  void begin_solve() override { liquid_.differences_current = vapour_.differences_current = false; }
   bool refresh(const StageState&) override { return false; }
 
   void equilibrium(double T, double P, const Vec& x, const Vec& y, EquilibriumRows& out) override;
@@ -43,6 +47,7 @@ class RigorousProperties final : public PropertyMethod {
   // Enthalpy and volume of a phase with all derivatives, kept for the last state asked.
   struct PhaseProps {
     bool valid = false;
+    bool differences_current = false;  // dP and dz formed during this Newton solve
     double T = 0.0, P = 0.0;
     Vec z;
     Scalar h, v;
@@ -59,6 +64,7 @@ class RigorousProperties final : public PropertyMethod {
   } st_at_;
   PhaseProps liquid_, vapour_;
   std::vector<double> zk_, phi_, dphi_;
+  bool reuse_derivatives_;
 };
 
 }  // namespace lpsim

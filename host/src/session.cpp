@@ -62,8 +62,11 @@ RunResult Session::run(Mode mode, const Progress& progress) {
     LocalProperties props(*module_, call_record_, case_.components, case_.solver.k_relaxation, &sink_);
     return simulate(case_, props, clock, progress);
   }
-  RigorousProperties props(*module_, call_record_, case_.n(), &sink_);
-  return simulate(case_, props, clock, progress);
+  RigorousProperties props(*module_, call_record_, case_.n(), &sink_, reuse_rigorous_derivatives_);
+  RunResult r = simulate(case_, props, clock, progress);
+  r.note = reuse_rigorous_derivatives_ ? "rigorous Jacobian: pressure and composition differences once per Newton solve"
+                                       : "rigorous Jacobian: pressure and composition differences at every iteration";
+  return r;
 }
 
 }  // namespace lpsim

@@ -27,6 +27,8 @@ class Session {
   Session& operator=(const Session&) = delete;
 
   RunResult run(Mode mode, const Progress& progress);
+  // Rigorous mode: form the pressure and composition differences once per Newton solve.
+  void set_reuse_rigorous_derivatives(bool reuse) { reuse_rigorous_derivatives_ = reuse; }
 
   TerminalMessageSink& sink() { return sink_; }
   const Module& module() const { return *module_; }
@@ -41,6 +43,7 @@ class Session {
   std::unique_ptr<Module> module_;
   int64_t call_record_ = 0;
   bool context_open_ = false;
+  bool reuse_rigorous_derivatives_ = false;
 };
 
 }  // namespace lpsim

@@ -80,6 +80,18 @@ TEST_P(LpsimJacobian, OfEachModeMatchesDifferences) {
   }
 }
 
+TEST(LpsimModes, ReusedRigorousDifferencesReachTheSameTrajectoryWithFewerCalls) {
+  const Case c = short_case();
+  Session session(c, LPSIM_DEFAULT_MODULE, true);
+  const RunResult full = session.run(Mode::rigorous, nullptr);
+  session.set_reuse_rigorous_derivatives(true);
+  const RunResult reused = session.run(Mode::rigorous, nullptr);
+  ASSERT_EQ(full.samples.size(), reused.samples.size());
+  for (std::size_t k = 0; k < full.samples.size(); ++k)
+    ASSERT_LT((full.samples[k].u - reused.samples[k].u).cwiseAbs().maxCoeff(), 1e-6) << "t = " << full.samples[k].t_s;
+  EXPECT_LT(reused.counters.platform_calls, full.counters.platform_calls * 3 / 4);
+}
+
 INSTANTIATE_TEST_SUITE_P(Methods, LpsimJacobian, ::testing::Values("PENG-ROB", "IDEAL"),
                          [](const auto& info) { return std::string(info.param) == "IDEAL" ? "Ideal" : "PengRobinson"; });
 

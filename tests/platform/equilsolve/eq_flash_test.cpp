@@ -80,6 +80,30 @@ TEST(EqFlash, WaterAndHexaneBoilAtTheSumOfTheirVapourPressures) {
   EXPECT_GT(vl.P, 2.0 * ll.P);
 }
 
+// Methane + propane at 310.93 K (100 F) by Peng-Robinson with the table's kij 0.0119. The dilute
+// end meets propane's measured vapour pressure, about 1.30 MPa (188.6 psia; NIST Chemistry WebBook);
+// the bubble pressure rises with methane, the vapour is methane-rich and both phases have
+// one fugacity per component. PR gives 29.8 bar at x = 0.1, 46.6 bar at 0.2 and 63.0 bar at
+// 0.3 methane; no published mixture value was at hand to hold them against.
+TEST(EqFlash, MethanePropaneBubblePointsAt100F) {
+  testctx::OpenContext c({"PROPANE", "METHANE"}, "PENG-ROB");  // kernel order: METHANE, PROPANE
+  const double T = 310.93;
+  const Flash dilute = bubble(c, T, {1e-6, 1.0 - 1e-6}, 2);
+  ASSERT_EQ(dilute.status, 0);
+  EXPECT_NEAR(dilute.P / 1.30e6, 1.0, 0.02);
+  double last = dilute.P;
+  for (double x : {0.1, 0.2, 0.3}) {
+    SCOPED_TRACE(x);
+    const Flash f = bubble(c, T, {x, 1.0 - x}, 2);
+    ASSERT_EQ(f.status, 0);
+    EXPECT_GT(f.P, last);
+    last = f.P;
+    EXPECT_GT(f.y[0], x);
+    EXPECT_NEAR(f.y[0] + f.y[1], 1.0, 1e-12);
+    for (int i = 0; i < 2; ++i) EXPECT_NEAR(f.K[i], f.phil[i] / f.phiv[i], 1e-7 * f.K[i]);
+  }
+}
+
 TEST(EqFlash, FailuresGiveAClearStatus) {
   testctx::OpenContext c({"PROPANE", "METHANE"}, "PENG-ROB");  // kernel order: METHANE, PROPANE
   // Methane alone at 300 K is above its critical temperature: there is no bubble point.

@@ -325,7 +325,8 @@ void TK_KValues(const double* T, const double* P, const double* x, const int64_t
 
 /* As TK_KValues, and D (column-major, leading dimension *ld_D >= ny, *ncols_D = nx + ny + 2
  * columns): column 1 dK_i/dT, column 2 dK_i/dP (per degC and per bar), columns 3..nx+2 dK_i/dx_j,
- * columns nx+3..nx+ny+2 dK_i/dy_j (compositions as given, not renormalised).
+ * columns nx+3..nx+ny+2 dK_i/dy_j, with respect to the compositions as given (K scales them to
+ * mole fractions inside, so sum_j x_j dK_i/dx_j = 0).
  * request: 4 values and every derivative column (the module's only code); 0 values only. */
 void TK_KValuesWithDerivs(const double* T, const double* P, const double* x, const int64_t* nx, const double* y,
                           const int64_t* ny, double* K, const int64_t* output_sizes, int64_t* status,
@@ -391,7 +392,8 @@ void TM_LiquidThermo(const double* T_K, const double* P_Pa, const double* x, con
  * value, 3 value and temperature derivative. Outputs: phi_free (the fugacity coefficient of
  * pure free water) and dphi_free_dT (code 3); and, when water_position > 0, water's entries
  * phi_liquid[water_position - 1] (and dphi_liquid_dT[...] for code 3) are rewritten with water's
- * fugacity coefficient in liquid 1 as the free-water method gives it. error 0 ok.
+ * fugacity coefficient in liquid 1 as the free-water method gives it: phi_free / x_w, water in
+ * liquid 1 in equilibrium with the free water (x_w floored at 1e-10). error 0 ok.
  */
 void TM_WaterThermo(const double* T_K, const double* P_Pa, const double* x_liquid, const int64_t* n_liquid,
                     const int64_t* components_liquid, const int64_t* water_position, const int64_t* options,

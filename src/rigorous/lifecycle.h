@@ -126,23 +126,6 @@ SalparInput salpar_input(const CallSetup& setup, int64_t n, RequestFlags flags, 
 // Sum of a host vector.
 double sum_of(const double* v, int64_t n);
 
-// While it lives, the call's component list is water alone: its first entry names water (kernel
-// settings word 38) and the entry it replaced is put back on every way out.
-class WaterAsOnlyComponent {
- public:
-  explicit WaterAsOnlyComponent(const CallSetup& setup)
-      : list_(setup.components), saved_(*HS_Int(list_)) {
-    *HS_Int(list_) = setup.water_number();
-  }
-  ~WaterAsOnlyComponent() { *HS_Int(list_) = saved_; }
-  WaterAsOnlyComponent(const WaterAsOnlyComponent&) = delete;
-  WaterAsOnlyComponent& operator=(const WaterAsOnlyComponent&) = delete;
-
- private:
-  int64_t list_;  // an offset: the store may move while the list is substituted
-  int64_t saved_;
-};
-
 // ---- Fitted parameters in host units and host order --------------------------------------
 
 // One block of fitted parameters: per component (n rows) or for the phase (1 row), `columns`

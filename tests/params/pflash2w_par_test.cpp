@@ -9,6 +9,7 @@
 
 #include "params/end_to_end.h"
 #include "params/monitor_reference.h"
+#include "params/stored_move.h"
 #include "procif/dataset_store.h"
 
 #pragma weak EQ_Flash
@@ -206,13 +207,7 @@ TEST_F(Flash2wTest, OnlyTheParametersOfPhasesPresentAreTested) {
     ASSERT_EQ(call.dataset(), 1.0);
     for (const Moved& m : moves) {
       SCOPED_TRACE(m.name);
-      datasets::Array& a = datasets::record(1)->member(m.member);
-      double& stored = a(m.index[0], m.index[1], m.index[2]);
-      const double fresh = stored;
-      stored = fresh * 1.5 + 1.0;
-      call.call(&LM55IF_GPL2PW, 0);
-      EXPECT_EQ(call.dataset(), m.tested(p) ? -1.0 : 1.0);
-      EXPECT_EQ(stored, fresh);  // the new value is stored either way
+      EXPECT_EQ(negated_after_moving(call, &LM55IF_GPL2PW, m.member, m.index), m.tested(p));
     }
   }
 }

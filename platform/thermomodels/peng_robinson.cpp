@@ -111,21 +111,22 @@ PrPhase<S> pr_phase(const PrSystem& sys, S T, S P, std::span<const S> x, PhaseRo
   using std::sqrt;
   const int n = sys.n;
   const double R = kR_J_per_kmolK;
-  std::vector<S> ai(n), dai(n), sum_xa(n), sum_xda(n);
+  // sqrt(a_i a_j) = s_i s_j with s_i = sqrt(a_i) = sqrt(ac_i) m_i, so the double sum needs no roots.
+  std::vector<S> si(n), dsi(n), sum_xa(n), sum_xda(n);
   for (int i = 0; i < n; ++i) {
+    const double rac = std::sqrt(sys.ac[i]);
     const S m = 1.0 + sys.kappa[i] * (1.0 - sqrt(T / sys.Tc_K[i]));
-    ai[i] = sys.ac[i] * m * m;
-    dai[i] = -sys.ac[i] * sys.kappa[i] * m / sqrt(T * sys.Tc_K[i]);
+    si[i] = rac * m;
+    dsi[i] = -0.5 * rac * sys.kappa[i] / sqrt(T * sys.Tc_K[i]);
   }
   S a = 0.0, dadT = 0.0, b = 0.0;
   for (int i = 0; i < n; ++i) {
     sum_xa[i] = 0.0;
     sum_xda[i] = 0.0;
     for (int j = 0; j < n; ++j) {
-      const S rt = sqrt(ai[i] * ai[j]);
-      const double f = sys.one_minus_kij[i * n + j];
-      sum_xa[i] += x[j] * f * rt;
-      sum_xda[i] += x[j] * f * (dai[i] * ai[j] + ai[i] * dai[j]) / (2.0 * rt);
+      const S fx = sys.one_minus_kij[i * n + j] * x[j];
+      sum_xa[i] += fx * si[i] * si[j];
+      sum_xda[i] += fx * (dsi[i] * si[j] + si[i] * dsi[j]);
     }
     a += x[i] * sum_xa[i];
     dadT += x[i] * sum_xda[i];

@@ -209,6 +209,15 @@ TEST(Monitors, FreeWaterFollowsIf97) {
   EXPECT_NEAR((b.h - a.h) / mw / 1e3,
               thermo::if97::region1(T2, P).h_kJ_per_kg - thermo::if97::region1(T1, P).h_kJ_per_kg, 0.05);
   EXPECT_NEAR(a.v / mw, thermo::if97::region1(T1, P).v_m3_per_kg, 1e-12);
+  // The vapour monitor with STEAM is IF97 region 2: the same enthalpy difference, and on the
+  // saturation line the vapour's fugacity coefficient equals the liquid's.
+  const double Ts = 400.0, Ps = thermo::if97::saturation_pressure_Pa(Ts);
+  const MonitorOut vs = call(Which::vapour, c, Ts, Ps, {1.0}, {water}, codes, options);
+  const MonitorOut ls = call(Which::liquid, c, Ts, Ps, {1.0}, {water}, codes, options);
+  ASSERT_EQ(vs.error, 0);
+  EXPECT_NEAR(vs.phi[0] / ls.phi[0], 1.0, 1e-4);
+  EXPECT_NEAR((vs.h - ls.h) / mw / 1e3,
+              thermo::if97::region2(Ts, Ps).h_kJ_per_kg - thermo::if97::region1(Ts, Ps).h_kJ_per_kg, 1e-6);
 
   const std::vector<int64_t> list = c.components();
   std::vector<double> xl{0.001, 0.999};

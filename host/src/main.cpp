@@ -124,6 +124,9 @@ int main(int argc, char** argv) {
     if (results.empty()) return 1;
 
     std::filesystem::create_directories(out_dir);
+    // Files of an earlier run that this one does not write again would be plotted as its own.
+    for (const char* stale : {"local.csv", "rigorous.csv", "deviation.csv", "summary.txt", "trajectories.png"})
+      std::filesystem::remove(std::filesystem::path(out_dir) / stale);
     std::vector<const RunResult*> runs;
     for (const auto& r : results) runs.push_back(&r);
     for (const auto& r : results) write_trajectory_csv(out_dir + "/" + r.mode + ".csv", c, r);

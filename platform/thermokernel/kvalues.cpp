@@ -21,7 +21,7 @@ std::vector<Dual> seeded_ln_phi(const KValueRequest& rq, Phase phase, std::span<
   std::vector<Dual> x(n);
   Dual sum = 0.0;
   for (int i = 0; i < n; ++i) {
-    x[i] = Dual(given[i], i == seed ? 1.0 : 0.0);
+    x[i] = given[i] > 0.0 ? Dual(given[i], i == seed ? 1.0 : 0.0) : Dual(0.0);
     sum += x[i];
   }
   for (Dual& v : x) v /= sum;
@@ -29,20 +29,22 @@ std::vector<Dual> seeded_ln_phi(const KValueRequest& rq, Phase phase, std::span<
   return ln_fugacity_coefficients<Dual>(*rq.set, rq.method, phase, T, P, x);
 }
 
+// A host's equation solver may pass slightly negative fractions on its way: they count as 0
+// (with a zero derivative); the rest must be finite with a positive sum.
 bool positive_sum(std::span<const double> v, int n) {
   if (static_cast<int>(v.size()) < n) return false;
   double s = 0.0;
   for (int i = 0; i < n; ++i) {
-    if (!std::isfinite(v[i]) || v[i] < 0.0) return false;
-    s += v[i];
+    if (!std::isfinite(v[i])) return false;
+    s += std::max(v[i], 0.0);
   }
   return s > 0.0;
 }
 
 std::vector<double> scaled(std::span<const double> v, int n) {
+  std::vector<double> out(n);
   double s = 0.0;
-  for (int i = 0; i < n; ++i) s += v[i];
-  std::vector<double> out(v.begin(), v.begin() + n);
+  for (int i = 0; i < n; ++i) s += out[i] = std::max(v[i], 0.0);
   for (double& e : out) e /= s;
   return out;
 }

@@ -1,6 +1,7 @@
 // Rigorous K-values K_i = y_i / x_i = phi_L,i / phi_V,i at (T, P) and the given compositions
 // (scaled to mole fractions inside, so the derivatives are those of the scaled function with
-// respect to the compositions as given), with their derivatives in T, P, each x_j and each y_j.
+// respect to the compositions as given; negative entries count as 0), with their derivatives in
+// T, P, each x_j and each y_j.
 // With the vapour-liquid-liquid phase set the liquid is first tested for a split; if it splits,
 // phi_L,i is the fugacity the two liquids share over the overall liquid, f_i / (x_i P), so that
 // K_i is the vapour over the overall liquid.

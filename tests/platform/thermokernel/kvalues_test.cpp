@@ -85,6 +85,11 @@ TEST(KValues, AreThePhiRatioInHostOrderWithEveryDerivativeColumn) {
   check_columns(c, 40.0, 20.0, x, y, 1e-5);
   // Compositions that do not sum to 1 are scaled inside; the columns follow that scaling.
   check_columns(c, 40.0, 20.0, {0.5, 0.1, 0.3}, {0.05, 0.8, 0.25}, 1e-5);
+  // A slightly negative fraction, as an equation solver may pass on its way, counts as 0.
+  const KCall neg = kvalues(c, 40.0, 20.0, {0.6, -1e-4, 0.3}, y, true);
+  const KCall clipped = kvalues(c, 40.0, 20.0, {0.6, 0.0, 0.3}, y, true);
+  ASSERT_EQ(neg.status, 1);
+  EXPECT_EQ(neg.K, clipped.K);
 }
 
 TEST(KValues, IdealMethodGivesVapourPressureOverPressure) {

@@ -269,6 +269,27 @@ LP_EXPORT void GPLWSP(const double* T, const double* P, double* dataset, int64_t
                       const int64_t* host_call_record, double* state, const int64_t* reserved,
                       const int64_t* icall);
 
+/* ---- Liquid-liquid parameter procedures, procedure side -------------------------------- */
+/* Arguments as above. Both write the current-state values (KLL to MWL2) and may rewrite X1, X2,
+ * FL1 and FL2 in the slots of their inputs. GPLLLE's outputs 2 and 3 are not written. GPLLLEKC:
+ * CRIT (labelling criterion, "Density..." or key components) and KEYS (nkeys blank-padded names)
+ * are text fields whose lengths (40) follow ICALL by value; its data-set number is in/out: its
+ * sign changes at each refresh beyond tolerance. */
+
+LP_EXPORT void GPLLLE(const double* T, const double* P, double* X1, const int64_t* NX1, double* X2,
+                      const int64_t* NX2, double* FL1, double* FL2, double* KLL, const int64_t* NKLL, double* HL1,
+                      double* HL2, double* RHOL1, double* RHOL2, double* DENL1, double* DENL2, double* MWL1,
+                      double* MWL2, double* dataset, double* unused2, double* unused3, int64_t* status,
+                      const int64_t* host_call_record, double* state, const int64_t* reserved,
+                      const int64_t* icall);
+LP_EXPORT void GPLLLEKC(const double* T, const double* P, double* X1, const int64_t* NX1, double* X2,
+                        const int64_t* NX2, double* FL1, double* FL2, double* KLL, const int64_t* NKLL,
+                        double* HL1, double* HL2, double* RHOL1, double* RHOL2, double* DENL1, double* DENL2,
+                        double* MWL1, double* MWL2, const char* CRIT, const char* KEYS, const int64_t* nkeys,
+                        double* dataset, double* ABS1, double* ABS2, int64_t* status,
+                        const int64_t* host_call_record, double* state, const int64_t* reserved,
+                        const int64_t* icall, int64_t crit_length, int64_t key_length);
+
 /* ---- Host entry points ------------------------------------------------------------------ */
 /* The fourteen addresses every LM55IF_ entry point takes:
  *  1 input vector (8-byte slots: doubles, or int64 for integer inputs), 2 input-size list,

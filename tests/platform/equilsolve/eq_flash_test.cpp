@@ -78,6 +78,11 @@ TEST(EqFlash, WaterAndHexaneBoilAtTheSumOfTheirVapourPressures) {
   const Flash vl = bubble(c, T, x, 2);  // one liquid forced: far above the true bubble point
   ASSERT_EQ(vl.status, 0);
   EXPECT_GT(vl.P, 2.0 * ll.P);
+  // IDEAL with STEAM free water: the same sum, with n-hexane by its vapour-pressure correlation.
+  testctx::OpenContext ideal({"HEXANE", "WATER"}, "IDEAL", "STEAM");
+  const Flash iw = bubble(ideal, T, x, 12);
+  ASSERT_EQ(iw.status, 0);
+  EXPECT_NEAR(iw.P / (3169.9 + 20200.0), 1.0, 0.02);
 }
 
 // Methane + propane at 310.93 K (100 F) by Peng-Robinson with the table's kij 0.0119. The dilute

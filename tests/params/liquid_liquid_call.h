@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,30 @@ class LiquidsTest : public EndToEndTest {
     return evaluate(&LM55IF_GPPLEX, {T}, &z, {ds}, &phase);
   }
   double density_of(int64_t phase, double T, double ds) { return evaluate(&LM55IF_GPPLDX, {T, ds}, nullptr, {}, &phase); }
+};
+
+// Water, n-hexane and benzene at 25 C and 1 atm (PENG-ROB), and the two liquids the platform
+// splits a feed into: the hexane-rich one is the lighter.
+inline const std::vector<std::string> kWaterHexaneBenzene = {"WATER", "HEXANE", "BENZENE"};
+inline constexpr double kT_C = 25.0, kP_bar = 1.01325;
+
+class TwoLiquidsTest : public LiquidsTest {
+ protected:
+  void SetUp() override {
+    LiquidsTest::SetUp();
+    c = std::make_unique<Context>(kWaterHexaneBenzene, "PENG-ROB");
+    const PlatformSplit s = platform_split(*c, kT_C, kP_bar, {0.5, 0.4, 0.1}, 0.5);
+    ASSERT_EQ(s.code, 1);
+    const bool first_light = s.x1[0] < s.x2[0];
+    light = first_light ? s.x1 : s.x2;
+    heavy = first_light ? s.x2 : s.x1;
+    share = first_light ? s.beta : 1.0 - s.beta;
+    ASSERT_LT(liquid(*c, kT_C, kP_bar, light).rho, liquid(*c, kT_C, kP_bar, heavy).rho);
+  }
+
+  std::unique_ptr<Context> c;
+  std::vector<double> light, heavy;
+  double share = 0;  // the light liquid's fraction
 };
 
 }  // namespace lp::testing::e2e

@@ -15,28 +15,14 @@
 namespace lp::testing::e2e {
 namespace {
 
-const std::vector<std::string> kSystem = {"WATER", "HEXANE", "BENZENE"};
-constexpr double kT_C = 25.0, kP_bar = 1.01325;
 const std::vector<double> kFeed = {0.3, 0.55, 0.15};  // splits into about 70 % hexane-rich liquid
 
-class LlekcTest : public LiquidsTest {
+class LlekcTest : public TwoLiquidsTest {
  protected:
-  void SetUp() override {
-    LiquidsTest::SetUp();
-    c = std::make_unique<Context>(kSystem, "PENG-ROB");
-    const PlatformSplit s = platform_split(*c, kT_C, kP_bar, {0.5, 0.4, 0.1}, 0.5);
-    ASSERT_EQ(s.code, 1);
-    const bool first_light = s.x1[0] < s.x2[0];
-    light = first_light ? s.x1 : s.x2;
-    heavy = first_light ? s.x2 : s.x1;
-  }
   PackedCall llekc(Context& on, const std::vector<double>& x1, const std::vector<double>& x2, double FL1, double FL2,
                    const char* crit = "Density", const std::vector<std::string>& keys = {}) {
     return liquids(on, kT_C, kP_bar, x1, x2, FL1, FL2, crit, keys);
   }
-
-  std::unique_ptr<Context> c;
-  std::vector<double> light, heavy;
 };
 
 TEST_F(LlekcTest, EachRefreshBeyondToleranceChangesTheSignTheHostPassesBack) {
@@ -104,7 +90,7 @@ TEST_F(LlekcTest, TwoLiquidsAreLabelledByKeyComponentsWhateverTheirDensities) {
 // An ideal liquid never splits: the lone liquid keeps its composition and the key components
 // decide which label it takes.
 TEST_F(LlekcTest, LoneLiquidIsLabelledByItsKeyContent) {
-  Context ideal(kSystem, "IDEAL");
+  Context ideal(kWaterHexaneBenzene, "IDEAL");
   const std::vector<double> water_rich = {0.8, 0.1, 0.1}, water_poor = {0.1, 0.6, 0.3}, other = {0.3, 0.3, 0.4};
   struct Case {
     const char* what;

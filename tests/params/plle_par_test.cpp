@@ -15,9 +15,6 @@
 namespace lp::testing::e2e {
 namespace {
 
-const std::vector<std::string> kSystem = {"WATER", "HEXANE", "BENZENE"};
-constexpr double kT_C = 25.0, kP_bar = 1.01325;
-
 struct Procedure {
   const char* name;
   LM55IF_Procedure* entry;
@@ -25,28 +22,12 @@ struct Procedure {
 };
 const Procedure kBoth[] = {{"pLLE_par/GPLLLE", &LM55IF_GPLLLE, nullptr}, {"llekc_par", &LM55IF_GPLLLEKC, "Density"}};
 
-class PlleTest : public LiquidsTest {
+class PlleTest : public TwoLiquidsTest {
  protected:
-  void SetUp() override {
-    LiquidsTest::SetUp();
-    c = std::make_unique<Context>(kSystem, "PENG-ROB");
-    const PlatformSplit s = platform_split(*c, kT_C, kP_bar, {0.5, 0.4, 0.1}, 0.5);
-    ASSERT_EQ(s.code, 1);
-    // The hexane-rich liquid is the lighter one.
-    const bool first_light = s.x1[0] < s.x2[0];
-    light = first_light ? s.x1 : s.x2;
-    heavy = first_light ? s.x2 : s.x1;
-    share = first_light ? s.beta : 1.0 - s.beta;
-    ASSERT_LT(liquid(*c, kT_C, kP_bar, light).rho, liquid(*c, kT_C, kP_bar, heavy).rho);
-  }
   PackedCall call_of(const Procedure& p, const std::vector<double>& x1, const std::vector<double>& x2, double FL1,
                      double FL2) {
     return liquids(*c, kT_C, kP_bar, x1, x2, FL1, FL2, p.crit);
   }
-
-  std::unique_ptr<Context> c;
-  std::vector<double> light, heavy;
-  double share = 0;  // the light liquid's fraction
 };
 
 TEST_F(PlleTest, PrecallDataSetReproducesTheRigorousLiquidsAtTheFitPoint) {

@@ -290,6 +290,38 @@ LP_EXPORT void GPLLLEKC(const double* T, const double* P, double* X1, const int6
                         const int64_t* host_call_record, double* state, const int64_t* reserved,
                         const int64_t* icall, int64_t crit_length, int64_t key_length);
 
+/* ---- Three-phase parameter procedures, procedure side ---------------------------------- */
+/* Arguments as above. Both write the current-state values (K1 to MWV) and may rewrite P, X1, X2,
+ * Y, FL1 and FL2 in the slots of their inputs; ABS1 and ABS2 mark an absent liquid (0.1).
+ * GPL3PFKC: CRIT (labelling criterion, "Density..." or key components) and KEYS (nkeys
+ * blank-padded names) are text fields whose lengths (40) follow ICALL by value; its data-set
+ * number is in/out: its sign changes at each refresh beyond tolerance. */
+
+LP_EXPORT void GPL3PF(const double* T, double* P, double* X1, const int64_t* NX1, double* X2, const int64_t* NX2,
+                      double* Y, const int64_t* NY, double* FL1, double* FL2, double* K1, const int64_t* NK1,
+                      double* K2, const int64_t* NK2, double* HL1, double* HL2, double* HV, double* RHOL1,
+                      double* RHOL2, double* DENL1, double* DENL2, double* DENV, double* MWL1, double* MWL2,
+                      double* MWV, const int64_t* ITOL, double* dataset, double* ABS1, double* ABS2,
+                      int64_t* status, const int64_t* host_call_record, double* state, const int64_t* reserved,
+                      const int64_t* icall);
+LP_EXPORT void GPL3PFKC(const double* T, double* P, double* X1, const int64_t* NX1, double* X2,
+                        const int64_t* NX2, double* Y, const int64_t* NY, double* FL1, double* FL2, double* K1,
+                        const int64_t* NK1, double* K2, const int64_t* NK2, double* HL1, double* HL2, double* HV,
+                        double* RHOL1, double* RHOL2, double* DENL1, double* DENL2, double* DENV, double* MWL1,
+                        double* MWL2, double* MWV, const int64_t* ITOL, const char* CRIT, const char* KEYS,
+                        const int64_t* nkeys, double* dataset, double* ABS1, double* ABS2, int64_t* status,
+                        const int64_t* host_call_record, double* state, const int64_t* reserved,
+                        const int64_t* icall, int64_t crit_length, int64_t key_length);
+/* GPLAWS: the work block of GPL3PFKC and GPLLLEKC in the platform's shared store, 25 * n reals
+ * for n components, kept for the life of the module. By icall (1 precall, 2 release, 99 locate
+ * or reserve, others a normal call) it is reserved, reserved anew when n grows beyond the count
+ * it was made for, found again or released; base receives its offset (left as passed when a
+ * release finds no block) and o1..o22 the offsets base + k * n. */
+LP_EXPORT void GPLAWS(const int64_t* n, int64_t* base, int64_t* o1, int64_t* o2, int64_t* o3, int64_t* o4,
+                      int64_t* o5, int64_t* o6, int64_t* o7, int64_t* o8, int64_t* o9, int64_t* o10, int64_t* o11,
+                      int64_t* o12, int64_t* o13, int64_t* o14, int64_t* o15, int64_t* o16, int64_t* o17,
+                      int64_t* o18, int64_t* o19, int64_t* o20, int64_t* o21, int64_t* o22, const int64_t* icall);
+
 /* ---- Host entry points ------------------------------------------------------------------ */
 /* The fourteen addresses every LM55IF_ entry point takes:
  *  1 input vector (8-byte slots: doubles, or int64 for integer inputs), 2 input-size list,

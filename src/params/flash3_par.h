@@ -1,0 +1,29 @@
+// flash3_par's own rules, for its tests.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "rigorous/platform_bridge.h"
+
+namespace lp::params {
+
+// The labelling criterion: the first seven characters are "Density" (as written).
+bool labels_by_density(const char* criterion, int64_t length);
+
+// Where each key component of the host's list sits: its index in the kernel-order vectors and
+// in the host vectors (0-based; -1 when no component of the call has the key's name). Keys are
+// fields of key_length characters compared, blank-padded, with the components' 8-character names
+// from the platform; a component goes to the first key equal to it.
+struct KeyComponents {
+  std::vector<int64_t> kernel, host;
+  double sum(const double* x, bool kernel_order) const;
+};
+KeyComponents key_components(const rigorous::CallSetup& setup, int64_t n, const char* keys, int64_t count,
+                             int64_t key_length);
+
+// The key-component labelling: flip two liquids when liquid 1 holds more of the keys, a lone
+// liquid 1 holding more than half of them, a lone liquid 2 holding at most half.
+bool key_components_flip(int s, double keys_in_liquid1, double keys_in_liquid2);
+
+}  // namespace lp::params

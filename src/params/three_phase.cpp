@@ -1,0 +1,404 @@
+#include "params/three_phase.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "hostlink/messages.h"
+#include "params/liquid_split_state.h"
+#include "params/pflash2_par.h"
+#include "procif/unit_conversions.h"
+#include "rigorous/rigorous_flash.h"
+
+namespace lp::params::three_phase {
+
+using datasets::Member;
+using namespace rigorous;
+using units::Quantity;
+
+const BlockLayout kLayout[kBlockCount] = {
+    {"AHL1", Member::AHL, true, 2, 1, 2},   {"AHL2", Member::AHL, true, 2, 2, 2},
+    {"AHV", Member::AHV, true, 3},          {"AVL1", Member::AVL, false, 2, 1, 2},
+    {"AVL2", Member::AVL, false, 2, 2, 2},  {"AVV", Member::AVV, false, 3},
+    {"AKVL1", Member::AKVL, true, 3, 1, 2}, {"AKVL2", Member::AKVL, true, 3, 2, 2},
+    {"Molar weights", Member::MW, true, 1},
+};
+
+namespace {
+
+constexpr double kIdenticalComposition = 0.01;
+constexpr double kIdenticalFraction = 1e-8;
+constexpr double kNoVapourSum = 0.9999899864196777;  // 0.99999f
+constexpr double kEmptyComposition = 1e-20;
+constexpr double kSumFloor = 1e-10;
+constexpr double kAbsentLiquidMargin = 1.1;
+constexpr double kAbsentMarker = 0.1;
+constexpr double kEqualDensities = 1e-5;
+
+double metric(Quantity q, double v, int32_t direction) { return units::convert(q, v, direction, units::kMetric); }
+
+void fill(double* v, int64_t n, double value) { std::fill(v, v + n, value); }
+
+}  // namespace
+
+// ---- Units -------------------------------------------------------------------------------------
+
+Units kernel_units() {
+  return {true, kCelsiusOffset_K, 1.0, kPascalPerBar, kLnPascalPerBar, 0.0, 1.0, kPressureClamp_bar};
+}
+
+Units module_units() {
+  Units u{};
+  u.kernel = false;
+  u.T0_K = metric(Quantity::GPTEMP, 0.0, units::kToInternal);
+  u.dT_K = metric(Quantity::GPTEMP, 1.0, units::kToInternal) - u.T0_K;
+  u.fP_Pa = metric(Quantity::GPPRES, 1.0, units::kToInternal);
+  u.ln_fP = std::log(u.fP_Pa);
+  u.fE = metric(Quantity::GPQHOL, 1.0, units::kToHost) * metric(Quantity::GPMASS, 1.0, units::kToInternal);
+  u.fD = metric(Quantity::GPMRHO, 1.0, units::kToInternal);
+  u.P_floor = metric(Quantity::GPPRES, 1.0, units::kToHost);
+  return u;
+}
+
+double Units::kelvin(double T_host) const {
+  return kernel ? TK_TempToKelvin(&T_host) : metric(Quantity::GPTEMP, T_host, units::kToInternal);
+}
+double Units::pascal(double P_host) const {
+  return kernel ? TK_PresToPascal(&P_host) : metric(Quantity::GPPRES, P_host, units::kToInternal);
+}
+double Units::host_pressure(double P_Pa) const { return metric(Quantity::GPPRES, P_Pa, units::kToHost); }
+double Units::enthalpy(double h) const { return kernel ? TK_EnthalpyToHost(&h) : h * fE; }
+
+Args args_of(const double* T, double* P, double* X1, const int64_t* nx1, double* X2, const int64_t* nx2, double* Y,
+             const int64_t* ny, double* FL1, double* FL2, double* K1, const int64_t* nk1, double* K2,
+             const int64_t* nk2, double* HL1, double* HL2, double* HV, double* RHOL1, double* RHOL2, double* DENL1,
+             double* DENL2, double* DENV, double* MWL1, double* MWL2, double* MWV, const int64_t* itol,
+             double* dsno, double* abs1, double* abs2, int64_t* status, const int64_t* host_call_record,
+             double* state, const int64_t* icall) {
+  return {*T,   P,     X1,   *nx1, X2,     *nx2,  Y,     *ny,  FL1,   FL2,    K1,     *nk1,
+          K2,   *nk2,  HL1,  HL2,  HV,     RHOL1, RHOL2, DENL1, DENL2, DENV,  MWL1,   MWL2,
+          MWV,  *itol, dsno, abs1, abs2,   status, host_call_record, state, *icall};
+}
+
+int32_t severity_of(int64_t status) { return status == 4 ? kSeverityError : kSeverityInfo; }
+
+// ---- First call --------------------------------------------------------------------------------
+
+bool identical_liquids(const Args& a) {
+  double largest = 0.0;
+  for (int64_t i = 0; i < a.nx1; ++i) largest = std::max(largest, std::fabs(a.X1[i] - a.X2[i]));
+  return largest < kIdenticalComposition && std::fabs(*a.FL1 - *a.FL2) < kIdenticalFraction;
+}
+
+bool without_vapour(const Args& a) { return *a.FL1 + *a.FL2 > kNoVapourSum; }
+
+void guard_compositions(Args& a, bool vapour_from_liquids) {
+  const int64_t n = a.nx1;
+  const double S1 = sum_of(a.X1, n), S2 = sum_of(a.X2, a.nx2);
+  if (std::fabs(S1) < kEmptyComposition) {
+    if (S2 > kEmptyComposition)
+      std::copy(a.X2, a.X2 + n, a.X1);
+    else
+      fill(a.X1, n, 1.0 / static_cast<double>(n));
+  }
+  if (std::fabs(S2) < kEmptyComposition) {
+    if (S1 > kEmptyComposition)
+      std::copy(a.X1, a.X1 + a.nx2, a.X2);
+    else
+      fill(a.X2, a.nx2, 1.0 / static_cast<double>(n));
+  }
+  if (std::fabs(sum_of(a.Y, a.ny)) < kEmptyComposition) {
+    if (vapour_from_liquids)
+      for (int64_t i = 0; i < a.ny; ++i) a.Y[i] = *a.FL1 * a.X1[i] + *a.FL2 * a.X2[i];
+    else
+      fill(a.Y, a.ny, 1.0 / static_cast<double>(a.ny));
+  }
+}
+
+void start_relaxation(Args& a) {
+  a.state[kPreviousT] = a.state[kBeforeT] = a.T;
+  a.state[kRelaxationWeight] = 0.0;
+}
+
+// The same rule as pFlash2_par's, on words 17 to 19 (its words 2 to 4, counted from word 15).
+double relaxation_weight(Args& a) { return relax_against_oscillation(a.state + (kPreviousT - 2), a.T); }
+
+// ---- Platform steps ----------------------------------------------------------------------------
+
+bool set_up(const ProcedureSpec& spec, const char* prefix, Args& a, CallPoint& at) {
+  if (!setup_call(a.host_call_record, at.setup, a.status)) return false;
+  if (*a.status < 2) *a.status = 1;
+  if (!sizes_match(spec, at.setup, {a.nx1, a.nx2, a.ny, a.nk1, a.nk2}, a.status)) return false;
+  at.Pe = std::max(*a.P, at.units.P_floor);
+  if (print_level_at_least(2)) print_inputs(prefix, a, at.setup, at.Pe);
+  at.T_K = at.units.kelvin(a.T);
+  at.P_Pa = at.units.pascal(at.Pe);
+  return phases_in_kernel_order(at.setup, a);
+}
+
+bool store(const ProcedureSpec& spec, Args& a, Params& p, bool relaxing) {
+  datasets::Record* set = open_data_set(spec, a.icall, a.state, a.dsno, a.status, p);
+  if (!set) return false;
+  if (a.icall != kPrecall) {
+    plan_tests(a, p, relaxing ? relaxation_weight(a) : 0.0);
+    test_against(*set, p, a.dsno);
+  }
+  copy_into(*set, p);
+  return true;
+}
+
+void print_inputs(const char* prefix, const Args& a, const CallSetup& setup, double Pe) {
+  const std::string p(prefix);
+  rigorous::print_inputs((p + "/Liq 1").c_str(), 1, a.T, Pe, setup, a.X1, a.nx1);
+  rigorous::print_inputs((p + "/Liq 2").c_str(), 8, a.T, Pe, setup, a.X2, a.nx2);
+  rigorous::print_inputs((p + "/Vap").c_str(), 8, a.T, Pe, setup, a.Y, a.ny);
+}
+
+bool phases_in_kernel_order(const CallSetup& setup, Args& a) {
+  return fractions_in_kernel_order(setup, a.X1, a.nx1, 9, 1, a.status) &&
+         fractions_in_kernel_order(setup, a.X2, a.nx2, 11, 3, a.status) &&
+         fractions_in_kernel_order(setup, a.Y, a.ny, 12, 4, a.status);
+}
+
+bool bubble_point(const CallSetup& setup, Args& a, double T_K, double* feed, double* work1, double* work2,
+                  double& P_bubble_Pa) {
+  const int64_t n = a.nx1;
+  const double *x1 = work_vector(1), *x2 = work_vector(3);
+  for (int64_t i = 0; i < n; ++i) feed[i] = *a.FL1 * x1[i] + *a.FL2 * x2[i];
+  const int64_t h1 = setup.h1(), h2 = setup.h2(), specification = kFlashThreePhase;
+  const double tolerance = flash_tolerance(setup);
+  rigorous_flash(&T_K, &n, setup.component_list(), setup.option_record(), &h1, &h2, &tolerance, &specification,
+                 feed, &P_bubble_Pa, work_vector(4), work1, work2, a.status);
+  if (*a.status == 4) return false;
+  int64_t count = a.ny;
+  TK_KernelToHostOrder(&count, setup.component_map(), work_vector(4), a.Y);
+  return true;
+}
+
+bool take_bubble_pressure(Args& a, CallPoint& at, double P_bubble_Pa) {
+  if (!(std::fabs(at.Pe - kUnspecifiedPressure_bar) < kUnspecifiedPressureWindow)) return false;
+  *a.P = at.units.host_pressure(P_bubble_Pa);
+  at.Pe = std::max(*a.P, at.units.P_floor);
+  at.P_Pa = at.units.pascal(at.Pe);
+  return true;
+}
+
+bool fit(const CallSetup& setup, const Args& a, double T_K, double P_Pa, SalparResult& r) {
+  SalparInput in = salpar_input(setup, a.nx1, kFlags, T_K, P_Pa);
+  in.s1 = sum_of(a.X1, a.nx1);
+  in.s2 = sum_of(a.X2, a.nx2);
+  in.s3 = sum_of(a.Y, a.ny);
+  salpar(in, r, *a.status);
+  return *a.status != 4;
+}
+
+KernelFit kernel_fit(const SalparResult& r) {
+  return {r.hl1_a.data(), r.hl1_b.data(), r.hl2_a.data(), r.hl2_b.data(), r.hv_c.data(), r.hv_d.data(),
+          r.hv_e.data(),  r.k1_A.data(),  r.k1_B.data(),  r.k1_C.data(),  r.k2_A.data(), r.k2_B.data(),
+          r.k2_C.data(),  r.mw.data(),    r.vl1_a,        r.vl1_b,        r.vl2_a,       r.vl2_b,
+          r.vv_0,         r.vv_T,         r.vv_P};
+}
+
+namespace {
+
+std::vector<double> host_order(const CallSetup& setup, const double* kernel, int64_t n) {
+  std::vector<double> host(static_cast<std::size_t>(n), 0.0);
+  TK_KernelToHostOrder(&n, setup.component_map(), kernel, host.data());
+  return host;
+}
+
+void k_values(const CallSetup& setup, const double* A, const double* B, const double* C, const Units& u,
+              Params& p, std::size_t b) {
+  const int64_t n = p.n();
+  const auto hA = host_order(setup, A, n), hB = host_order(setup, B, n), hC = host_order(setup, C, n);
+  for (int64_t i = 1; i <= n; ++i) {
+    const auto k = static_cast<std::size_t>(i - 1);
+    p(b, i, 1) = hA[k] - u.ln_fP;
+    p(b, i, 2) = hB[k] / u.dT_K;
+    p(b, i, 3) = hC[k] * u.fP_Pa;
+  }
+}
+
+void liquid_enthalpy(const CallSetup& setup, const double* a, const double* b, const Units& u, Params& p,
+                     std::size_t block) {
+  const int64_t n = p.n();
+  const auto ha = host_order(setup, a, n), hb = host_order(setup, b, n);
+  for (int64_t i = 1; i <= n; ++i) {
+    const auto k = static_cast<std::size_t>(i - 1);
+    p(block, i, 1) = u.enthalpy(ha[k] + u.T0_K * hb[k]);
+    p(block, i, 2) = u.enthalpy(hb[k] * u.dT_K);
+  }
+}
+
+void liquid_volume(double a, double b, const Units& u, Params& p, std::size_t block) {
+  p(block, 1, 1) = (a + u.T0_K * b) * u.fD;
+  p(block, 1, 2) = b * u.dT_K * u.fD;
+}
+
+}  // namespace
+
+void to_host(const CallSetup& setup, const KernelFit& k, const Units& u, Params& p) {
+  const int64_t n = p.n();
+  liquid_enthalpy(setup, k.hl1_a, k.hl1_b, u, p, kAHL1);
+  liquid_enthalpy(setup, k.hl2_a, k.hl2_b, u, p, kAHL2);
+  const auto hc = host_order(setup, k.hv_c, n), hd = host_order(setup, k.hv_d, n), he = host_order(setup, k.hv_e, n);
+  for (int64_t i = 1; i <= n; ++i) {
+    const auto j = static_cast<std::size_t>(i - 1);
+    p(kAHV, i, 1) = u.enthalpy(hc[j] + u.T0_K * hd[j]);
+    p(kAHV, i, 2) = u.enthalpy(hd[j] * u.dT_K);
+    p(kAHV, i, 3) = u.enthalpy(he[j]) * u.fP_Pa;
+  }
+  liquid_volume(k.vl1_a, k.vl1_b, u, p, kAVL1);
+  liquid_volume(k.vl2_a, k.vl2_b, u, p, kAVL2);
+  p(kAVV, 1, 1) = (k.vv_0 + u.T0_K * k.vv_T) * u.dT_K * u.fD / u.fP_Pa;
+  p(kAVV, 1, 2) = k.vv_T * u.dT_K * u.dT_K * u.fD / u.fP_Pa;
+  p(kAVV, 1, 3) = k.vv_P * u.dT_K * u.fD;
+  k_values(setup, k.k1_A, k.k1_B, k.k1_C, u, p, kAKVL1);
+  k_values(setup, k.k2_A, k.k2_B, k.k2_C, u, p, kAKVL2);
+  const auto mw = host_order(setup, k.mw, n);
+  for (int64_t i = 1; i <= n; ++i) p(kMW, i, 1) = mw[static_cast<std::size_t>(i - 1)];
+}
+
+// ---- Current-state values ----------------------------------------------------------------------
+
+namespace {
+
+// Host amounts to mole fractions into work word `word`; false at status 4.
+bool fractions(double* amounts, int64_t n, int word, int64_t* status) {
+  TK_FlowsToFractions(&n, amounts, work_vector(word), status);
+  return *status != 4;
+}
+
+// A liquid's composition estimated from the vapour over its K-values.
+void liquid_from_vapour(const double* Y, const double* K, double margin, double* X, int64_t n) {
+  for (int64_t i = 0; i < n; ++i) X[i] = std::min(1.0, Y[i] / K[i] / margin);
+}
+
+double molar_weight(const Params& p, int word, double S, int64_t n) {
+  const double* x = work_vector(word);
+  double M = 0.0;
+  for (int64_t i = 1; i <= n; ++i) M += p(kMW, i, 1) * x[i - 1];
+  return M + kEmptyPhaseMolarWeight * std::max(1.0 - S, 0.0);
+}
+
+double liquid_enthalpy_at(const Params& p, std::size_t b, const double* X, double S, double T, int64_t n) {
+  double h = 0.0;
+  for (int64_t i = 1; i <= n; ++i) h += X[i - 1] * (p(b, i, 1) + p(b, i, 2) * T);
+  return h / std::max(S, kSumFloor);
+}
+
+}  // namespace
+
+bool phase_properties(Args& a, const Params& p, double T_K, double Pe, int s, bool estimate_vapour) {
+  const int64_t n = a.nx1;
+  for (int64_t i = 1; i <= n; ++i) {
+    a.K1[i - 1] = std::exp(p(kAKVL1, i, 1) + p(kAKVL1, i, 2) / T_K + p(kAKVL1, i, 3) * Pe) / Pe;
+    a.K2[i - 1] = std::exp(p(kAKVL2, i, 1) + p(kAKVL2, i, 2) / T_K + p(kAKVL2, i, 3) * Pe) / Pe;
+  }
+  if (estimate_vapour) {
+    for (int64_t i = 0; i < n; ++i) {
+      const bool from_liquid1 = s == kLiquid1Only || (s != kLiquid2Only && a.X1[i] > a.X2[i]);
+      a.Y[i] = from_liquid1 ? std::min(1.0, a.K1[i] * a.X1[i]) : std::min(1.0, a.K2[i] * a.X2[i]);
+    }
+    if (!fractions(a.Y, a.ny, 12, a.status)) return false;
+  }
+  switch (s) {
+    case kLiquid1Only:
+      liquid_from_vapour(a.Y, a.K2, kAbsentLiquidMargin, a.X2, n);
+      if (!fractions(a.X2, a.nx2, 11, a.status)) return false;
+      break;
+    case kLiquid2Only:
+      liquid_from_vapour(a.Y, a.K1, kAbsentLiquidMargin, a.X1, n);
+      if (!fractions(a.X1, a.nx1, 9, a.status)) return false;
+      break;
+    case kNoLiquid:
+      liquid_from_vapour(a.Y, a.K2, 1.0, a.X2, n);
+      if (!fractions(a.X2, a.nx2, 11, a.status)) return false;
+      liquid_from_vapour(a.Y, a.K1, 1.0, a.X1, n);
+      if (!fractions(a.X1, a.nx1, 9, a.status)) return false;
+      break;
+    default:
+      break;
+  }
+  const double S1 = sum_of(a.X1, a.nx1), S2 = sum_of(a.X2, a.nx2), S3 = sum_of(a.Y, a.ny);
+  const double T = a.T;
+  *a.HL1 = liquid_enthalpy_at(p, kAHL1, a.X1, S1, T, n);
+  *a.HL2 = liquid_enthalpy_at(p, kAHL2, a.X2, S2, T, n);
+  double hv = 0.0;
+  for (int64_t i = 1; i <= n; ++i) hv += a.Y[i - 1] * (p(kAHV, i, 1) + p(kAHV, i, 2) * T + p(kAHV, i, 3) * Pe);
+  *a.HV = hv / std::max(S3, kSumFloor);
+  *a.MWL1 = molar_weight(p, 9, S1, n);
+  *a.MWL2 = molar_weight(p, 11, S2, n);
+  *a.MWV = molar_weight(p, 12, S3, n);
+  *a.RHOL1 = 1.0 / (p(kAVL1, 1, 1) + p(kAVL1, 1, 2) * T);
+  *a.RHOL2 = 1.0 / (p(kAVL2, 1, 1) + p(kAVL2, 1, 2) * T);
+  *a.DENL1 = *a.RHOL1 / *a.MWL1;
+  *a.DENL2 = *a.RHOL2 / *a.MWL2;
+  *a.DENV = Pe / (p(kAVV, 1, 1) + p(kAVV, 1, 2) * T + p(kAVV, 1, 3) * Pe) / T_K;
+  return true;
+}
+
+void warn_equal_densities(Args& a, int s) {
+  if (s != kTwoLiquids || !(std::fabs(*a.RHOL1 - *a.RHOL2) < kEqualDensities)) return;
+  message(severity_of(2),
+          "pFlash3_par-W-Liquid 1 and Liquid 2 mass densities are equal and both liquid phases are present\\n");
+  raise_status(a.status, 2);
+}
+
+void set_absent_markers(Args& a, int s) {
+  *a.abs1 = s == kLiquid2Only ? kAbsentMarker : 0.0;
+  *a.abs2 = s == kLiquid1Only ? kAbsentMarker : 0.0;
+}
+
+void flip_liquids(Args& a, Params& p, bool properties_ran) {
+  if (print_level_at_least(2)) {
+    message(severity_of(2), "pFlash3_par-W-Liquid phases have flipped around\\n");
+    raise_status(a.status, 2);
+  }
+  const int64_t n = a.nx1;
+  if (properties_ran) {
+    std::swap_ranges(a.X1, a.X1 + n, a.X2);
+    for (auto [one, two] : {std::pair{a.FL1, a.FL2}, std::pair{a.HL1, a.HL2}, std::pair{a.RHOL1, a.RHOL2},
+                            std::pair{a.DENL1, a.DENL2}, std::pair{a.MWL1, a.MWL2}})
+      std::swap(*one, *two);
+  }
+  for (int64_t k = 1; k <= 2; ++k) std::swap(p(kAVL1, 1, k), p(kAVL2, 1, k));
+  for (int64_t i = 1; i <= n; ++i) {
+    for (int64_t k = 1; k <= 2; ++k) std::swap(p(kAHL1, i, k), p(kAHL2, i, k));
+    std::swap(a.K1[i - 1], a.K2[i - 1]);
+    for (int64_t k = 1; k <= 3; ++k) std::swap(p(kAKVL1, i, k), p(kAKVL2, i, k));
+  }
+}
+
+void plan_tests(const Args& a, Params& p, double w) {
+  const bool liquid1 = *a.FL1 > kLiquidPresent, liquid2 = *a.FL2 > kLiquidPresent;
+  const bool vapour = 1.0 - *a.FL1 - *a.FL2 > kLiquidPresent;
+  p.test(kAVL1, liquid1);
+  p.test(kAVL2, liquid2);
+  p.test(kAVV, vapour);
+  p.test(kAHV, vapour);
+  p.test(kAKVL1, liquid1, w);
+  p.test(kAKVL2, liquid2, w);
+  p.test(kAHL1, liquid1);
+  p.test(kAHL2, liquid2);
+}
+
+void print_results(const char* label, const CallSetup& setup, const Args& a, bool with_molar) {
+  if (!print_level_at_least(2)) return;
+  print_scalar(label, "Liquid 1 Fraction", *a.FL1);
+  print_scalar(label, "Liquid 2 Fraction", *a.FL2);
+  print_vector(label, setup, "K Values/Liq 1", a.K1, a.nx1);
+  print_vector(label, setup, "K Values/Liq 2", a.K2, a.nx1);
+  const std::pair<const char*, const double*> scalars[] = {
+      {"Liquid 1 Enthalpy", a.HL1},      {"Liquid 2 Enthalpy", a.HL2},      {"Vapour Enthalpy", a.HV},
+      {"Liquid 1 Mass Density", a.RHOL1}, {"Liquid 2 Mass Density", a.RHOL2}, {"Liquid 1 Molar Density", a.DENL1},
+      {"Liquid 2 Molar Density", a.DENL2}, {"Vapour Molar Density", a.DENV},  {"Liquid 1 Molar Wt.", a.MWL1},
+      {"Liquid 2 Molar Wt.", a.MWL2},    {"Vapor Molar Wt.", a.MWV},
+  };
+  const std::size_t count = with_molar ? std::size(scalars) : 5;
+  for (std::size_t k = 0; k < count; ++k) print_scalar(label, scalars[k].first, *scalars[k].second);
+}
+
+}  // namespace lp::params::three_phase

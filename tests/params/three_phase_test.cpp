@@ -1,0 +1,235 @@
+// What pFlash3_par (LM55IF_GPL3PF) and flash3_par (LM55IF_GPL3PFKC, labelling by density) share,
+// end to end on the platform: the precall's data set and the host's slots reproduce the rigorous
+// values of all three phases, normal calls sign their movement, a reversed density order flips
+// every liquid quantity, and the stops leave the data sets alone.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "hostlink/messages.h"
+#include "params/three_phase_call.h"
+#include "procif/dataset_store.h"
+
+namespace lp::testing::e2e {
+namespace {
+
+struct Procedure {
+  const char* name;
+  LM55IF_Procedure* entry;
+  const char* criterion;   // nullptr: GPL3PF
+  double slot_T_shift;     // its kelvin offset short of the kernel's 273.15 (GPL3PF: the kernel's)
+  bool sign_follows;       // the sign changes at each refresh beyond tolerance
+  const char* allocation_failure;
+};
+
+const Procedure kProcedures[] = {
+    {"pFlash3_par", &LM55IF_GPL3PF, nullptr, 0.0, false, "Allocation  failure: pFlash3_par. System Error Code = 12."},
+    {"flash3_par", &LM55IF_GPL3PFKC, "Density", kOffsetDifference, true,
+     "Allocation failure in gpl3pfkc, system error code = 12"},
+};
+
+class ThreePhaseBoth : public ThreePhaseTest, public ::testing::WithParamInterface<Procedure> {
+ protected:
+  PackedCall make(const Context& c, const ThreePhaseState& s, int64_t itol = 0) {
+    return three_phase(c, s, itol, GetParam().criterion);
+  }
+  void call(PackedCall& p, int64_t icall) { p.call(GetParam().entry, icall); }
+  void time(double t) { options.answers[31] = {0, 0, t}; }
+  ThreePhaseState s;
+};
+
+TEST_P(ThreePhaseBoth, PrecallDataSetAndSlotsReproduceTheRigorousValuesOfTheThreePhases) {
+  Context c(kWaterButanolNitrogen, "PENG-ROB");
+  PackedCall p = make(c, s);
+  call(p, 1);
+  ASSERT_EQ(p.status, 1);
+  EXPECT_EQ(p.dataset(), 1.0);
+  EXPECT_EQ(p.state[16], 1.0);
+  EXPECT_EQ(p.state[0], 999.0);
+  EXPECT_EQ(p.outputs[2], 0.0);  // no absent liquid
+  EXPECT_EQ(p.outputs[3], 0.0);
+  EXPECT_TRUE(p.gaps_intact());
+
+  const ThreePhaseReference K_at = reference(c, s.T - GetParam().slot_T_shift, s);
+  const ThreePhaseReference at = reference(c, s.T - kOffsetDifference, s);
+  const int64_t n = c.n;
+  const std::vector<double> K1 = p.vec(kK1, n), K2 = p.vec(kK2, n);
+  for (std::size_t i = 0; i < K1.size(); ++i) {
+    EXPECT_NEAR(K1[i], K_at.l1.K[i], 1e-9 * K_at.l1.K[i]) << i;
+    EXPECT_NEAR(K2[i], K_at.l2.K[i], 1e-9 * K_at.l2.K[i]) << i;
+  }
+  EXPECT_NEAR(p.in(kHL1), at.l1.HL, 1e-9 * std::fabs(at.l1.HL));
+  EXPECT_NEAR(p.in(kHL2), at.l2.HL, 1e-9 * std::fabs(at.l2.HL));
+  EXPECT_NEAR(p.in(kHV3), at.l1.HV, 1e-9 * std::fabs(at.l1.HV));
+  EXPECT_NEAR(p.in(kRHOL1), at.l1.rhoL, 1e-9 * at.l1.rhoL);
+  EXPECT_NEAR(p.in(kRHOL2), at.l2.rhoL, 1e-9 * at.l2.rhoL);
+  EXPECT_NEAR(p.in(kDENL1), at.l1.rhoL / at.l1.MWL, 1e-9 * at.l1.rhoL / at.l1.MWL);
+  EXPECT_NEAR(p.in(kDENL2), at.l2.rhoL / at.l2.MWL, 1e-9 * at.l2.rhoL / at.l2.MWL);
+  EXPECT_NEAR(p.in(kDENV), at.l1.denV, 5e-8 * at.l1.denV);
+  EXPECT_NEAR(p.in(kMWL1), at.l1.MWL, 1e-12 * at.l1.MWL);
+  EXPECT_NEAR(p.in(kMWL2), at.l2.MWL, 1e-12 * at.l2.MWL);
+  EXPECT_NEAR(p.in(kMWV3), at.l1.MWV, 1e-12 * at.l1.MWV);
+  EXPECT_LT(p.in(kRHOL1), p.in(kRHOL2));  // the butanol-rich liquid is the lighter one
+
+  expect_data_set_reproduces(c, s, 1.0, GetParam().slot_T_shift);
+}
+
+TEST_P(ThreePhaseBoth, NormalCallsSignMovementAndReleaseEndsEverything) {
+  Context c(kWaterButanolNitrogen, "PENG-ROB");
+  PackedCall p = make(c, s);
+  call(p, 1);
+  ASSERT_EQ(p.dataset(), 1.0);
+  call(p, 0);  // the first normal call, at the same state
+  EXPECT_EQ(p.status, 1);
+  EXPECT_EQ(p.dataset(), 1.0);
+  EXPECT_EQ(p.state[0], 0.0);
+
+  ThreePhaseState moved = s;
+  moved.T = s.T + 5.0;
+  p.in(kT3) = moved.T;
+  call(p, 0);
+  EXPECT_EQ(p.status, 1);
+  EXPECT_EQ(p.dataset(), -1.0);
+  expect_data_set_reproduces(c, moved, p.dataset(), GetParam().slot_T_shift);
+
+  // Moved again: pFlash3_par returns -1 once more, flash3_par changes the sign back.
+  moved.T += 5.0;
+  p.in(kT3) = moved.T;
+  call(p, 0);
+  EXPECT_EQ(p.dataset(), GetParam().sign_follows ? 1.0 : -1.0);
+  call(p, 0);  // standing still keeps the sign the host passed back (flash3_par) or resets it
+  EXPECT_EQ(p.dataset(), 1.0);
+
+  call(p, 2);
+  EXPECT_EQ(p.status, 1);
+  EXPECT_EQ(datasets::store().count, 0);
+  int64_t status = 0;
+  k_values_of(1, s.T, s.P, 1.0, c.n, &status);
+  EXPECT_EQ(status, 4);
+}
+
+// The host hands back the liquids with their labels exchanged (the density order reversed
+// since the last call at the same split state): the procedure flips them back, so every liquid-1
+// quantity is again the butanol-rich liquid's, in the host's slots and in the data set.
+TEST_P(ThreePhaseBoth, ReversedDensityOrderFlipsEveryLiquidQuantity) {
+  for (int64_t level : {0, 2}) {
+    SCOPED_TRACE(level);
+    datasets::release_all();
+    sink.messages.clear();
+    time(1.0);
+    Context c(kWaterButanolNitrogen, "PENG-ROB");
+    PackedCall p = make(c, s);
+    call(p, 1);
+    call(p, 0);  // the first normal call starts the history: liquid 1 the lighter
+    ASSERT_EQ(p.status, 1);
+    const std::vector<double> K1 = p.vec(kK1, c.n), K2 = p.vec(kK2, c.n);
+    const double HL1 = p.in(kHL1), HL2 = p.in(kHL2), RHO1 = p.in(kRHOL1), RHO2 = p.in(kRHOL2);
+    const double DEN1 = p.in(kDENL1), DEN2 = p.in(kDENL2), MW1 = p.in(kMWL1), MW2 = p.in(kMWL2);
+
+    TK_PRINT_LEVEL = level;
+    ThreePhaseState swapped = s;
+    std::swap(swapped.x1, swapped.x2);
+    swapped.FL1 = 0.2;
+    swapped.FL2 = 0.4;
+    for (std::size_t i = 0; i < swapped.x1.size(); ++i) {
+      p.in(kX1, static_cast<int>(i)) = swapped.x1[i];
+      p.in(kX2, static_cast<int>(i)) = swapped.x2[i];
+    }
+    p.in(kFL1) = swapped.FL1;
+    p.in(kFL2) = swapped.FL2;
+    call(p, 0);
+    TK_PRINT_LEVEL = 0;
+    EXPECT_EQ(p.status, level >= 2 ? 2 : 1);
+    EXPECT_EQ(printed("pFlash3_par-W-Liquid phases have flipped around", lp::kSeverityInfo), level >= 2 ? 1 : 0);
+    EXPECT_EQ(p.vec(kX1, c.n), s.x1);
+    EXPECT_EQ(p.vec(kX2, c.n), s.x2);
+    EXPECT_EQ(p.in(kFL1), 0.4);
+    EXPECT_EQ(p.in(kFL2), 0.2);
+    const std::vector<double> K1_now = p.vec(kK1, c.n), K2_now = p.vec(kK2, c.n);
+    for (std::size_t i = 0; i < K1.size(); ++i) {
+      EXPECT_NEAR(K1_now[i], K1[i], 1e-12 * K1[i]) << i;
+      EXPECT_NEAR(K2_now[i], K2[i], 1e-12 * K2[i]) << i;
+    }
+    EXPECT_NEAR(p.in(kHL1), HL1, 1e-12 * std::fabs(HL1));
+    EXPECT_NEAR(p.in(kHL2), HL2, 1e-12 * std::fabs(HL2));
+    EXPECT_NEAR(p.in(kRHOL1), RHO1, 1e-12 * RHO1);
+    EXPECT_NEAR(p.in(kRHOL2), RHO2, 1e-12 * RHO2);
+    EXPECT_NEAR(p.in(kDENL1), DEN1, 1e-12 * DEN1);
+    EXPECT_NEAR(p.in(kDENL2), DEN2, 1e-12 * DEN2);
+    EXPECT_NEAR(p.in(kMWL1), MW1, 1e-12 * MW1);
+    EXPECT_NEAR(p.in(kMWL2), MW2, 1e-12 * MW2);
+    // Liquid index 1 of the data set is the butanol-rich liquid's still, so nothing moved.
+    EXPECT_EQ(p.dataset(), 1.0);
+    expect_data_set_reproduces(c, s, 1.0, GetParam().slot_T_shift);
+  }
+}
+
+TEST_P(ThreePhaseBoth, NormalCallWithoutADataSetIsRefusedAndWritesNone) {
+  const double no_number[] = {0.0, std::numeric_limits<double>::quiet_NaN(), 7.0};
+  for (double word : no_number) {
+    SCOPED_TRACE(word);
+    sink.messages.clear();
+    Context c(kWaterButanolNitrogen, "PENG-ROB");
+    PackedCall p = make(c, s);
+    p.state[16] = word;
+    call(p, 0);
+    EXPECT_EQ(p.status, 4);
+    EXPECT_EQ(printed(std::string(GetParam().name) + " not precalled", lp::kSeverityError), 1);
+    EXPECT_EQ(datasets::store().count, 0);
+  }
+}
+
+TEST_P(ThreePhaseBoth, StopsReportAndLeaveTheDataSetAlone) {
+  Context c(kWaterButanolNitrogen, "PENG-ROB");
+  {
+    SCOPED_TRACE("allocation failure");
+    PackedCall p = make(c, s);
+    datasets::store().allocations_before_failure = 1;
+    call(p, 1);
+    datasets::store().allocations_before_failure = -1;
+    EXPECT_EQ(p.status, 4);
+    EXPECT_EQ(printed(GetParam().allocation_failure, lp::kSeverityError), 1);
+  }
+  datasets::release_all();
+  PackedCall p = make(c, s);
+  call(p, 1);
+  ASSERT_EQ(p.status, 1);
+  const std::vector<double> K_before = k_values_of(1, s.T, s.P, 1.0, c.n);
+  {
+    SCOPED_TRACE("a vector length that is not the context's");
+    PackedCall q = make(c, s);
+    q.state = p.state;
+    q.sizes[1] = 2;  // X2
+    call(q, 0);
+    EXPECT_EQ(q.status, 4);
+    EXPECT_EQ(printed(std::string(GetParam().name) + "-F-Vector length 2 does not match"), 1);
+  }
+  {
+    SCOPED_TRACE("unknown host call record: the call ends, the first-call marker is cleared");
+    PackedCall q = make(c, s);
+    q.state = p.state;
+    q.record = 987654;
+    q.in(kT3) = s.T + 30.0;
+    call(q, 0);
+    EXPECT_EQ(q.status, 4);
+    EXPECT_EQ(q.state[0], 0.0);
+  }
+  {
+    SCOPED_TRACE("a liquid without composition on a normal call");
+    PackedCall q = make(c, s);
+    q.state = p.state;
+    q.state[0] = 0.0;
+    for (int i = 0; i < 3; ++i) q.in(kX2, i) = 0.0;
+    q.in(kT3) = s.T + 30.0;
+    call(q, 0);
+    EXPECT_EQ(q.status, 4);
+  }
+  EXPECT_EQ(k_values_of(1, s.T, s.P, 1.0, c.n), K_before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Procedures, ThreePhaseBoth, ::testing::ValuesIn(kProcedures),
+                         [](const ::testing::TestParamInfo<Procedure>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace lp::testing::e2e

@@ -2,14 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "hostlink/messages.h"
 #include "hostlink/options.h"
+#include "params/flash3_par.h"
+#include "params/liquid_split_call.h"
 #include "params/liquid_split_state.h"
+#include "params/work_block.h"
 #include "procif/unit_conversions.h"
 #include "rigorous/platform_bridge.h"
 #include "rigorous/salpar.h"
@@ -67,13 +69,39 @@ double enthalpy_to_host(const Variant& v, double h) {
   return TK_EnthalpyToHost(&h);
 }
 
-// SALPAR's kernel-order results in host order and host units.
-Params fitted_parameters(const Variant& v, const Blocks& b, const CallSetup& setup, const SalparResult& r,
-                         int64_t n) {
+// SALPAR's per-component results (kernel order) that the two procedures read, wherever they
+// are held.
+struct KernelVectors {
+  const double *hl1_a, *hl1_b, *hl2_a, *hl2_b, *kd_I, *kd_J, *mw;
+};
+
+KernelVectors in_result(const SalparResult& r) {
+  return {r.hl1_a.data(), r.hl1_b.data(), r.hl2_a.data(), r.hl2_b.data(), r.kd_I.data(), r.kd_J.data(), r.mw.data()};
+}
+
+// llekc_par keeps them in the shared work block (GPLAWS), at the places the three-phase
+// procedure gives them there: base and o1 the liquid-1 enthalpy, o2 and o3 the liquid-2 enthalpy,
+// o13 and o14 the distribution coefficients, o22 the molar weights.
+KernelVectors in_work_block(const SalparResult& r, int64_t base, int64_t n) {
+  const std::pair<int, const std::vector<double>*> placed[] = {{0, &r.hl1_a}, {1, &r.hl1_b},  {2, &r.hl2_a},
+                                                                {3, &r.hl2_b}, {13, &r.kd_I}, {14, &r.kd_J},
+                                                                {22, &r.mw}};
+  for (const auto& [k, v] : placed) std::copy(v->begin(), v->end(), HS_Real(base + k * n));
+  const auto at = [&](int k) { return static_cast<const double*>(HS_Real(base + k * n)); };
+  return {at(0), at(1), at(2), at(3), at(13), at(14), at(22)};
+}
+
+std::vector<double> in_host_order(const CallSetup& setup, const double* kernel, int64_t n) {
+  return host_order(setup, std::vector<double>(kernel, kernel + n));
+}
+
+// Into host order and host units.
+Params fitted_parameters(const Variant& v, const Blocks& b, const CallSetup& setup, const KernelVectors& k,
+                         const SalparResult& r, int64_t n) {
   Params p(v.layout, n);
-  const auto I = host_order(setup, r.kd_I), J = host_order(setup, r.kd_J);
-  const auto a1 = host_order(setup, r.hl1_a), b1 = host_order(setup, r.hl1_b);
-  const auto a2 = host_order(setup, r.hl2_a), b2 = host_order(setup, r.hl2_b);
+  const auto I = in_host_order(setup, k.kd_I, n), J = in_host_order(setup, k.kd_J, n);
+  const auto a1 = in_host_order(setup, k.hl1_a, n), b1 = in_host_order(setup, k.hl1_b, n);
+  const auto a2 = in_host_order(setup, k.hl2_a, n), b2 = in_host_order(setup, k.hl2_b, n);
   constexpr double c = kCelsiusOffset_K;
   for (int64_t i = 1; i <= n; ++i) {
     const auto u = static_cast<std::size_t>(i - 1);
@@ -86,81 +114,12 @@ Params fitted_parameters(const Variant& v, const Blocks& b, const CallSetup& set
   }
   liquid_volume_to_host(r.vl1_a, r.vl1_b, p, b.avl1);
   liquid_volume_to_host(r.vl2_a, r.vl2_b, p, b.avl2);
-  molar_weights_to_host(setup, r.mw, p, b.mw);
+  const auto mw = in_host_order(setup, k.mw, n);
+  for (int64_t i = 1; i <= n; ++i) p(b.mw, i, 1) = mw[static_cast<std::size_t>(i - 1)];
   return p;
 }
 
-// ---- Key components ------------------------------------------------------------------------
-
-// Positions of the matched key components: in kernel order (x1, x2) and in host order (X1, X2),
-// 0 where no component of the call has the key's name.
-struct KeyMap {
-  std::vector<int64_t> kernel, host;
-};
-
-// The 8-character platform name against a blank-padded field of `length` characters.
-bool same_name(const char* name8, const char* field, int64_t length) {
-  const int64_t span = std::max<int64_t>(8, length);
-  for (int64_t c = 0; c < span; ++c) {
-    const char from_name = c < 8 ? name8[c] : ' ';
-    const char from_field = c < length ? field[c] : ' ';
-    if (from_name != from_field) return false;
-  }
-  return true;
-}
-
-KeyMap key_map(const CallSetup& setup, const Labelling& l, int64_t n) {
-  const auto count = static_cast<std::size_t>(l.nkeys);
-  KeyMap m{std::vector<int64_t>(count, 0), std::vector<int64_t>(count, 0)};
-  for (int64_t i = 1; i <= n; ++i) {
-    int64_t component = setup.component_list()[i - 1];
-    char name[8];
-    TK_GetComponentInfo(&component, name, 8);
-    for (std::size_t j = 0; j < count; ++j)
-      if (same_name(name, l.keys + static_cast<int64_t>(j) * l.key_length, l.key_length)) {
-        m.kernel[j] = i;
-        m.host[j] = setup.component_map()[i - 1];
-        break;
-      }
-  }
-  return m;
-}
-
-double key_sum(const std::vector<int64_t>& positions, const double* v) {
-  double s = 0.0;
-  for (int64_t k : positions)
-    if (k > 0) s += v[k - 1];
-  return s;
-}
-
 // ---- The liquid-split test -----------------------------------------------------------------
-
-// EQ_LiquidSplit on a copy of feed, with the compositions at work words 1 and 3 and its work
-// space laid out in work (split_work_words(n) reals). Returns the return code; beta receives the
-// solver's liquid-1 fraction.
-int64_t liquid_split(const CallSetup& setup, int64_t n, const KernelState& at, double r, const double* feed,
-                     double* work, double& beta) {
-  double* fractions = work;  // r, 1 - r and the third phase fraction, consecutive
-  fractions[0] = r;
-  fractions[1] = 1.0 - r;
-  fractions[2] = 0.0;
-  double* z = work + 3;
-  std::copy(feed, feed + n, z);
-  double* next = z + n;
-  double* w[35];  // arguments 12 to 46
-  for (int arg = 12; arg <= 46; ++arg) {
-    w[arg - 12] = next;
-    next += arg == 16 ? 1 : (arg == 18 || arg == 19) ? n + 1 : arg == 37 ? n * n : arg == 42 ? 2 * n : n;
-  }
-  int64_t rc = 0;
-  EQ_LiquidSplit(&n, &at.T_K, &at.P_Pa, &fractions[0], &fractions[1], &rc, setup.component_list(),
-                 setup.option_record(), z, work_vector(1), work_vector(3), w[0], w[1], w[2], w[3], w[4], w[5], w[6],
-                 w[7], w[8], w[9], w[10], w[11], w[12], w[13], w[14], w[15], w[16], w[17], w[18], w[19], w[20],
-                 w[21], w[22], w[23], w[24], w[25], w[26], w[27], w[28], w[29], w[30], w[31], w[32], w[33], w[34],
-                 &fractions[2]);
-  beta = fractions[0];
-  return rc;
-}
 
 void raise_status(int64_t* status, int64_t to) { *status = std::max(*status, to); }
 
@@ -168,53 +127,47 @@ void raise_status(int64_t* status, int64_t to) { *status = std::max(*status, to)
 // x2 (work words 1 and 3) and the fractions at words 9 and 11 describe the liquids as labelled.
 // False at status 4.
 bool test_for_split(const Variant& v, LiquidLiquid& a, const CallSetup& setup, const KernelState& at,
-                    const KeyMap* keys, SplitChoice choice, int& s, bool& exchanged, int64_t* status) {
+                    const KeyComponents* keys, SplitChoice choice, int& s, bool& exchanged, int64_t* status) {
   const int64_t n = a.NX1;
   const double r = liquid1_share(*a.FL1, *a.FL2);
   const int feed_liquid = v.second_variant ? (*a.FL1 > *a.FL2 ? 1 : 2) : choice.feed_liquid;
-  double beta = r;
-  int64_t rc = 0;
+  const double* feed = work_vector(feed_liquid == 1 ? 1 : 3);
+  SplitOutcome o;
   if (v.second_variant) {  // the work space in the host's store
     StoreBlocks block;
     int64_t offset = 0;
-    if (const int64_t code = block.reserve_real(split_work_words(n), offset); code != HS_OK) {
+    if (const int64_t code = block.reserve_real(liquid_split_work_words(n), offset); code != HS_OK) {
       message(kSeverityError, v.spec.allocation_failure_text, &code);
       *status = 4;
       return false;
     }
-    rc = liquid_split(setup, n, at, r, work_vector(feed_liquid == 1 ? 1 : 3), HS_Real(offset), beta);
+    o = liquid_split(setup, n, at.T_K, at.P_Pa, r, feed, HS_Real(offset));
   } else {
-    std::vector<double> work(static_cast<std::size_t>(split_work_words(n)), 0.0);
-    rc = liquid_split(setup, n, at, r, work_vector(feed_liquid == 1 ? 1 : 3), work.data(), beta);
+    std::vector<double> work(static_cast<std::size_t>(liquid_split_work_words(n)), 0.0);
+    o = liquid_split(setup, n, at.T_K, at.P_Pa, r, feed, work.data());
   }
 
-  if (v.split_report_prefix && print_level_at_least(2) && (rc == 1 || rc >= 2)) {
-    const std::string text = std::string(v.split_report_prefix) +
-                             (rc == 1 ? ": Liquid phase split established." : ": Single Liquid phase established.") +
-                             "(Return code from EQ_LiquidSplit is %d).\\n";
+  const int64_t rc = o.return_code;
+  if (v.split_report_prefix && print_level_at_least(2) && (rc == kSplitFound || rc >= kSplitNone)) {
+    const std::string text =
+        std::string(v.split_report_prefix) +
+        (rc == kSplitFound ? ": Liquid phase split established." : ": Single Liquid phase established.") +
+        "(Return code from EQ_LiquidSplit is %d).\\n";
     message(kSeverityInfo, text.c_str(), &rc);
   }
-  int64_t count = n;
-  if (rc == 1) {
+  if (rc == kSplitFound) {
     s = kTwoLiquids;
-    exchanged = keys ? key_sum(keys->kernel, work_vector(3)) < key_sum(keys->kernel, work_vector(1))
-                     : split_exchanges_liquids(beta, r);
-    if (exchanged) std::swap_ranges(work_vector(1), work_vector(1) + n, work_vector(3));
-    TK_KernelToHostOrder(&count, setup.component_map(), work_vector(1), a.X1);
-    TK_KernelToHostOrder(&count, setup.component_map(), work_vector(3), a.X2);
-    TK_FlowsToFractions(&count, a.X1, work_vector(9), status);
-    if (*status == 4) return false;
-    TK_FlowsToFractions(&count, a.X2, work_vector(11), status);
-    if (*status == 4) return false;
+    exchanged = keys ? keys->sum(work_vector(3), true) < keys->sum(work_vector(1), true)
+                     : split_exchanges_liquids(o.beta, r);
+    if (exchanged) exchange_kernel_liquids(n);
+    if (!liquids_to_host(setup, n, a.X1, a.X2, status)) return false;
   } else {
-    // Whatever the solver left in the compositions is undone.
-    if (v.second_variant && rc >= 3) raise_status(status, 2);
-    TK_HostToKernelOrder(&count, setup.component_map(), work_vector(9), work_vector(1));
-    TK_HostToKernelOrder(&count, setup.component_map(), work_vector(11), work_vector(3));
+    if (v.second_variant && rc > kSplitNone) raise_status(status, 2);
+    liquids_from_fractions(setup, n);
   }
   if (v.second_variant) {
-    *a.FL1 = exchanged ? 1.0 - beta : beta;
-    *a.FL2 = exchanged ? beta : 1.0 - beta;
+    *a.FL1 = exchanged ? 1.0 - o.beta : o.beta;
+    *a.FL2 = exchanged ? o.beta : 1.0 - o.beta;
   }
   return true;
 }
@@ -314,10 +267,6 @@ double output_value(const LiquidLiquid& a, Output o) {
 
 }  // namespace
 
-bool labels_by_density(const char* criterion, int64_t length) {
-  return length >= 7 && std::memcmp(criterion, "Density", 7) == 0;
-}
-
 void relinearise_inverse(double& a, double& b, double T) {
   const double K = std::max(a + b * T, kKllFloor);
   const double a_new = (a + 2.0 * b * T) / K / K;
@@ -328,6 +277,9 @@ void relinearise_inverse(double& a, double& b, double T) {
 void fit_liquid_liquid(const Variant& v, LiquidLiquid& a, const Labelling* labelling, double* dataset,
                        int64_t* status, const int64_t* host_call_record, double* state, int64_t icall) {
   const ProcedureSpec& spec = v.spec;
+  // llekc_par: the shared work block first of all, whatever ICALL asks of it (2 releases it).
+  int64_t base = 0, offsets[kWorkBlockVectors - 1];
+  if (v.second_variant) work_block_offsets(a.NX1, base, offsets, icall);
   const CallStart start = begin_call(spec, icall, state, status);
   if (start.released) return;
   // pLLE_par clears the first-call marker on every way out, llekc_par as soon as it is read.
@@ -354,6 +306,11 @@ void fit_liquid_liquid(const Variant& v, LiquidLiquid& a, const Labelling* label
     return;
   }
   const int64_t n = a.NX1;
+  if (v.second_variant && !work_block_ready(n, base)) {
+    message(kSeverityError, spec.allocation_failure_text, &work_block().last_code);
+    *status = 4;
+    return;
+  }
   if (print_level_at_least(2)) {
     print_inputs(v.input_label, 1, a.T, a.P, setup, a.X1, a.NX1);
     print_inputs(v.input_label, 8, a.T, a.P, setup, a.X2, a.NX2);
@@ -361,7 +318,8 @@ void fit_liquid_liquid(const Variant& v, LiquidLiquid& a, const Labelling* label
   const KernelState at = kernel_state(v, a.T, a.P);
   if (!fractions_in_kernel_order(setup, a.X1, n, 9, 1, status)) return;
   if (!fractions_in_kernel_order(setup, a.X2, n, 11, 3, status)) return;
-  const KeyMap keys = by_keys ? key_map(setup, *labelling, n) : KeyMap{};
+  const KeyComponents keys = by_keys ? key_components(setup, n, labelling->keys, labelling->nkeys, labelling->key_length)
+                                     : KeyComponents{};
 
   const SplitChoice choice = choose_split_state(*a.FL1, *a.FL2, a.X1, a.X2, n, v.distinct_liquids);
   int s = choice.state;
@@ -378,7 +336,7 @@ void fit_liquid_liquid(const Variant& v, LiquidLiquid& a, const Labelling* label
   salpar(in, r, *status);
   if (*status == 4) return;
   const Blocks b = blocks_of(v.layout);
-  Params p = fitted_parameters(v, b, setup, r, n);
+  Params p = fitted_parameters(v, b, setup, v.second_variant ? in_work_block(r, base, n) : in_result(r), r, n);
   print_parameters(v.parameter_label, setup, p);
 
   // The host values are recomputed on the first call and whenever there is more than one
@@ -395,8 +353,7 @@ void fit_liquid_liquid(const Variant& v, LiquidLiquid& a, const Labelling* label
 
   FlipDecision d{false, s};
   if (by_keys) {
-    const double S1k = key_sum(keys.host, a.X1), S2k = key_sum(keys.host, a.X2);
-    d.flip = (s == kTwoLiquids && S2k < S1k) || (s == kLiquid1Only && S1k > 0.5) || (s == kLiquid2Only && S2k < 0.5);
+    d.flip = key_components_flip(s, keys.sum(a.X1, false), keys.sum(a.X2, false));
     if (d.flip && (s == kLiquid1Only || s == kLiquid2Only)) d.state = -s;
   } else {
     const bool from = start.first_call ? f0 : v.second_variant && exchanged;

@@ -74,9 +74,6 @@ struct Labelling {
   double* ABS2 = nullptr;
 };
 
-// "Density" in the first seven characters of the criterion (exactly, case as written).
-bool labels_by_density(const char* criterion, int64_t length);
-
 // The whole call. dataset: the data-set number output; labelling: llekc_par's, nullptr for
 // pLLE_par.
 void fit_liquid_liquid(const Variant& v, LiquidLiquid& a, const Labelling* labelling, double* dataset,
@@ -87,9 +84,5 @@ void fit_liquid_liquid(const Variant& v, LiquidLiquid& a, const Labelling* label
 // kKllFloor, as in the inversion of KLL.
 inline constexpr double kKllFloor = 1e-15;
 void relinearise_inverse(double& a, double& b, double T);
-
-// Words of the liquid-split solver's work space for n components (the fractions, the feed and
-// arguments 12 to 46 of EQ_LiquidSplit as consecutive slices).
-inline constexpr int64_t split_work_words(int64_t n) { return n * (n + 37) + 5; }
 
 }  // namespace lp::params::lle

@@ -8,6 +8,7 @@
 
 #include "hostlink/export_guard.h"
 #include "localprops/host_abi.h"
+#include "params/flash3_par.h"
 #include "params/liquid_liquid_fit.h"
 #include "params/liquid_split_state.h"
 #include "procif/entry_point.h"
@@ -74,7 +75,7 @@ extern "C" void GPLLLEKC(const double* T, const double* P, double* X1, const int
     lp::params::lle::LiquidLiquid a{*T,   *P,   X1,    *NX1,  X2,    *NX2,  FL1,   FL2,  KLL,
                                     *NKLL, HL1, HL2,   RHOL1, RHOL2, DENL1, DENL2, MWL1, MWL2};
     lp::params::lle::Labelling labels;
-    labels.by_density = lp::params::lle::labels_by_density(CRIT, crit_length);
+    labels.by_density = lp::params::labels_by_density(CRIT, crit_length);
     labels.keys = KEYS;
     labels.nkeys = *NKEYS;
     labels.key_length = key_length;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "params/end_to_end.h"
+#include "params/work_block.h"
 
 namespace lp::testing::e2e {
 
@@ -28,6 +29,16 @@ struct PlatformSplit {
 
 class LiquidsTest : public EndToEndTest {
  protected:
+  // llekc_par's work block lives for the life of the module; each test's platform is new.
+  void SetUp() override {
+    EndToEndTest::SetUp();
+    params::reset_work_block();
+  }
+  void TearDown() override {
+    params::reset_work_block();
+    EndToEndTest::TearDown();
+  }
+
   static constexpr int64_t kText = 40;
 
   // A packed call; crit and keys are given for llekc_par (its inputs 16 and 17 and size entry 4).

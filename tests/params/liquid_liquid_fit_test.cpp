@@ -1,11 +1,9 @@
-// The arithmetic the liquid-liquid procedures share: the tangent of 1/Kd that a flip stores, and
-// the labelling criterion.
+// The arithmetic the liquid-liquid procedures share: the tangent of 1/Kd that a flip stores.
 #include "params/liquid_liquid_fit.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <string>
 
 namespace lp::params::lle {
 namespace {
@@ -31,17 +29,6 @@ TEST(RelineariseInverse, GivesTheTangentOfTheReciprocal) {
   EXPECT_TRUE(std::isfinite(a));
   EXPECT_TRUE(std::isfinite(b));
   EXPECT_DOUBLE_EQ(b, -0.5 / (kKllFloor * kKllFloor));
-}
-
-TEST(LabelsByDensity, FirstSevenCharactersAsWritten) {
-  struct Case {
-    std::string crit;
-    bool density;
-  } cases[] = {{"Density", true},        {"Density                                 ", true},
-               {"Density of the liquids", true}, {"density", false},
-               {"DENSITY", false},       {" Density", false},
-               {"Densit", false},        {"Key components", false}};
-  for (const Case& k : cases) EXPECT_EQ(labels_by_density(k.crit.data(), static_cast<int64_t>(k.crit.size())), k.density) << k.crit;
 }
 
 }  // namespace

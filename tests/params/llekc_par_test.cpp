@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "params/liquid_liquid_call.h"
+#include "params/work_block.h"
 #include "procif/dataset_store.h"
 
 namespace lp::testing::e2e {
@@ -196,6 +197,33 @@ TEST_F(LlekcTest, FirstCallMarkerIsClearedWhenReadAndThePrecallKeepsIt) {
   plle.state[0] = 999.0;
   plle.call(&LM55IF_GPLLLE, 1);
   EXPECT_EQ(plle.state[0], 0.0);
+}
+
+// The SALPAR results go through the work block shared with flash3_par: the call reserves it for
+// its component count, a larger call grows it, and the release call gives it back.
+TEST_F(LlekcTest, SharedWorkBlockFollowsTheCallsAndGoesWithTheRelease) {
+  PackedCall call = llekc(*c, light, heavy, 0.5, 0.5);
+  call.call(&LM55IF_GPLLLEKC, 1);
+  ASSERT_EQ(call.status, 1);
+  EXPECT_NE(params::work_block().handle, 0);
+  EXPECT_EQ(params::work_block().components, 3);
+  const int64_t handle = params::work_block().handle;
+  call.call(&LM55IF_GPLLLEKC, 0);
+  EXPECT_EQ(params::work_block().handle, handle);  // found again, not reserved anew
+
+  Context four({"WATER", "HEXANE", "BENZENE", "PROPANE"}, "PENG-ROB");
+  PackedCall larger = llekc(four, {0.4, 0.3, 0.2, 0.1}, {0.4, 0.3, 0.2, 0.1}, 1.0, 0.0);
+  larger.call(&LM55IF_GPLLLEKC, 1);
+  EXPECT_EQ(larger.status, 1);
+  EXPECT_EQ(params::work_block().components, 4);
+  // The fit read back from the block is the fit: the data set reproduces the host's values.
+  const std::vector<double> K = kll_values(kT_C, larger.dataset(), 4), KLL = larger.vec(kKLL, 4);
+  for (std::size_t i = 0; i < K.size(); ++i) EXPECT_NEAR(K[i], KLL[i], 1e-12 * KLL[i]);
+
+  larger.call(&LM55IF_GPLLLEKC, 2);
+  EXPECT_EQ(larger.status, 1);
+  EXPECT_EQ(params::work_block().handle, 0);
+  EXPECT_EQ(datasets::store().count, 0);
 }
 
 TEST_F(LlekcTest, PrintsAndRefusals) {

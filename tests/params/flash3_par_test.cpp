@@ -1,0 +1,242 @@
+// flash3_par's own behaviour through LM55IF_GPL3PFKC and GPLAWS: the work block's life, the
+// labelling by key components, the data-set number's sign that follows the host's, the density
+// labelling that waits for the time to start, and the vapour guess of the first call.
+#include "params/flash3_par.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+
+#include "params/three_phase_call.h"
+#include "params/work_block.h"
+#include "procif/dataset_store.h"
+
+namespace lp::testing::e2e {
+namespace {
+
+class Flash3KcTest : public ThreePhaseTest {
+ protected:
+  void SetUp() override {
+    ThreePhaseTest::SetUp();
+    params::reset_work_block();
+  }
+  void TearDown() override {
+    params::reset_work_block();
+    ThreePhaseTest::TearDown();
+  }
+  ThreePhaseState s;
+};
+
+struct Offsets {
+  int64_t base = 0;
+  std::array<int64_t, 22> o{};
+  void call(int64_t n, int64_t icall) {
+    GPLAWS(&n, &base, &o[0], &o[1], &o[2], &o[3], &o[4], &o[5], &o[6], &o[7], &o[8], &o[9], &o[10], &o[11], &o[12],
+           &o[13], &o[14], &o[15], &o[16], &o[17], &o[18], &o[19], &o[20], &o[21], &icall);
+  }
+  bool evenly_spaced(int64_t n) const {
+    for (int k = 1; k <= 22; ++k)
+      if (o[static_cast<std::size_t>(k - 1)] != base + k * n) return false;
+    return true;
+  }
+};
+
+TEST_F(Flash3KcTest, WorkBlockIsReservedGrownFoundAgainAndReleased) {
+  Offsets w;
+  w.call(4, 1);  // the first caller reserves 25 * 4 words
+  ASSERT_GT(w.base, 0);
+  EXPECT_TRUE(w.evenly_spaced(4));
+  const int64_t handle = params::work_block().handle;
+  *HS_Real(w.base + 25 * 4 - 1) = 7.5;  // the last word is the block's
+
+  Offsets fewer;
+  fewer.call(3, 1);  // fewer components: the same block, spaced for 3
+  EXPECT_EQ(fewer.base, w.base);
+  EXPECT_EQ(params::work_block().handle, handle);
+  EXPECT_TRUE(fewer.evenly_spaced(3));
+
+  Offsets more;
+  more.call(6, 0);  // more components: a new, larger block
+  EXPECT_NE(params::work_block().handle, handle);
+  EXPECT_EQ(HS_Locate(&handle), 0);
+  EXPECT_EQ(params::work_block().components, 6);
+  EXPECT_TRUE(more.evenly_spaced(6));
+
+  Offsets located;
+  located.call(6, 99);
+  EXPECT_EQ(located.base, more.base);
+
+  const int64_t last = params::work_block().handle;
+  Offsets released;
+  released.base = 1000;
+  released.call(6, 2);
+  EXPECT_EQ(params::work_block().handle, 0);
+  EXPECT_EQ(HS_Locate(&last), 0);
+  // Without a block the release leaves the base the caller passed, offsets from it.
+  released.call(5, 2);
+  EXPECT_EQ(released.base, 1000);
+  EXPECT_TRUE(released.evenly_spaced(5));
+
+  Offsets again;
+  again.call(2, 99);  // 99 with no block reserves one
+  EXPECT_GT(again.base, 0);
+  EXPECT_NE(params::work_block().handle, 0);
+}
+
+TEST_F(Flash3KcTest, WorkBlockRefusesANegativeCountAndReplacesALostBlock) {
+  Offsets w;
+  w.call(-3, 1);
+  EXPECT_EQ(params::work_block().handle, 0);
+  EXPECT_EQ(w.base, 0);
+  // A block that went away with the platform's store is reserved anew, not used at offset 0.
+  w.call(3, 1);
+  const int64_t handle = params::work_block().handle;
+  HS_Release(&handle);
+  w.call(3, 0);
+  EXPECT_GT(w.base, 0);
+  EXPECT_NE(params::work_block().handle, handle);
+}
+
+// Liquid 2 is the liquid richer in the key components, whatever the densities; a text other
+// than "Density" (the first seven characters, as written) selects them.
+TEST_F(Flash3KcTest, KeyComponentsGatherInLiquid2) {
+  struct Case {
+    const char* criterion;
+    std::vector<std::string> keys;
+    bool flip;
+  } cases[] = {
+      {"density", {"BUTANOL"}, true},           // liquid 1 is the butanol-rich one: exchanged
+      {"Keys", {"NOTHERE", "WATER"}, false},    // water gathers in liquid 2 already
+      {"Keys", {"NOTHERE"}, false},             // no key found: two liquids never flip
+      {"Density by mass", {"BUTANOL"}, false},  // density labelling, time not started: no flip
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.criterion);
+    datasets::release_all();
+    Context c(kWaterButanolNitrogen, "PENG-ROB");
+    PackedCall p = three_phase(c, s, 0, k.criterion, k.keys);
+    p.call(&LM55IF_GPL3PFKC, 1);
+    ASSERT_EQ(p.status, 1);
+    EXPECT_EQ(p.vec(kX1, c.n), k.flip ? s.x2 : s.x1);
+    EXPECT_EQ(p.vec(kX2, c.n), k.flip ? s.x1 : s.x2);
+    ThreePhaseState labelled = s;
+    if (k.flip) std::swap(labelled.x1, labelled.x2);
+    expect_data_set_reproduces(c, labelled, 1.0, kOffsetDifference);
+  }
+}
+
+// A lone water and butanol liquid splits (the solver's liquid 1, the larger, is butanol-rich):
+// by key components the liquid richer in the keys becomes liquid 2, by density the solver's
+// liquid 1 stays liquid 1 for a host share above 0.5.
+TEST_F(Flash3KcTest, ASplitPutsTheKeysInLiquid2) {
+  struct Case {
+    const char* criterion;
+    std::vector<std::string> keys;
+    int butanol_rich;  // the liquid that ends butanol-rich
+  } cases[] = {{"Keys", {"WATER"}, 1}, {"Keys", {"BUTANOL"}, 2}, {"Density", {"BUTANOL"}, 1}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.keys[0] + " " + k.criterion);
+    datasets::release_all();
+    Context c(kWaterButanolNitrogen, "PENG-ROB");
+    ThreePhaseState one = s;
+    one.x1 = one.x2 = {0.5, 0.5, 0.0};
+    one.FL1 = 0.6;
+    one.FL2 = 0.0;
+    PackedCall p = three_phase(c, one, 0, k.criterion, k.keys);
+    p.call(&LM55IF_GPL3PFKC, 1);
+    ASSERT_EQ(p.status, 1);
+    EXPECT_GT(p.vec(k.butanol_rich == 1 ? kX1 : kX2, c.n)[1], 0.85);
+    EXPECT_GT(p.vec(k.butanol_rich == 1 ? kX2 : kX1, c.n)[0], 0.85);
+  }
+}
+
+// A lone water-rich liquid with the key WATER is labelled liquid 2: ABS1 marks liquid 1 absent.
+TEST_F(Flash3KcTest, ALoneLiquidRichInTheKeysIsLiquid2) {
+  Context c(kWaterButanolNitrogen, "PENG-ROB");
+  ThreePhaseState one = s;
+  one.x1 = {1.0, 0.0, 0.0};  // water alone: no split
+  one.FL1 = 0.5;
+  one.FL2 = 0.0;
+  PackedCall p = three_phase(c, one, 0, "Keys", {"WATER"});
+  p.call(&LM55IF_GPL3PFKC, 1);
+  ASSERT_EQ(p.status, 1);
+  EXPECT_EQ(p.outputs[2], 0.1);
+  EXPECT_EQ(p.outputs[3], 0.0);
+  EXPECT_EQ(p.vec(kX2, c.n), one.x1);
+  EXPECT_EQ(p.in(kFL1), 0.0);
+  EXPECT_EQ(p.in(kFL2), 0.5);
+}
+
+TEST_F(Flash3KcTest, KeyComponentMapFollowsTheComponentNames) {
+  Context c(kWaterButanolNitrogen, "PENG-ROB");
+  const std::string keys = pad("NITROGEN") + pad("WATER") + pad("WATER") + pad("water");
+  const params::KeyComponents k = params::key_components(c.setup, c.n, keys.data(), 4, 40);
+  EXPECT_EQ(k.host, (std::vector<int64_t>{2, 0, -1, -1}));  // a component goes to its first key only
+  const std::vector<double> host = {0.25, 0.5, 0.125};
+  EXPECT_EQ(k.sum(host.data(), false), 0.375);
+  const std::vector<double> kernel = c.kernel(host);
+  EXPECT_EQ(k.sum(kernel.data(), true), 0.375);
+  EXPECT_TRUE(params::labels_by_density("Density", 7));
+  EXPECT_FALSE(params::labels_by_density("Densit", 6));
+  EXPECT_FALSE(params::key_components_flip(-1, 0.0, 0.5));
+  EXPECT_TRUE(params::key_components_flip(-1, 0.0, 0.4));
+  EXPECT_TRUE(params::key_components_flip(1, 0.6, 0.0));
+  EXPECT_FALSE(params::key_components_flip(0, 1.0, 0.0));
+}
+
+// The host passes the data-set number back with its sign; each refresh beyond tolerance changes
+// it, standing still keeps it, and a number that is not the data set's is replaced.
+TEST_F(Flash3KcTest, DataSetNumberSignFollowsTheHost) {
+  Context c(kWaterButanolNitrogen, "PENG-ROB");
+  PackedCall p = three_phase(c, s, 0, "Density");
+  p.call(&LM55IF_GPL3PFKC, 1);
+  ASSERT_EQ(p.dataset(), 1.0);
+  p.outputs[1] = -1.0;
+  p.call(&LM55IF_GPL3PFKC, 0);
+  EXPECT_EQ(p.dataset(), -1.0);
+  p.in(kT3) = s.T + 5.0;
+  p.call(&LM55IF_GPL3PFKC, 0);
+  EXPECT_EQ(p.dataset(), 1.0);
+  p.outputs[1] = 5.0;
+  p.call(&LM55IF_GPL3PFKC, 0);
+  EXPECT_EQ(p.dataset(), 1.0);
+}
+
+// At time 0 the density labelling is held: a reversal of the density order does not flip.
+TEST_F(Flash3KcTest, DensityLabellingWaitsForTheTimeToStart) {
+  Context c(kWaterButanolNitrogen, "PENG-ROB");
+  PackedCall p = three_phase(c, s, 0, "Density");
+  p.call(&LM55IF_GPL3PFKC, 1);
+  p.call(&LM55IF_GPL3PFKC, 0);
+  for (std::size_t i = 0; i < s.x1.size(); ++i) {
+    p.in(kX1, static_cast<int>(i)) = s.x2[i];
+    p.in(kX2, static_cast<int>(i)) = s.x1[i];
+  }
+  p.call(&LM55IF_GPL3PFKC, 0);
+  EXPECT_EQ(p.status, 1);
+  EXPECT_EQ(p.vec(kX1, c.n), s.x2);
+  EXPECT_GT(p.in(kRHOL1), p.in(kRHOL2));
+}
+
+// The first call with no vapour composition takes the overall liquid, and the results print
+// with the molar densities and molar weights.
+TEST_F(Flash3KcTest, FirstCallVapourGuessIsTheOverallLiquid) {
+  Context c(kWaterButanolNitrogen, "PENG-ROB");
+  ThreePhaseState empty = s;
+  empty.y = {0.0, 0.0, 0.0};
+  PackedCall p = three_phase(c, empty, 0, "Density");
+  p.state[0] = 999.0;
+  TK_PRINT_LEVEL = 2;
+  p.call(&LM55IF_GPL3PFKC, 1);
+  TK_PRINT_LEVEL = 0;
+  ASSERT_EQ(p.status, 1);
+  const std::vector<double> Y = p.vec(kY3, c.n);
+  for (std::size_t i = 0; i < Y.size(); ++i) EXPECT_EQ(Y[i], s.FL1 * s.x1[i] + s.FL2 * s.x2[i]) << i;
+  EXPECT_EQ(p.state[0], 999.0);  // left for the first normal call
+  EXPECT_TRUE(platform_printed("Vapor Molar Wt."));
+  EXPECT_TRUE(platform_printed("flash3_par/Liq 2"));
+}
+
+}  // namespace
+}  // namespace lp::testing::e2e

@@ -318,8 +318,8 @@ void fit_liquid_liquid(const Variant& v, LiquidLiquid& a, const Labelling* label
   const KernelState at = kernel_state(v, a.T, a.P);
   if (!fractions_in_kernel_order(setup, a.X1, n, 9, 1, status)) return;
   if (!fractions_in_kernel_order(setup, a.X2, n, 11, 3, status)) return;
-  const KeyComponents keys = by_keys ? key_components(setup, n, labelling->keys, labelling->nkeys, labelling->key_length)
-                                     : KeyComponents{};
+  const KeyComponents keys =
+      by_keys ? key_components(setup, n, labelling->keys, labelling->nkeys, labelling->key_length) : KeyComponents{};
 
   const SplitChoice choice = choose_split_state(*a.FL1, *a.FL2, a.X1, a.X2, n, v.distinct_liquids);
   int s = choice.state;

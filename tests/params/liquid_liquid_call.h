@@ -18,7 +18,9 @@
 namespace lp::testing::e2e {
 
 // Inputs of LM55IF_GPLLLE and LM55IF_GPLLLEKC, 1-based, as PackedCall::in takes them.
-enum LiquidsInput { kLT = 1, kLP, kX1, kX2, kFL1, kFL2, kKLL, kHL1, kHL2, kRHOL1, kRHOL2, kDENL1, kDENL2, kMWL1, kMWL2 };
+enum LiquidsInput {
+  kLT = 1, kLP, kX1, kX2, kFL1, kFL2, kKLL, kHL1, kHL2, kRHOL1, kRHOL2, kDENL1, kDENL2, kMWL1, kMWL2
+};
 
 // Two liquids of the platform's own split of a feed, host order.
 struct PlatformSplit {
@@ -143,7 +145,9 @@ class LiquidsTest : public EndToEndTest {
   double enthalpy_of(int64_t phase, double T, const std::vector<double>& z, double ds) {
     return evaluate(&LM55IF_GPPLEX, {T}, &z, {ds}, &phase);
   }
-  double density_of(int64_t phase, double T, double ds) { return evaluate(&LM55IF_GPPLDX, {T, ds}, nullptr, {}, &phase); }
+  double density_of(int64_t phase, double T, double ds) {
+    return evaluate(&LM55IF_GPPLDX, {T, ds}, nullptr, {}, &phase);
+  }
 };
 
 // Water, n-hexane and benzene at 25 C and 1 atm (PENG-ROB), and the two liquids the platform

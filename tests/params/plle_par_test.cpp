@@ -125,6 +125,52 @@ TEST_F(PlleTest, ReversedDensityOrderFlipsTheLiquidsBack) {
   }
 }
 
+// Two distinct liquids of one density (the composition moved along a direction that leaves the
+// density as it is) are reported whatever the print level, with status 2.
+TEST_F(PlleTest, TwoLiquidsOfEqualDensityAreReported) {
+  const double eps = 2e-5, rho = liquid(*c, kT_C, kP_bar, light).rho;
+  const auto moved = [&](const std::vector<double>& d, double f) {
+    std::vector<double> x = light;
+    for (std::size_t i = 0; i < x.size(); ++i) x[i] += f * d[i];
+    return x;
+  };
+  const std::vector<double> d1 = {eps, -eps, 0.0}, d2 = {eps, 0.0, -eps};
+  const double g1 = liquid(*c, kT_C, kP_bar, moved(d1, 1)).rho - rho;
+  const double g2 = liquid(*c, kT_C, kP_bar, moved(d2, 1)).rho - rho;
+  std::vector<double> d(3);
+  double size = 0;
+  for (std::size_t i = 0; i < 3; ++i) size += std::fabs(d[i] = g2 * d1[i] - g1 * d2[i]);
+  const std::vector<double> other = moved(d, 1e-4 / size);  // 1e-4 apart in all, the same density
+  for (const Procedure& p : kBoth) {
+    SCOPED_TRACE(p.name);
+    sink.messages.clear();
+    PackedCall call = call_of(p, light, other, 0.5, 0.5);
+    call.call(p.entry, 1);
+    EXPECT_EQ(call.status, 2);
+    ASSERT_LT(std::fabs(call.in(kRHOL1) - call.in(kRHOL2)), 1e-5);
+    EXPECT_EQ(printed("-W-Liquid 1 and Liquid 2 mass densities are equal and both liquid phases are present", 0), 1);
+  }
+}
+
+// A host pressure below one pascal reaches the kernel as one pascal, which SALPAR evaluates at
+// 10 Pa: the same fit as a call at 10 Pa.
+TEST_F(PlleTest, PressureBelowOnePascalIsFittedAt10Pa) {
+  for (const Procedure& p : kBoth) {
+    SCOPED_TRACE(p.name);
+    datasets::release_all();
+    PackedCall call = call_of(p, light, heavy, share, 1.0 - share);
+    call.in(kLP) = 0.0;
+    call.call(p.entry, 1);
+    EXPECT_EQ(call.status, 1);
+    const std::vector<double> K = call.vec(kKLL, c->n);
+    call.in(kLP) = 1e-4;  // 10 Pa
+    call.call(p.entry, 0);
+    EXPECT_EQ(call.dataset(), 1.0);
+    const std::vector<double> K10 = call.vec(kKLL, c->n);
+    for (std::size_t i = 0; i < K.size(); ++i) EXPECT_NEAR(K10[i], K[i], 1e-12 * K[i]) << i;
+  }
+}
+
 TEST_F(PlleTest, MovementBeyondToleranceNegatesTheNumberAndTheSetTakesTheNewFit) {
   PackedCall call = call_of(kBoth[0], light, heavy, share, 1.0 - share);
   call.call(&LM55IF_GPLLLE, 1);

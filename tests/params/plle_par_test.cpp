@@ -171,6 +171,32 @@ TEST_F(PlleTest, PressureBelowOnePascalIsFittedAt10Pa) {
   }
 }
 
+// With one component a normal call recomputes none of the host's values; a flip that the history
+// calls for exchanges only the parameters, and llekc_par also inverts the KLL it was given.
+TEST_F(PlleTest, OneComponentFlipLeavesTheHostValues) {
+  Context water({"WATER"}, "PENG-ROB");
+  for (const Procedure& p : kBoth) {
+    SCOPED_TRACE(p.name);
+    TK_PRINT_LEVEL = 2;
+    sink.messages.clear();
+    PackedCall call = liquids(water, kT_C, kP_bar, {1.0}, {0.5}, 0.5, 0.5, p.crit);
+    call.in(kKLL) = 4.0;
+    call.in(kRHOL1) = 900.0;  // denser than liquid 2 now, lighter at the last change: reversed
+    call.in(kRHOL2) = 800.0;
+    call.state[10] = 2.0;
+    call.state[12] = 800.0;
+    call.state[14] = 900.0;
+    const std::vector<double> before = call.slots;
+    call.call(p.entry, 1);
+    EXPECT_EQ(call.status, 2);
+    EXPECT_EQ(printed("Liquid phases have flipped", 0), 1);
+    std::vector<double> expected = before;
+    if (p.crit) expected[static_cast<std::size_t>(call.offsets[kKLL - 1] - 1)] = 0.25;
+    EXPECT_EQ(call.slots, expected);
+    TK_PRINT_LEVEL = 0;
+  }
+}
+
 TEST_F(PlleTest, MovementBeyondToleranceNegatesTheNumberAndTheSetTakesTheNewFit) {
   PackedCall call = call_of(kBoth[0], light, heavy, share, 1.0 - share);
   call.call(&LM55IF_GPLLLE, 1);

@@ -222,11 +222,22 @@ int main(int argc, char** argv) {
   {
     GPCERRFn conversion_error;
     *(void**)(&conversion_error) = dlsym(library, "GPCERR");
-    if (conversion_error != NULL) {
+    /* The conversion error is printed only from the platform's print level 2 on; the level is
+     * the platform library's variable, found through the module's handle (its dependency). */
+    int64_t* print_level = (int64_t*)dlsym(library, "TK_PRINT_LEVEL");
+    CHECK(print_level != NULL);
+    if (conversion_error != NULL && print_level != NULL) {
       const int32_t unit_set = 7, direction = 9;
+      const int64_t level_before = *print_level;
+      *print_level = 2;
       sink_clear(&sink);
       conversion_error("GPPRES  ", &unit_set, &direction, 8);
       CHECK(sink.line_count >= 1 && sink.end_count == 1);
+      *print_level = 0;
+      sink_clear(&sink);
+      conversion_error("GPPRES  ", &unit_set, &direction, 8);
+      CHECK(sink.line_count == 0 && sink.end_count == 0);
+      *print_level = level_before;
     }
   }
 

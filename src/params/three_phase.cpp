@@ -39,7 +39,13 @@ constexpr double kEqualDensities = 1e-5;
 
 double metric(Quantity q, double v, int32_t direction) { return units::convert(q, v, direction, units::kMetric); }
 
-void fill(double* v, int64_t n, double value) { std::fill(v, v + n, value); }
+// Element by element, so that a count below 1 does nothing.
+void fill(double* v, int64_t n, double value) {
+  for (int64_t i = 0; i < n; ++i) v[i] = value;
+}
+void copy(const double* from, int64_t n, double* to) {
+  for (int64_t i = 0; i < n; ++i) to[i] = from[i];
+}
 
 }  // namespace
 
@@ -99,13 +105,13 @@ void guard_compositions(Args& a, bool vapour_from_liquids) {
   const double S1 = sum_of(a.X1, n), S2 = sum_of(a.X2, a.nx2);
   if (std::fabs(S1) < kEmptyComposition) {
     if (S2 > kEmptyComposition)
-      std::copy(a.X2, a.X2 + n, a.X1);
+      copy(a.X2, n, a.X1);
     else
       fill(a.X1, n, 1.0 / static_cast<double>(n));
   }
   if (std::fabs(S2) < kEmptyComposition) {
     if (S1 > kEmptyComposition)
-      std::copy(a.X1, a.X1 + a.nx2, a.X2);
+      copy(a.X1, a.nx2, a.X2);
     else
       fill(a.X2, a.nx2, 1.0 / static_cast<double>(n));
   }

@@ -150,6 +150,42 @@ TEST_F(Flash3Test, FirstCallWithoutVapourFindsTheBubblePoint) {
   }
 }
 
+// The first call completes what the host left empty: a liquid without composition takes the
+// other liquid's, an empty vapour 1/n each; the fit is made there (one liquid now, which does
+// not split).
+TEST_F(Flash3Test, FirstCallFillsEmptyCompositions) {
+  const std::vector<double> butanol_rich = {0.05, 0.95, 0.0}, water = {1.0, 0.0, 0.0}, none = {0.0, 0.0, 0.0};
+  const std::vector<double> third = {1.0 / 3, 1.0 / 3, 1.0 / 3};
+  struct Case {
+    const char* name;
+    std::vector<double> x1, x2, y, x1_fit, x2_fit, y_fit;
+  } cases[] = {
+      {"liquid 1 empty", none, water, s.y, water, water, s.y},
+      {"liquid 2 empty", butanol_rich, none, s.y, butanol_rich, butanol_rich, s.y},
+      {"vapour empty", butanol_rich, water, none, butanol_rich, water, third},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    datasets::release_all();
+    Context c(kWaterButanolNitrogen, "PENG-ROB");
+    ThreePhaseState given = s;
+    given.x1 = k.x1;
+    given.x2 = k.x2;
+    given.y = k.y;
+    PackedCall p = three_phase(c, given);
+    history(p, k.x1_fit == k.x2_fit ? 1 : 2, 700.0, 900.0);
+    p.state[0] = 999.0;
+    p.call(&LM55IF_GPL3PF, 1);
+    ASSERT_EQ(p.status, 1);
+    EXPECT_EQ(p.vec(kY3, c.n), k.y_fit);
+    ThreePhaseState fit = s;
+    fit.x1 = k.x1_fit;
+    fit.x2 = k.x2_fit;
+    fit.y = k.y_fit;
+    expect_data_set_reproduces(c, fit, 1.0, 0.0);
+  }
+}
+
 // Relaxation on: the weight rises by 0.2 at each turn of the temperature, to at most 0.99, and
 // falls by 0.05 while it keeps its direction; the stored K-values are relaxed by it toward the
 // stored ones, while the host's K-values are the fresh fit's.

@@ -196,14 +196,17 @@ TEST_P(ThreePhaseBoth, StopsReportAndLeaveTheDataSetAlone) {
   call(p, 1);
   ASSERT_EQ(p.status, 1);
   const std::vector<double> K_before = k_values_of(1, s.T, s.P, 1.0, c.n);
-  {
-    SCOPED_TRACE("a vector length that is not the context's");
+  for (int64_t length : {2, -1}) {
+    SCOPED_TRACE("a vector length that is not the context's, on the first call");
+    sink.messages.clear();
     PackedCall q = make(c, s);
     q.state = p.state;
-    q.sizes[1] = 2;  // X2
+    q.state[0] = 999.0;
+    q.sizes[0] = length;  // X1
     call(q, 0);
     EXPECT_EQ(q.status, 4);
-    EXPECT_EQ(printed(std::string(GetParam().name) + "-F-Vector length 2 does not match"), 1);
+    EXPECT_EQ(printed(std::string(GetParam().name) + "-F-Vector length " + std::to_string(length) + " does not match"),
+              1);
   }
   {
     SCOPED_TRACE("unknown host call record: the call ends, the first-call marker is cleared");

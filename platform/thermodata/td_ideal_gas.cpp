@@ -5,6 +5,7 @@
 
 #include "thermodata/ideal_gas.h"
 #include "thermomodels/component_set.h"
+#include "thermomodels/gas_constant.h"
 #include "thermomodels/monitor_state.h"
 #include "thermoplatform/platform.h"
 
@@ -57,12 +58,14 @@ extern "C" void TD_IdealGas(const double* T_K, const double* y, const int64_t* n
     if (mix_valid && std::isfinite(y[i])) {
       const double w[4] = {p.H, p.Cp, p.S, p.dS_dT};
       for (int k = 0; k < 4; ++k) mix[k] += y[i] * w[k];
+      if (y[i] > 0.0) mix[2] -= thermo::kR_J_per_kmolK * y[i] * std::log(y[i]);
     } else {
       mix_valid = false;
     }
   }
   // The mixture record is left alone for a composition that is not one (the vapour of a call
-  // that asked for no vapour may be unset). Its entropy has no mixing or pressure term.
+  // that asked for no vapour may be unset). Its entropy is that of the ideal-gas mixture at
+  // 1 bar, as the monitors leave it: with the mixing term, without a pressure term.
   if (mix_valid) {
     if (*code_h != 0) {
       TM_IG_MIX[0] = mix[0];

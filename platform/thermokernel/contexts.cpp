@@ -179,7 +179,12 @@ extern "C" int64_t tp_context_open(const TpContextSpec* spec, int64_t* call_reco
       const char* id = spec->component_ids[h];
       const tp::ComponentRecord* c = tp::find_component(id == nullptr ? "" : id);
       if (c == nullptr) {
-        unknown += (unknown.empty() ? "" : ", ") + ("\"" + std::string(id == nullptr ? "" : id) + "\"");
+        // Appended piece by piece: a temporary built from a literal and a string makes gcc -O2
+        // warn (-Wrestrict) about the copy inside the library.
+        if (!unknown.empty()) unknown += ", ";
+        unknown += '"';
+        unknown += id == nullptr ? "" : id;
+        unknown += '"';
       } else if (std::find(host.begin(), host.end(), c) != host.end()) {
         tp::append_problem(problems, std::string("component ") + c->id + " given twice");
       }

@@ -122,7 +122,8 @@ extern "C" void TK_KValuesWater(const double* T, const double* P, const double* 
   }
   const double T_K = *T + kKelvinOffset, P_Pa = *P * kPascalPerBar;
   double ln_phi_w = 0.0, dln_phi_w = 0.0;
-  thermo::free_water_ln_phi(*set, static_cast<int>(options[4]), T_K, P_Pa, ln_phi_w, dln_phi_w);
+  thermo::free_water_ln_phi(*set, static_cast<int>(options[4]), static_cast<int>(options[0]), T_K, P_Pa, ln_phi_w,
+                            dln_phi_w);
   std::vector<thermo::Dual> yd(ys.begin(), ys.end());
   const std::vector<thermo::Dual> lv = thermo::ln_fugacity_coefficients<thermo::Dual>(
       *set, static_cast<int>(options[0]), thermo::Phase::vapour, thermo::Dual(T_K, 1.0), thermo::Dual(P_Pa), yd);

@@ -1,5 +1,8 @@
-// Free water by the free-water method of the property-option record (word 4): STEAM gives
-// IF97 region 1, any other code the named property method for pure liquid water.
+// Free water by the free-water method of the property-option record (word 4). STEAM: the
+// saturation line and liquid volume of IAPWS-IF97 against the vapour of the property method,
+// f_w = Psat(T) phiV(T, Psat) exp(integral from Psat to P of v_L dP / (R T)), so that the
+// free-water K-value f_w / (P phiV(T, P)) is 1 on IF97's saturation line whatever the property
+// method. Any other code: the named property method for pure liquid water.
 #ifndef THERMOPLATFORM_THERMOMODELS_FREE_WATER_METHOD_H
 #define THERMOPLATFORM_THERMOMODELS_FREE_WATER_METHOD_H
 
@@ -7,9 +10,11 @@
 
 namespace thermo {
 
-// ln phi of pure free water with its temperature derivative; set.water must be valid.
-void free_water_ln_phi(const ComponentSet& set, int free_water_method, double T_K, double P_Pa, double& ln_phi,
-                       double& dln_phi_dT);
+// ln phi = ln(f_w / P) of pure free water with its temperature derivative at constant P;
+// vapour_method: the property method of the vapour it is in equilibrium with (IDEAL or
+// PENG-ROB). set.water must be valid.
+void free_water_ln_phi(const ComponentSet& set, int free_water_method, int vapour_method, double T_K, double P_Pa,
+                       double& ln_phi, double& dln_phi_dT);
 
 }  // namespace thermo
 

@@ -93,15 +93,25 @@ Specific region2_ideal(double T_K, double p_Pa) {
   return properties(region2_ideal_gamma(T_K, p_Pa), Gamma{}, T_K, p_Pa, pi, tau);
 }
 
-double saturation_pressure_Pa(double T_K) {
+namespace {
+
+// Eq. (30) over the scalar type, so that a Dual temperature gives dPsat/dT.
+template <class S>
+S saturation_pressure(S T_K) {
+  using std::sqrt;
   const double* n = kRegion4;
-  const double th = T_K + n[8] / (T_K - n[9]);
-  const double A = th * th + n[0] * th + n[1];
-  const double B = n[2] * th * th + n[3] * th + n[4];
-  const double C = n[5] * th * th + n[6] * th + n[7];
-  const double ratio = 2.0 * C / (-B + std::sqrt(B * B - 4.0 * A * C));
+  const S th = T_K + n[8] / (T_K - n[9]);
+  const S A = th * th + n[0] * th + n[1];
+  const S B = n[2] * th * th + n[3] * th + n[4];
+  const S C = n[5] * th * th + n[6] * th + n[7];
+  const S ratio = 2.0 * C / (-B + sqrt(B * B - 4.0 * A * C));
   return ratio * ratio * ratio * ratio * 1e6;
 }
+
+}  // namespace
+
+double saturation_pressure_Pa(double T_K) { return saturation_pressure(T_K); }
+Dual saturation_pressure_Pa(Dual T_K) { return saturation_pressure(T_K); }
 
 double saturation_temperature_K(double p_Pa) {
   const double* n = kRegion4;

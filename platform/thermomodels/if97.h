@@ -4,6 +4,8 @@
 #ifndef THERMOPLATFORM_THERMOMODELS_IF97_H
 #define THERMOPLATFORM_THERMOMODELS_IF97_H
 
+#include "thermomodels/dual.h"
+
 namespace thermo::if97 {
 
 // A dimensionless Gibbs free energy gamma(pi, tau) and its derivatives.
@@ -30,6 +32,7 @@ Specific region2(double T_K, double p_Pa);
 Specific region2_ideal(double T_K, double p_Pa);
 
 double saturation_pressure_Pa(double T_K);     // region 4, Eq. (30)
+Dual saturation_pressure_Pa(Dual T_K);         // the same with its temperature derivative
 double saturation_temperature_K(double p_Pa);  // region 4, Eq. (31)
 double b23_pressure_Pa(double T_K);            // Eq. (5)
 double b23_temperature_K(double p_Pa);         // Eq. (6)

@@ -16,7 +16,8 @@ struct PhaseResult {
   std::vector<double> ln_phi, dln_phi_dT;
   double H = 0, dH_dT = 0, S = 0, dS_dT = 0, G = 0, dG_dT = 0, V = 0, dV_dT = 0;
   double H_dep = 0, dH_dep_dT = 0, S_dep = 0, dS_dep_dT = 0;
-  double H_ig = 0, Cp_ig = 0, S_ig = 0, dS_ig_dT = 0;  // the ideal-gas reference mixture
+  // The ideal-gas mixture at T and 1 bar that the departures are taken from (entropy with mixing).
+  double H_ig = 0, Cp_ig = 0, S_ig = 0, dS_ig_dT = 0;
   bool has_departures = false;  // the method gives departure functions of its own
 };
 

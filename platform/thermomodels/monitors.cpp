@@ -61,9 +61,12 @@ void write_records(const PhaseResult& r, const Codes& c, bool skip_dH_dT, double
   if (wants_dT(c.s)) dep[7] = r.dS_dep_dT;
 }
 
-void write_ideal_gas_mixture(const PhaseResult& r, const Codes& c) {
-  if (wants(c.h)) TM_IG_MIX[0] = r.H_ig;
-  if (wants_dT(c.h)) TM_IG_MIX[1] = r.Cp_ig;
+// The ideal-gas mixture at T and 1 bar (entropy with the mixing term). The vapour monitor writes
+// all four words; the liquid monitor the entropy words only: a caller can form the enthalpy
+// reference from the per-component ideal-gas values, but not the mixing term of the entropy.
+void write_ideal_gas_mixture(const PhaseResult& r, const Codes& c, bool enthalpy_words) {
+  if (enthalpy_words && wants(c.h)) TM_IG_MIX[0] = r.H_ig;
+  if (enthalpy_words && wants_dT(c.h)) TM_IG_MIX[1] = r.Cp_ig;
   if (wants(c.s)) TM_IG_MIX[3] = r.S_ig;
   if (wants_dT(c.s)) TM_IG_MIX[4] = r.dS_ig_dT;
 }
@@ -93,7 +96,7 @@ extern "C" void TM_VaporThermo(const double* T_K, const double* P_Pa, const doub
   const Codes c{*code_phi, *code_h, *code_s, *code_g, *code_v};
   write_outputs(r, *n, c, false, phi, h, s, g, v, dphi_dT, dh_dT, ds_dT, dg_dT, dv_dT);
   write_records(r, c, false, TD_MIX_VAP, TD_PURE_VAP);
-  write_ideal_gas_mixture(r, c);
+  write_ideal_gas_mixture(r, c, true);
   *error = 0;
 }
 
@@ -113,10 +116,12 @@ extern "C" void TM_LiquidThermo(const double* T_K, const double* P_Pa, const dou
   const bool skip = skips_liquid_dH_dT(options);
   write_outputs(r, *n, c, skip, phi, h, s, g, v, dphi_dT, dh_dT, ds_dT, dg_dT, dv_dT);
   write_records(r, c, skip, TD_MIX_LIQ, TD_PURE_LIQ);
+  write_ideal_gas_mixture(r, c, false);
   *error = 0;
 }
 
-// Free water is pure liquid water by the free-water method (property-option word 4). Water
+// Free water is pure liquid water by the free-water method (property-option word 4), its
+// fugacity on the same vapour model as the vapour monitor's (free_water_method.h). Water
 // dissolved in liquid 1 is taken to be in equilibrium with it: equal fugacity x_w phi_L1,w =
 // phi_free, so phi_L1,w = phi_free / x_w (x_w floored at 1e-10).
 extern "C" void TM_WaterThermo(const double* T_K, const double* P_Pa, const double* x_liquid,
@@ -137,7 +142,11 @@ extern "C" void TM_WaterThermo(const double* T_K, const double* P_Pa, const doub
     return;
   }
   double ln_phi = 0.0, dln_phi_dT = 0.0;
-  thermo::free_water_ln_phi(*set, static_cast<int>(method), *T_K, *P_Pa, ln_phi, dln_phi_dT);
+  // The vapour it stands against is the context's property method (word 0 may hold the
+  // free-water method while a caller evaluates free water).
+  const int64_t vapour = options[0] == TK_METHOD_IDEAL || options[0] == TK_METHOD_PENG_ROB ? options[0] : ctx->method;
+  thermo::free_water_ln_phi(*set, static_cast<int>(method), static_cast<int>(vapour), *T_K, *P_Pa, ln_phi,
+                            dln_phi_dT);
   const double phi = std::exp(ln_phi), dphi = phi * dln_phi_dT;
   *phi_free = phi;
   if (wants_dT(*code)) *dphi_free_dT = dphi;

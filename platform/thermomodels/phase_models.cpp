@@ -60,13 +60,12 @@ PhaseProps<S> phase_properties(const ComponentSet& set, int method, Phase phase,
   out.ln_phi.assign(set.n, S(0.0));
   S H0, S0;
   reference_sums(set, T, x, H0, S0);
-  // The ideal-gas mixture at (T, P): reference less R ln(P/Pref) and the mixing term.
-  const S S_ig = S0 - R * (log(P) - std::log(kPref_Pa)) - R * mixing_sum(x);
+  // The ideal-gas mixture at T and 1 bar, mixing included: the reference of the departures.
+  const S S0_mix = S0 - R * mixing_sum(x);
+  // The ideal-gas mixture at (T, P).
+  const S S_ig = S0_mix - R * (log(P) - std::log(kPref_Pa));
   if (phase == Phase::liquid && (method == TK_METHOD_IDEAL || route == LiquidRoute::vaporisation)) {
-    PhaseProps<S> raoult;
-    raoult.ln_phi.assign(set.n, S(0.0));
-    raoult_liquid(set, T, P, x, raoult);
-    out = raoult;
+    raoult_liquid(set, T, P, x, out);
     if (method == TK_METHOD_PENG_ROB) {  // the equation of state still gives phi and V
       const PrPhase<S> pr = pr_phase(set.pr, T, P, x, PhaseRoot::liquid);
       out.ln_phi = pr.ln_phi;
@@ -84,7 +83,7 @@ PhaseProps<S> phase_properties(const ComponentSet& set, int method, Phase phase,
     out.V = pr.V_m3_per_kmol;
   }
   out.H_dep = out.H - H0;
-  out.S_dep = out.S_ - S0;
+  out.S_dep = out.S_ - S0_mix;
   return out;
 }
 

@@ -1,9 +1,11 @@
 // Properties of one phase of given composition by a property method (IDEAL or PENG-ROB), as
 // templates over the scalar type so that a Dual seed on T, P or a mole fraction gives exact
 // derivatives. Totals are on the ideal-gas reference of the component data (enthalpy of
-// formation and absolute entropy at 298.15 K, 1 bar); the departures are the totals less the
-// ideal-gas mixture reference sum_i x_i H_i(T) and sum_i x_i S_i(T, 1 bar), so a caller that
-// subtracts that sum from the totals gets the same departures.
+// formation and absolute entropy at 298.15 K, 1 bar). The departures are the totals less the
+// ideal-gas mixture at T and 1 bar: sum_i x_i H_i(T) for the enthalpy and, for the entropy,
+// sum_i x_i S_i(T, 1 bar) - R sum_i x_i ln x_i, mixing included. The entropy departure thus
+// keeps the pressure term -R ln(P / 1 bar) but no mixing term: a model that adds the ideal
+// mixing term to per-component values built on it counts mixing once.
 #ifndef THERMOPLATFORM_THERMOMODELS_PHASE_MODELS_H
 #define THERMOPLATFORM_THERMOMODELS_PHASE_MODELS_H
 
@@ -23,8 +25,8 @@ enum class LiquidRoute { departure, vaporisation };
 template <class S>
 struct PhaseProps {
   std::vector<S> ln_phi;
-  S H, S_, V;         // J/kmol, J/(kmol K), m3/kmol
-  S H_dep, S_dep;     // less the ideal-gas reference mixture
+  S H{}, S_{}, V{};    // J/kmol, J/(kmol K), m3/kmol
+  S H_dep{}, S_dep{};  // less the ideal-gas mixture at T and 1 bar (mixing included)
 };
 
 // method: TK_METHOD_IDEAL or TK_METHOD_PENG_ROB; x: mole fractions summing to 1.

@@ -53,8 +53,9 @@ class EntropyParTest : public EndToEndTest {
 };
 
 // The models are in ln T_K with T_K = T + 273.15f: the monitors at that kelvin temperature. The
-// per-component models, weighted by the composition, give the platform's entropy of the phase
-// (the vapour's with ln P in bar); pEntr_Mol_Wat gives that of free water.
+// per-component models, weighted by the composition, with the ideal mixing term give the
+// platform's entropy of the phase (the vapour's with ln P in bar); pEntr_Mol_Wat gives that of
+// free water.
 TEST_F(EntropyParTest, ModelsReproduceThePlatformsEntropiesAtTheFitPoint) {
   for (const char* method : {"PENG-ROB", "IDEAL"}) {
     SCOPED_TRACE(method);
@@ -82,11 +83,14 @@ TEST_F(EntropyParTest, ModelsReproduceThePlatformsEntropiesAtTheFitPoint) {
       const PhaseValues v = m.phase(p->liquid, T_K, P_Pa, c.kernel(z));
       const double s = TK_EntropyToHost(&v.s);
       const datasets::Array& a = *datasets::find_member(1.0, p->liquid ? Member::ASL : Member::ASV);
+      // The fit takes the departures from the ideal-gas mixture: the platform's mixing term (its
+      // own gas constant, 8.314462618 kJ/(kmol K)) is not in the per-component models.
       double model = 0;
       for (int64_t i = 1; i <= c.n; ++i) {
         double si = a(i, 1) + a(i, 2) * std::log(T + 273.1499938964844);
         if (p->vapour) si += a(i, 3) * std::log(P);
-        model += z[static_cast<std::size_t>(i - 1)] * si;
+        const double zi = z[static_cast<std::size_t>(i - 1)];
+        model += zi * (si - 8.314462618 * std::log(zi));
       }
       EXPECT_NEAR(model, s, 1e-9 * std::fabs(s));
     }
@@ -94,10 +98,10 @@ TEST_F(EntropyParTest, ModelsReproduceThePlatformsEntropiesAtTheFitPoint) {
 }
 
 // pEntr_Mol_Liq and pEntr_Mol_Vap add the ideal entropy of mixing to the per-component models.
-// Disabled: the platform's departure entropy is taken from the unmixed ideal gas at 1 bar, so the
-// per-component models carry the mixing term already and the evaluation counts it twice (by
-// -R sum x ln x, 8.50 and 7.60 kJ/(kmol K) here).
-TEST_F(EntropyParTest, DISABLED_EvaluationReproducesThePlatformsMixtureEntropies) {
+// The platform's entropy departures are taken from the ideal-gas mixture, mixing included, so the
+// per-component models carry no mixing term and the evaluation adds it once (counted twice it
+// would add -R sum x ln x again, 8.50 and 7.60 kJ/(kmol K) here).
+TEST_F(EntropyParTest, EvaluationReproducesThePlatformsMixtureEntropies) {
   Context c(kSystem, "PENG-ROB", "STEAM");
   for (const Procedure* p : {&kLiquid, &kVapour}) {
     SCOPED_TRACE(p->name);

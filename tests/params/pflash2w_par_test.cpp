@@ -152,10 +152,10 @@ TEST_F(Flash2wTest, FreeWaterKValueAtTheNormalBoilingPointIsThePlatformsOwn) {
 
 // Water boils at 100 degrees C under 1.01325 bar: the free-water K-value of water over its own
 // vapour is 1, within the saturation line of IAPWS-IF97 (saturation pressure 0.101418 MPa at
-// 373.15 K, so K = 1.01418 / 1.01325). Disabled: the platform pairs IF97's liquid fugacity with
-// the property method's vapour, which at saturation do not agree (K = 0.99445 with PENG-ROB,
-// 0.98587 with IDEAL).
-TEST_F(Flash2wTest, DISABLED_FreeWaterKValueIsOneAtTheNormalBoilingPoint) {
+// 373.15 K, so K = 1.01418 / 1.01325), whatever the property method of the vapour: the platform
+// takes IF97's saturation line onto the method's vapour for the free-water fugacity. (Paired
+// with IF97's own liquid fugacity the K-value was 0.99445 with PENG-ROB and 0.98587 with IDEAL.)
+TEST_F(Flash2wTest, FreeWaterKValueIsOneAtTheNormalBoilingPoint) {
   for (const char* method : {"PENG-ROB", "IDEAL"}) {
     SCOPED_TRACE(method);
     datasets::release_all();

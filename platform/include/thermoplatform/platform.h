@@ -333,7 +333,8 @@ void TK_KValuesWithDerivs(const double* T, const double* P, const double* x, con
                           const int64_t* host_call_record, double* D, const int64_t* ld_D, const int64_t* ncols_D,
                           const int64_t* request);
 
-/* Free-water K-value of water (y_w over pure free water) at T, P: written to *K_water. *extra
+/* Free-water K-value of water (y_w over pure free water) at T, P: written to *K_water, the
+ * free-water fugacity of TM_WaterThermo over P phiV_w of the vapour y by the property method. *extra
  * receives d K_water / dT (per degC); callers may ignore it. Status 4 when the context has no
  * water. */
 void TK_KValuesWater(const double* T, const double* P, const double* x, const int64_t* nx, const double* y,
@@ -390,18 +391,32 @@ void TM_LiquidThermo(const double* T_K, const double* P_Pa, const double* x, con
  * Free-water monitor at T [K], P [Pa]. x_liquid, n_liquid, components_liquid: the liquid-1
  * reduced set; water_position: water's 1-based position in that set (0 when absent). code: 1
  * value, 3 value and temperature derivative. Outputs: phi_free (the fugacity coefficient of
- * pure free water) and dphi_free_dT (code 3); and, when water_position > 0, water's entries
+ * pure free water, f_w / P) and dphi_free_dT (code 3); and, when water_position > 0, water's entries
  * phi_liquid[water_position - 1] (and dphi_liquid_dT[...] for code 3) are rewritten with water's
  * fugacity coefficient in liquid 1 as the free-water method gives it: phi_free / x_w, water in
  * liquid 1 in equilibrium with the free water (x_w floored at 1e-10). error 0 ok.
+ * With STEAM (property-option word 4) the free-water fugacity is IF97's saturation pressure
+ * taken onto the vapour model of the property method (the context's; word 0 when it names
+ * IDEAL or PENG-ROB): f_w = Psat(T) phiV(T, Psat) exp(integral from Psat to P of v_L dP/(RT)),
+ * v_L the IF97 region-1 volume. So f_w / (P phiV(T, P)) of water alone is 1 on IF97's
+ * saturation line for either method. The free-water enthalpy, entropy and volume of
+ * TM_LiquidThermo (word 0 = STEAM) stay IF97's own; its fugacity coefficient there is IF97's
+ * liquid, which pairs with IF97's vapour (TM_VaporThermo with word 0 = STEAM).
  */
 void TM_WaterThermo(const double* T_K, const double* P_Pa, const double* x_liquid, const int64_t* n_liquid,
                     const int64_t* components_liquid, const int64_t* water_position, const int64_t* options,
                     const double* user_control, const int64_t* h1, const int64_t* code, double* phi_free,
                     double* dphi_free_dT, double* phi_liquid, double* dphi_liquid_dT, int64_t* error);
 
-/* Ideal-gas mixture results of the latest monitor or TD_IdealGas call (reals):
- * word 0 enthalpy [J/kmol], 1 its T derivative, 3 entropy [J/(kmol K)], 4 its T derivative. */
+/* Ideal-gas mixture results of the latest monitor or TD_IdealGas call (reals): the ideal-gas
+ * mixture at T and 1 bar of the call's composition x, the reference the departure records are
+ * taken from. Word 0 enthalpy sum_i x_i H0_i(T) [J/kmol], 1 its T derivative, 3 entropy
+ * sum_i x_i S0_i(T, 1 bar) - R sum_i x_i ln x_i [J/(kmol K)] (mixing included, no pressure
+ * term), 4 its T derivative. TM_VaporThermo writes words 0, 1, 3, 4 as requested;
+ * TM_LiquidThermo writes words 3 and 4 only (it leaves 0 and 1 as they were), so that a caller
+ * whose departure record was left alone (IDEAL) can form every residual: the enthalpy ones from
+ * the per-component ideal-gas values of TD_IdealGas, the entropy ones only from this record,
+ * because the mixing term is not a mole-fraction sum of per-component values. */
 #define TM_IG_MIX_WORDS 8
 extern double TM_IG_MIX[TM_IG_MIX_WORDS];
 /* Ideal-gas cache control (integers): word 1 = 1 while ideal-gas results of the current
@@ -415,7 +430,13 @@ extern int64_t TM_IG_SAVE[TM_IG_SAVE_WORDS];
 
 /* Mixture (TD_MIX_*) and departure (TD_PURE_*) results of the latest liquid / vapour monitor
  * call (reals): word 0 enthalpy [J/kmol], 1 its T derivative, 6 entropy [J/(kmol K)], 7 its T
- * derivative. Other words are the implementation's. */
+ * derivative. Other words are the implementation's.
+ * TD_MIX_*: the phase's totals at (T, P) (the entropy with its mixing and pressure terms).
+ * TD_PURE_*: total less the ideal-gas mixture at T and 1 bar of TM_IG_MIX, so the entropy
+ * departure excludes the ideal mixing term and keeps -R ln(P / 1 bar). The monitors write the
+ * departure words only where the method has departure functions of its own (PENG-ROB, and
+ * STEAM for pure water); IDEAL leaves them as they were, and a caller forms the departure as
+ * the TD_MIX_* word less the matching TM_IG_MIX word. */
 #define TD_RESULT_WORDS 16
 extern double TD_MIX_LIQ[TD_RESULT_WORDS];
 extern double TD_MIX_VAP[TD_RESULT_WORDS];
@@ -425,7 +446,9 @@ extern double TD_PURE_VAP[TD_RESULT_WORDS];
 /*
  * Per-component ideal-gas properties at T [K] for the n components of the list: h [J/kmol] and
  * cp = dh/dT (code_h 3), s [J/(kmol K)] at 1 bar and ds_dT (code_s 3; 0 = not wanted).
- * y: a composition (the per-component results do not depend on it; it may be NaN);
+ * y: a composition (the per-component results do not depend on it; it may be NaN). When y is
+ * finite the call also leaves its ideal-gas mixture in TM_IG_MIX (entropy with the mixing term
+ * of y), words as the code asks;
  * user_control: &HS_USER_CONTROL[7]; h1 kernel settings word 1. error 0 ok.
  */
 void TD_IdealGas(const double* T_K, const double* y, const int64_t* n, const int64_t* components,

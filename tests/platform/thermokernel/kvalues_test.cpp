@@ -135,24 +135,63 @@ TEST(KValues, ThreePhaseKValuesAreVapourOverTheOverallLiquid) {
   EXPECT_GT(two.K[0] * z[0] + two.K[1] * z[1], 1.5);
 }
 
-// Free water: K_w = phi_free / phi_V,w; with an ideal-gas vapour and IF97 free water it is close
-// to Psat(T)/P, the IF97 saturation pressure.
-TEST(KValues, FreeWaterKValueFollowsTheSteamTables) {
-  testctx::OpenContext c({"HEXANE", "WATER"}, "IDEAL", "STEAM");
-  const std::vector<double> x{0.9, 0.1}, y{0.8, 0.2};
-  const int64_t n = 2;
-  const double P_bar = 1.0;
-  auto Kw = [&](double T, double& dK) {
+// Free water: K_w = f_w / (P phi_V,w) with the free-water fugacity by IF97's saturation line on
+// the vapour model of the property method, so that for water over its own vapour K_w = 1 at
+// IF97's saturation pressure whatever the method: at the verification points of the release's
+// Table 35 (300 K: 3.53658941 kPa, 500 K: 2.63889776 MPa) and at 100 degC, where 1.01325 bar
+// lies below Psat = 0.101418 MPa. Above saturation the Poynting factor of the liquid volume
+// (1.0435e-3 m3/kg at 100 degC) lifts f_w. dK_w/dT against a central difference.
+TEST(KValues, FreeWaterKValueIsOneOnTheSaturationLine) {
+  struct Case {
+    double T_C, P_bar, K;
+  } cases[] = {
+      {300.0 - 273.15, 3.53658941e-2, 1.0},
+      {500.0 - 273.15, 26.3889776, 1.0},
+      {100.0, 1.01325, 1.01418 / 1.01325},
+      // Ideal-gas vapour: K = Psat/P exp(v_L (P - Psat) / (R T)).
+      {100.0, 10.0, 0.101418 * std::exp(1.0435e-3 * (1e6 - 101418.0) / (461.526 * 373.15))},
+  };
+  for (const char* method : {"IDEAL", "PENG-ROB"}) {
+    testctx::OpenContext c({"HEXANE", "WATER"}, method, "STEAM");
+    const std::vector<double> x{0.9, 0.1}, y{0.0, 1.0};  // host order: the vapour is water alone
+    const int64_t n = 2;
+    auto Kw = [&](double T, double P_bar, double& dK) {
+      double K = NAN;
+      int64_t status = 1;
+      TK_KValuesWater(&T, &P_bar, x.data(), &n, y.data(), &n, &K, &dK, &status, &c.record);
+      EXPECT_EQ(status, 1);
+      return K;
+    };
+    for (const Case& k : cases) {
+      SCOPED_TRACE(testing::Message() << method << " " << k.T_C << " C " << k.P_bar << " bar");
+      double dK = 0, junk = 0;
+      const double K = Kw(k.T_C, k.P_bar, dK);
+      const bool poynting = k.P_bar == 10.0;
+      if (poynting && std::string(method) != "IDEAL") continue;  // the reference holds for an ideal gas
+      // Off the saturation pressure a real gas adds phiV(Psat)/phiV(P): about B (Psat - P)/(R T)
+      // = 1.3e-5 at 100 degC with water's second virial coefficient, -450 cm3/mol.
+      const bool real_gas_step = std::string(method) != "IDEAL" && k.K != 1.0;
+      EXPECT_NEAR(K, k.K, poynting ? 1e-5 : real_gas_step ? 2e-5 : 5e-6);
+      EXPECT_NEAR(dK, (Kw(k.T_C + 1e-3, k.P_bar, junk) - Kw(k.T_C - 1e-3, k.P_bar, junk)) / 2e-3, 1e-6 * std::fabs(dK));
+    }
+    // A vapour with other components: water's own fugacity coefficient in it.
+    double dK = 0, junk = 0;
+    const std::vector<double> y_mix{0.8, 0.2};
     double K = NAN;
     int64_t status = 1;
-    TK_KValuesWater(&T, &P_bar, x.data(), &n, y.data(), &n, &K, &dK, &status, &c.record);
-    EXPECT_EQ(status, 1);
-    return K;
-  };
-  double dK = 0, junk = 0;
-  const double K = Kw(60.0, dK);
-  EXPECT_NEAR(K * 1e5 / thermo::if97::saturation_pressure_Pa(333.15), 1.0, 0.01);
-  EXPECT_NEAR(dK, (Kw(60.001, junk) - Kw(59.999, junk)) / 0.002, 1e-6 * dK);
+    const double T = 60.0, P_bar = 1.0;
+    TK_KValuesWater(&T, &P_bar, x.data(), &n, y_mix.data(), &n, &K, &dK, &status, &c.record);
+    ASSERT_EQ(status, 1);
+    // Ideal gas: Psat/P times the Poynting factor, 1 + 5.3e-4 here.
+    if (std::string(method) == "IDEAL")
+      EXPECT_NEAR(K * 1e5 / thermo::if97::saturation_pressure_Pa(333.15), 1.00053, 1e-5);
+    auto K_at = [&](double Ts) {
+      double Kt = NAN;
+      TK_KValuesWater(&Ts, &P_bar, x.data(), &n, y_mix.data(), &n, &Kt, &junk, &status, &c.record);
+      return Kt;
+    };
+    EXPECT_NEAR(dK, (K_at(T + 1e-3) - K_at(T - 1e-3)) / 2e-3, 1e-6 * dK);
+  }
 }
 
 TEST(KValues, BadCallsAreRefusedWithStatus4) {
@@ -188,3 +227,4 @@ TEST(KValues, BadCallsAreRefusedWithStatus4) {
 }
 
 }  // namespace
+

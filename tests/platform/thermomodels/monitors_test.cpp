@@ -14,6 +14,7 @@
 namespace {
 
 constexpr double kMarker = HS_MISSING_VALUE;
+constexpr double kR = 8314.462618;  // J/(kmol K)
 
 struct MonitorOut {
   std::vector<double> phi, dphi;
@@ -103,10 +104,12 @@ TEST_F(Hydrocarbons, UnrequestedOutputsAndRecordWordsKeepTheMarker) {
   EXPECT_EQ(TD_MIX_LIQ[0], kMarker);
 }
 
-// Both branches of the residual rule give one answer: the PENG-ROB departure record equals the
-// mixture total less the ideal-gas sum of TD_IdealGas; IDEAL leaves the departure record and
-// the liquid monitor leaves TM_IG_MIX alone, so a caller takes the ideal-gas sum itself.
-TEST_F(Hydrocarbons, DepartureRecordsAgreeWithTotalsLessTheIdealGasSum) {
+// Every branch of the residual rule gives one answer. The departures are taken from the
+// ideal-gas mixture at T and 1 bar, mixing included: the PENG-ROB departure record equals the
+// mixture total less sum x S0_i - R sum x ln x. IDEAL leaves the departure record alone; both
+// monitors leave that ideal-gas mixture entropy in TM_IG_MIX (the liquid monitor not its
+// enthalpy words, which a caller forms from the per-component values).
+TEST_F(Hydrocarbons, DepartureRecordsAreTotalsLessTheIdealGasMixture) {
   for (const char* method : {"PENG-ROB", "IDEAL"}) {
     SCOPED_TRACE(method);
     testctx::OpenContext c({"HEXANE", "METHANE", "PROPANE"}, method);
@@ -114,6 +117,7 @@ TEST_F(Hydrocarbons, DepartureRecordsAgreeWithTotalsLessTheIdealGasSum) {
     std::vector<double> h(3), cp(3), s(3), ds(3);
     int64_t err = 1, three = 3;
     const double T = 300.0;
+    mark_records();
     TD_IdealGas(&T, x.data(), &c.n, list.data(), &HS_USER_CONTROL[7], &c.h1, &three, &three, h.data(), cp.data(),
                 s.data(), ds.data(), &err);
     ASSERT_EQ(err, 0);
@@ -121,10 +125,12 @@ TEST_F(Hydrocarbons, DepartureRecordsAgreeWithTotalsLessTheIdealGasSum) {
     for (int i = 0; i < 3; ++i) {
       H0 += x[i] * h[i];
       Cp0 += x[i] * cp[i];
-      S0 += x[i] * s[i];
+      S0 += x[i] * (s[i] - kR * std::log(x[i]));
       dS0 += x[i] * ds[i];
     }
+    EXPECT_NEAR(TM_IG_MIX[3], S0, 1e-9 * std::fabs(S0));  // TD_IdealGas: the same mixture
     for (Which w : {Which::liquid, Which::vapour}) {
+      SCOPED_TRACE(w == Which::vapour ? "vapour" : "liquid");
       mark_records();
       const MonitorOut o = call(w, c, T, w == Which::vapour ? 2e5 : 4e6, x, list, kAll);
       ASSERT_EQ(o.error, 0);
@@ -132,6 +138,14 @@ TEST_F(Hydrocarbons, DepartureRecordsAgreeWithTotalsLessTheIdealGasSum) {
       const double* dep = w == Which::vapour ? TD_PURE_VAP : TD_PURE_LIQ;
       EXPECT_DOUBLE_EQ(mix[0], o.h);
       EXPECT_DOUBLE_EQ(mix[6], o.s);
+      EXPECT_NEAR(TM_IG_MIX[3], S0, 1e-9 * std::fabs(S0));
+      EXPECT_NEAR(TM_IG_MIX[4], dS0, 1e-9 * dS0);
+      if (w == Which::liquid) {
+        for (int k : {0, 1}) EXPECT_EQ(TM_IG_MIX[k], kMarker) << k;
+      } else {
+        EXPECT_NEAR(TM_IG_MIX[0], H0, 1e-9 * std::fabs(H0));
+        EXPECT_NEAR(TM_IG_MIX[1], Cp0, 1e-9 * Cp0);
+      }
       if (std::string(method) == "PENG-ROB") {
         EXPECT_NEAR(dep[0], mix[0] - H0, 1e-6 * std::fabs(H0));
         EXPECT_NEAR(dep[1], mix[1] - Cp0, 1e-9 * Cp0);
@@ -141,12 +155,25 @@ TEST_F(Hydrocarbons, DepartureRecordsAgreeWithTotalsLessTheIdealGasSum) {
         for (int k : {0, 1, 6, 7}) EXPECT_EQ(dep[k], kMarker) << k;
         EXPECT_EQ(mix[1], w == Which::liquid ? kMarker : mix[1]);  // forward-difference case
       }
-      if (w == Which::liquid) {
-        for (int k : {0, 1, 3, 4}) EXPECT_EQ(TM_IG_MIX[k], kMarker) << k;
-      } else {
-        EXPECT_NEAR(TM_IG_MIX[0], H0, 1e-9 * std::fabs(H0));
-        EXPECT_NEAR(TM_IG_MIX[3], S0, 1e-9 * std::fabs(S0));
-      }
+    }
+  }
+}
+
+// The entropy departure of a gas holds the pressure term and no mixing: an ideal gas departs
+// from the 1 bar mixture by exactly -R ln(P / 1 bar), and so does a Peng-Robinson gas in the
+// low-pressure limit, whatever its composition (mixing would add -R sum x ln x, 8.6 kJ/(kmol K)
+// for this gas).
+TEST_F(Hydrocarbons, GasEntropyDepartsByThePressureTermAlone) {
+  for (const char* method : {"IDEAL", "PENG-ROB"}) {
+    SCOPED_TRACE(method);
+    testctx::OpenContext c({"HEXANE", "METHANE", "PROPANE"}, method);
+    const bool ideal = std::string(method) == "IDEAL";
+    for (double P : {1e3, 2e3}) {
+      mark_records();
+      const MonitorOut o = call(Which::vapour, c, 420.0, P, x, c.components(), kAll);
+      ASSERT_EQ(o.error, 0);
+      const double departure = ideal ? TD_MIX_VAP[6] - TM_IG_MIX[3] : TD_PURE_VAP[6];
+      EXPECT_NEAR(departure, -kR * std::log(P / 1e5), ideal ? 1e-6 : 20.0) << P;
     }
   }
 }
@@ -229,12 +256,30 @@ TEST(Monitors, FreeWaterFollowsIf97) {
   TM_WaterThermo(&T1, &P, xl.data(), &n, list.data(), &pos, c.option_words(), &HS_USER_CONTROL[7], &c.h1, &code,
                  &phiw, &dphiw, phil.data(), dphil.data(), &err);
   ASSERT_EQ(err, 0);
-  EXPECT_NEAR(phiw, a.phi[0], 1e-12 * phiw);
-  EXPECT_NEAR(dphiw, a.dphi[0], 1e-9 * std::fabs(dphiw));
   EXPECT_NEAR(xl[pos - 1] * phil[pos - 1], phiw, 1e-12 * phiw);
   EXPECT_EQ(phil[2 - pos], kMarker);
   // Near saturation the free-water fugacity coefficient is close to Psat/P.
   EXPECT_NEAR(phiw * P / thermo::if97::saturation_pressure_Pa(T1), 1.0, 0.01);
+  auto free_water = [&](double T, double Pw, double* dphi) {
+    double phi = kMarker, d = kMarker;
+    std::vector<double> pl(2), dpl(2);
+    const int64_t none = 0, c1 = dphi != nullptr ? 3 : 1;
+    int64_t e = 1;
+    TM_WaterThermo(&T, &Pw, xl.data(), &n, list.data(), &none, c.option_words(), &HS_USER_CONTROL[7], &c.h1, &c1,
+                   &phi, &d, pl.data(), dpl.data(), &e);
+    EXPECT_EQ(e, 0);
+    if (dphi != nullptr) *dphi = d;
+    return phi;
+  };
+  const double h = 1e-3;
+  EXPECT_NEAR(dphiw, (free_water(T1 + h, P, nullptr) - free_water(T1 - h, P, nullptr)) / (2 * h),
+              1e-6 * std::fabs(dphiw));
+  // On IF97's saturation line the free water has the fugacity of the property method's vapour
+  // (the vapour monitor, word 0 as opened), so the free-water K-value of water is 1 there.
+  const double Psat1 = thermo::if97::saturation_pressure_Pa(T1);
+  const MonitorOut vapour = call(Which::vapour, c, T1, Psat1, {1.0}, {water}, codes);
+  ASSERT_EQ(vapour.error, 0);
+  EXPECT_NEAR(free_water(T1, Psat1, nullptr), vapour.phi[0], 1e-12);
 }
 
 TEST(Monitors, BadInputSetsTheErrorFlagAndLeavesOutputs) {

@@ -118,7 +118,7 @@ struct Criterion {
 
 // A lone liquid (s = 1 or -1) tested for a split in a block of the store; the two liquids found
 // are ordered by the criterion. False when the call ends (status 4).
-bool split_test(const CallPoint& at, Args& a, const Criterion& c, int& s, bool& exchanged) {
+bool split_test(const CallPoint& at, Args& a, const Criterion& c, int& s) {
   const CallSetup& setup = at.setup;
   const int64_t n = a.nx1;
   const double r = liquid1_share(*a.FL1, *a.FL2);
@@ -132,9 +132,9 @@ bool split_test(const CallPoint& at, Args& a, const Criterion& c, int& s, bool& 
   const SplitOutcome o = liquid_split(setup, n, at.T_K, at.P_Pa, r, work_vector(feed), HS_Real(work));
   if (o.return_code == kSplitFound) {
     s = kTwoLiquids;
-    exchanged = c.density ? split_exchanges_liquids(o.beta, r)
-                          : c.keys.sum(work_vector(3), true) < c.keys.sum(work_vector(1), true);
-    if (exchanged) exchange_kernel_liquids(n);
+    const bool exchange = c.density ? split_exchanges_liquids(o.beta, r)
+                                    : c.keys.sum(work_vector(3), true) < c.keys.sum(work_vector(1), true);
+    if (exchange) exchange_kernel_liquids(n);
     return liquids_to_host(setup, n, a.X1, a.X2, a.status);
   }
   if (o.return_code > kSplitNone) raise_status(a.status, 2);
@@ -189,8 +189,7 @@ void flash3_par(Args& a, const char* crit, int64_t crit_length, const char* keys
   }
 
   int s = choose_split_state(*a.FL1, *a.FL2, a.X1, a.X2, n, kDistinctLiquidsSingle).state;
-  bool exchanged = false;
-  if ((s == kLiquid1Only || s == kLiquid2Only) && !split_test(at, a, criterion, s, exchanged)) return;
+  if ((s == kLiquid1Only || s == kLiquid2Only) && !split_test(at, a, criterion, s)) return;
 
   SalparResult r(n);
   if (!fit(setup, a, T_K, at.P_Pa, r)) return;

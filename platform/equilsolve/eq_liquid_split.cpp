@@ -27,9 +27,12 @@ extern "C" void EQ_LiquidSplit(const int64_t* n, const double* T_K, const double
   const thermo::ComponentSet* set = thermo::component_set_for(options[6], components, *n, options[1] != 0);
   if (set == nullptr) return;
   const double T = *T_K, P = *P_Pa;
-  const thermo::SplitResult r = thermo::liquid_split(z, [&](std::span<const double> x, std::vector<double>& ln_phi) {
-    ln_phi = thermo::ln_fugacity_coefficients<double>(*set, method, thermo::Phase::liquid, T, P, x);
-  });
+  const thermo::SplitResult r = thermo::liquid_split(
+      z,
+      [&](std::span<const double> x, std::vector<double>& ln_phi) {
+        ln_phi = thermo::ln_fugacity_coefficients<double>(*set, method, thermo::Phase::liquid, T, P, x);
+      },
+      {}, [&](std::span<const double> x) { return thermo::is_liquid_like(*set, method, T, P, x); });
   *return_code = r.code;
   if (r.code != thermo::kSplit) return;
   *beta1 = r.beta1;

@@ -17,7 +17,9 @@ LiquidFugacity liquid_fugacity(const ComponentSet& set, int method, double T, do
   f.x1.assign(z.begin(), z.end());
   f.x2.assign(z.begin(), z.end());
   if (three_phase) {
-    const SplitResult s = liquid_split(z, ln_phi, options);
+    const SplitResult s = liquid_split(z, ln_phi, options, [&](std::span<const double> x) {
+      return is_liquid_like(set, method, T, P, x);
+    });
     f.split_code = s.code;
     if (s.code == kSplit) {
       f.beta1 = s.beta1;

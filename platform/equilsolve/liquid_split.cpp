@@ -99,7 +99,9 @@ bool rachford_rice(std::span<const double> z, std::span<const double> K, double&
   return true;
 }
 
-SplitResult liquid_split(std::span<const double> z, const LnPhiFunction& ln_phi, const SplitOptions& opt) {
+SplitResult liquid_split(std::span<const double> z, const LnPhiFunction& ln_phi, const SplitOptions& opt,
+                         const LiquidTest& is_liquid) {
+  auto liquid = [&](std::span<const double> x) { return !is_liquid || is_liquid(x); };
   SplitResult r;
   const size_t n = z.size();
   size_t present = 0;
@@ -129,7 +131,7 @@ SplitResult liquid_split(std::span<const double> z, const LnPhiFunction& ln_phi,
     normalise(w);
     const Trial t = run_trial(z, d, w, ln_phi, opt, r.iterations);
     all_settled = all_settled && (t.converged || t.trivial);
-    if (!t.trivial && t.sumW > best.sumW) best = t;
+    if (!t.trivial && t.sumW > best.sumW && liquid(t.w)) best = t;
   }
   r.tm_min = best.sumW > 0.0 ? 1.0 - best.sumW : 0.0;
   if (best.w.empty() || best.sumW <= 1.0 + 1e-10) {
@@ -168,7 +170,7 @@ SplitResult liquid_split(std::span<const double> z, const LnPhiFunction& ln_phi,
       return r;
     }
     if (change < opt.tolerance) {
-      if (!(beta > 0.0 && beta < 1.0)) {
+      if (!(beta > 0.0 && beta < 1.0) || !liquid(xa) || !liquid(xb)) {
         r.code = kNoSplit;
         return r;
       }

@@ -11,6 +11,8 @@
 namespace thermo {
 
 using LnPhiFunction = std::function<void(std::span<const double> x, std::vector<double>& ln_phi)>;
+// Whether the model has a liquid at composition x (is_liquid_like); empty: always.
+using LiquidTest = std::function<bool(std::span<const double> x)>;
 
 enum SplitCode { kSplit = 1, kNoSplit = 2, kSplitNotConverged = 3, kSplitBadInput = 4 };
 
@@ -28,7 +30,10 @@ struct SplitResult {
 };
 
 // z: feed mole fractions (sum 1). Components absent from the feed stay absent from both liquids.
-SplitResult liquid_split(std::span<const double> z, const LnPhiFunction& ln_phi, const SplitOptions& options = {});
+// A trial phase or a split phase that is_liquid refuses is a vapour, not a second liquid: such a
+// trial does not count in the stability test, and such a split is no split.
+SplitResult liquid_split(std::span<const double> z, const LnPhiFunction& ln_phi, const SplitOptions& options = {},
+                         const LiquidTest& is_liquid = {});
 
 // Rachford-Rice: the fraction beta of the phase with K = x_phase / x_other solving
 // sum z_i (K_i - 1) / (1 + beta (K_i - 1)) = 0 between the asymptotes; false when the K-values

@@ -99,6 +99,16 @@ std::vector<S> ln_fugacity_coefficients(const ComponentSet& set, int method, Pha
   return ln_phi;
 }
 
+bool is_liquid_like(const ComponentSet& set, int method, double T, double P, std::span<const double> x) {
+  if (method != TK_METHOD_PENG_ROB) return true;
+  // v/b of the PR cubic at its critical point: Zc / Bc = 0.3074013 / 0.0777961.
+  constexpr double kCriticalPacking = 0.3074013087 / 0.0777960739;
+  double b = 0.0;
+  for (int i = 0; i < set.n; ++i) b += x[i] * set.pr.b[i];
+  const PrPhase<double> liquid = pr_phase<double>(set.pr, T, P, x, PhaseRoot::liquid);
+  return liquid.V_m3_per_kmol < kCriticalPacking * b;
+}
+
 template PhaseProps<double> phase_properties(const ComponentSet&, int, Phase, LiquidRoute, double, double,
                                              std::span<const double>);
 template PhaseProps<Dual> phase_properties(const ComponentSet&, int, Phase, LiquidRoute, Dual, Dual,

@@ -39,6 +39,12 @@ template <class S>
 std::vector<S> ln_fugacity_coefficients(const ComponentSet& set, int method, Phase phase, S T_K, S P_Pa,
                                         std::span<const S> x);
 
+// Whether the liquid of composition x is a liquid at all: always for IDEAL; for PENG-ROB when
+// its liquid root is denser than the critical point of the cubic (v/b below Zc/Bc = 3.951).
+// Where the cubic has a single vapour-like root the "liquid" is a vapour, which a liquid-liquid
+// split must not take for a second liquid.
+bool is_liquid_like(const ComponentSet& set, int method, double T_K, double P_Pa, std::span<const double> x);
+
 }  // namespace thermo
 
 #endif

@@ -1,6 +1,6 @@
 // EQ_LiquidSplit through its 47 arguments: water and n-hexane at 25 C split (the water-rich
-// liquid above 0.99 water), an IDEAL liquid never splits, and bad input gets its own code with
-// the caller's vectors untouched.
+// liquid above 0.99 water), an IDEAL liquid never splits, a vapour is not taken for a second
+// liquid, and bad input gets its own code with the caller's vectors untouched.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -60,6 +60,17 @@ TEST(EqLiquidSplit, OneLiquidAndBadInputLeaveTheCallersValues) {
   EXPECT_GE(bad.code, 3);
   EXPECT_EQ(bad.x2[1], -1.0);
   EXPECT_GE(split(pr, 298.15, 101325.0, {0.0, 0.0}).code, 3);
+}
+
+// A liquid above its bubble pressure is still one liquid: the methane-rich phase the stability
+// test finds below it is a vapour (Peng-Robinson has a single, vapour-like root there), not a
+// second liquid. Code 2, the caller's vectors untouched.
+TEST(EqLiquidSplit, AVapourIsNotASecondLiquid) {
+  testctx::OpenContext c({"METHANE", "ETHANE", "PROPANE", "N-BUTANE", "PENTANE"}, "PENG-ROB");
+  const Split s = split(c, 313.15, 1e6, {0.05, 0.1, 0.2, 0.3, 0.35});
+  EXPECT_EQ(s.code, 2);
+  EXPECT_EQ(s.beta[0], 0.7);
+  EXPECT_EQ(s.x1[0], -1.0);
 }
 
 }  // namespace

@@ -135,6 +135,48 @@ TEST(KValues, ThreePhaseKValuesAreVapourOverTheOverallLiquid) {
   EXPECT_GT(two.K[0] * z[0] + two.K[1] * z[1], 1.5);
 }
 
+// A liquid that is one liquid has the same K-values, to the last bit and in every derivative
+// column, under the vapour-liquid-liquid phase set as under the vapour-liquid one. The methane to
+// n-pentane liquid at 40 C and 10 bar is above its bubble pressure: the tangent-plane test finds
+// a methane-rich trial far below its own "liquid", which under Peng-Robinson has a single root,
+// a vapour (v/b = 77 against 1.4 for the liquid); taken for a second liquid it changed methane's
+// K-value from 16.9 to 5.2. Water and n-hexane still split.
+TEST(KValues, ThreePhaseSetLeavesASingleLiquidAsItIs) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> ids;
+    std::vector<double> x, y;
+    double T, P;
+    bool splits;
+  } cases[] = {
+      {"light hydrocarbons above their bubble point", {"METHANE", "ETHANE", "PROPANE", "N-BUTANE", "PENTANE"},
+       {0.05, 0.1, 0.2, 0.3, 0.35}, {0.6, 0.2, 0.1, 0.06, 0.04}, 40.0, 10.0, false},
+      {"light hydrocarbons below their bubble point", {"METHANE", "ETHANE", "PROPANE", "N-BUTANE", "PENTANE"},
+       {0.01, 0.04, 0.15, 0.3, 0.5}, {0.6, 0.2, 0.1, 0.06, 0.04}, 40.0, 10.0, false},
+      {"miscible aromatics and paraffins", {"HEXANE", "HEPTANE", "BENZENE"}, {0.3, 0.3, 0.4}, {0.4, 0.2, 0.4}, 60.0,
+       1.0, false},
+      {"water and n-hexane", {"HEXANE", "WATER"}, {0.5, 0.5}, {0.6, 0.4}, 25.0, 1.0, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    testctx::OpenContext c(k.ids, "PENG-ROB");
+    int64_t* word5 = &c.option_words()[5];
+    const int64_t saved = *word5;
+    const KCall two = kvalues(c, k.T, k.P, k.x, k.y, true);
+    *word5 = TK_PHASES_VLL;
+    const KCall three = kvalues(c, k.T, k.P, k.x, k.y, true);
+    *word5 = saved;
+    ASSERT_EQ(two.status, 1);
+    ASSERT_EQ(three.status, 1);
+    if (k.splits) {
+      EXPECT_GT(std::fabs(three.K[1] / two.K[1] - 1.0), 0.1);
+    } else {
+      EXPECT_EQ(three.K, two.K);
+      EXPECT_EQ(three.D, two.D);
+    }
+  }
+}
+
 // Free water: K_w = f_w / (P phi_V,w) with the free-water fugacity by IF97's saturation line on
 // the vapour model of the property method, so that for water over its own vapour K_w = 1 at
 // IF97's saturation pressure whatever the method: at the verification points of the release's
@@ -227,4 +269,3 @@ TEST(KValues, BadCallsAreRefusedWithStatus4) {
 }
 
 }  // namespace
-

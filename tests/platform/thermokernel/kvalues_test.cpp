@@ -225,8 +225,9 @@ TEST(KValues, FreeWaterKValueIsOneOnTheSaturationLine) {
     TK_KValuesWater(&T, &P_bar, x.data(), &n, y_mix.data(), &n, &K, &dK, &status, &c.record);
     ASSERT_EQ(status, 1);
     // Ideal gas: Psat/P times the Poynting factor, 1 + 5.3e-4 here.
-    if (std::string(method) == "IDEAL")
+    if (std::string(method) == "IDEAL") {
       EXPECT_NEAR(K * 1e5 / thermo::if97::saturation_pressure_Pa(333.15), 1.00053, 1e-5);
+    }
     auto K_at = [&](double Ts) {
       double Kt = NAN;
       TK_KValuesWater(&Ts, &P_bar, x.data(), &n, y_mix.data(), &n, &Kt, &junk, &status, &c.record);

@@ -2,17 +2,15 @@
 // or by key components that gather in liquid 2), the module's own unit conversions, its scratch
 // vectors in the GPLAWS work block, and a data-set number whose sign changes at each refresh
 // beyond tolerance.
-#include "params/flash3_par.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 #include "hostlink/export_guard.h"
 #include "hostlink/messages.h"
 #include "hostlink/options.h"
 #include "localprops/host_abi.h"
+#include "params/key_components.h"
 #include "params/liquid_split_call.h"
 #include "params/liquid_split_state.h"
 #include "params/three_phase.h"
@@ -20,61 +18,10 @@
 #include "procif/entry_point.h"
 
 namespace lp::params {
+namespace {
 
 using namespace rigorous;
 using namespace three_phase;
-
-bool labels_by_density(const char* criterion, int64_t length) {
-  return length >= 7 && std::memcmp(criterion, "Density", 7) == 0;
-}
-
-double KeyComponents::sum(const double* x, bool kernel_order) const {
-  const std::vector<int64_t>& at = kernel_order ? kernel : host;
-  double s = 0.0;
-  for (int64_t i : at)
-    if (i >= 0) s += x[i];
-  return s;
-}
-
-namespace {
-
-constexpr int64_t kNameLength = 8;
-
-// Two blank-padded texts are equal.
-bool same_name(const char* a, int64_t la, const char* b, int64_t lb) {
-  for (int64_t j = 0; j < std::max(la, lb); ++j)
-    if ((j < la ? a[j] : ' ') != (j < lb ? b[j] : ' ')) return false;
-  return true;
-}
-
-}  // namespace
-
-KeyComponents key_components(const CallSetup& setup, int64_t n, const char* keys, int64_t count,
-                             int64_t key_length) {
-  KeyComponents k;
-  const auto entries = static_cast<std::size_t>(std::max<int64_t>(count, 0));
-  k.kernel.assign(entries, -1);
-  k.host.assign(entries, -1);
-  if (key_length <= 0) return k;
-  for (int64_t i = 0; i < n; ++i) {
-    char name[kNameLength];
-    TK_GetComponentInfo(&setup.component_list()[i], name, kNameLength);
-    for (std::size_t e = 0; e < entries; ++e)
-      if (k.kernel[e] < 0 && same_name(name, kNameLength, keys + static_cast<int64_t>(e) * key_length, key_length)) {
-        k.kernel[e] = i;
-        k.host[e] = setup.component_map()[i] - 1;
-        break;
-      }
-  }
-  return k;
-}
-
-bool key_components_flip(int s, double keys_in_liquid1, double keys_in_liquid2) {
-  return (s == kTwoLiquids && keys_in_liquid2 < keys_in_liquid1) || (s == kLiquid1Only && keys_in_liquid1 > 0.5) ||
-         (s == kLiquid2Only && keys_in_liquid2 < 0.5);
-}
-
-namespace {
 
 constexpr ProcedureSpec kSpec{"flash3_par", kFlags, true, true, kDataSetWord, true,
                               "Allocation failure in gpl3pfkc, system error code = %d"};
@@ -123,17 +70,14 @@ bool split_test(const CallPoint& at, Args& a, const Criterion& c, int& s) {
   const int64_t n = a.nx1;
   const double r = liquid1_share(*a.FL1, *a.FL2);
   const int feed = *a.FL1 > *a.FL2 ? 1 : 3;
-  StoreBlocks blocks;
-  int64_t work = 0;
-  if (const int64_t code = blocks.reserve_real(liquid_split_work_words(n), work); code != HS_OK) {
+  SplitOutcome o;
+  if (int64_t code = 0; !liquid_split_in_store(setup, n, at.T_K, at.P_Pa, r, work_vector(feed), o, code)) {
     allocation_failure(a, code);
     return false;
   }
-  const SplitOutcome o = liquid_split(setup, n, at.T_K, at.P_Pa, r, work_vector(feed), HS_Real(work));
   if (o.return_code == kSplitFound) {
     s = kTwoLiquids;
-    const bool exchange = c.density ? split_exchanges_liquids(o.beta, r)
-                                    : c.keys.sum(work_vector(3), true) < c.keys.sum(work_vector(1), true);
+    const bool exchange = c.density ? split_exchanges_liquids(o.beta, r) : keys_call_for_exchange(c.keys);
     if (exchange) exchange_kernel_liquids(n);
     return liquids_to_host(setup, n, a.X1, a.X2, a.status);
   }
@@ -209,8 +153,7 @@ void flash3_par(Args& a, const char* crit, int64_t crit_length, const char* keys
     const bool f0 = properties && s == kTwoLiquids && identical && *a.RHOL2 < *a.RHOL1;
     labels = t > kTimeStarted ? label_liquids_by_density(a.state, s, *a.RHOL1, *a.RHOL2, f0) : FlipDecision{f0, s};
   } else if (properties) {
-    labels.flip = key_components_flip(s, criterion.keys.sum(a.X1, false), criterion.keys.sum(a.X2, false));
-    if (labels.flip && (s == kLiquid1Only || s == kLiquid2Only)) labels.state = -s;
+    labels = label_liquids_by_keys(criterion.keys, s, a.X1, a.X2);
   }
   set_absent_markers(a, labels.state);
   if (labels.flip) flip_liquids(a, p, properties);

@@ -8,7 +8,7 @@
 
 #include "hostlink/messages.h"
 #include "hostlink/options.h"
-#include "params/flash3_par.h"
+#include "params/key_components.h"
 #include "params/liquid_split_call.h"
 #include "params/liquid_split_state.h"
 #include "params/work_block.h"
@@ -134,31 +134,21 @@ bool test_for_split(const Variant& v, LiquidLiquid& a, const CallSetup& setup, c
   const double* feed = work_vector(feed_liquid == 1 ? 1 : 3);
   SplitOutcome o;
   if (v.second_variant) {  // the work space in the host's store
-    StoreBlocks block;
-    int64_t offset = 0;
-    if (const int64_t code = block.reserve_real(liquid_split_work_words(n), offset); code != HS_OK) {
+    if (int64_t code = 0; !liquid_split_in_store(setup, n, at.T_K, at.P_Pa, r, feed, o, code)) {
       message(kSeverityError, v.spec.allocation_failure_text, &code);
       *status = 4;
       return false;
     }
-    o = liquid_split(setup, n, at.T_K, at.P_Pa, r, feed, HS_Real(offset));
   } else {
     std::vector<double> work(static_cast<std::size_t>(liquid_split_work_words(n)), 0.0);
     o = liquid_split(setup, n, at.T_K, at.P_Pa, r, feed, work.data());
   }
 
   const int64_t rc = o.return_code;
-  if (v.split_report_prefix && print_level_at_least(2) && (rc == kSplitFound || rc >= kSplitNone)) {
-    const std::string text =
-        std::string(v.split_report_prefix) +
-        (rc == kSplitFound ? ": Liquid phase split established." : ": Single Liquid phase established.") +
-        "(Return code from EQ_LiquidSplit is %d).\\n";
-    message(kSeverityInfo, text.c_str(), &rc);
-  }
+  if (v.split_report_prefix) report_split(v.split_report_prefix, rc);
   if (rc == kSplitFound) {
     s = kTwoLiquids;
-    exchanged = keys ? keys->sum(work_vector(3), true) < keys->sum(work_vector(1), true)
-                     : split_exchanges_liquids(o.beta, r);
+    exchanged = keys ? keys_call_for_exchange(*keys) : split_exchanges_liquids(o.beta, r);
     if (exchanged) exchange_kernel_liquids(n);
     if (!liquids_to_host(setup, n, a.X1, a.X2, status)) return false;
   } else {
@@ -353,8 +343,7 @@ void fit_liquid_liquid(const Variant& v, LiquidLiquid& a, const Labelling* label
 
   FlipDecision d{false, s};
   if (by_keys) {
-    d.flip = key_components_flip(s, keys.sum(a.X1, false), keys.sum(a.X2, false));
-    if (d.flip && (s == kLiquid1Only || s == kLiquid2Only)) d.state = -s;
+    d = label_liquids_by_keys(keys, s, a.X1, a.X2);
   } else {
     const bool from = start.first_call ? f0 : v.second_variant && exchanged;
     d = label_liquids_by_density(state, s, *a.RHOL1, *a.RHOL2, from);

@@ -1,7 +1,10 @@
 #include "params/liquid_split_call.h"
 
+#include <string>
 #include <utility>
 #include <vector>
+
+#include "hostlink/messages.h"
 
 namespace lp::params {
 
@@ -28,6 +31,25 @@ SplitOutcome liquid_split(const rigorous::CallSetup& setup, int64_t n, double T_
                  w[45], w[46], &fractions[2]);
   out.beta = fractions[0];
   return out;
+}
+
+bool liquid_split_in_store(const rigorous::CallSetup& setup, int64_t n, double T_K, double P_Pa, double r,
+                           const double* feed, SplitOutcome& outcome, int64_t& code) {
+  rigorous::StoreBlocks block;
+  int64_t offset = 0;
+  code = block.reserve_real(liquid_split_work_words(n), offset);
+  if (code != HS_OK) return false;
+  outcome = liquid_split(setup, n, T_K, P_Pa, r, feed, HS_Real(offset));
+  return true;
+}
+
+void report_split(const char* prefix, int64_t return_code) {
+  if (!rigorous::print_level_at_least(2) || !(return_code == kSplitFound || return_code >= kSplitNone)) return;
+  const std::string text =
+      std::string(prefix) +
+      (return_code == kSplitFound ? ": Liquid phase split established." : ": Single Liquid phase established.") +
+      "(Return code from EQ_LiquidSplit is %d).\\n";
+  message(kSeverityInfo, text.c_str(), &return_code);
 }
 
 void exchange_kernel_liquids(int64_t n) {

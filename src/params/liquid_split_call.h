@@ -28,6 +28,17 @@ struct SplitOutcome {
 SplitOutcome liquid_split(const rigorous::CallSetup& setup, int64_t n, double T_K, double P_Pa, double r,
                           const double* feed, double* work);
 
+// The same with the work space in a block of the host's store, reserved for this call and given
+// back before it returns (flash3_par, llekc_par). False when the block could not be reserved:
+// code is then the allocator's code.
+bool liquid_split_in_store(const rigorous::CallSetup& setup, int64_t n, double T_K, double P_Pa, double r,
+                           const double* feed, SplitOutcome& outcome, int64_t& code);
+
+// At print level 2, the outcome under prefix: "<prefix>: Liquid phase split established." for a
+// split, "<prefix>: Single Liquid phase established." for return codes of kSplitNone and above,
+// each followed by "(Return code from EQ_LiquidSplit is <code>)."; nothing for other codes.
+void report_split(const char* prefix, int64_t return_code);
+
 // Exchanges the kernel-order liquid compositions (work words 1 and 3) element by element.
 void exchange_kernel_liquids(int64_t n);
 

@@ -8,7 +8,7 @@
 
 #include "hostlink/export_guard.h"
 #include "localprops/host_abi.h"
-#include "params/flash3_par.h"
+#include "params/key_components.h"
 #include "params/liquid_liquid_fit.h"
 #include "params/liquid_split_state.h"
 #include "procif/entry_point.h"

@@ -25,10 +25,6 @@ using namespace three_phase;
 
 constexpr ProcedureSpec kSpec{"pFlash3_par", kFlags, true, true, kDataSetWord};
 
-void report_split(const Args& a, const char* text, int64_t rc) {
-  if (print_level_at_least(2)) message(severity_of(*a.status), text, &rc);
-}
-
 // A lone liquid (s = 1 or -1): tested for a split with the feed step 9 chose. Returns the split
 // state afterwards; false at status 4.
 bool split_test(const CallPoint& at, Args& a, int& s, int feed_liquid) {
@@ -37,18 +33,13 @@ bool split_test(const CallPoint& at, Args& a, int& s, int feed_liquid) {
   const double r = liquid1_share(*a.FL1, *a.FL2);
   std::vector<double> work(static_cast<std::size_t>(liquid_split_work_words(n)));
   const SplitOutcome o = liquid_split(setup, n, at.T_K, at.P_Pa, r, work_vector(feed_liquid == 1 ? 1 : 3), work.data());
+  report_split("pFlash3_par", o.return_code);
   if (o.return_code == kSplitFound) {
-    report_split(a, "pFlash3_par: Liquid phase split established.(Return code from EQ_LiquidSplit is %d).\\n",
-                 o.return_code);
     s = kTwoLiquids;
     if (split_exchanges_liquids(o.beta, r)) exchange_kernel_liquids(n);
     return liquids_to_host(setup, n, a.X1, a.X2, a.status);
   }
-  if (o.return_code >= kSplitNone) {
-    report_split(a, "pFlash3_par: Single Liquid phase established.(Return code from EQ_LiquidSplit is %d).\\n",
-                 o.return_code);
-    liquids_from_fractions(setup, n);
-  }
+  if (o.return_code >= kSplitNone) liquids_from_fractions(setup, n);
   return true;
 }
 

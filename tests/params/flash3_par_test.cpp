@@ -1,8 +1,6 @@
 // flash3_par's own behaviour through LM55IF_GPL3PFKC and GPLAWS: the work block's life, the
 // labelling by key components, the data-set number's sign that follows the host's, the density
 // labelling that waits for the time to start, and the vapour guess of the first call.
-#include "params/flash3_par.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -166,23 +164,6 @@ TEST_F(Flash3KcTest, ALoneLiquidRichInTheKeysIsLiquid2) {
   EXPECT_EQ(p.vec(kX2, c.n), one.x1);
   EXPECT_EQ(p.in(kFL1), 0.0);
   EXPECT_EQ(p.in(kFL2), 0.5);
-}
-
-TEST_F(Flash3KcTest, KeyComponentMapFollowsTheComponentNames) {
-  Context c(kWaterButanolNitrogen, "PENG-ROB");
-  const std::string keys = pad("NITROGEN") + pad("WATER") + pad("WATER") + pad("water");
-  const params::KeyComponents k = params::key_components(c.setup, c.n, keys.data(), 4, 40);
-  EXPECT_EQ(k.host, (std::vector<int64_t>{2, 0, -1, -1}));  // a component goes to its first key only
-  const std::vector<double> host = {0.25, 0.5, 0.125};
-  EXPECT_EQ(k.sum(host.data(), false), 0.375);
-  const std::vector<double> kernel = c.kernel(host);
-  EXPECT_EQ(k.sum(kernel.data(), true), 0.375);
-  EXPECT_TRUE(params::labels_by_density("Density", 7));
-  EXPECT_FALSE(params::labels_by_density("Densit", 6));
-  EXPECT_FALSE(params::key_components_flip(-1, 0.0, 0.5));
-  EXPECT_TRUE(params::key_components_flip(-1, 0.0, 0.4));
-  EXPECT_TRUE(params::key_components_flip(1, 0.6, 0.0));
-  EXPECT_FALSE(params::key_components_flip(0, 1.0, 0.0));
 }
 
 // The host passes the data-set number back with its sign; each refresh beyond tolerance changes

@@ -1,9 +1,11 @@
-// flash3_par's own rules, for its tests.
+// The labelling of two liquids by key components (flash3_par, llekc_par): the host names the
+// components that gather in liquid 2, or asks for the labels by density.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "params/liquid_split_state.h"
 #include "rigorous/platform_bridge.h"
 
 namespace lp::params {
@@ -25,5 +27,13 @@ KeyComponents key_components(const rigorous::CallSetup& setup, int64_t n, const 
 // The key-component labelling: flip two liquids when liquid 1 holds more of the keys, a lone
 // liquid 1 holding more than half of them, a lone liquid 2 holding at most half.
 bool key_components_flip(int s, double keys_in_liquid1, double keys_in_liquid2);
+
+// The same rule on the host compositions X1, X2 of split state s: a lone liquid that flips
+// changes label (s becomes -s).
+FlipDecision label_liquids_by_keys(const KeyComponents& keys, int s, const double* X1, const double* X2);
+
+// After a split: the two liquids found (kernel order, work words 1 and 3) are exchanged when
+// liquid 1 holds more of the keys than liquid 2.
+bool keys_call_for_exchange(const KeyComponents& keys);
 
 }  // namespace lp::params

@@ -11,7 +11,7 @@
 #include "localprops/host_abi.h"
 #include "procif/entry_point.h"
 #include "params/pflash2_par.h"
-#include "procif/unit_conversions.h"
+#include "params/two_phase.h"
 #include "rigorous/lifecycle.h"
 #include "rigorous/rigorous_flash.h"
 
@@ -32,8 +32,6 @@ constexpr BlockLayout kLayout[] = {
 
 constexpr double kCompositionSumFloor = 1e-15;
 constexpr double kPhasePresent = 1e-5;
-constexpr double kUnspecifiedPressure_bar = 0.0012339999666437507;  // 0.001234f
-constexpr double kUnspecifiedPressureWindow = 1e-6;
 constexpr double kRelaxationDown = 0.05000000074505806;  // 0.05f
 constexpr double kRelaxationUp = 0.20000000298023224;    // 0.2f
 constexpr double kRelaxationCeiling = 0.9900000095367432;  // 0.99f
@@ -121,17 +119,10 @@ void pflash2_par(Flash2& a) {
   const CallStart start = begin_call(kSpec, a.icall, a.state, a.status);
   if (start.released) return;
   const int64_t mode = option_integer(kOptSetting35);
-  CallSetup setup;
-  if (!setup_call(a.host_call_record, setup, a.status)) return;
-  if (!sizes_match(kSpec, setup, {a.nx, a.ny, a.nK}, a.status)) return;
+  two_phase::CallPoint at;
+  if (!two_phase::set_up(kSpec, a.host_call_record, a.T, *a.P, a.x, a.nx, a.y, a.ny, a.nK, a.status, at)) return;
+  const CallSetup& setup = at.setup;
   const int64_t n = a.nx;
-  if (print_level_at_least(2)) {
-    print_inputs("pFlash2_par/Liq", 1, a.T, *a.P, setup, a.x, a.nx);
-    print_inputs("pFlash2_par/Vap", 8, a.T, *a.P, setup, a.y, a.ny);
-  }
-  double Pc = clamped_pressure(*a.P);
-  const double TK = to_kelvin(a.T);
-  double Pa = to_pascal(Pc);
 
   const bool relaxing = a.relaxation_switch >= 1 && mode != 4;
   bool no_liquid = false, no_vapour = false;
@@ -145,37 +136,17 @@ void pflash2_par(Flash2& a) {
     if (sum_of(a.x, n) < kCompositionSumFloor) std::copy(a.y, a.y + n, a.x);
     if (sum_of(a.y, n) < kCompositionSumFloor) std::copy(a.x, a.x + n, a.y);
   }
-  if (!fractions_in_kernel_order(setup, a.x, n, 9, 1, a.status)) return;
-  if (!fractions_in_kernel_order(setup, a.y, n, 12, 4, a.status)) return;
+  if (!two_phase::phases_in_kernel_order(setup, a.x, a.y, n, a.status)) return;
 
   // The first call of a liquid without vapour: incipient vapour and, when the host left the
   // pressure unspecified, the bubble pressure.
-  if (start.first_call && no_vapour) {
-    double P_bubble = 0.0;
-    if (!bubble_point_vapour(setup, n, TK, kFlashVapourLiquid, P_bubble, a.status)) {
-      finish_first_call(start, a.state);
-      return;
-    }
-    int64_t count = n;
-    TK_KernelToHostOrder(&count, setup.component_map(), work_vector(4), a.y);
-    if (!fractions_in_kernel_order(setup, a.y, n, 12, 4, a.status)) {
-      finish_first_call(start, a.state);
-      return;
-    }
-    if (std::fabs(Pc - kUnspecifiedPressure_bar) < kUnspecifiedPressureWindow) {
-      *a.P = GPPRES(&P_bubble, &units::kToHost, &units::kMetric);
-      Pc = clamped_pressure(*a.P);
-      Pa = to_pascal(Pc);
-    }
+  if (start.first_call && no_vapour && !two_phase::bubble_point(at, n, kFlashVapourLiquid, a.y, a.P, a.status)) {
+    finish_first_call(start, a.state);
+    return;
   }
 
-  SalparInput in = salpar_input(setup, n, kSpec.flags, TK, Pa);
-  in.s1 = sum_of(a.x, n);
-  in.s2 = 1.0;
-  in.s3 = sum_of(a.y, n);
   SalparResult r(n);
-  salpar(in, r, *a.status);
-  if (*a.status == 4) return;
+  if (!two_phase::fit(at, kSpec.flags, a.x, a.y, n, r, a.status)) return;
 
   Params p(kLayout, n);
   liquid_enthalpy_to_host(setup, r.hl1_a, r.hl1_b, p, kAHL);
@@ -186,7 +157,7 @@ void pflash2_par(Flash2& a) {
   molar_weights_to_host(setup, r.mw, p, kMW);
   print_parameters(kSpec.name, setup, p);
 
-  if (!current_state_values(a, p, start.first_call, no_liquid, no_vapour, TK, Pc)) return;
+  if (!current_state_values(a, p, start.first_call, no_liquid, no_vapour, at.T_K, at.Pc)) return;
 
   datasets::Record* set = open_data_set(kSpec, a.icall, a.state, a.dataset, a.status, p);
   if (!set) return;

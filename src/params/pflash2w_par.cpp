@@ -10,8 +10,8 @@
 
 #include "hostlink/export_guard.h"
 #include "localprops/host_abi.h"
+#include "params/two_phase.h"
 #include "procif/entry_point.h"
-#include "procif/unit_conversions.h"
 #include "rigorous/lifecycle.h"
 #include "rigorous/rigorous_flash.h"
 
@@ -37,8 +37,6 @@ constexpr double kResetSumFloor = 1e-20;
 constexpr double kNoVapour = 0.9999899864196777;  // 0.99999f, on L1 + Lw
 constexpr double kPhasePresent = 1e-5;
 constexpr double kDivisorFloor = 1e-10;
-constexpr double kUnspecifiedPressure_bar = 0.0012339999666437507;  // 0.001234f
-constexpr double kUnspecifiedPressureWindow = 1e-6;
 
 struct Flash2w {
   double T;
@@ -145,42 +143,19 @@ void pflash2w_par(Flash2w& a) {
     x_reset = reset_if_empty(a.x, a.nx);
     y_reset = reset_if_empty(a.y, a.ny);
   }
-  CallSetup setup;
-  if (!setup_call(a.host_call_record, setup, a.status)) return;
-  if (!sizes_match(kSpec, setup, {a.nx, a.ny, a.nK}, a.status)) return;
+  two_phase::CallPoint at;
+  if (!two_phase::set_up(kSpec, a.host_call_record, a.T, *a.P, a.x, a.nx, a.y, a.ny, a.nK, a.status, at)) return;
+  const CallSetup& setup = at.setup;
   const int64_t n = a.nx;
-  if (print_level_at_least(2)) {
-    print_inputs("pFlash2w_par/Liq", 1, a.T, *a.P, setup, a.x, a.nx);
-    print_inputs("pFlash2w_par/Vap", 8, a.T, *a.P, setup, a.y, a.ny);
-  }
-  double Pc = clamped_pressure(*a.P);
-  const double TK = to_kelvin(a.T);
-  double Pa = to_pascal(Pc);
-  if (!fractions_in_kernel_order(setup, a.x, n, 9, 1, a.status)) return;
-  if (!fractions_in_kernel_order(setup, a.y, n, 12, 4, a.status)) return;
+  if (!two_phase::phases_in_kernel_order(setup, a.x, a.y, n, a.status)) return;
 
   // From the bubble-point flash on, a call cut short still ends the first-call work.
   const FirstCallEnd end(start, a.state);
   const bool vapour_from_liquid = start.first_call && (no_vapour || y_reset);
-  if (vapour_from_liquid) {
-    double P_bubble = 0.0;
-    if (!bubble_point_vapour(setup, n, TK, kFlashFreeWater, P_bubble, a.status)) return;
-    int64_t count = n;
-    TK_KernelToHostOrder(&count, setup.component_map(), work_vector(4), a.y);
-    if (!fractions_in_kernel_order(setup, a.y, n, 12, 4, a.status)) return;
-    if (std::fabs(Pc - kUnspecifiedPressure_bar) < kUnspecifiedPressureWindow) {
-      *a.P = GPPRES(&P_bubble, &units::kToHost, &units::kMetric);
-      Pc = clamped_pressure(*a.P);
-      Pa = to_pascal(Pc);
-    }
-  }
+  if (vapour_from_liquid && !two_phase::bubble_point(at, n, kFlashFreeWater, a.y, a.P, a.status)) return;
 
-  SalparInput in = salpar_input(setup, n, kSpec.flags, TK, Pa);
-  in.s1 = sum_of(a.x, n);
-  in.s3 = sum_of(a.y, n);
   SalparResult r(n);
-  salpar(in, r, *a.status);
-  if (*a.status == 4) return;
+  if (!two_phase::fit(at, kSpec.flags, a.x, a.y, n, r, a.status)) return;
 
   Params p(kLayout, n);
   liquid_enthalpy_to_host(setup, r.hl1_a, r.hl1_b, p, kAHL);
@@ -194,7 +169,7 @@ void pflash2w_par(Flash2w& a) {
   k_value_to_host(r.k2_A[0], r.k2_B[0], r.k2_C[0], p, kAKVL2);
   print_parameters(kSpec.name, setup, p);
 
-  if (!current_state_values(a, p, vapour_from_liquid, x_reset, TK, Pc)) return;
+  if (!current_state_values(a, p, vapour_from_liquid, x_reset, at.T_K, at.Pc)) return;
 
   // Only the parameters of the phases present are tested; all are stored.
   const bool liquid1 = a.L1 > kPhasePresent, water = a.Lw > kPhasePresent;

@@ -51,8 +51,6 @@ enum Block : std::size_t { kAHL1, kAHL2, kAHV, kAVL1, kAVL2, kAVV, kAKVL1, kAKVL
 extern const rigorous::BlockLayout kLayout[kBlockCount];
 
 inline constexpr rigorous::RequestFlags kFlags = rigorous::request(1, 1, 0, 1);
-inline constexpr double kUnspecifiedPressure_bar = 0.0012339999666437507;  // 0.001234f
-inline constexpr double kUnspecifiedPressureWindow = 1e-6;
 
 // The host's unit set seen from the kernel: pFlash3_par converts with the kernel's routines,
 // flash3_par with the module's own (which give the same factors for the metric set).

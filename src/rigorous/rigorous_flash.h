@@ -14,6 +14,10 @@ inline constexpr int64_t kFlashVapourLiquid = 2;
 inline constexpr int64_t kFlashFreeWater = 12;
 inline constexpr int64_t kFlashThreePhase = 3;
 
+// A host pressure this close to 0.001234 bar asks for the bubble pressure of the first call.
+inline constexpr double kUnspecifiedPressure_bar = 0.0012339999666437507;  // 0.001234f
+inline constexpr double kUnspecifiedPressureWindow = 1e-6;
+
 // The flash call itself, all by reference: T [K], count, component list, property-option
 // record, h1, h2, tolerance, flash specification, feed composition, out: pressure [Pa], the
 // incipient-phase composition and two flash work vectors, and the procedure status (set by the

@@ -1,0 +1,55 @@
+#include "params/two_phase.h"
+
+#include <cmath>
+#include <string>
+
+#include "localprops/host_abi.h"
+#include "procif/unit_conversions.h"
+#include "rigorous/rigorous_flash.h"
+
+namespace lp::params::two_phase {
+
+using namespace rigorous;
+
+bool set_up(const ProcedureSpec& spec, const int64_t* host_call_record, double T, double P, const double* x,
+            int64_t nx, const double* y, int64_t ny, int64_t nK, int64_t* status, CallPoint& at) {
+  if (!setup_call(host_call_record, at.setup, status)) return false;
+  if (!sizes_match(spec, at.setup, {nx, ny, nK}, status)) return false;
+  if (print_level_at_least(2)) {
+    print_inputs((std::string(spec.name) + "/Liq").c_str(), 1, T, P, at.setup, x, nx);
+    print_inputs((std::string(spec.name) + "/Vap").c_str(), 8, T, P, at.setup, y, ny);
+  }
+  at.Pc = clamped_pressure(P);
+  at.T_K = to_kelvin(T);
+  at.P_Pa = to_pascal(at.Pc);
+  return true;
+}
+
+bool phases_in_kernel_order(const CallSetup& setup, const double* x, const double* y, int64_t n, int64_t* status) {
+  return fractions_in_kernel_order(setup, x, n, 9, 1, status) && fractions_in_kernel_order(setup, y, n, 12, 4, status);
+}
+
+bool bubble_point(CallPoint& at, int64_t n, int64_t specification, double* y, double* P, int64_t* status) {
+  double P_bubble = 0.0;
+  if (!bubble_point_vapour(at.setup, n, at.T_K, specification, P_bubble, status)) return false;
+  int64_t count = n;
+  TK_KernelToHostOrder(&count, at.setup.component_map(), work_vector(4), y);
+  if (!fractions_in_kernel_order(at.setup, y, n, 12, 4, status)) return false;
+  if (std::fabs(at.Pc - kUnspecifiedPressure_bar) < kUnspecifiedPressureWindow) {
+    *P = GPPRES(&P_bubble, &units::kToHost, &units::kMetric);
+    at.Pc = clamped_pressure(*P);
+    at.P_Pa = to_pascal(at.Pc);
+  }
+  return true;
+}
+
+bool fit(const CallPoint& at, RequestFlags flags, const double* x, const double* y, int64_t n, SalparResult& r,
+         int64_t* status) {
+  SalparInput in = salpar_input(at.setup, n, flags, at.T_K, at.P_Pa);
+  in.s1 = sum_of(x, n);
+  in.s3 = sum_of(y, n);
+  salpar(in, r, *status);
+  return *status != 4;
+}
+
+}  // namespace lp::params::two_phase

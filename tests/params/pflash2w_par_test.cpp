@@ -179,12 +179,7 @@ TEST_F(Flash2wTest, OnlyTheParametersOfPhasesPresentAreTested) {
                    {"no liquid 1", 0.0, 0.3, false, true, true},
                    {"no free water", 0.6, 0.0, true, false, true},
                    {"no vapour", 0.6, 0.4, true, true, false}};
-  struct Moved {
-    const char* name;
-    Member member;
-    int64_t index[3];
-    bool (*tested)(const Presence&);
-  } moves[] = {
+  const Moved<Presence> moves[] = {
       {"AHL", Member::AHL, {1, 2, 1}, [](const Presence& p) { return p.liquid1; }},
       {"AVL1", Member::AVL, {1, 2, 1}, [](const Presence& p) { return p.liquid1; }},
       {"AHW", Member::AHW, {2, 1, 1}, [](const Presence& p) { return p.water; }},
@@ -205,10 +200,7 @@ TEST_F(Flash2wTest, OnlyTheParametersOfPhasesPresentAreTested) {
     call.call(&LM55IF_GPL2PW, 0);  // from here on the inputs stand still
     ASSERT_EQ(call.status, 1);
     ASSERT_EQ(call.dataset(), 1.0);
-    for (const Moved& m : moves) {
-      SCOPED_TRACE(m.name);
-      EXPECT_EQ(negated_after_moving(call, &LM55IF_GPL2PW, m.member, m.index), m.tested(p));
-    }
+    expect_tested_as_planned(call, &LM55IF_GPL2PW, moves, p);
   }
 }
 

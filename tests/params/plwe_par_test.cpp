@@ -133,12 +133,7 @@ TEST_F(LweTest, OnlyTheParametersOfPhasesPresentAreTested) {
     bool liquid, water;
   } presences[] = {{"both", 0.6, 0.4, true, true}, {"no liquid", 0.0, 1.0, false, true},
                    {"no free water", 1.0, 1e-5, true, false}, {"neither", 1e-5, 0.0, false, false}};
-  struct Moved {
-    const char* name;
-    Member member;
-    int64_t index[3];
-    bool (*tested)(const Presence&);
-  } moves[] = {
+  const Moved<Presence> moves[] = {
       {"AKLW", Member::AKLW, {2, 1, 1}, [](const Presence& p) { return p.liquid && p.water; }},
       {"AHL", Member::AHL, {1, 3, 2}, [](const Presence& p) { return p.liquid; }},
       {"AVL1", Member::AVL, {1, 1, 1}, [](const Presence& p) { return p.liquid; }},
@@ -155,10 +150,7 @@ TEST_F(LweTest, OnlyTheParametersOfPhasesPresentAreTested) {
     call.call(&LM55IF_GPLLWE, 0);
     ASSERT_EQ(call.status, 1);
     ASSERT_EQ(call.dataset(), 1.0);
-    for (const Moved& m : moves) {
-      SCOPED_TRACE(m.name);
-      EXPECT_EQ(negated_after_moving(call, &LM55IF_GPLLWE, m.member, m.index), m.tested(p));
-    }
+    expect_tested_as_planned(call, &LM55IF_GPLLWE, moves, p);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "params/host_call.h"
@@ -21,6 +22,26 @@ inline bool negated_after_moving(PackedCall& call, LM55IF_Procedure* entry, data
   call.call(entry, 0);
   EXPECT_EQ(stored, fresh);
   return call.dataset() < 0;
+}
+
+// One row of a procedure's tolerance plan as seen from outside: the stored value moved, and
+// whether the block holding it is tested for the phases a case has present.
+template <class Presence>
+struct Moved {
+  const char* name;
+  datasets::Member member;
+  int64_t index[3];
+  bool (*tested)(const Presence&);
+};
+
+// Each row in turn: the data-set number comes back negated exactly when the row is tested for p.
+template <class Presence, std::size_t N>
+void expect_tested_as_planned(PackedCall& call, LM55IF_Procedure* entry, const Moved<Presence> (&moves)[N],
+                              const Presence& p) {
+  for (const Moved<Presence>& m : moves) {
+    SCOPED_TRACE(m.name);
+    EXPECT_EQ(negated_after_moving(call, entry, m.member, m.index), m.tested(p));
+  }
 }
 
 }  // namespace lp::testing::e2e

@@ -50,7 +50,8 @@ bool liquid_side(const Problem& pb, double P, LiquidSide& side, std::vector<doub
   }
   if (pb.free_water) {
     double d = 0.0;
-    thermo::free_water_ln_phi(*pb.set, pb.free_water_method, pb.method, pb.T, P, side.ln_phi_free, d);
+    if (!thermo::free_water_ln_phi(*pb.set, pb.free_water_method, pb.method, pb.T, P, side.ln_phi_free, d))
+      return false;
     ln_f[pb.set->water] = side.ln_phi_free;
   }
   return std::all_of(ln_f.begin(), ln_f.end(), [](double v) { return !std::isnan(v); });

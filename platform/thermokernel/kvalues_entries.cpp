@@ -122,13 +122,19 @@ extern "C" void TK_KValuesWater(const double* T, const double* P, const double* 
   }
   const double T_K = *T + kKelvinOffset, P_Pa = *P * kPascalPerBar;
   double ln_phi_w = 0.0, dln_phi_w = 0.0;
-  thermo::free_water_ln_phi(*set, static_cast<int>(options[4]), static_cast<int>(options[0]), T_K, P_Pa, ln_phi_w,
-                            dln_phi_w);
+  const bool free_water = thermo::free_water_ln_phi(*set, static_cast<int>(options[4]), static_cast<int>(options[0]),
+                                                    T_K, P_Pa, ln_phi_w, dln_phi_w);
   std::vector<thermo::Dual> yd(ys.begin(), ys.end());
   const std::vector<thermo::Dual> lv = thermo::ln_fugacity_coefficients<thermo::Dual>(
       *set, static_cast<int>(options[0]), thermo::Phase::vapour, thermo::Dual(T_K, 1.0), thermo::Dual(P_Pa), yd);
   const thermo::Dual& v = lv[set->water];
   const double K = std::exp(ln_phi_w - v.v);
+  if (!free_water || !std::isfinite(K)) {
+    tp::print_format("TK_KValuesWater-F-no free-water K-value at %g C, %g bar (above water's critical temperature?)",
+                     *T, *P);
+    *status = 4;
+    return;
+  }
   *K_water = K;
   if (extra != nullptr) *extra = K * (dln_phi_w - v.d);
 }

@@ -32,19 +32,21 @@ void steam_free_water(const ComponentSet& water, int vapour_method, double T, do
 
 }  // namespace
 
-void free_water_ln_phi(const ComponentSet& set, int free_water_method, int vapour_method, double T, double P,
+bool free_water_ln_phi(const ComponentSet& set, int free_water_method, int vapour_method, double T, double P,
                        double& ln_phi, double& dln_phi_dT) {
   // Pure water: a one-component set of water alone.
   const ComponentSet water = make_component_set(std::span(&set.records[set.water], 1), false);
   if (free_water_method == TK_METHOD_STEAM) {
+    if (!(T <= if97::kTc_K)) return false;  // no saturation line, no free water
     steam_free_water(water, vapour_method, T, P, ln_phi, dln_phi_dT);
-    return;
+  } else {
+    const Dual x[] = {Dual(1.0)};
+    const std::vector<Dual> l =
+        ln_fugacity_coefficients<Dual>(water, free_water_method, Phase::liquid, Dual(T, 1.0), Dual(P), x);
+    ln_phi = l[0].v;
+    dln_phi_dT = l[0].d;
   }
-  const Dual x[] = {Dual(1.0)};
-  const std::vector<Dual> l =
-      ln_fugacity_coefficients<Dual>(water, free_water_method, Phase::liquid, Dual(T, 1.0), Dual(P), x);
-  ln_phi = l[0].v;
-  dln_phi_dT = l[0].d;
+  return std::isfinite(ln_phi) && std::isfinite(dln_phi_dT);
 }
 
 }  // namespace thermo

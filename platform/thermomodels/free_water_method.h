@@ -12,8 +12,9 @@ namespace thermo {
 
 // ln phi = ln(f_w / P) of pure free water with its temperature derivative at constant P;
 // vapour_method: the property method of the vapour it is in equilibrium with (IDEAL or
-// PENG-ROB). set.water must be valid.
-void free_water_ln_phi(const ComponentSet& set, int free_water_method, int vapour_method, double T_K, double P_Pa,
+// PENG-ROB). set.water must be valid. False when the values are not finite: with STEAM above
+// water's critical temperature, where IF97 has no saturation line and there is no free water.
+bool free_water_ln_phi(const ComponentSet& set, int free_water_method, int vapour_method, double T_K, double P_Pa,
                        double& ln_phi, double& dln_phi_dT);
 
 }  // namespace thermo

@@ -145,8 +145,11 @@ extern "C" void TM_WaterThermo(const double* T_K, const double* P_Pa, const doub
   // The vapour it stands against is the context's property method (word 0 may hold the
   // free-water method while a caller evaluates free water).
   const int64_t vapour = options[0] == TK_METHOD_IDEAL || options[0] == TK_METHOD_PENG_ROB ? options[0] : ctx->method;
-  thermo::free_water_ln_phi(*set, static_cast<int>(method), static_cast<int>(vapour), *T_K, *P_Pa, ln_phi,
-                            dln_phi_dT);
+  if (!thermo::free_water_ln_phi(*set, static_cast<int>(method), static_cast<int>(vapour), *T_K, *P_Pa, ln_phi,
+                                 dln_phi_dT)) {
+    *error = 1;
+    return;
+  }
   const double phi = std::exp(ln_phi), dphi = phi * dln_phi_dT;
   *phi_free = phi;
   if (wants_dT(*code)) *dphi_free_dT = dphi;

@@ -335,8 +335,9 @@ void TK_KValuesWithDerivs(const double* T, const double* P, const double* x, con
 
 /* Free-water K-value of water (y_w over pure free water) at T, P: written to *K_water, the
  * free-water fugacity of TM_WaterThermo over P phiV_w of the vapour y by the property method. *extra
- * receives d K_water / dT (per degC); callers may ignore it. Status 4 when the context has no
- * water. */
+ * receives d K_water / dT (per degC); callers may ignore it. Status 4 (nothing written) when
+ * the context has no water, and with STEAM above water's critical temperature (647.096 K),
+ * where there is no free water. */
 void TK_KValuesWater(const double* T, const double* P, const double* x, const int64_t* nx, const double* y,
                      const int64_t* ny, double* K_water, double* extra, int64_t* status,
                      const int64_t* host_call_record);
@@ -401,7 +402,8 @@ void TM_LiquidThermo(const double* T_K, const double* P_Pa, const double* x, con
  * v_L the IF97 region-1 volume. So f_w / (P phiV(T, P)) of water alone is 1 on IF97's
  * saturation line for either method. The free-water enthalpy, entropy and volume of
  * TM_LiquidThermo (word 0 = STEAM) stay IF97's own; its fugacity coefficient there is IF97's
- * liquid, which pairs with IF97's vapour (TM_VaporThermo with word 0 = STEAM).
+ * liquid, which pairs with IF97's vapour (TM_VaporThermo with word 0 = STEAM). Above water's
+ * critical temperature STEAM has no free water: error 1, outputs left alone.
  */
 void TM_WaterThermo(const double* T_K, const double* P_Pa, const double* x_liquid, const int64_t* n_liquid,
                     const int64_t* components_liquid, const int64_t* water_position, const int64_t* options,

@@ -267,6 +267,13 @@ TEST(KValues, BadCallsAreRefusedWithStatus4) {
   TK_KValuesWater(&T, &P, x.data(), &two, x.data(), &two, &Kw, &extra, &status, &c.record);
   EXPECT_EQ(status, 4);  // no water in this context
   EXPECT_EQ(Kw, -5);
+  // Above water's critical temperature IF97 has no saturation line: no free water.
+  testctx::OpenContext wet({"HEXANE", "WATER"}, "PENG-ROB", "STEAM");
+  const double T_hot = 380.0;
+  status = 1;
+  TK_KValuesWater(&T_hot, &P, x.data(), &two, x.data(), &two, &Kw, &extra, &status, &wet.record);
+  EXPECT_EQ(status, 4);
+  EXPECT_EQ(Kw, -5);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "params/key_components.h"
 #include "params/liquid_split_call.h"
 #include "params/liquid_split_state.h"
+#include "params/local_models.h"
 #include "params/work_block.h"
 #include "procif/unit_conversions.h"
 #include "rigorous/platform_bridge.h"
@@ -24,7 +25,6 @@ using namespace rigorous;
 using units::Quantity;
 
 constexpr double kEstimateDivisor = 1.1;        // an absent liquid from the present one
-constexpr double kSumFloor = 1e-10;             // divisor of the phase enthalpies
 constexpr double kEqualDensities_kg_m3 = 1e-5;  // two liquids closer than this are reported
 constexpr double kIdenticalComposition = 0.01;  // identical-liquids flag of the first call
 constexpr double kIdenticalFractions = 1e-8;
@@ -183,15 +183,9 @@ void liquid_values(const Variant& v, const Params& p, const Blocks& b, std::size
                    const double* X, const double* fractions, int64_t n, double T, double* H, double* MW,
                    double* rho, double* den) {
   const double S = sum_of(X, n);
-  double h = 0.0, m = 0.0;
-  const double* weights = v.molar_weight_from_host ? X : fractions;
-  for (int64_t i = 1; i <= n; ++i) {
-    h += X[i - 1] * (p(ahl, i, 1) + p(ahl, i, 2) * T);
-    m += p(b.mw, i, 1) * weights[i - 1];
-  }
-  *H = h / std::max(S, kSumFloor);
-  *MW = m + kEmptyPhaseMolarWeight * std::max(1.0 - S, 0.0);
-  *rho = 1.0 / (p(avl, 1, 1) + p(avl, 1, 2) * T);
+  *H = phase_enthalpy(p, ahl, X, S, T, 0.0, n);  // two columns: no pressure term
+  *MW = molar_weight(p, b.mw, v.molar_weight_from_host ? X : fractions, S, n);
+  *rho = liquid_density(p, avl, T);
   *den = *rho / *MW;
 }
 

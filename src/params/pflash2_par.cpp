@@ -10,6 +10,7 @@
 #include "hostlink/options.h"
 #include "localprops/host_abi.h"
 #include "procif/entry_point.h"
+#include "params/local_models.h"
 #include "params/pflash2_par.h"
 #include "params/two_phase.h"
 #include "rigorous/lifecycle.h"
@@ -80,7 +81,7 @@ bool current_state_values(Flash2& a, const Params& p, bool first_call, bool no_l
   const int64_t n = a.nx;
   if (first_call || n > 1) {
     for (int64_t i = 1; i <= n; ++i)
-      a.K[i - 1] = std::exp(p(kAKVL, i, 1) + p(kAKVL, i, 2) / TK + p(kAKVL, i, 3) * Pc) / Pc;
+      a.K[i - 1] = k_value(p, kAKVL, i, TK, Pc);
     if (first_call && no_liquid) {
       for (int64_t i = 0; i < n; ++i) a.x[i] = std::min(a.y[i] / a.K[i], 1.0);
       TK_FlowsToFractions(&a.nx, a.x, work_vector(9), a.status);
@@ -103,15 +104,10 @@ bool current_state_values(Flash2& a, const Params& p, bool first_call, bool no_l
     for (int64_t i = 1; i <= n; ++i) h += a.y[i - 1] * (p(kAHV, i, 1) + p(kAHV, i, 2) * a.T + p(kAHV, i, 3) * Pc);
     *a.HV = h / Sy;
   }
-  double Mx = 0.0, My = 0.0;
-  for (int64_t i = 1; i <= n; ++i) {
-    Mx += a.x[i - 1] * p(kMW, i, 1);
-    My += a.y[i - 1] * p(kMW, i, 1);
-  }
-  *a.MWL = Mx + std::max(1.0 - Sx, 0.0) * kEmptyPhaseMolarWeight;
-  *a.MWV = My + std::max(1.0 - Sy, 0.0) * kEmptyPhaseMolarWeight;
-  *a.rhoL = 1.0 / (p(kAVL, 1, 1) + p(kAVL, 1, 2) * a.T);
-  *a.rhoV = Pc / (p(kAVV, 1, 1) + p(kAVV, 1, 2) * a.T + p(kAVV, 1, 3) * Pc) / TK;
+  *a.MWL = molar_weight(p, kMW, a.x, Sx, n);
+  *a.MWV = molar_weight(p, kMW, a.y, Sy, n);
+  *a.rhoL = liquid_density(p, kAVL, a.T);
+  *a.rhoV = vapour_molar_density(p, kAVV, a.T, TK, Pc);
   return true;
 }
 

@@ -10,6 +10,7 @@
 
 #include "hostlink/export_guard.h"
 #include "localprops/host_abi.h"
+#include "params/local_models.h"
 #include "params/two_phase.h"
 #include "procif/entry_point.h"
 #include "rigorous/lifecycle.h"
@@ -36,7 +37,6 @@ constexpr BlockLayout kLayout[] = {
 constexpr double kResetSumFloor = 1e-20;
 constexpr double kNoVapour = 0.9999899864196777;  // 0.99999f, on L1 + Lw
 constexpr double kPhasePresent = 1e-5;
-constexpr double kDivisorFloor = 1e-10;
 
 struct Flash2w {
   double T;
@@ -67,44 +67,23 @@ bool reset_if_empty(double* v, int64_t n) {
   return true;
 }
 
-// sum z_i * (a(i,1) + a(i,2)*T [+ a(i,3)*P]) over the component rows of block b, divided by the
-// floored sum of z.
-double mixture_enthalpy(const Params& p, std::size_t b, const double* z, int64_t n, double T, double P) {
-  double h = 0.0;
-  for (int64_t i = 1; i <= n; ++i) {
-    double hi = p(b, i, 1) + p(b, i, 2) * T;
-    if (p.layout(b).columns == 3) hi += p(b, i, 3) * P;
-    h += z[i - 1] * hi;
-  }
-  return h / std::max(sum_of(z, n), kDivisorFloor);
-}
-
-double molar_weight(const Params& p, const double* z, int64_t n) {
-  double M = 0.0;
-  for (int64_t i = 1; i <= n; ++i) M += z[i - 1] * p(kMW, i, 1);
-  return M + std::max(1.0 - sum_of(z, n), 0.0) * kEmptyPhaseMolarWeight;
-}
-
-double k_value(const Params& p, std::size_t b, int64_t i, double TK, double Pc) {
-  return std::exp(p(b, i, 1) + p(b, i, 2) / TK + p(b, i, 3) * Pc) / Pc;
-}
-
 // Current-state values of the fresh models, into the host's input slots; on the first call, the
 // phase that was made up (the vapour of a bubble point, a uniform liquid) follows from the
 // K-values. False at status 4.
 bool current_state_values(Flash2w& a, const Params& p, bool vapour_from_liquid, bool liquid_from_vapour,
                           double TK, double Pc) {
   const int64_t n = a.nx;
-  *a.HL1 = mixture_enthalpy(p, kAHL, a.x, n, a.T, Pc);
+  const double Sx = sum_of(a.x, n), Sy = sum_of(a.y, n);
+  *a.HL1 = phase_enthalpy(p, kAHL, a.x, Sx, a.T, Pc, n);
   *a.HW = p(kAHW, 1, 1) + p(kAHW, 1, 2) * a.T;
-  *a.HV = mixture_enthalpy(p, kAHV, a.y, n, a.T, Pc);
-  *a.MWL1 = molar_weight(p, a.x, n);
-  *a.MWV = molar_weight(p, a.y, n);
-  *a.rhoL1 = 1.0 / (p(kAVL1, 1, 1) + p(kAVL1, 1, 2) * a.T);
-  *a.rhoW = 1.0 / (p(kAVW, 1, 1) + p(kAVW, 1, 2) * a.T);
+  *a.HV = phase_enthalpy(p, kAHV, a.y, Sy, a.T, Pc, n);
+  *a.MWL1 = molar_weight(p, kMW, a.x, Sx, n);
+  *a.MWV = molar_weight(p, kMW, a.y, Sy, n);
+  *a.rhoL1 = liquid_density(p, kAVL1, a.T);
+  *a.rhoW = liquid_density(p, kAVW, a.T);
   *a.rhomL1 = *a.rhoL1 / *a.MWL1;
   *a.rhomW = *a.rhoW / kWaterMolarWeight;
-  *a.rhomV = Pc / (p(kAVV, 1, 1) + p(kAVV, 1, 2) * a.T + p(kAVV, 1, 3) * Pc) / TK;
+  *a.rhomV = vapour_molar_density(p, kAVV, a.T, TK, Pc);
   for (int64_t i = 1; i <= n; ++i) a.K[i - 1] = k_value(p, kAKVL1, i, TK, Pc);
   *a.Kw = k_value(p, kAKVL2, 1, TK, Pc);
 

@@ -8,6 +8,7 @@
 
 #include "hostlink/messages.h"
 #include "params/liquid_split_state.h"
+#include "params/local_models.h"
 #include "params/pflash2_par.h"
 #include "procif/unit_conversions.h"
 #include "rigorous/rigorous_flash.h"
@@ -32,7 +33,6 @@ constexpr double kIdenticalComposition = 0.01;
 constexpr double kIdenticalFraction = 1e-8;
 constexpr double kNoVapourSum = 0.9999899864196777;  // 0.99999f
 constexpr double kEmptyComposition = 1e-20;
-constexpr double kSumFloor = 1e-10;
 constexpr double kAbsentLiquidMargin = 1.1;
 constexpr double kAbsentMarker = 0.1;
 constexpr double kEqualDensities = 1e-5;
@@ -282,26 +282,13 @@ void liquid_from_vapour(const double* Y, const double* K, double margin, double*
   for (int64_t i = 0; i < n; ++i) X[i] = std::min(1.0, Y[i] / K[i] / margin);
 }
 
-double molar_weight(const Params& p, int word, double S, int64_t n) {
-  const double* x = work_vector(word);
-  double M = 0.0;
-  for (int64_t i = 1; i <= n; ++i) M += p(kMW, i, 1) * x[i - 1];
-  return M + kEmptyPhaseMolarWeight * std::max(1.0 - S, 0.0);
-}
-
-double liquid_enthalpy_at(const Params& p, std::size_t b, const double* X, double S, double T, int64_t n) {
-  double h = 0.0;
-  for (int64_t i = 1; i <= n; ++i) h += X[i - 1] * (p(b, i, 1) + p(b, i, 2) * T);
-  return h / std::max(S, kSumFloor);
-}
-
 }  // namespace
 
 bool phase_properties(Args& a, const Params& p, double T_K, double Pe, int s, bool estimate_vapour) {
   const int64_t n = a.nx1;
   for (int64_t i = 1; i <= n; ++i) {
-    a.K1[i - 1] = std::exp(p(kAKVL1, i, 1) + p(kAKVL1, i, 2) / T_K + p(kAKVL1, i, 3) * Pe) / Pe;
-    a.K2[i - 1] = std::exp(p(kAKVL2, i, 1) + p(kAKVL2, i, 2) / T_K + p(kAKVL2, i, 3) * Pe) / Pe;
+    a.K1[i - 1] = k_value(p, kAKVL1, i, T_K, Pe);
+    a.K2[i - 1] = k_value(p, kAKVL2, i, T_K, Pe);
   }
   if (estimate_vapour) {
     for (int64_t i = 0; i < n; ++i) {
@@ -330,19 +317,19 @@ bool phase_properties(Args& a, const Params& p, double T_K, double Pe, int s, bo
   }
   const double S1 = sum_of(a.X1, a.nx1), S2 = sum_of(a.X2, a.nx2), S3 = sum_of(a.Y, a.ny);
   const double T = a.T;
-  *a.HL1 = liquid_enthalpy_at(p, kAHL1, a.X1, S1, T, n);
-  *a.HL2 = liquid_enthalpy_at(p, kAHL2, a.X2, S2, T, n);
-  double hv = 0.0;
-  for (int64_t i = 1; i <= n; ++i) hv += a.Y[i - 1] * (p(kAHV, i, 1) + p(kAHV, i, 2) * T + p(kAHV, i, 3) * Pe);
-  *a.HV = hv / std::max(S3, kSumFloor);
-  *a.MWL1 = molar_weight(p, 9, S1, n);
-  *a.MWL2 = molar_weight(p, 11, S2, n);
-  *a.MWV = molar_weight(p, 12, S3, n);
-  *a.RHOL1 = 1.0 / (p(kAVL1, 1, 1) + p(kAVL1, 1, 2) * T);
-  *a.RHOL2 = 1.0 / (p(kAVL2, 1, 1) + p(kAVL2, 1, 2) * T);
+  *a.HL1 = phase_enthalpy(p, kAHL1, a.X1, S1, T, Pe, n);
+  *a.HL2 = phase_enthalpy(p, kAHL2, a.X2, S2, T, Pe, n);
+  *a.HV = phase_enthalpy(p, kAHV, a.Y, S3, T, Pe, n);
+  // The molar weights from the mole fractions (work words 9, 11, 12), the share left by the
+  // host's sums counted as empty.
+  *a.MWL1 = molar_weight(p, kMW, work_vector(9), S1, n);
+  *a.MWL2 = molar_weight(p, kMW, work_vector(11), S2, n);
+  *a.MWV = molar_weight(p, kMW, work_vector(12), S3, n);
+  *a.RHOL1 = liquid_density(p, kAVL1, T);
+  *a.RHOL2 = liquid_density(p, kAVL2, T);
   *a.DENL1 = *a.RHOL1 / *a.MWL1;
   *a.DENL2 = *a.RHOL2 / *a.MWL2;
-  *a.DENV = Pe / (p(kAVV, 1, 1) + p(kAVV, 1, 2) * T + p(kAVV, 1, 3) * Pe) / T_K;
+  *a.DENV = vapour_molar_density(p, kAVV, T, T_K, Pe);
   return true;
 }
 

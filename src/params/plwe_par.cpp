@@ -8,6 +8,7 @@
 #include "hostlink/export_guard.h"
 #include "hostlink/messages.h"
 #include "localprops/host_abi.h"
+#include "params/local_models.h"
 #include "procif/entry_point.h"
 #include "rigorous/lifecycle.h"
 
@@ -33,7 +34,6 @@ constexpr BlockLayout kLayout[] = {
 
 constexpr double kPressureFloor_Pa = 1.0;
 constexpr double kPhasePresent = 1e-5;
-constexpr double kCompositionSumFloor = 1e-10;
 
 struct Lwe {
   double T;
@@ -56,16 +56,13 @@ struct Lwe {
 // The first call after a precall: the fresh models at the host's T and raw composition.
 void current_state_values(Lwe& a, const Params& p) {
   const double S = sum_of(a.x, a.nx);
-  double h = 0.0, M = 0.0;
-  for (int64_t i = 1; i <= a.nx; ++i) {
-    h += a.x[i - 1] * (p(kAHL, i, 1) + p(kAHL, i, 2) * a.T);
-    M += a.x[i - 1] * p(kMW, i, 1);
-  }
+  double M = 0.0;
+  for (int64_t i = 1; i <= a.nx; ++i) M += a.x[i - 1] * p(kMW, i, 1);
   *a.KLW = p(kAKLW, 1, 1) + p(kAKLW, 1, 2) * a.T;
-  *a.HL = h / std::max(S, kCompositionSumFloor);
+  *a.HL = phase_enthalpy(p, kAHL, a.x, S, a.T, a.P, a.nx);
   *a.HW = p(kAHW, 1, 1) + p(kAHW, 1, 2) * a.T;
-  *a.rhoL = 1.0 / (p(kAVL1, 1, 1) + p(kAVL1, 1, 2) * a.T);
-  *a.rhoW = 1.0 / (p(kAVW, 1, 1) + p(kAVW, 1, 2) * a.T);
+  *a.rhoL = liquid_density(p, kAVL1, a.T);
+  *a.rhoW = liquid_density(p, kAVW, a.T);
   *a.ML = M + (1.0 - S) * kEmptyPhaseMolarWeight;  // not clipped at 0
   *a.rhomL = *a.rhoL / *a.ML;
   *a.rhomW = *a.rhoW / kWaterMolarWeight;

@@ -354,18 +354,15 @@ void fit_liquid_liquid(const Variant& v, LiquidLiquid& a, const Labelling* label
     exchange_liquids(v, a, p, b, host_values);
   }
 
-  datasets::Record* set = open_data_set(spec, icall, state, dataset, status, p);
-  if (!set) return;
-  if (icall != kPrecall) {
+  const auto plan = [&](Params& q) {
     const bool liquid1 = *a.FL1 > kLiquidPresent, liquid2 = *a.FL2 > kLiquidPresent;
-    p.test(b.akll, liquid1 && liquid2);
-    p.test(b.ahl1, liquid1);
-    p.test(b.avl1, liquid1);
-    p.test(b.ahl2, liquid2);
-    p.test(b.avl2, liquid2);
-    test_against(*set, p, dataset);
-  }
-  copy_into(*set, p);
+    q.test(b.akll, liquid1 && liquid2);
+    q.test(b.ahl1, liquid1);
+    q.test(b.avl1, liquid1);
+    q.test(b.ahl2, liquid2);
+    q.test(b.avl2, liquid2);
+  };
+  if (!store_parameters(spec, icall, state, dataset, status, p, plan)) return;
 
   if (print_level_at_least(2))
     for (const PrintedOutput& o : v.outputs) {

@@ -155,20 +155,17 @@ void pflash2_par(Flash2& a) {
 
   if (!current_state_values(a, p, start.first_call, no_liquid, no_vapour, at.T_K, at.Pc)) return;
 
-  datasets::Record* set = open_data_set(kSpec, a.icall, a.state, a.dataset, a.status, p);
-  if (!set) return;
-  if (a.icall != kPrecall) {
+  const auto plan = [&](Params& q) {
     // The K-values written above come from the unrelaxed fit; the data set gets the relaxed one.
     const double f = relaxing ? relax_against_oscillation(a.state, a.T) : 0.0;
     const bool liquid = a.L > kPhasePresent, vapour = 1.0 - a.L > kPhasePresent;
-    p.test(kAVL, liquid);
-    p.test(kAVV, vapour);
-    p.test(kAHV, vapour);
-    p.test(kAKVL, vapour && liquid, f);
-    p.test(kAHL, liquid);
-    test_against(*set, p, a.dataset);
-  }
-  copy_into(*set, p);
+    q.test(kAVL, liquid);
+    q.test(kAVV, vapour);
+    q.test(kAHV, vapour);
+    q.test(kAKVL, vapour && liquid, f);
+    q.test(kAHL, liquid);
+  };
+  if (!store_parameters(kSpec, a.icall, a.state, a.dataset, a.status, p, plan)) return;
 
   if (print_level_at_least(2)) {
     const char* label = "pFlash2_par/gpl2pf";

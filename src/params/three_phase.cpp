@@ -145,14 +145,8 @@ bool set_up(const ProcedureSpec& spec, const char* prefix, Args& a, CallPoint& a
 }
 
 bool store(const ProcedureSpec& spec, Args& a, Params& p, bool relaxing) {
-  datasets::Record* set = open_data_set(spec, a.icall, a.state, a.dsno, a.status, p);
-  if (!set) return false;
-  if (a.icall != kPrecall) {
-    plan_tests(a, p, relaxing ? relaxation_weight(a) : 0.0);
-    test_against(*set, p, a.dsno);
-  }
-  copy_into(*set, p);
-  return true;
+  return store_parameters(spec, a.icall, a.state, a.dsno, a.status, p,
+                          [&](Params& q) { plan_tests(a, q, relaxing ? relaxation_weight(a) : 0.0); });
 }
 
 void print_inputs(const char* prefix, const Args& a, const CallSetup& setup, double Pe) {

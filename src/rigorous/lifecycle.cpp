@@ -306,11 +306,7 @@ void copy_into(datasets::Record& set, const Params& p) {
 
 bool store_parameters(const ProcedureSpec& spec, int64_t icall, double* state, double* dataset_out,
                       int64_t* status, Params& p) {
-  datasets::Record* set = open_data_set(spec, icall, state, dataset_out, status, p);
-  if (!set) return false;
-  if (icall != kPrecall) test_against(*set, p, dataset_out);
-  copy_into(*set, p);
-  return true;
+  return store_parameters(spec, icall, state, dataset_out, status, p, [](Params&) {});
 }
 
 }  // namespace lp::rigorous

@@ -208,4 +208,20 @@ void copy_into(datasets::Record& set, const Params& p);
 bool store_parameters(const ProcedureSpec& spec, int64_t icall, double* state, double* dataset_out,
                       int64_t* status, Params& p);
 
+// The same with the tolerance plan made by plan(p) on a normal call only, once the data set is
+// found and before the test: for plans that move the procedure's state (the K-value relaxation)
+// or follow the phases the call found present.
+template <class Plan>
+bool store_parameters(const ProcedureSpec& spec, int64_t icall, double* state, double* dataset_out,
+                      int64_t* status, Params& p, Plan&& plan) {
+  datasets::Record* set = open_data_set(spec, icall, state, dataset_out, status, p);
+  if (!set) return false;
+  if (icall != kPrecall) {
+    plan(p);
+    test_against(*set, p, dataset_out);
+  }
+  copy_into(*set, p);
+  return true;
+}
+
 }  // namespace lp::rigorous

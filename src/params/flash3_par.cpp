@@ -100,7 +100,7 @@ void flash3_par(Args& a, const char* crit, int64_t crit_length, const char* keys
   const bool relaxing = a.itol > 0 && mode != 4;
   bool identical = false;
   if (a.icall == kPrecall) {
-    identical = identical_liquids(a);
+    identical = identical_liquids(a.X1, a.X2, a.nx1, *a.FL1, *a.FL2);
     a.state[kIdenticalWord] = identical ? 1.0 : 0.0;
   } else {
     identical = !(t > kTimeStarted) && a.state[kIdenticalWord] == 1.0;

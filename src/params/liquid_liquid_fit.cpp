@@ -25,9 +25,6 @@ using namespace rigorous;
 using units::Quantity;
 
 constexpr double kEstimateDivisor = 1.1;        // an absent liquid from the present one
-constexpr double kEqualDensities_kg_m3 = 1e-5;  // two liquids closer than this are reported
-constexpr double kIdenticalComposition = 0.01;  // identical-liquids flag of the first call
-constexpr double kIdenticalFractions = 1e-8;
 constexpr double kKernelPressureFloor_Pa = 1.0;
 constexpr double kAbsentMarker = 0.1;
 
@@ -121,8 +118,6 @@ Params fitted_parameters(const Variant& v, const Blocks& b, const CallSetup& set
 
 // ---- The liquid-split test -----------------------------------------------------------------
 
-void raise_status(int64_t* status, int64_t to) { *status = std::max(*status, to); }
-
 // The split test of a lone liquid (s = 1 or -1). On return s is 2 when the liquid splits, and x1,
 // x2 (work words 1 and 3) and the fractions at words 9 and 11 describe the liquids as labelled.
 // False at status 4.
@@ -198,17 +193,11 @@ bool current_state_values(const Variant& v, LiquidLiquid& a, const Params& p, co
   if (!estimate_absent_liquid(a, s, status)) return false;
   liquid_values(v, p, b, b.ahl1, b.avl1, a.X1, work_vector(9), n, a.T, a.HL1, a.MWL1, a.RHOL1, a.DENL1);
   liquid_values(v, p, b, b.ahl2, b.avl2, a.X2, work_vector(11), n, a.T, a.HL2, a.MWL2, a.RHOL2, a.DENL2);
-  if (s == kTwoLiquids && std::fabs(*a.RHOL1 - *a.RHOL2) < kEqualDensities_kg_m3) {
+  if (equal_densities(s, *a.RHOL1, *a.RHOL2)) {
     message(kSeverityInfo, v.equal_densities_text);
     raise_status(status, 2);
   }
   return true;
-}
-
-bool identical_liquids(const LiquidLiquid& a) {
-  double largest = 0.0;
-  for (int64_t i = 0; i < a.NX1; ++i) largest = std::max(largest, std::fabs(a.X1[i] - a.X2[i]));
-  return largest < kIdenticalComposition && std::fabs(*a.FL1 - *a.FL2) < kIdenticalFractions;
 }
 
 // ---- The flip ------------------------------------------------------------------------------
@@ -330,7 +319,7 @@ void fit_liquid_liquid(const Variant& v, LiquidLiquid& a, const Labelling* label
   if (host_values) {
     if (!current_state_values(v, a, p, b, s, status)) return;
     if (start.first_call) {
-      f0 = s == kTwoLiquids && identical_liquids(a) && *a.RHOL2 < *a.RHOL1;
+      f0 = s == kTwoLiquids && identical_liquids(a.X1, a.X2, a.NX1, *a.FL1, *a.FL2) && *a.RHOL2 < *a.RHOL1;
       init_split_history(state, s, *a.RHOL1, *a.RHOL2);
     }
   }

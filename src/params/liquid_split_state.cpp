@@ -1,12 +1,16 @@
 // The split state, the split history and the flip decision of the two-liquid procedures.
 #include "params/liquid_split_state.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace lp::params {
 namespace {
 
 constexpr double kShareFloor = 1e-10;
+constexpr double kIdenticalComposition = 0.01;
+constexpr double kIdenticalFractions = 1e-8;
+constexpr double kEqualDensities_kg_m3 = 1e-5;
 
 // A split state kept as a real in the host's state vector; a word that holds no sensible
 // number reads as "no liquid", so a damaged history never selects a row it cannot name.
@@ -74,6 +78,16 @@ SplitChoice choose_split_state(double FL1, double FL2, const double* X1, const d
   if (liquid1) return {kLiquid1Only, 1};
   if (liquid2) return {kLiquid2Only, 2};
   return {kNoLiquid, 0};
+}
+
+bool identical_liquids(const double* X1, const double* X2, int64_t n, double FL1, double FL2) {
+  double largest = 0.0;
+  for (int64_t i = 0; i < n; ++i) largest = std::max(largest, std::fabs(X1[i] - X2[i]));
+  return largest < kIdenticalComposition && std::fabs(FL1 - FL2) < kIdenticalFractions;
+}
+
+bool equal_densities(int s, double rho1, double rho2) {
+  return s == kTwoLiquids && std::fabs(rho1 - rho2) < kEqualDensities_kg_m3;
 }
 
 double liquid1_share(double FL1, double FL2) {

@@ -43,6 +43,14 @@ struct SplitChoice {
 SplitChoice choose_split_state(double FL1, double FL2, const double* X1, const double* X2, int64_t n,
                                double distinct_threshold = kDistinctLiquids);
 
+// First call: the two liquids given are alike (max |X1 - X2| over n components below 0.01 and
+// |FL1 - FL2| below 1e-8), so that the lighter one is taken as liquid 1 from the start.
+bool identical_liquids(const double* X1, const double* X2, int64_t n, double FL1, double FL2);
+
+// Two liquids present (s = 2) whose mass densities differ by less than 1e-5 kg/m3: labelling by
+// density cannot tell them apart, which the procedures report.
+bool equal_densities(int s, double rho1, double rho2);
+
 // The host's liquid-1 share r = FL1 / (FL1 + FL2) handed to the liquid-split solver as its
 // starting liquid-1 fraction; 0 when the two fractions sum to 1e-10 or less.
 double liquid1_share(double FL1, double FL2);

@@ -54,7 +54,7 @@ void pflash3_par(Args& a) {
   bool identical = false, no_vapour = false;
   if (start.first_call) {
     if (relaxing) start_relaxation(a);
-    identical = identical_liquids(a);
+    identical = identical_liquids(a.X1, a.X2, a.nx1, *a.FL1, *a.FL2);
     no_vapour = without_vapour(a);
     guard_compositions(a, false);
   }

@@ -29,13 +29,10 @@ const BlockLayout kLayout[kBlockCount] = {
 
 namespace {
 
-constexpr double kIdenticalComposition = 0.01;
-constexpr double kIdenticalFraction = 1e-8;
 constexpr double kNoVapourSum = 0.9999899864196777;  // 0.99999f
 constexpr double kEmptyComposition = 1e-20;
 constexpr double kAbsentLiquidMargin = 1.1;
 constexpr double kAbsentMarker = 0.1;
-constexpr double kEqualDensities = 1e-5;
 
 double metric(Quantity q, double v, int32_t direction) { return units::convert(q, v, direction, units::kMetric); }
 
@@ -91,12 +88,6 @@ Args args_of(const double* T, double* P, double* X1, const int64_t* nx1, double*
 int32_t severity_of(int64_t status) { return status == 4 ? kSeverityError : kSeverityInfo; }
 
 // ---- First call --------------------------------------------------------------------------------
-
-bool identical_liquids(const Args& a) {
-  double largest = 0.0;
-  for (int64_t i = 0; i < a.nx1; ++i) largest = std::max(largest, std::fabs(a.X1[i] - a.X2[i]));
-  return largest < kIdenticalComposition && std::fabs(*a.FL1 - *a.FL2) < kIdenticalFraction;
-}
 
 bool without_vapour(const Args& a) { return *a.FL1 + *a.FL2 > kNoVapourSum; }
 
@@ -328,7 +319,7 @@ bool phase_properties(Args& a, const Params& p, double T_K, double Pe, int s, bo
 }
 
 void warn_equal_densities(Args& a, int s) {
-  if (s != kTwoLiquids || !(std::fabs(*a.RHOL1 - *a.RHOL2) < kEqualDensities)) return;
+  if (!equal_densities(s, *a.RHOL1, *a.RHOL2)) return;
   message(severity_of(2),
           "pFlash3_par-W-Liquid 1 and Liquid 2 mass densities are equal and both liquid phases are present\\n");
   raise_status(a.status, 2);

@@ -79,15 +79,9 @@ Args args_of(const double* T, double* P, double* X1, const int64_t* nx1, double*
              double* dsno, double* abs1, double* abs2, int64_t* status, const int64_t* host_call_record,
              double* state, const int64_t* icall);
 
-// The status of the call only rises; 4 ends the call.
-inline void raise_status(int64_t* status, int64_t to) {
-  if (*status < to) *status = to;
-}
 int32_t severity_of(int64_t status);
 
-// First call: the liquids given are alike (max |X1 - X2| < 0.01 and |FL1 - FL2| < 1e-8), and the
-// system has no vapour (FL1 + FL2 > 0.99999).
-bool identical_liquids(const Args& a);
+// First call: the system has no vapour (FL1 + FL2 > 0.99999).
 bool without_vapour(const Args& a);
 // First call: an empty liquid takes the other liquid (or 1/NX1 each), judged by the sums before
 // either is replaced; an empty vapour takes 1/NY each, or with vapour_from_liquids the overall

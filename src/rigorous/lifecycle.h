@@ -103,6 +103,11 @@ class ReportedStatus {
   int64_t local_ = 1;
 };
 
+// The status of a call that only rises: a warning (2) never lowers a failure (4).
+inline void raise_status(int64_t* status, int64_t to) {
+  if (*status < to) *status = to;
+}
+
 // Step 7.
 inline double clamped_pressure(double P_bar) { return P_bar < kPressureClamp_bar ? kPressureClamp_bar : P_bar; }
 double to_kelvin(double T_host);

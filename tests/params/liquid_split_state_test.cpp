@@ -183,5 +183,20 @@ TEST(LiquidSplitState, LabellingShiftsTheHistoryOnAChangeAndStoresTheDensitiesOf
   EXPECT_EQ(t[6], 22.0);
 }
 
+// The first call's identical-liquids flag and the equal-densities report, at their thresholds.
+TEST(LiquidSplitState, IdenticalLiquidsAndEqualDensitiesAtTheirThresholds) {
+  const double a[] = {0.5, 0.5}, near[] = {0.509, 0.491}, far[] = {0.511, 0.489};
+  EXPECT_TRUE(identical_liquids(a, near, 2, 0.3, 0.3 + 5e-9));
+  EXPECT_FALSE(identical_liquids(a, far, 2, 0.3, 0.3));         // a component differs by 0.011
+  EXPECT_FALSE(identical_liquids(a, near, 2, 0.3, 0.3 + 2e-8));  // the fractions differ
+  EXPECT_TRUE(identical_liquids(a, far, 0, 0.3, 0.3));           // no components compared
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_FALSE(identical_liquids(a, near, 2, nan, nan));
+  EXPECT_TRUE(equal_densities(kTwoLiquids, 800.0, 800.0 + 5e-6));
+  EXPECT_FALSE(equal_densities(kTwoLiquids, 800.0, 800.0 + 2e-5));
+  EXPECT_FALSE(equal_densities(kLiquid1Only, 800.0, 800.0));  // one liquid: nothing to tell apart
+  EXPECT_FALSE(equal_densities(kTwoLiquids, nan, 800.0));
+}
+
 }  // namespace
 }  // namespace lp::params

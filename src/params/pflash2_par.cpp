@@ -11,7 +11,7 @@
 #include "localprops/host_abi.h"
 #include "procif/entry_point.h"
 #include "params/local_models.h"
-#include "params/pflash2_par.h"
+#include "params/k_value_relaxation.h"
 #include "params/two_phase.h"
 #include "rigorous/lifecycle.h"
 #include "rigorous/rigorous_flash.h"
@@ -33,13 +33,8 @@ constexpr BlockLayout kLayout[] = {
 
 constexpr double kCompositionSumFloor = 1e-15;
 constexpr double kPhasePresent = 1e-5;
-constexpr double kRelaxationDown = 0.05000000074505806;  // 0.05f
-constexpr double kRelaxationUp = 0.20000000298023224;    // 0.2f
-constexpr double kRelaxationCeiling = 0.9900000095367432;  // 0.99f
 
-// State words: 0 first-call marker, 1 data-set number, 2 and 3 the temperatures of the last two
-// calls, 4 the relaxation factor.
-enum StateWord { kPreviousT = 2, kBeforeT = 3, kRelaxation = 4 };
+// State words: 0 first-call marker, 1 data-set number, 2 to 4 the relaxation history.
 
 struct Flash2 {
   double T;
@@ -59,21 +54,6 @@ struct Flash2 {
   double* state;
   int64_t icall;
 };
-
-}  // namespace
-
-double relax_against_oscillation(double* state, double T) {
-  const double T1 = state[kPreviousT], T2 = state[kBeforeT];
-  state[kBeforeT] = T1;
-  state[kPreviousT] = T;
-  double f = state[kRelaxation];
-  f = (T2 - T1) * (T1 - T) < 0.0 ? std::min(f + kRelaxationUp, kRelaxationCeiling)
-                                   : std::max(0.0, f - kRelaxationDown);
-  state[kRelaxation] = f;
-  return f;
-}
-
-namespace {
 
 // Current-state values of the fresh models, into the host's input slots.
 bool current_state_values(Flash2& a, const Params& p, bool first_call, bool no_liquid, bool no_vapour, double TK,
@@ -123,10 +103,7 @@ void pflash2_par(Flash2& a) {
   const bool relaxing = a.relaxation_switch >= 1 && mode != 4;
   bool no_liquid = false, no_vapour = false;
   if (start.first_call) {
-    if (relaxing) {
-      a.state[kPreviousT] = a.state[kBeforeT] = a.T;
-      a.state[kRelaxation] = 0.0;
-    }
+    if (relaxing) start_relaxation_history(a.state, a.T);
     no_liquid = a.L < kPhasePresent;
     no_vapour = a.L + kPhasePresent > 1.0;
     if (sum_of(a.x, n) < kCompositionSumFloor) std::copy(a.y, a.y + n, a.x);

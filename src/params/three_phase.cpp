@@ -9,7 +9,7 @@
 #include "hostlink/messages.h"
 #include "params/liquid_split_state.h"
 #include "params/local_models.h"
-#include "params/pflash2_par.h"
+#include "params/k_value_relaxation.h"
 #include "procif/unit_conversions.h"
 #include "rigorous/rigorous_flash.h"
 
@@ -114,12 +114,8 @@ void guard_compositions(Args& a, bool vapour_from_liquids) {
   }
 }
 
-void start_relaxation(Args& a) {
-  a.state[kPreviousT] = a.state[kBeforeT] = a.T;
-  a.state[kRelaxationWeight] = 0.0;
-}
-
-// The same rule as pFlash2_par's, on words 17 to 19 (its words 2 to 4, counted from word 15).
+// The history on words 17 to 19: words 2 to 4 counted from word 15.
+void start_relaxation(Args& a) { start_relaxation_history(a.state + (kPreviousT - 2), a.T); }
 double relaxation_weight(Args& a) { return relax_against_oscillation(a.state + (kPreviousT - 2), a.T); }
 
 // ---- Platform steps ----------------------------------------------------------------------------

@@ -2,8 +2,6 @@
 // reproduces the rigorous values at the fit point through the evaluation procedures, normal calls
 // sign their movement, ICALL = 2 releases, the relaxation follows oscillating temperatures, and
 // the first call completes the phases it was given.
-#include "params/pflash2_par.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -198,26 +196,6 @@ TEST_F(Flash2Test, DiagnosticPrintsFromLevelTwo) {
 }
 
 // ---- Relaxation ----------------------------------------------------------------------------------
-
-TEST(Flash2Relaxation, RisesOnReversalsAndFallsOtherwise) {
-  struct Case {
-    double previous, before, f, T, expected;
-  } cases[] = {
-      {300, 290, 0.0, 305, 0.0},                  // the rise continues: lowered by 0.05, not below 0
-      {300, 290, 0.5, 305, 0.5 - 0.05000000074505806},
-      {300, 290, 0.0, 295, 0.20000000298023224},  // reversed
-      {300, 290, 0.9, 295, 0.9900000095367432},   // at most 0.99
-      {300, 300, 0.3, 300, 0.3 - 0.05000000074505806},  // standing still is no reversal
-  };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.T);
-    double state[5] = {0, 1, k.previous, k.before, k.f};
-    EXPECT_DOUBLE_EQ(params::relax_against_oscillation(state, k.T), k.expected);
-    EXPECT_DOUBLE_EQ(state[4], k.expected);
-    EXPECT_EQ(state[2], k.T);
-    EXPECT_EQ(state[3], k.previous);
-  }
-}
 
 TEST_F(Flash2Test, RelaxedKValuesAreStoredAndTheHostGetsTheUnrelaxedOnes) {
   Context c(kLight, "PENG-ROB");

@@ -202,13 +202,15 @@ TEST_F(RigorousStageTest, CallModes) {
 
 // Only the first 19 characters count; the phase-set word is back at its value after every call.
 TEST_F(RigorousStageTest, PhaseOptionSpellings) {
-  const std::vector<double> two_phase = run_stage(plain(LM55IF_SPYKX, record), 0).values;
+  // Water with hydrocarbons splits into two liquids, so the two phase sets give different K-values.
+  const int64_t wet = open_context({"METHANE", "WATER", "N-BUTANE", "PENTANE"});
+  const std::vector<double> two_phase = run_stage(plain(LM55IF_SPYKX, wet), 0).values;
   std::vector<double> three_phase;
   {
     int64_t o[6] = {}, status = 1;
-    TK_SetupCall(&record, &o[0], &o[1], &o[2], &o[3], &o[4], &o[5], &status);
+    TK_SetupCall(&wet, &o[0], &o[1], &o[2], &o[3], &o[4], &o[5], &status);
     *HS_Int(o[5] + 5) = TK_PHASES_VLL;
-    three_phase = run_stage(plain(LM55IF_SPYKX, record), 0).values;
+    three_phase = run_stage(plain(LM55IF_SPYKX, wet), 0).values;
     *HS_Int(o[5] + 5) = TK_PHASES_VL;
   }
   ASSERT_NE(three_phase, two_phase) << "the mixture must tell the phase sets apart";
@@ -223,15 +225,15 @@ TEST_F(RigorousStageTest, PhaseOptionSpellings) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.option);
     const std::vector<double>& expected = c.three_phases ? three_phase : two_phase;
-    for (const StageProcedure& p : {plain(LM55IF_SPYKX, record, kE, c.option), plain(LM55IF_SPYKXD, record, kE, c.option),
-                                    murphree(LM55IF_SPYKX_MURPHREE, record, kE, kYin, c.option),
-                                    murphree(LM55IF_SPYKX_MURPHREED, record, kE, kYin, c.option)}) {
+    for (const StageProcedure& p : {plain(LM55IF_SPYKX, wet, kE, c.option), plain(LM55IF_SPYKXD, wet, kE, c.option),
+                                    murphree(LM55IF_SPYKX_MURPHREE, wet, kE, kYin, c.option),
+                                    murphree(LM55IF_SPYKX_MURPHREED, wet, kE, kYin, c.option)}) {
       const StageOutcome o = run_stage(p, 4);
       EXPECT_EQ(o.status, kHostStatus);
       EXPECT_EQ(option_word(5), TK_PHASES_VL);
     }
-    const std::vector<double> r = run_stage(plain(LM55IF_SPYKX, record, kE, c.option), 0).values;
-    const std::vector<double> rd = run_stage(plain(LM55IF_SPYKXD, record, kE, c.option), 0).values;
+    const std::vector<double> r = run_stage(plain(LM55IF_SPYKX, wet, kE, c.option), 0).values;
+    const std::vector<double> rd = run_stage(plain(LM55IF_SPYKXD, wet, kE, c.option), 0).values;
     for (std::size_t i = 0; i < 4; ++i) {
       EXPECT_EQ(r[i], expected[i]);
       EXPECT_EQ(rd[i], expected[i]);

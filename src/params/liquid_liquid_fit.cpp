@@ -214,11 +214,9 @@ void exchange_liquids(const Variant& v, LiquidLiquid& a, Params& p, const Blocks
     std::swap(*a.HL1, *a.HL2);
     std::swap(*a.MWL1, *a.MWL2);
   }
-  for (int64_t k = 1; k <= 2; ++k) std::swap(p(b.avl1, 1, k), p(b.avl2, 1, k));
-  for (int64_t i = 1; i <= n; ++i) {
-    for (int64_t k = 1; k <= 2; ++k) std::swap(p(b.ahl1, i, k), p(b.ahl2, i, k));
-    relinearise_inverse(p(b.akll, i, 1), p(b.akll, i, 2), a.T);
-  }
+  p.exchange(b.avl1, b.avl2);
+  p.exchange(b.ahl1, b.ahl2);
+  for (int64_t i = 1; i <= n; ++i) relinearise_inverse(p(b.akll, i, 1), p(b.akll, i, 2), a.T);
 }
 
 double output_value(const LiquidLiquid& a, Output o) {

@@ -338,12 +338,10 @@ void flip_liquids(Args& a, Params& p, bool properties_ran) {
                             std::pair{a.DENL1, a.DENL2}, std::pair{a.MWL1, a.MWL2}})
       std::swap(*one, *two);
   }
-  for (int64_t k = 1; k <= 2; ++k) std::swap(p(kAVL1, 1, k), p(kAVL2, 1, k));
-  for (int64_t i = 1; i <= n; ++i) {
-    for (int64_t k = 1; k <= 2; ++k) std::swap(p(kAHL1, i, k), p(kAHL2, i, k));
-    std::swap(a.K1[i - 1], a.K2[i - 1]);
-    for (int64_t k = 1; k <= 3; ++k) std::swap(p(kAKVL1, i, k), p(kAKVL2, i, k));
-  }
+  std::swap_ranges(a.K1, a.K1 + n, a.K2);
+  p.exchange(kAVL1, kAVL2);
+  p.exchange(kAHL1, kAHL2);
+  p.exchange(kAKVL1, kAKVL2);
 }
 
 void plan_tests(const Args& a, Params& p, double w) {

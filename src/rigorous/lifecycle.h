@@ -161,6 +161,10 @@ class Params {
   double* column(std::size_t b, int64_t k) { return values_[b].data() + (k - 1) * rows(b); }
   const double* column(std::size_t b, int64_t k) const { return values_[b].data() + (k - 1) * rows(b); }
 
+  // Exchanges the values of two blocks of one shape (a liquid's block and the other liquid's,
+  // when the labels flip).
+  void exchange(std::size_t a, std::size_t b) { values_[a].swap(values_[b]); }
+
   // The tolerance plan of this call: blocks not planned are stored but not tested.
   void test(std::size_t b, bool when = true, double relaxation = 0.0) {
     tested_[b] = when;

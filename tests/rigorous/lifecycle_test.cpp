@@ -198,6 +198,55 @@ TEST_F(LifecycleTest, SignFollowsTheIncomingOutputWhereTheProcedureAsksForIt) {
   }
 }
 
+// A procedure's own plan is made on normal calls only, once the data set is found, and decides
+// what is tested.
+TEST_F(LifecycleTest, OwnPlanIsMadeOnNormalCallsWithADataSetOnly) {
+  tolerances(0.0, 0.5);
+  int plans = 0;
+  double out = 0;
+  int64_t status = 1;
+  Params p = parameters(2);
+  ASSERT_TRUE(store_parameters(kSpec, kPrecall, state, &out, &status, p, [&](Params&) { ++plans; }));
+  EXPECT_EQ(plans, 0);
+  for (bool tested : {false, true}) {
+    SCOPED_TRACE(tested);
+    Params fresh = parameters(2);
+    fresh(kAHL, 1, 1) += 10.0;
+    out = 1.0;
+    ASSERT_TRUE(store_parameters(kSpec, 0, state, &out, &status, fresh, [&](Params& q) {
+      ++plans;
+      q.test(kAHL, tested);
+    }));
+    EXPECT_EQ(out, tested ? -1.0 : 1.0);
+    EXPECT_EQ(datasets::record(1)->member(Member::AHL)(1, 1, 1), 21.0);  // stored either way
+    datasets::record(1)->member(Member::AHL)(1, 1, 1) = 11.0;
+  }
+  EXPECT_EQ(plans, 2);
+  datasets::release_all();
+  EXPECT_FALSE(store_parameters(kSpec, 0, state, &out, &status, p, [&](Params&) { ++plans; }));
+  EXPECT_EQ(status, 4);
+  EXPECT_EQ(plans, 2);
+}
+
+// The blocks of two liquids change places when their labels flip; the others stay.
+TEST(LifecycleParams, ExchangeSwapsTwoBlocksOfOneShape) {
+  constexpr BlockLayout layout[] = {
+      {"AHL1", Member::AHL, true, 2, 1, 2}, {"AHL2", Member::AHL, true, 2, 2, 2}, {"MW", Member::MW, true, 1}};
+  Params p(layout, 2);
+  for (std::size_t b = 0; b < 3; ++b)
+    for (int64_t k = 1; k <= layout[b].columns; ++k)
+      for (int64_t i = 1; i <= 2; ++i) p(b, i, k) = 100.0 * static_cast<double>(b) + 10.0 * static_cast<double>(i) + k;
+  p.exchange(0, 1);
+  for (int64_t k = 1; k <= 2; ++k)
+    for (int64_t i = 1; i <= 2; ++i) {
+      const double own = 10.0 * static_cast<double>(i) + k;
+      EXPECT_EQ(p(0, i, k), 100.0 + own);
+      EXPECT_EQ(p(1, i, k), own);
+    }
+  EXPECT_EQ(p(2, 1, 1), 211.0);
+  EXPECT_EQ(p(2, 2, 1), 221.0);
+}
+
 TEST_F(LifecycleTest, NormalCallWithoutADataSetIsStopped) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   Params p = parameters(2);

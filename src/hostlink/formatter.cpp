@@ -1,6 +1,7 @@
 // LmPrint: the printf-like formatter behind every message of the module. It builds lines of at
 // most 256 characters, wraps long lines at a blank or punctuation outside double quotes, and
 // shows any formatting error inside the message instead of failing.
+#include "hostlink/host_calls.h"
 #include "hostlink/formatter.h"
 
 #include <algorithm>
@@ -41,7 +42,7 @@ bool is_alnum(char c) { return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A
 
 void emit(const char* text) {
   if (MessageSink* sink = host_link().sink) {
-    sink->PrintLine(text);
+    host::print_line(sink, text);
     return;
   }
   std::fputs(text, stdout);
@@ -109,10 +110,10 @@ struct Specifier {
 };
 
 // Reads digits into the specifier; the value saturates just above limit.
-const char* read_digits(const char*& p, Specifier& spec, int limit, int& value) {
+const char* read_digits(const char*& p, Specifier& specifier, int limit, int& value) {
   value = 0;
   while (is_digit(*p)) {
-    if (!spec.push(*p)) return kErrSpecifierTooLong;
+    if (!specifier.push(*p)) return kErrSpecifierTooLong;
     value = std::min(value * 10 + (*p - '0'), limit + 1);
     ++p;
   }
@@ -121,58 +122,60 @@ const char* read_digits(const char*& p, Specifier& spec, int limit, int& value) 
 
 // Parses the specifier whose % is at p[-1]. Returns an error text, or null with *end set past
 // the conversion character.
-const char* parse_specifier(const char* p, Specifier& spec, const char** end) {
-  spec.push('%');
+const char* parse_specifier(const char* p, Specifier& specifier, const char** end) {
+  specifier.push('%');
   while (*p != '\0' && std::strchr("-+0 #", *p) != nullptr) {
-    if (!spec.push(*p++)) return kErrSpecifierTooLong;
+    if (!specifier.push(*p++)) return kErrSpecifierTooLong;
   }
   if (is_digit(*p)) {
     int width = 0;
-    if (const char* error = read_digits(p, spec, kMaxWidth, width)) return error;
+    if (const char* error = read_digits(p, specifier, kMaxWidth, width)) return error;
     if (width > kMaxWidth) return kErrWidthTooLarge;
-    spec.width = width;
+    specifier.width = width;
   }
   if (*p == '*') return kErrWidthDigits;
   if (*p == '.') {
-    if (!spec.push(*p++)) return kErrSpecifierTooLong;
+    if (!specifier.push(*p++)) return kErrSpecifierTooLong;
     if (!is_digit(*p)) return kErrPrecisionDigits;
     int precision = 0;
-    if (const char* error = read_digits(p, spec, kMaxPrecision, precision)) return error;
+    if (const char* error = read_digits(p, specifier, kMaxPrecision, precision)) return error;
     if (precision > kMaxPrecision) return kErrPrecisionTooLarge;
   }
-  spec.core_length = spec.length;
+  specifier.core_length = specifier.length;
   if (*p == 'h' || *p == 'l' || *p == 'L') {
-    spec.prefix = *p == 'h' ? SizePrefix::h : (*p == 'l' ? SizePrefix::l : SizePrefix::L);
-    if (!spec.push(*p++)) return kErrSpecifierTooLong;
+    specifier.prefix = *p == 'h' ? SizePrefix::h : (*p == 'l' ? SizePrefix::l : SizePrefix::L);
+    if (!specifier.push(*p++)) return kErrSpecifierTooLong;
   } else if (p[0] == 'I' && p[1] == '6' && p[2] == '4') {
-    spec.prefix = SizePrefix::I64;
+    specifier.prefix = SizePrefix::I64;
     for (int i = 0; i < 3; ++i) {
-      if (!spec.push(*p++)) return kErrSpecifierTooLong;
+      if (!specifier.push(*p++)) return kErrSpecifierTooLong;
     }
   }
   if (*p == '\0' || std::strchr("cdiouxXfeEgGps&", *p) == nullptr) return kErrType;
-  if (!spec.push(*p)) return kErrSpecifierTooLong;
-  spec.conversion = *p;
+  if (!specifier.push(*p)) return kErrSpecifierTooLong;
+  specifier.conversion = *p;
   *end = p + 1;
   return nullptr;
 }
 
 bool is_integer_conversion(char c) { return std::strchr("diouxX", c) != nullptr; }
-bool is_wide(const Specifier& spec) { return spec.prefix == SizePrefix::l || spec.prefix == SizePrefix::L; }
+bool is_wide(const Specifier& specifier) {
+  return specifier.prefix == SizePrefix::l || specifier.prefix == SizePrefix::L;
+}
 
 // The specifier as the system's printf reads it: integer sizes become h, ll or nothing (32-bit),
 // every other conversion takes no size prefix (16-bit texts are narrowed before printing).
-void system_format(const Specifier& spec, char* out) {
-  std::memcpy(out, spec.text, static_cast<size_t>(spec.core_length));
-  int n = spec.core_length;
-  if (is_integer_conversion(spec.conversion)) {
-    if (spec.prefix == SizePrefix::h) out[n++] = 'h';
-    if (spec.prefix == SizePrefix::I64) {
+void system_format(const Specifier& specifier, char* out) {
+  std::memcpy(out, specifier.text, static_cast<size_t>(specifier.core_length));
+  int n = specifier.core_length;
+  if (is_integer_conversion(specifier.conversion)) {
+    if (specifier.prefix == SizePrefix::h) out[n++] = 'h';
+    if (specifier.prefix == SizePrefix::I64) {
       out[n++] = 'l';
       out[n++] = 'l';
     }
   }
-  out[n++] = spec.conversion;
+  out[n++] = specifier.conversion;
   out[n] = '\0';
 }
 
@@ -224,19 +227,19 @@ const char* narrow_text(const char* text, size_t& length) {
 // Formats one value into the conversion buffer and appends it. Returns an error text or null.
 // The room given to the print is what this value asks for, not the buffer's capacity, so that
 // whether a value fits does not depend on earlier messages.
-const char* convert_value(const Specifier& spec, const void* address) {
+const char* convert_value(const Specifier& specifier, const void* address) {
   FormatterState& st = formatter();
   const void* value = address != nullptr ? address : kZeros;
   char format[kSpecifierMax];
-  system_format(spec, format);
-  size_t needed = static_cast<size_t>(spec.width) + kConversionSlack;
-  const char conv = spec.conversion;
+  system_format(specifier, format);
+  size_t needed = static_cast<size_t>(specifier.width) + kConversionSlack;
+  const char conv = specifier.conversion;
   int produced = 0;
   bool empty_allowed = false;
   if (conv == 's') {
     size_t length = 0;
     const char* text = nullptr;
-    if (is_wide(spec)) {
+    if (is_wide(specifier)) {
       text = narrow_string(value, st.procedure_side ? kProcedureTextMax : SIZE_MAX / 4, length);
       needed = std::max(needed, 2 * length + 1);
     } else {
@@ -254,11 +257,11 @@ const char* convert_value(const Specifier& spec, const void* address) {
     } else if (conv == 'p') {
       produced = std::snprintf(out, capacity, format, address);
     } else if (conv == 'c') {
-      const char c = is_wide(spec) ? narrow_char(read_value<uint16_t>(value)) : read_value<char>(value);
+      const char c = is_wide(specifier) ? narrow_char(read_value<uint16_t>(value)) : read_value<char>(value);
       produced = std::snprintf(out, capacity, format, c);
-    } else if (spec.prefix == SizePrefix::h) {
+    } else if (specifier.prefix == SizePrefix::h) {
       produced = std::snprintf(out, capacity, format, static_cast<int>(read_value<int16_t>(value)));
-    } else if (spec.prefix == SizePrefix::I64) {
+    } else if (specifier.prefix == SizePrefix::I64) {
       produced = std::snprintf(out, capacity, format, static_cast<long long>(read_value<int64_t>(value)));
     } else {
       produced = std::snprintf(out, capacity, format, static_cast<int>(read_value<int32_t>(value)));
@@ -275,9 +278,9 @@ const char* convert_value(const Specifier& spec, const void* address) {
   return nullptr;
 }
 
-const char* convert(const Specifier& spec, const void* address) {
+const char* convert(const Specifier& specifier, const void* address) {
   try {
-    return convert_value(spec, address);
+    return convert_value(specifier, address);
   } catch (...) {
     std::printf("LmPrint() Exception caught at line %d\n", 680);
     std::fflush(stdout);
@@ -306,10 +309,10 @@ void format_message(const char* format, va_list& values) {
       p += 2;
       continue;
     }
-    Specifier spec;
+    Specifier specifier;
     const char* next = p + 1;
-    const char* error = parse_specifier(p + 1, spec, &next);
-    if (error == nullptr && spec.conversion == '&') {
+    const char* error = parse_specifier(p + 1, specifier, &next);
+    if (error == nullptr && specifier.conversion == '&') {
       st.pending = false;  // keeps the line open for the next message
       p = next;
       continue;
@@ -321,7 +324,7 @@ void format_message(const char* format, va_list& values) {
     }
     if (error == nullptr) {
       --allowance;
-      error = convert(spec, va_arg(values, const void*));
+      error = convert(specifier, va_arg(values, const void*));
     }
     if (error != nullptr) {
       // The failed specifier and all that follows it are shown literally after the error text.
@@ -368,7 +371,7 @@ void LmPrint(int32_t severity, const char* format, ...) {
   try {
     format_message(format, values);
     if (st.pending) flush_line();
-    if (MessageSink* sink = host_link().sink) sink->EndMessage(severity);
+    if (MessageSink* sink = host_link().sink) host::end_message(sink, severity);
   } catch (...) {
     // Only the host's sink can throw here; the export guard reports it. The undelivered line
     // is dropped so that it does not leak into the next message.

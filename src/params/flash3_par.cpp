@@ -23,13 +23,13 @@ namespace {
 using namespace rigorous;
 using namespace three_phase;
 
-constexpr ProcedureSpec kSpec{"flash3_par", kFlags, true, true, kDataSetWord, true,
+constexpr ProcedureInfo kProcedure{"flash3_par", kFlags, true, true, kDataSetWord, true,
                               "Allocation failure in gpl3pfkc, system error code = %d"};
 constexpr double kDistinctLiquidsSingle = 9.999999747378752e-6;  // 1e-5f
 constexpr double kTimeStarted = 1e-15;
 
 void allocation_failure(Args& a, int64_t code) {
-  message(kSeverityError, kSpec.allocation_failure_text, &code);
+  message(kSeverityError, kProcedure.allocation_failure_text, &code);
   *a.status = 4;
 }
 
@@ -90,7 +90,7 @@ void flash3_par(Args& a, const char* crit, int64_t crit_length, const char* keys
                 int64_t key_length) {
   int64_t base = 0, offsets[kWorkBlockVectors - 1];
   work_block_offsets(a.nx1, base, offsets, a.icall);
-  const CallStart start = begin_call(kSpec, a.icall, a.state, a.status);
+  const CallStart start = begin_call(kProcedure, a.icall, a.state, a.status);
   if (start.released) return;
   if (start.first_call && a.icall != kPrecall) a.state[0] = 0.0;  // cleared at once, not at the end
 
@@ -113,7 +113,7 @@ void flash3_par(Args& a, const char* crit, int64_t crit_length, const char* keys
   }
 
   CallPoint at{{}, module_units()};
-  if (!set_up(kSpec, "flash3_par", a, at)) return;
+  if (!set_up(kProcedure, "flash3_par", a, at)) return;
   const CallSetup& setup = at.setup;
   const int64_t n = a.nx1;
   const double T_K = at.T_K;
@@ -158,7 +158,7 @@ void flash3_par(Args& a, const char* crit, int64_t crit_length, const char* keys
   set_absent_markers(a, labels.state);
   if (labels.flip) flip_liquids(a, p, properties);
 
-  if (!store(kSpec, a, p, relaxing)) return;
+  if (!store(kProcedure, a, p, relaxing)) return;
   print_results("GPL3PFKC", setup, a, true);
 }
 

@@ -130,7 +130,7 @@ bool test_for_split(const Variant& v, LiquidLiquid& a, const CallSetup& setup, c
   SplitOutcome o;
   if (v.second_variant) {  // the work space in the host's store
     if (int64_t code = 0; !liquid_split_in_store(setup, n, at.T_K, at.P_Pa, r, feed, o, code)) {
-      message(kSeverityError, v.spec.allocation_failure_text, &code);
+      message(kSeverityError, v.procedure.allocation_failure_text, &code);
       *status = 4;
       return false;
     }
@@ -247,11 +247,11 @@ void relinearise_inverse(double& a, double& b, double T) {
 
 void fit_liquid_liquid(const Variant& v, LiquidLiquid& a, const Labelling* labelling, double* dataset,
                        int64_t* status, const int64_t* host_call_record, double* state, int64_t icall) {
-  const ProcedureSpec& spec = v.spec;
+  const ProcedureInfo& procedure = v.procedure;
   // llekc_par: the shared work block first of all, whatever ICALL asks of it (2 releases it).
   int64_t base = 0, offsets[kWorkBlockVectors - 1];
   if (v.second_variant) work_block_offsets(a.NX1, base, offsets, icall);
-  const CallStart start = begin_call(spec, icall, state, status);
+  const CallStart start = begin_call(procedure, icall, state, status);
   if (start.released) return;
   // pLLE_par clears the first-call marker on every way out, llekc_par as soon as it is read.
   if (v.second_variant && start.first_call && icall != kPrecall) state[0] = 0.0;
@@ -261,24 +261,24 @@ void fit_liquid_liquid(const Variant& v, LiquidLiquid& a, const Labelling* label
   sync_split_history(state, option_real(kOptTime));
   CallSetup setup;
   if (!setup_call(host_call_record, setup, status)) return;
-  if (!sizes_match(spec, setup, {a.NX1, a.NX2, a.NKLL}, status)) return;
+  if (!sizes_match(procedure, setup, {a.NX1, a.NX2, a.NKLL}, status)) return;
   if (!std::isfinite(a.T) || !std::isfinite(a.P) || !std::isfinite(*a.FL1) || !std::isfinite(*a.FL2)) {
     message(kSeverityError,
-            (std::string(spec.name) + "-F-Temperature, pressure and liquid fractions must be finite numbers.\\n")
+            (std::string(procedure.name) + "-F-Temperature, pressure and liquid fractions must be finite numbers.\\n")
                 .c_str());
     *status = 4;
     return;
   }
   const bool by_keys = labelling && !labelling->by_density;
   if (by_keys && labelling->nkeys < 0) {
-    message(kSeverityError, (std::string(spec.name) + "-F-Key component count %d is negative.\\n").c_str(),
+    message(kSeverityError, (std::string(procedure.name) + "-F-Key component count %d is negative.\\n").c_str(),
             &labelling->nkeys);
     *status = 4;
     return;
   }
   const int64_t n = a.NX1;
   if (v.second_variant && !work_block_ready(n, base)) {
-    message(kSeverityError, spec.allocation_failure_text, &work_block().last_code);
+    message(kSeverityError, procedure.allocation_failure_text, &work_block().last_code);
     *status = 4;
     return;
   }
@@ -299,7 +299,7 @@ void fit_liquid_liquid(const Variant& v, LiquidLiquid& a, const Labelling* label
       !test_for_split(v, a, setup, at, by_keys ? &keys : nullptr, choice, s, exchanged, status))
     return;
 
-  SalparInput in = salpar_input(setup, n, spec.flags, at.T_K, at.P_Pa);
+  SalparInput in = salpar_input(setup, n, procedure.flags, at.T_K, at.P_Pa);
   in.s1 = sum_of(a.X1, n);
   in.s2 = sum_of(a.X2, a.NX2);
   in.s3 = 1.0;
@@ -349,7 +349,7 @@ void fit_liquid_liquid(const Variant& v, LiquidLiquid& a, const Labelling* label
     q.test(b.ahl2, liquid2);
     q.test(b.avl2, liquid2);
   };
-  if (!store_parameters(spec, icall, state, dataset, status, p, plan)) return;
+  if (!store_parameters(procedure, icall, state, dataset, status, p, plan)) return;
 
   if (print_level_at_least(2))
     for (const PrintedOutput& o : v.outputs) {

@@ -39,7 +39,7 @@ struct PrintedOutput {
 };
 
 struct Variant {
-  rigorous::ProcedureSpec spec;  // name, flags (1, 1, 0, 0), status 1, marker, data-set word 16
+  rigorous::ProcedureInfo procedure;  // name, flags (1, 1, 0, 0), status 1, marker, data-set word 16
   const char* input_label;      // TK_PrintInputs of both liquids
   const char* parameter_label;  // the fitted parameters
   const char* output_label;     // the host values after the data set is written

@@ -22,7 +22,7 @@ namespace {
 using datasets::Member;
 using namespace rigorous;
 
-constexpr ProcedureSpec kSpec{"pFlash2_par", request(1, 0, 0, 1), true, true, 1};
+constexpr ProcedureInfo kProcedure{"pFlash2_par", request(1, 0, 0, 1), true, true, 1};
 
 // In the order they are printed.
 enum Block { kAHL, kAHV, kAVL, kAVV, kAKVL, kMW };
@@ -92,11 +92,11 @@ bool current_state_values(Flash2& a, const Params& p, bool first_call, bool no_l
 }
 
 void pflash2_par(Flash2& a) {
-  const CallStart start = begin_call(kSpec, a.icall, a.state, a.status);
+  const CallStart start = begin_call(kProcedure, a.icall, a.state, a.status);
   if (start.released) return;
   const int64_t mode = option_integer(kOptSetting35);
   two_phase::CallPoint at;
-  if (!two_phase::set_up(kSpec, a.host_call_record, a.T, *a.P, a.x, a.nx, a.y, a.ny, a.nK, a.status, at)) return;
+  if (!two_phase::set_up(kProcedure, a.host_call_record, a.T, *a.P, a.x, a.nx, a.y, a.ny, a.nK, a.status, at)) return;
   const CallSetup& setup = at.setup;
   const int64_t n = a.nx;
 
@@ -119,7 +119,7 @@ void pflash2_par(Flash2& a) {
   }
 
   SalparResult r(n);
-  if (!two_phase::fit(at, kSpec.flags, a.x, a.y, n, r, a.status)) return;
+  if (!two_phase::fit(at, kProcedure.flags, a.x, a.y, n, r, a.status)) return;
 
   Params p(kLayout, n);
   liquid_enthalpy_to_host(setup, r.hl1_a, r.hl1_b, p, kAHL);
@@ -128,7 +128,7 @@ void pflash2_par(Flash2& a) {
   vapour_volume_to_host(r.vv_0, r.vv_T, r.vv_P, p, kAVV);
   k_values_to_host(setup, r.k1_A, r.k1_B, r.k1_C, p, kAKVL);
   molar_weights_to_host(setup, r.mw, p, kMW);
-  print_parameters(kSpec.name, setup, p);
+  print_parameters(kProcedure.name, setup, p);
 
   if (!current_state_values(a, p, start.first_call, no_liquid, no_vapour, at.T_K, at.Pc)) return;
 
@@ -142,7 +142,7 @@ void pflash2_par(Flash2& a) {
     q.test(kAKVL, vapour && liquid, f);
     q.test(kAHL, liquid);
   };
-  if (!store_parameters(kSpec, a.icall, a.state, a.dataset, a.status, p, plan)) return;
+  if (!store_parameters(kProcedure, a.icall, a.state, a.dataset, a.status, p, plan)) return;
 
   if (print_level_at_least(2)) {
     const char* label = "pFlash2_par/gpl2pf";

@@ -22,7 +22,7 @@ namespace {
 using datasets::Member;
 using namespace rigorous;
 
-constexpr ProcedureSpec kSpec{"pFlash2w_par", request(1, 0, 1, 1), true, true, 1};
+constexpr ProcedureInfo kProcedure{"pFlash2w_par", request(1, 0, 1, 1), true, true, 1};
 
 // In the order they are printed. Free water is liquid phase 2 of AVL.
 enum Block { kAHL, kAHW, kAHV, kAVL1, kAVW, kAVV, kMW, kAKVL1, kAKVL2 };
@@ -113,7 +113,7 @@ void print_current_state(const Flash2w& a, const CallSetup& setup) {
 }
 
 void pflash2w_par(Flash2w& a) {
-  const CallStart start = begin_call(kSpec, a.icall, a.state, a.status);
+  const CallStart start = begin_call(kProcedure, a.icall, a.state, a.status);
   if (start.released) return;
 
   bool no_vapour = false, x_reset = false, y_reset = false;
@@ -123,7 +123,7 @@ void pflash2w_par(Flash2w& a) {
     y_reset = reset_if_empty(a.y, a.ny);
   }
   two_phase::CallPoint at;
-  if (!two_phase::set_up(kSpec, a.host_call_record, a.T, *a.P, a.x, a.nx, a.y, a.ny, a.nK, a.status, at)) return;
+  if (!two_phase::set_up(kProcedure, a.host_call_record, a.T, *a.P, a.x, a.nx, a.y, a.ny, a.nK, a.status, at)) return;
   const CallSetup& setup = at.setup;
   const int64_t n = a.nx;
   if (!two_phase::phases_in_kernel_order(setup, a.x, a.y, n, a.status)) return;
@@ -134,7 +134,7 @@ void pflash2w_par(Flash2w& a) {
   if (vapour_from_liquid && !two_phase::bubble_point(at, n, kFlashFreeWater, a.y, a.P, a.status)) return;
 
   SalparResult r(n);
-  if (!two_phase::fit(at, kSpec.flags, a.x, a.y, n, r, a.status)) return;
+  if (!two_phase::fit(at, kProcedure.flags, a.x, a.y, n, r, a.status)) return;
 
   Params p(kLayout, n);
   liquid_enthalpy_to_host(setup, r.hl1_a, r.hl1_b, p, kAHL);
@@ -146,7 +146,7 @@ void pflash2w_par(Flash2w& a) {
   molar_weights_to_host(setup, r.mw, p, kMW);
   k_values_to_host(setup, r.k1_A, r.k1_B, r.k1_C, p, kAKVL1);
   k_value_to_host(r.k2_A[0], r.k2_B[0], r.k2_C[0], p, kAKVL2);
-  print_parameters(kSpec.name, setup, p);
+  print_parameters(kProcedure.name, setup, p);
 
   if (!current_state_values(a, p, vapour_from_liquid, x_reset, at.T_K, at.Pc)) return;
 
@@ -161,7 +161,7 @@ void pflash2w_par(Flash2w& a) {
   p.test(kAKVL1, vapour && liquid1);
   p.test(kAVV, vapour);
   p.test(kAKVL2, vapour && water);
-  if (!store_parameters(kSpec, a.icall, a.state, a.dataset, a.status, p)) return;
+  if (!store_parameters(kProcedure, a.icall, a.state, a.dataset, a.status, p)) return;
   print_current_state(a, setup);
 }
 

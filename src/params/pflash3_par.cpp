@@ -23,7 +23,7 @@ namespace {
 using namespace rigorous;
 using namespace three_phase;
 
-constexpr ProcedureSpec kSpec{"pFlash3_par", kFlags, true, true, kDataSetWord};
+constexpr ProcedureInfo kProcedure{"pFlash3_par", kFlags, true, true, kDataSetWord};
 
 // A lone liquid (s = 1 or -1): tested for a split with the feed step 9 chose. Returns the split
 // state afterwards; false at status 4.
@@ -44,7 +44,7 @@ bool split_test(const CallPoint& at, Args& a, int& s, int feed_liquid) {
 }
 
 void pflash3_par(Args& a) {
-  const CallStart start = begin_call(kSpec, a.icall, a.state, a.status);
+  const CallStart start = begin_call(kProcedure, a.icall, a.state, a.status);
   if (start.released) return;
   const FirstCallEnd first_call_end(start, a.state);
   const int64_t mode = option_integer(kOptSetting35);
@@ -60,7 +60,7 @@ void pflash3_par(Args& a) {
   }
 
   CallPoint at{{}, kernel_units()};
-  if (!set_up(kSpec, "pFlash3_par", a, at)) return;
+  if (!set_up(kProcedure, "pFlash3_par", a, at)) return;
   const CallSetup& setup = at.setup;
   const int64_t n = a.nx1;
   const double T_K = at.T_K;
@@ -94,7 +94,7 @@ void pflash3_par(Args& a) {
   set_absent_markers(a, labels.state);
   if (labels.flip) flip_liquids(a, p, properties);
 
-  if (!store(kSpec, a, p, relaxing)) return;
+  if (!store(kProcedure, a, p, relaxing)) return;
   print_results("pFlash3_par/gpl3pf", setup, a, false);
 }
 

@@ -18,7 +18,7 @@ namespace {
 using datasets::Member;
 using namespace rigorous;
 
-constexpr ProcedureSpec kSpec{"pLWE_par/GPLLWE", request(1, 0, 1, 0), true, true, 1};
+constexpr ProcedureInfo kProcedure{"pLWE_par/GPLLWE", request(1, 0, 1, 0), true, true, 1};
 
 // In the order they are printed. The liquid has one phase of AHL; free water is phase 2 of AVL.
 constexpr const char* kAHLPrinted[] = {"AHL(i,1)", "AHL(i,2)"};
@@ -74,25 +74,25 @@ void report_end(const Lwe& a) {
     message(kSeverityInfo, " \\n     End of Procedure precall: pLWE_par/GPLLWE. ICALL = %d. \\n ", &a.icall);
     return;
   }
-  print_scalar(kSpec.name, "KLW values", *a.KLW);
-  print_scalar(kSpec.name, "Liquid 1 Enthalpy", *a.HL);
-  print_scalar(kSpec.name, "Free Water Enthalpy", *a.HW);
-  print_scalar(kSpec.name, "Liquid 1 Fraction", a.L);
-  print_scalar(kSpec.name, "Free Water Fraction", a.W);
+  print_scalar(kProcedure.name, "KLW values", *a.KLW);
+  print_scalar(kProcedure.name, "Liquid 1 Enthalpy", *a.HL);
+  print_scalar(kProcedure.name, "Free Water Enthalpy", *a.HW);
+  print_scalar(kProcedure.name, "Liquid 1 Fraction", a.L);
+  print_scalar(kProcedure.name, "Free Water Fraction", a.W);
 }
 
 void plwe_par(Lwe& a) {
-  const CallStart start = begin_call(kSpec, a.icall, a.state, a.status);
+  const CallStart start = begin_call(kProcedure, a.icall, a.state, a.status);
   if (start.released) return;
   const FirstCallEnd end(start, a.state);  // every way out ends the first-call work
   CallSetup setup;
   if (!setup_call(a.host_call_record, setup, a.status)) return;
-  if (!sizes_match(kSpec, setup, {a.nx}, a.status)) return;
+  if (!sizes_match(kProcedure, setup, {a.nx}, a.status)) return;
   const int64_t n = a.nx;
-  if (print_level_at_least(2)) print_inputs(kSpec.name, 1, a.T, a.P, setup, a.x, n);
+  if (print_level_at_least(2)) print_inputs(kProcedure.name, 1, a.T, a.P, setup, a.x, n);
   const double TK = to_kelvin(a.T), Pa = std::max(to_pascal(a.P), kPressureFloor_Pa);
   if (!fractions_in_kernel_order(setup, a.x, n, 9, 1, a.status)) return;
-  const SalparInput in = salpar_input(setup, n, kSpec.flags, TK, Pa);
+  const SalparInput in = salpar_input(setup, n, kProcedure.flags, TK, Pa);
   SalparResult r(n);
   salpar(in, r, *a.status);
   if (*a.status == 4) return;
@@ -106,7 +106,7 @@ void plwe_par(Lwe& a) {
   enthalpy_pair_to_host(r.hl2_a[0], r.hl2_b[0], p, kAHW);
   liquid_volume_to_host(r.vl2_a, r.vl2_b, p, kAVW);
   molar_weights_to_host(setup, r.mw, p, kMW);
-  print_parameters(kSpec.name, setup, p);
+  print_parameters(kProcedure.name, setup, p);
 
   if (start.first_call) current_state_values(a, p);
 
@@ -117,7 +117,7 @@ void plwe_par(Lwe& a) {
   p.test(kAVL1, liquid);
   p.test(kAHW, water);
   p.test(kAVW, water);
-  if (!store_parameters(kSpec, a.icall, a.state, a.dataset, a.status, p)) return;
+  if (!store_parameters(kProcedure, a.icall, a.state, a.dataset, a.status, p)) return;
   report_end(a);
 }
 

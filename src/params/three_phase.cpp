@@ -120,10 +120,10 @@ double relaxation_weight(Args& a) { return relax_against_oscillation(a.state + (
 
 // ---- Platform steps ----------------------------------------------------------------------------
 
-bool set_up(const ProcedureSpec& spec, const char* prefix, Args& a, CallPoint& at) {
+bool set_up(const ProcedureInfo& procedure, const char* prefix, Args& a, CallPoint& at) {
   if (!setup_call(a.host_call_record, at.setup, a.status)) return false;
   if (*a.status < 2) *a.status = 1;
-  if (!sizes_match(spec, at.setup, {a.nx1, a.nx2, a.ny, a.nk1, a.nk2}, a.status)) return false;
+  if (!sizes_match(procedure, at.setup, {a.nx1, a.nx2, a.ny, a.nk1, a.nk2}, a.status)) return false;
   at.Pe = std::max(*a.P, at.units.P_floor);
   if (print_level_at_least(2)) print_inputs(prefix, a, at.setup, at.Pe);
   at.T_K = at.units.kelvin(a.T);
@@ -131,8 +131,8 @@ bool set_up(const ProcedureSpec& spec, const char* prefix, Args& a, CallPoint& a
   return phases_in_kernel_order(at.setup, a);
 }
 
-bool store(const ProcedureSpec& spec, Args& a, Params& p, bool relaxing) {
-  return store_parameters(spec, a.icall, a.state, a.dsno, a.status, p,
+bool store(const ProcedureInfo& procedure, Args& a, Params& p, bool relaxing) {
+  return store_parameters(procedure, a.icall, a.state, a.dsno, a.status, p,
                           [&](Params& q) { plan_tests(a, q, relaxing ? relaxation_weight(a) : 0.0); });
 }
 
@@ -154,9 +154,9 @@ bool bubble_point(const CallSetup& setup, Args& a, double T_K, double* feed, dou
   const int64_t n = a.nx1;
   const double *x1 = work_vector(1), *x2 = work_vector(3);
   for (int64_t i = 0; i < n; ++i) feed[i] = *a.FL1 * x1[i] + *a.FL2 * x2[i];
-  const int64_t h1 = setup.h1(), h2 = setup.h2(), specification = kFlashThreePhase;
+  const int64_t h1 = setup.h1(), h2 = setup.h2(), flash_specification = kFlashThreePhase;
   const double tolerance = flash_tolerance(setup);
-  rigorous_flash(&T_K, &n, setup.component_list(), setup.option_record(), &h1, &h2, &tolerance, &specification,
+  rigorous_flash(&T_K, &n, setup.component_list(), setup.option_record(), &h1, &h2, &tolerance, &flash_specification,
                  feed, &P_bubble_Pa, work_vector(4), work1, work2, a.status);
   if (*a.status == 4) return false;
   int64_t count = a.ny;

@@ -103,10 +103,10 @@ struct CallPoint {
 // TK_SetupCall (a status below 2 counts as 1), the vector lengths against the context, the
 // floored pressure, the inputs print under prefix, the kernel's temperature and pressure and the
 // phases in kernel order. False when the call ends (status 4).
-bool set_up(const rigorous::ProcedureSpec& spec, const char* prefix, Args& a, CallPoint& at);
+bool set_up(const rigorous::ProcedureInfo& procedure, const char* prefix, Args& a, CallPoint& at);
 // The precall's new data set, or the normal call's relaxed and tested parameters, then every
 // parameter into the data set. False when the call ends (status 4, reported).
-bool store(const rigorous::ProcedureSpec& spec, Args& a, rigorous::Params& p, bool relaxing);
+bool store(const rigorous::ProcedureInfo& procedure, Args& a, rigorous::Params& p, bool relaxing);
 
 // The inputs under "<prefix>/Liq 1", "<prefix>/Liq 2", "<prefix>/Vap" (print level 2 or more).
 void print_inputs(const char* prefix, const Args& a, const rigorous::CallSetup& setup, double Pe);

@@ -11,13 +11,13 @@ namespace lp::params::two_phase {
 
 using namespace rigorous;
 
-bool set_up(const ProcedureSpec& spec, const int64_t* host_call_record, double T, double P, const double* x,
+bool set_up(const ProcedureInfo& procedure, const int64_t* host_call_record, double T, double P, const double* x,
             int64_t nx, const double* y, int64_t ny, int64_t nK, int64_t* status, CallPoint& at) {
   if (!setup_call(host_call_record, at.setup, status)) return false;
-  if (!sizes_match(spec, at.setup, {nx, ny, nK}, status)) return false;
+  if (!sizes_match(procedure, at.setup, {nx, ny, nK}, status)) return false;
   if (print_level_at_least(2)) {
-    print_inputs((std::string(spec.name) + "/Liq").c_str(), 1, T, P, at.setup, x, nx);
-    print_inputs((std::string(spec.name) + "/Vap").c_str(), 8, T, P, at.setup, y, ny);
+    print_inputs((std::string(procedure.name) + "/Liq").c_str(), 1, T, P, at.setup, x, nx);
+    print_inputs((std::string(procedure.name) + "/Vap").c_str(), 8, T, P, at.setup, y, ny);
   }
   at.Pc = clamped_pressure(P);
   at.T_K = to_kelvin(T);
@@ -29,9 +29,9 @@ bool phases_in_kernel_order(const CallSetup& setup, const double* x, const doubl
   return fractions_in_kernel_order(setup, x, n, 9, 1, status) && fractions_in_kernel_order(setup, y, n, 12, 4, status);
 }
 
-bool bubble_point(CallPoint& at, int64_t n, int64_t specification, double* y, double* P, int64_t* status) {
+bool bubble_point(CallPoint& at, int64_t n, int64_t flash_specification, double* y, double* P, int64_t* status) {
   double P_bubble = 0.0;
-  if (!bubble_point_vapour(at.setup, n, at.T_K, specification, P_bubble, status)) return false;
+  if (!bubble_point_vapour(at.setup, n, at.T_K, flash_specification, P_bubble, status)) return false;
   int64_t count = n;
   TK_KernelToHostOrder(&count, at.setup.component_map(), work_vector(4), y);
   if (!fractions_in_kernel_order(at.setup, y, n, 12, 4, status)) return false;

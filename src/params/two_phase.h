@@ -20,18 +20,18 @@ struct CallPoint {
 // TK_SetupCall, the vector lengths nx, ny, nK against the context, the inputs printed under
 // "<name>/Liq" and "<name>/Vap" (print level 2 or more), the floored pressure and the kernel's
 // temperature and pressure. False when the call ends (status 4).
-bool set_up(const rigorous::ProcedureSpec& spec, const int64_t* host_call_record, double T, double P,
+bool set_up(const rigorous::ProcedureInfo& procedure, const int64_t* host_call_record, double T, double P,
             const double* x, int64_t nx, const double* y, int64_t ny, int64_t nK, int64_t* status, CallPoint& at);
 
 // x and y to mole fractions (work words 9, 12) and kernel order (1, 4). False at status 4.
 bool phases_in_kernel_order(const rigorous::CallSetup& setup, const double* x, const double* y, int64_t n,
                             int64_t* status);
 
-// The first call's bubble point at T_K of the liquid at work word 1 under the flash
-// specification given: the incipient vapour into y (host order) and, as mole fractions, work
+// The first call's bubble point at T_K of the liquid at work word 1, flashed under the given
+// flash specification: the incipient vapour into y (host order) and, as mole fractions, work
 // words 12 and 4. When the host's pressure was the request for it (0.001234 within 1e-6),
 // P := the bubble pressure in host units and the call goes on there. False at status 4.
-bool bubble_point(CallPoint& at, int64_t n, int64_t specification, double* y, double* P, int64_t* status);
+bool bubble_point(CallPoint& at, int64_t n, int64_t flash_specification, double* y, double* P, int64_t* status);
 
 // SALPAR on the kernel-order liquid and vapour with the host sums of x and y as weights. False
 // at status 4.

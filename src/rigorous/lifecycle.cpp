@@ -24,16 +24,16 @@ void report(int32_t severity, const std::string& text, const int64_t* v1 = nullp
 
 }  // namespace
 
-CallStart begin_call(const ProcedureSpec& spec, int64_t icall, double* state, int64_t* status) {
-  lifecycle().flags = spec.flags;
-  if (spec.status_one_on_entry) *status = 1;
+CallStart begin_call(const ProcedureInfo& procedure, int64_t icall, double* state, int64_t* status) {
+  lifecycle().flags = procedure.flags;
+  if (procedure.status_one_on_entry) *status = 1;
   CallStart start;
   if (icall == kRelease) {
     datasets::release_all();
     start.released = true;
     return start;
   }
-  if (spec.first_call_marker) {
+  if (procedure.first_call_marker) {
     start.first_call = holds_first_call_marker(state[0]);
     if (icall == kPrecall) state[0] = kFirstCallMarker;
   }
@@ -43,13 +43,13 @@ CallStart begin_call(const ProcedureSpec& spec, int64_t icall, double* state, in
 double to_kelvin(double T_host) { return TK_TempToKelvin(&T_host); }
 double to_pascal(double P_host) { return TK_PresToPascal(&P_host); }
 
-bool sizes_match(const ProcedureSpec& spec, const CallSetup& setup, std::initializer_list<int64_t> sizes,
+bool sizes_match(const ProcedureInfo& procedure, const CallSetup& setup, std::initializer_list<int64_t> sizes,
                  int64_t* status) {
   int64_t context = setup.settings_word(0);
   for (int64_t size : sizes)
     if (size != context) {
       report(kSeverityError,
-             std::string(spec.name) +
+             std::string(procedure.name) +
                  "-F-Vector length %d does not match the property context (%d components).\\n",
              &size, &context);
       *status = 4;
@@ -224,25 +224,25 @@ double& element(datasets::Record& set, const BlockLayout& L, int64_t i, int64_t 
   return set.member(L.member)(at.index[0], at.index[1], at.index[2]);
 }
 
-void allocation_failure(const ProcedureSpec& spec, int64_t code, int64_t* status) {
-  if (spec.allocation_failure_text)
-    report(kSeverityError, spec.allocation_failure_text, &code);
+void allocation_failure(const ProcedureInfo& procedure, int64_t code, int64_t* status) {
+  if (procedure.allocation_failure_text)
+    report(kSeverityError, procedure.allocation_failure_text, &code);
   else
-    report(kSeverityError, std::string("Allocation  failure: ") + spec.name + ". System Error Code = %d.", &code);
+    report(kSeverityError, std::string("Allocation  failure: ") + procedure.name + ". System Error Code = %d.", &code);
   *status = 4;
 }
 
 }  // namespace
 
-datasets::Record* open_data_set(const ProcedureSpec& spec, int64_t icall, double* state, double* dataset_out,
+datasets::Record* open_data_set(const ProcedureInfo& procedure, int64_t icall, double* state, double* dataset_out,
                                 int64_t* status, const Params& p) {
-  double& word = state[spec.dataset_word];
+  double& word = state[procedure.dataset_word];
   if (icall == kPrecall) {
     double number = 0.0;
     int64_t code = 0;
     datasets::new_data_set(&number, &code);
     if (code != 0) {
-      allocation_failure(spec, code, status);
+      allocation_failure(procedure, code, status);
       return nullptr;
     }
     word = number;
@@ -252,17 +252,17 @@ datasets::Record* open_data_set(const ProcedureSpec& spec, int64_t icall, double
       const BlockLayout& L = p.layout(b);
       if (set->member(L.member).present()) continue;  // a member shared by two blocks
       if (code = allocate_for(*set, L, p.n()); code != 0) {
-        allocation_failure(spec, code, status);
+        allocation_failure(procedure, code, status);
         return nullptr;
       }
     }
     return set;
   }
 
-  if (!(spec.sign_follows_output && std::fabs(*dataset_out) == word)) *dataset_out = word;
+  if (!(procedure.sign_follows_output && std::fabs(*dataset_out) == word)) *dataset_out = word;
   datasets::Record* set = datasets::record(datasets::record_number(word));
   if (!set) {
-    report(kSeverityError, std::string(spec.name) + " not precalled");
+    report(kSeverityError, std::string(procedure.name) + " not precalled");
     *status = 4;
     return nullptr;
   }
@@ -270,7 +270,8 @@ datasets::Record* open_data_set(const ProcedureSpec& spec, int64_t icall, double
     if (!holds(set->member(p.layout(b).member), p.layout(b), p.n())) {
       const int64_t number = datasets::record_number(word), count = p.n();
       report(kSeverityError,
-             std::string(spec.name) + "-F-Data set %d does not hold this procedure's parameters for %d components.",
+             std::string(procedure.name) +
+                 "-F-Data set %d does not hold this procedure's parameters for %d components.",
              &number, &count);
       *status = 4;
       return nullptr;
@@ -304,9 +305,9 @@ void copy_into(datasets::Record& set, const Params& p) {
   }
 }
 
-bool store_parameters(const ProcedureSpec& spec, int64_t icall, double* state, double* dataset_out,
+bool store_parameters(const ProcedureInfo& procedure, int64_t icall, double* state, double* dataset_out,
                       int64_t* status, Params& p) {
-  return store_parameters(spec, icall, state, dataset_out, status, p, [](Params&) {});
+  return store_parameters(procedure, icall, state, dataset_out, status, p, [](Params&) {});
 }
 
 }  // namespace lp::rigorous

@@ -4,19 +4,19 @@
 // data sets of all procedures), anything else a normal call (fit again, test the new parameters
 // against the stored ones, store them, and return the number negated when they moved beyond
 // tolerance). A procedure describes what is its own:
-//   - a ProcedureSpec: its name as messages give it, its request flags, whether it sets status 1
+//   - a ProcedureInfo: its name as messages give it, its request flags, whether it sets status 1
 //     on entry and keeps a first-call marker, which state word holds its data-set number;
 //   - a table of BlockLayout: its fitted parameters (print name, data-set member, liquid phase,
 //     shape), in the order they are printed;
 //   - per call, the tolerance plan: which blocks are tested (and with which relaxation weight).
 // and strings together the shared steps below:
 //
-//   CallStart start = begin_call(spec, icall, state, status);        // flags, release, marker
+//   CallStart start = begin_call(procedure, icall, state, status);   // flags, release, marker
 //   if (start.released) return;
 //   CallSetup setup; if (!setup_call(host_call_record, setup, status)) return;
 //   ... fractions_in_kernel_order(...), salpar(...), Params from the results ...
 //   print_parameters(label, setup, params);
-//   store_parameters(spec, icall, state, dataset_out, status, params);   // create or test+copy
+//   store_parameters(procedure, icall, state, dataset_out, status, params);  // create or test+copy
 //   finish_first_call(start, state);
 #pragma once
 
@@ -38,7 +38,7 @@ inline constexpr double kCelsiusOffset_K = 273.1499938964844;  // 273.15f
 inline constexpr double kLnPascalPerBar = 11.512925464970229;   // ln(1e5)
 inline constexpr double kPascalPerBar = 1e5;
 
-struct ProcedureSpec {
+struct ProcedureInfo {
   const char* name;  // as messages give it: "pFlash2_par", "pLiquid_par/GPLLPR"
   RequestFlags flags;
   bool status_one_on_entry;
@@ -64,7 +64,7 @@ struct CallStart {
   bool released = false;
   bool first_call = false;
 };
-CallStart begin_call(const ProcedureSpec& spec, int64_t icall, double* state, int64_t* status);
+CallStart begin_call(const ProcedureInfo& procedure, int64_t icall, double* state, int64_t* status);
 
 // Step 13: state word 0 := 0 after a call that ran with the first-call flag.
 inline void finish_first_call(const CallStart& start, double* state) {
@@ -115,7 +115,7 @@ double to_pascal(double P_host);
 
 // The host's vector sizes must match the property context. Otherwise reports
 // "<name>-F-..." at severity -1, sets status 4 and returns false.
-bool sizes_match(const ProcedureSpec& spec, const CallSetup& setup, std::initializer_list<int64_t> sizes,
+bool sizes_match(const ProcedureInfo& procedure, const CallSetup& setup, std::initializer_list<int64_t> sizes,
                  int64_t* status);
 
 // Step 8: host amounts to mole fractions (work word host_word, host order) and to kernel order
@@ -205,7 +205,7 @@ void print_parameters(const char* label, const CallSetup& setup, const Params& p
 // data-set word (output := that word). nullptr, with the report made and status 4, when creation
 // or allocation failed, or when the word names no data set ("<name> not precalled") or one that
 // does not hold this procedure's members in the call's shape.
-datasets::Record* open_data_set(const ProcedureSpec& spec, int64_t icall, double* state, double* dataset_out,
+datasets::Record* open_data_set(const ProcedureInfo& procedure, int64_t icall, double* state, double* dataset_out,
                                 int64_t* status, const Params& p);
 // Normal call: relax and test the planned blocks against the stored values; negate the output
 // when the largest scaled deviation exceeds 1.0. Returns that deviation.
@@ -214,16 +214,16 @@ double test_against(datasets::Record& set, Params& p, double* dataset_out);
 void copy_into(datasets::Record& set, const Params& p);
 
 // The three together. False when the call was stopped (status 4, reported).
-bool store_parameters(const ProcedureSpec& spec, int64_t icall, double* state, double* dataset_out,
+bool store_parameters(const ProcedureInfo& procedure, int64_t icall, double* state, double* dataset_out,
                       int64_t* status, Params& p);
 
 // The same with the tolerance plan made by plan(p) on a normal call only, once the data set is
 // found and before the test: for plans that move the procedure's state (the K-value relaxation)
 // or follow the phases the call found present.
 template <class Plan>
-bool store_parameters(const ProcedureSpec& spec, int64_t icall, double* state, double* dataset_out,
+bool store_parameters(const ProcedureInfo& procedure, int64_t icall, double* state, double* dataset_out,
                       int64_t* status, Params& p, Plan&& plan) {
-  datasets::Record* set = open_data_set(spec, icall, state, dataset_out, status, p);
+  datasets::Record* set = open_data_set(procedure, icall, state, dataset_out, status, p);
   if (!set) return false;
   if (icall != kPrecall) {
     plan(p);

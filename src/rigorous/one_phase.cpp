@@ -21,16 +21,16 @@ class FirstComponentAsWater {
 
 void run(const OnePhaseProcedure& d, double T, double P, const double* z, int64_t nz, double* dataset,
          int64_t* status, const int64_t* host_call_record, double* state, int64_t icall) {
-  const CallStart start = begin_call(d.spec, icall, state, status);
+  const CallStart start = begin_call(d.procedure, icall, state, status);
   if (start.released) return;
   CallSetup setup;
   if (!setup_call(host_call_record, setup, status)) return;
   const bool pure_water = d.host_word == 0;
   const double one = 1.0;
   const int64_t n = pure_water ? 1 : nz;
-  if (!pure_water && !sizes_match(d.spec, setup, {nz}, status)) return;
-  if (print_level_at_least(2)) print_inputs(d.spec.name, 1, T, P, setup, pure_water ? &one : z, n);
-  const SalparInput in = salpar_input(setup, n, d.spec.flags, to_kelvin(T), to_pascal(P));
+  if (!pure_water && !sizes_match(d.procedure, setup, {nz}, status)) return;
+  if (print_level_at_least(2)) print_inputs(d.procedure.name, 1, T, P, setup, pure_water ? &one : z, n);
+  const SalparInput in = salpar_input(setup, n, d.procedure.flags, to_kelvin(T), to_pascal(P));
   if (pure_water) {
     for (int word : {1, 3, 4}) work_vector(word)[0] = 1.0;
   } else if (!fractions_in_kernel_order(setup, z, n, d.host_word, d.kernel_word, status)) {
@@ -46,15 +46,15 @@ void run(const OnePhaseProcedure& d, double T, double P, const double* z, int64_
   if (*status == 4) return;
   Params p(d.layout, n);
   d.to_host(setup, r, p);
-  print_parameters(d.spec.name, setup, p);
-  store_parameters(d.spec, icall, state, dataset, status, p);
+  print_parameters(d.procedure.name, setup, p);
+  store_parameters(d.procedure, icall, state, dataset, status, p);
 }
 
 }  // namespace
 
 void one_phase_par(const OnePhaseProcedure& d, double T, double P, const double* z, int64_t nz, double* dataset,
                    int64_t* status, const int64_t* host_call_record, double* state, int64_t icall) {
-  if (d.spec.status_one_on_entry) {
+  if (d.procedure.status_one_on_entry) {
     run(d, T, P, z, nz, dataset, status, host_call_record, state, icall);
     return;
   }

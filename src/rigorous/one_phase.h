@@ -13,7 +13,7 @@ namespace lp::rigorous {
 struct OnePhaseProcedure {
   // Its name is also the label of its prints. status_one_on_entry: the procedure sets status 1 on
   // entry; otherwise it leaves the host's status unless something is reported (ReportedStatus).
-  ProcedureSpec spec;
+  ProcedureInfo procedure;
   std::span<const BlockLayout> layout;
   int host_word;    // work vector of the host-order mole fractions; 0: pure water, no composition
   int kernel_word;  // work vector of the kernel-order mole fractions

@@ -7,7 +7,7 @@
 namespace lp::rigorous {
 
 void rigorous_flash(const double* T_K, const int64_t* n, const int64_t* components, const int64_t* options,
-                    const int64_t* h1, const int64_t* h2, const double* tolerance, const int64_t* specification,
+                    const int64_t* h1, const int64_t* h2, const double* tolerance, const int64_t* flash_specification,
                     const double* feed, double* P_Pa, double* result, double* work1, double* work2,
                     int64_t* status) {
   const int64_t kind = 5;  // temperature and vapour fraction given, pressure sought
@@ -16,7 +16,7 @@ void rigorous_flash(const double* T_K, const int64_t* n, const int64_t* componen
   const int64_t no_estimate = 0;
   double vapour_fraction = 0.0, h_feed = 0.0, liquid2_fraction = 0.0, iterations = 0.0;
   int64_t flash_status = -1;
-  EQ_Flash(&kind, T_K, &bubble, feed, n, components, specification, &diagnostic_level, h2, tolerance, options,
+  EQ_Flash(&kind, T_K, &bubble, feed, n, components, flash_specification, &diagnostic_level, h2, tolerance, options,
            &HS_USER_CONTROL[6], &HS_USER_CONTROL[7], h1, &vapour_fraction, P_Pa, &h_feed, &liquid2_fraction,
            &iterations, flash_vector(3), work1, work2, result, flash_vector(4), flash_vector(5), &no_estimate,
            flash_vector(16), flash_vector(17), &flash_status);
@@ -25,7 +25,7 @@ void rigorous_flash(const double* T_K, const int64_t* n, const int64_t* componen
 
 double flash_tolerance(const CallSetup& setup) { return std::pow(10.0, -static_cast<double>(setup.h3())); }
 
-bool bubble_point_vapour(const CallSetup& setup, int64_t n, double T_K, int64_t specification, double& P_Pa,
+bool bubble_point_vapour(const CallSetup& setup, int64_t n, double T_K, int64_t flash_specification, double& P_Pa,
                          int64_t* status) {
   StoreBlocks blocks;
   int64_t reduced_list = 0, map = 0;
@@ -41,7 +41,8 @@ bool bubble_point_vapour(const CallSetup& setup, int64_t n, double T_K, int64_t 
   const int64_t h1 = setup.h1(), h2 = setup.h2();
   const double tolerance = flash_tolerance(setup);
   rigorous_flash(&T_K, &n_reduced, HS_Int(reduced_list), setup.option_record(), &h1, &h2, &tolerance,
-                 &specification, work_vector(5), &P_Pa, work_vector(16), flash_vector(0), flash_vector(1), status);
+                 &flash_specification, work_vector(5), &P_Pa, work_vector(16), flash_vector(0), flash_vector(1),
+                 status);
   if (*status == 4) return false;
   TK_ChemistryVerify(&differs, &n, &n_reduced, HS_Int(map), work_vector(16), work_vector(4));
   return true;

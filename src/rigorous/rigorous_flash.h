@@ -23,7 +23,7 @@ inline constexpr double kUnspecifiedPressureWindow = 1e-6;
 // incipient-phase composition and two flash work vectors, and the procedure status (set by the
 // flash error handler when the flash failed).
 void rigorous_flash(const double* T_K, const int64_t* n, const int64_t* components, const int64_t* options,
-                    const int64_t* h1, const int64_t* h2, const double* tolerance, const int64_t* specification,
+                    const int64_t* h1, const int64_t* h2, const double* tolerance, const int64_t* flash_specification,
                     const double* feed, double* P_Pa, double* result, double* work1, double* work2,
                     int64_t* status);
 
@@ -33,7 +33,7 @@ double flash_tolerance(const CallSetup& setup);
 // The two-phase procedures' form: reduces the kernel-order liquid at work word 1 for the flash
 // (feed into work word 5), flashes it, and expands the incipient vapour from work word 16 into
 // work word 4 (kernel order). P_Pa receives the bubble pressure. False at status 4.
-bool bubble_point_vapour(const CallSetup& setup, int64_t n, double T_K, int64_t specification, double& P_Pa,
+bool bubble_point_vapour(const CallSetup& setup, int64_t n, double T_K, int64_t flash_specification, double& P_Pa,
                          int64_t* status);
 
 }  // namespace lp::rigorous

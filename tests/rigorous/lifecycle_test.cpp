@@ -16,7 +16,7 @@ namespace {
 using datasets::Member;
 using namespace rigorous;
 
-constexpr ProcedureSpec kSpec{"pTest_par/GPLTST", request(1, 0, 0, 1), true, true, 1};
+constexpr ProcedureInfo kProcedure{"pTest_par/GPLTST", request(1, 0, 0, 1), true, true, 1};
 enum Block { kAHL, kAVL, kMW };
 constexpr BlockLayout kLayout[] = {
     {"AHL", Member::AHL, true, 2, 1, 1},
@@ -42,7 +42,7 @@ class LifecycleTest : public RigorousTest {
   double precall(Params& p) {
     double out = 0;
     int64_t status = 1;
-    EXPECT_TRUE(store_parameters(kSpec, kPrecall, state, &out, &status, p));
+    EXPECT_TRUE(store_parameters(kProcedure, kPrecall, state, &out, &status, p));
     EXPECT_EQ(status, 1);
     return out;
   }
@@ -57,14 +57,14 @@ TEST_F(LifecycleTest, ReleaseComesFirstAndLeavesNoDataSet) {
   }
   state[0] = 999.0;
   int64_t status = 7;
-  const CallStart start = begin_call(kSpec, kRelease, state, &status);
+  const CallStart start = begin_call(kProcedure, kRelease, state, &status);
   EXPECT_TRUE(start.released);
   EXPECT_FALSE(start.first_call);
   EXPECT_EQ(status, 1);
   EXPECT_EQ(datasets::store().count, 0);
   EXPECT_EQ(datasets::record(1), nullptr);
   EXPECT_EQ(state[0], 999.0);  // the marker is not touched
-  EXPECT_EQ(lifecycle().flags.word, kSpec.flags.word);
+  EXPECT_EQ(lifecycle().flags.word, kProcedure.flags.word);
 }
 
 TEST_F(LifecycleTest, FirstCallFlagIsTheMarkerBeforeThePrecallWritesIt) {
@@ -82,7 +82,7 @@ TEST_F(LifecycleTest, FirstCallFlagIsTheMarkerBeforeThePrecallWritesIt) {
     SCOPED_TRACE(k.icall);
     state[0] = k.word0;
     int64_t status = 1;
-    const CallStart start = begin_call(kSpec, k.icall, state, &status);
+    const CallStart start = begin_call(kProcedure, k.icall, state, &status);
     EXPECT_EQ(start.first_call, k.first);
     if (std::isnan(k.after)) {
       EXPECT_TRUE(std::isnan(state[0]));
@@ -95,7 +95,7 @@ TEST_F(LifecycleTest, FirstCallFlagIsTheMarkerBeforeThePrecallWritesIt) {
     }
   }
   // Without a marker the word is never read or written.
-  ProcedureSpec plain = kSpec;
+  ProcedureInfo plain = kProcedure;
   plain.first_call_marker = false;
   state[0] = 999.0;
   int64_t status = 5;
@@ -152,7 +152,7 @@ TEST_F(LifecycleTest, ToleranceSignAndTheCopy) {
     fresh.test(kAVL);
     double out = 0;
     int64_t status = 1;
-    ASSERT_TRUE(store_parameters(kSpec, 0, state, &out, &status, fresh));
+    ASSERT_TRUE(store_parameters(kProcedure, 0, state, &out, &status, fresh));
     EXPECT_EQ(status, 1);
     EXPECT_EQ(out, k.sign * 1.0);
     EXPECT_EQ(state[1], 1.0);
@@ -171,7 +171,7 @@ TEST_F(LifecycleTest, RelaxedBlocksAreTestedAndStoredRelaxed) {
   fresh.test(kAHL, true, 0.75);
   double out = 0;
   int64_t status = 1;
-  datasets::Record* set = open_data_set(kSpec, 0, state, &out, &status, fresh);
+  datasets::Record* set = open_data_set(kProcedure, 0, state, &out, &status, fresh);
   ASSERT_NE(set, nullptr);
   EXPECT_DOUBLE_EQ(test_against(*set, fresh, &out), 1.0);
   EXPECT_EQ(out, 1.0);
@@ -182,7 +182,7 @@ TEST_F(LifecycleTest, RelaxedBlocksAreTestedAndStoredRelaxed) {
 
 TEST_F(LifecycleTest, SignFollowsTheIncomingOutputWhereTheProcedureAsksForIt) {
   tolerances(0.0, 0.5);
-  ProcedureSpec flips = kSpec;
+  ProcedureInfo flips = kProcedure;
   flips.sign_follows_output = true;
   Params p = parameters(2);
   precall(p);
@@ -206,14 +206,14 @@ TEST_F(LifecycleTest, OwnPlanIsMadeOnNormalCallsWithADataSetOnly) {
   double out = 0;
   int64_t status = 1;
   Params p = parameters(2);
-  ASSERT_TRUE(store_parameters(kSpec, kPrecall, state, &out, &status, p, [&](Params&) { ++plans; }));
+  ASSERT_TRUE(store_parameters(kProcedure, kPrecall, state, &out, &status, p, [&](Params&) { ++plans; }));
   EXPECT_EQ(plans, 0);
   for (bool tested : {false, true}) {
     SCOPED_TRACE(tested);
     Params fresh = parameters(2);
     fresh(kAHL, 1, 1) += 10.0;
     out = 1.0;
-    ASSERT_TRUE(store_parameters(kSpec, 0, state, &out, &status, fresh, [&](Params& q) {
+    ASSERT_TRUE(store_parameters(kProcedure, 0, state, &out, &status, fresh, [&](Params& q) {
       ++plans;
       q.test(kAHL, tested);
     }));
@@ -223,7 +223,7 @@ TEST_F(LifecycleTest, OwnPlanIsMadeOnNormalCallsWithADataSetOnly) {
   }
   EXPECT_EQ(plans, 2);
   datasets::release_all();
-  EXPECT_FALSE(store_parameters(kSpec, 0, state, &out, &status, p, [&](Params&) { ++plans; }));
+  EXPECT_FALSE(store_parameters(kProcedure, 0, state, &out, &status, p, [&](Params&) { ++plans; }));
   EXPECT_EQ(status, 4);
   EXPECT_EQ(plans, 2);
 }
@@ -260,7 +260,7 @@ TEST_F(LifecycleTest, NormalCallWithoutADataSetIsStopped) {
     fresh.test(kAHL);
     double out = 123.0;
     int64_t status = 1;
-    EXPECT_FALSE(store_parameters(kSpec, 0, state, &out, &status, fresh));
+    EXPECT_FALSE(store_parameters(kProcedure, 0, state, &out, &status, fresh));
     EXPECT_EQ(status, 4);
     EXPECT_EQ(printed("pTest_par/GPLTST not precalled", -1), 1);
     EXPECT_EQ(datasets::store().count, 1);
@@ -275,7 +275,7 @@ TEST_F(LifecycleTest, ADataSetOfAnotherShapeIsNotWritten) {
   wider.test(kAHL);
   double out = 0;
   int64_t status = 1;
-  EXPECT_FALSE(store_parameters(kSpec, 0, state, &out, &status, wider));
+  EXPECT_FALSE(store_parameters(kProcedure, 0, state, &out, &status, wider));
   EXPECT_EQ(status, 4);
   EXPECT_EQ(printed("pTest_par/GPLTST-F-Data set 1 does not hold this procedure's parameters for 3 components.", -1),
             1);
@@ -292,7 +292,7 @@ TEST_F(LifecycleTest, AllocationFailures) {
     double out = -3.0;
     int64_t status = 1;
     state[1] = 0.0;
-    EXPECT_FALSE(store_parameters(kSpec, kPrecall, state, &out, &status, p));
+    EXPECT_FALSE(store_parameters(kProcedure, kPrecall, state, &out, &status, p));
     EXPECT_EQ(status, 4);
     EXPECT_EQ(printed("Allocation  failure: pTest_par/GPLTST. System Error Code = 12.", -1), 1);
     // The store could not make a data set: nothing is handed out. A member failed: the number

@@ -30,10 +30,10 @@ struct Context {
           const std::vector<int64_t>& flags = {}) {
     std::vector<const char*> names;
     for (const std::string& s : ids) names.push_back(s.c_str());
-    TpContextSpec spec{names.data(), static_cast<int64_t>(names.size()), method, free_water,
-                       flags.empty() ? nullptr : flags.data()};
+    TpContextSpec definition{names.data(), static_cast<int64_t>(names.size()), method, free_water,
+                             flags.empty() ? nullptr : flags.data()};
     char text[256] = "";
-    EXPECT_EQ(tp_context_open(&spec, &record, text, sizeof text), TP_OK) << text;
+    EXPECT_EQ(tp_context_open(&definition, &record, text, sizeof text), TP_OK) << text;
     n = static_cast<int64_t>(ids.size());
     set_up();
   }

@@ -228,10 +228,10 @@ class StageTest : public HostlinkTest {
 
   static int64_t open_context(std::vector<const char*> ids, const char* method = "PENG-ROB",
                               const char* free_water = nullptr) {
-    const TpContextSpec spec{ids.data(), static_cast<int64_t>(ids.size()), method, free_water, nullptr};
+    const TpContextSpec definition{ids.data(), static_cast<int64_t>(ids.size()), method, free_water, nullptr};
     int64_t record = 0;
     char why[256] = "";
-    EXPECT_EQ(tp_context_open(&spec, &record, why, sizeof why), TP_OK) << why;
+    EXPECT_EQ(tp_context_open(&definition, &record, why, sizeof why), TP_OK) << why;
     return record;
   }
 

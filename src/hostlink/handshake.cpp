@@ -1,5 +1,6 @@
 // The handshake exports: WXInitialize stores the host's record, GetDLLInitializationData gives
 // the stored copy back, RegisterDummyOptionsHandler puts a fallback handler behind the host's.
+#include "hostlink/host_calls.h"
 #include "hostlink/handshake.h"
 
 #include "hostlink/export_guard.h"
@@ -12,10 +13,10 @@ int32_t ProxyOptionsHandler::Request(int32_t code, int32_t* integer_value, doubl
   // A handler equal to the proxy itself is skipped: asking it would recurse without end.
   int32_t answer = -1;
   if (first != nullptr && first != this) {
-    answer = first->Request(code, integer_value, real_value, text);
+    answer = host::request(first, code, integer_value, real_value, text);
     if (answer != -1) return answer;
   }
-  if (fallback != nullptr && fallback != this) return fallback->Request(code, integer_value, real_value, text);
+  if (fallback != nullptr && fallback != this) return host::request(fallback, code, integer_value, real_value, text);
   return answer;
 }
 

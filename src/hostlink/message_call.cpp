@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "hostlink/host_calls.h"
 #include "hostlink/formatter.h"
 #include "hostlink/handshake.h"
 #include "hostlink/messages.h"
@@ -65,13 +66,13 @@ void print_string_list(const int64_t* severity, const int64_t* count, const char
   for (int64_t i = 0; i < n; ++i) {
     const char* line = trim_text(fields + i * field_length, field_length);
     if (sink != nullptr) {
-      sink->PrintLine(line);
+      host::print_line(sink, line);
     } else {
       std::printf("%s%s\n", code < 0 ? "Error: " : "", line);
     }
   }
   std::fflush(stdout);
-  if (sink != nullptr) sink->EndMessage(code);
+  if (sink != nullptr) host::end_message(sink, code);
 }
 
 void report_exception(const char* where, const char* what) noexcept {

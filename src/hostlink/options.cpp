@@ -1,5 +1,6 @@
 // Solver option requests: to the host's options handler, or from the built-in answers when
 // GPLSETAH has switched them on.
+#include "hostlink/host_calls.h"
 #include "hostlink/options.h"
 
 #include <cstdlib>
@@ -72,7 +73,7 @@ void ZRV_RQST_F(const int64_t* code, int64_t* integer_answer, double* real_answe
   if (ZRVOptionsHandler* handler = host_link().options) {
     int32_t integer = 0;
     const char* answer = nullptr;
-    const int32_t result = handler->Request(code32, &integer, real_answer, &answer);
+    const int32_t result = host::request(handler, code32, &integer, real_answer, &answer);
     *status = result;
     *integer_answer = integer;
     if (answer != nullptr && text != nullptr && text_length > 0) {
@@ -89,7 +90,7 @@ void ZRV_RQST_F(const int64_t* code, int64_t* integer_answer, double* real_answe
 int32_t ZRV_Rqst(const int32_t* code, int32_t* integer_answer, double* real_answer, char** text) {
   if (ZRVOptionsHandler* handler = host_link().options) {
     const char* answer = nullptr;
-    const int32_t result = handler->Request(*code, integer_answer, real_answer, &answer);
+    const int32_t result = host::request(handler, *code, integer_answer, real_answer, &answer);
     if (text != nullptr && result >= 3) *text = answer != nullptr ? copy_text(answer) : nullptr;
     return result;
   }

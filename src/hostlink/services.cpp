@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 
+#include "hostlink/host_calls.h"
 #include "hostlink/handshake.h"
 
 namespace lp {
@@ -16,7 +17,7 @@ const LpGuid kStringListServiceId = LP_IID_STRING_LIST_SERVICE_INIT;
 struct InterfaceHold {
   StringListService* service = nullptr;
   ~InterfaceHold() {
-    if (service != nullptr) service->Release();
+    if (service != nullptr) host::release(service);
   }
 };
 
@@ -25,7 +26,7 @@ struct InterfaceHold {
 LpHResult lookup_service(const LpGuid* iid, void** out) {
   const HostLinkState& s = host_link();
   if (s.record.version < 3 || s.provider == nullptr) return LP_E_FAIL;
-  return s.provider->QueryInterface(iid, out);
+  return host::query_interface(s.provider, iid, out);
 }
 
 ServiceProvider* current_service_provider() { return host_link().provider; }
@@ -53,7 +54,7 @@ void fetch_string_list(const int64_t* selector, const int64_t* count, char* fiel
     return;
   }
   hold.service = static_cast<StringListService*>(found);
-  hr = hold.service->GetStrings(static_cast<int32_t>(*selector), static_cast<int32_t>(n), texts.data());
+  hr = host::get_strings(hold.service, static_cast<int32_t>(*selector), static_cast<int32_t>(n), texts.data());
   *status = hr;
   if (hr < 0) return;
   const auto width = static_cast<size_t>(field_length);

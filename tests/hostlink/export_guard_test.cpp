@@ -13,12 +13,15 @@ namespace {
 
 volatile double g_huge = 1e308;
 
+// Out of line, as a procedure body is: the compiler may not move its arithmetic past the guard.
+[[gnu::noinline]] double overflowing_body() { return g_huge * g_huge; }
+
 TEST(ExportGuard, FlagsRaisedInsideAreClearedAndHostFlagsKept) {
   lp::reset_hostlink();
   std::feclearexcept(FE_ALL_EXCEPT);
   std::feraiseexcept(FE_INEXACT);  // the host's own flag
   int64_t status = 1;
-  const double result = lp::guarded("guard test", &status, [] { return g_huge * g_huge; });
+  const double result = lp::guarded("guard test", &status, overflowing_body);
   EXPECT_TRUE(std::isinf(result));
   EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), FE_INEXACT);
   EXPECT_EQ(status, 1);

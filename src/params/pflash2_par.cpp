@@ -9,10 +9,10 @@
 #include "hostlink/export_guard.h"
 #include "hostlink/options.h"
 #include "localprops/host_abi.h"
-#include "procif/entry_point.h"
-#include "params/local_models.h"
 #include "params/k_value_relaxation.h"
+#include "params/local_models.h"
 #include "params/two_phase.h"
+#include "procif/entry_point.h"
 #include "rigorous/lifecycle.h"
 #include "rigorous/rigorous_flash.h"
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "procif/call_mode.h"
 #include "procif/dataset_store.h"
 #include "procif/unit_conversions.h"
 
@@ -24,12 +25,8 @@ struct Reach {
   int64_t components = 0;
 };
 
-// The call mode (position 14): 0 values, 3 derivatives, 4 both; any other mode writes nothing.
-struct Mode {
-  bool values;
-  bool derivatives;
-  explicit Mode(int64_t mode) : values(mode == 0 || mode == 4), derivatives(mode == 3 || mode == 4) {}
-};
+// The call mode (position 14).
+using Mode = CallMode;
 
 // Column-major derivative matrix with 1-based rows and columns.
 struct Jacobian {

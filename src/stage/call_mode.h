@@ -3,11 +3,13 @@
 
 #include <cstdint>
 
+#include "procif/call_mode.h"
+
 namespace lp::stage {
 
-// 0 values only, 3 derivatives only, 4 both; any other mode computes nothing.
-inline bool mode_wants_values(int64_t call_mode) { return call_mode == 0 || call_mode == 4; }
-inline bool mode_wants_derivatives(int64_t call_mode) { return call_mode == 3 || call_mode == 4; }
+// The host's call mode, read as every procedure reads it (procif/call_mode.h).
+inline bool mode_wants_values(int64_t call_mode) { return CallMode(call_mode).values; }
+inline bool mode_wants_derivatives(int64_t call_mode) { return CallMode(call_mode).derivatives; }
 
 // True when a derivative array is given and its leading dimension holds `rows` rows, so that
 // columns do not overlap and no entry lands before the array; otherwise prints why not.

@@ -43,6 +43,20 @@ class SalparTest : public RigorousTest {
     in.h1 = c.setup.h1();
     return in;
   }
+  // SALPAR at T, P; without_liquid_derivative sets option words 2 and 3 to 1 and 0 for the call
+  // (the prescribed liquid then gives no dH/dT and leaves its records alone), restored after it.
+  void fit(Context& c, RequestFlags flags, double T, double P, SalparResult& r, bool without_liquid_derivative) {
+    int64_t* words = c.setup.option_record();
+    const int64_t saved2 = words[2], saved3 = words[3];
+    if (without_liquid_derivative) {
+      words[2] = 1;
+      words[3] = 0;
+    }
+    int64_t status = 1;
+    rigorous::salpar(input(c, flags, T, P), r, status);
+    c.setup.option_record()[2] = saved2;
+    c.setup.option_record()[3] = saved3;
+  }
   static double M(int64_t k) { return *HS_Real(HS_OFFSETS[305] + k); }  // kernel component k (1-based)
   std::vector<double> weights(const std::vector<double>& z) const {
     double Mz = 0;
@@ -110,16 +124,9 @@ TEST_F(SalparTest, ForwardDifferenceHeatCapacityWhenTheLiquidMonitorGivesNoDeriv
   Context c(kLight, "PENG-ROB");
   use_prescribed(c.n);
   prescribed().records = Records::MixtureOnly;
-  int64_t* words = c.setup.option_record();
-  const int64_t saved2 = words[2], saved3 = words[3];
-  words[2] = 1;
-  words[3] = 0;
   const double T = 300.0, P = 1.0e5;
   SalparResult r(c.n);
-  int64_t status = 1;
-  rigorous::salpar(input(c, request(1, 0, 0, 0), T, P), r, status);
-  c.setup.option_record()[2] = saved2;
-  c.setup.option_record()[3] = saved3;
+  fit(c, request(1, 0, 0, 0), T, P, r, true);
   const PhaseModel& L = prescribed().liquid;
   const double forward = L.Hres(T + 1.0, P) - L.Hres(T, P);  // differs from dHres(T) by hTT
   const auto wx = weights(x);
@@ -362,18 +369,9 @@ TEST_F(SalparTest, FreeWaterHeatCapacityOver1KWhenItsMethodGivesNoDerivative) {
     SCOPED_TRACE(derivative);
     Context c({"PROPANE", "WATER", "N-BUTANE"}, "PENG-ROB", "STEAM");
     use_prescribed(c.n);
-    int64_t* words = c.setup.option_record();
-    const int64_t saved2 = words[2], saved3 = words[3];
-    if (!derivative) {
-      words[2] = 1;  // the prescribed liquid then leaves dH/dT and its records alone
-      words[3] = 0;
-    }
     const double T = 330.0, P = 1.5e5;
     SalparResult r(c.n);
-    int64_t status = 1;
-    rigorous::salpar(input(c, request(0, 0, 1, 0), T, P), r, status);
-    c.setup.option_record()[2] = saved2;
-    c.setup.option_record()[3] = saved3;
+    fit(c, request(0, 0, 1, 0), T, P, r, !derivative);
     const PhaseModel& L = prescribed().liquid;
     const double dHres = derivative ? L.dHres(T) : L.Hres(T + 1.0, P) - L.Hres(T, P);
     const std::size_t w = 0;  // water is first in kernel order

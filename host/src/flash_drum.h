@@ -65,7 +65,7 @@ class FlashDrum {
     return case_.vapour_valve_kmol_per_s_bar * (u[iP()] - case_.outlet_pressure_bar);
   }
   PropertyMethod& properties() { return props_; }
-  const Case& spec() const { return case_; }
+  const Case& case_definition() const { return case_; }
 
  private:
   const Case& case_;

@@ -23,10 +23,10 @@ void platform_line(void* user, const char* line, int64_t length) {
 bool platform_knows_component(std::string_view id) {
   const std::string text(id);
   const char* ids[] = {text.c_str()};
-  TpContextSpec spec{ids, 1, "IDEAL", nullptr, nullptr};
+  TpContextSpec definition{ids, 1, "IDEAL", nullptr, nullptr};
   int64_t record = 0;
   char message[256] = {};
-  if (tp_context_open(&spec, &record, message, sizeof message) != TP_OK) return false;
+  if (tp_context_open(&definition, &record, message, sizeof message) != TP_OK) return false;
   tp_context_close(record);
   return true;
 }
@@ -43,10 +43,10 @@ Session::Session(const Case& c, const std::string& module_path, bool quiet) : ca
 
   std::vector<const char*> ids;
   for (const auto& id : c.components) ids.push_back(id.c_str());
-  TpContextSpec spec{ids.data(), static_cast<int64_t>(ids.size()), c.property_method.c_str(),
+  TpContextSpec definition{ids.data(), static_cast<int64_t>(ids.size()), c.property_method.c_str(),
                      c.free_water_method.empty() ? nullptr : c.free_water_method.c_str(), nullptr};
   char message[512] = {};
-  if (tp_context_open(&spec, &call_record_, message, sizeof message) != TP_OK)
+  if (tp_context_open(&definition, &call_record_, message, sizeof message) != TP_OK)
     throw ModuleError(std::string("the platform refused the property context: ") + message);
   context_open_ = true;
 }

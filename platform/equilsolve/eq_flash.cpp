@@ -24,11 +24,11 @@ constexpr int64_t kSpecVL = 2, kSpecVLL = 3, kSpecFreeWater = 12;
 struct Problem {
   const ComponentSet* set;
   int method, free_water_method;
-  int64_t spec;
+  int64_t flash_spec;
   double T;
   std::vector<double> x;      // the feed
-  std::vector<double> x_oil;  // spec 12: the feed without its water (empty when only water)
-  bool free_water = false;    // spec 12 with water in the feed
+  std::vector<double> x_oil;  // flash specification 12: the feed without its water (empty when only water)
+  bool free_water = false;    // flash specification 12 with water in the feed
 };
 
 // The liquid side at P, also leaving what the outputs need.
@@ -42,7 +42,7 @@ bool liquid_side(const Problem& pb, double P, LiquidSide& side, std::vector<doub
   ln_f.assign(n, -INFINITY);
   const std::vector<double>& xl = pb.free_water ? pb.x_oil : pb.x;
   if (!xl.empty()) {
-    side.liquid = thermo::liquid_fugacity(*pb.set, pb.method, pb.T, P, xl, pb.spec == kSpecVLL);
+    side.liquid = thermo::liquid_fugacity(*pb.set, pb.method, pb.T, P, xl, pb.flash_spec == kSpecVLL);
     if (side.liquid.split_code == thermo::kSplitBadInput || side.liquid.split_code == thermo::kSplitNotConverged)
       return false;
     for (int i = 0; i < n; ++i)
@@ -113,7 +113,7 @@ double feed_enthalpy(const Problem& pb, double P, const LiquidSide& side, const 
 }  // namespace
 
 extern "C" void EQ_Flash(const int64_t* kind, const double* T_K, const double* vapour_fraction, const double* feed,
-                         const int64_t* n, const int64_t* components, const int64_t* specification,
+                         const int64_t* n, const int64_t* components, const int64_t* flash_specification,
                          const int64_t* diagnostic_level, const int64_t* iteration_limit, const double* tolerance,
                          const int64_t* options, const double* user_control6, const double* user_control7,
                          const int64_t* h1, double* vapour_fraction_out, double* P_Pa, double* h_feed,
@@ -122,10 +122,10 @@ extern "C" void EQ_Flash(const int64_t* kind, const double* T_K, const double* v
                          const int64_t* /*initial_estimate*/, double* /*work16*/, double* /*work17*/,
                          int64_t* flash_status) {
   *flash_status = thermo::kBubbleBadInput;
-  const int64_t spec = *specification;
-  Problem pb{nullptr, 0, 0, spec, *T_K, {}, {}, false};
-  const bool known_spec = spec == kSpecVL || spec == kSpecVLL || spec == kSpecFreeWater;
-  if (*kind != 5 || *vapour_fraction != 0.0 || !known_spec || options == nullptr ||
+  const int64_t flash_spec = *flash_specification;
+  Problem pb{nullptr, 0, 0, flash_spec, *T_K, {}, {}, false};
+  const bool known_flash_spec = flash_spec == kSpecVL || flash_spec == kSpecVLL || flash_spec == kSpecFreeWater;
+  if (*kind != 5 || *vapour_fraction != 0.0 || !known_flash_spec || options == nullptr ||
       !thermo::state_is_valid(pb.T, 1.0, nullptr) || (user_control7 != nullptr && pb.T < *user_control7) ||
       !thermo::normalised(feed, *n, pb.x))
     return;
@@ -135,7 +135,7 @@ extern "C" void EQ_Flash(const int64_t* kind, const double* T_K, const double* v
   pb.set = thermo::component_set_for(*h1, components, *n, options[1] != 0);
   if (pb.set == nullptr) return;
   const ComponentSet& set = *pb.set;
-  if (spec == kSpecFreeWater && set.water >= 0 && pb.x[set.water] > 0.0) {
+  if (flash_spec == kSpecFreeWater && set.water >= 0 && pb.x[set.water] > 0.0) {
     pb.free_water = true;
     const double rest = 1.0 - pb.x[set.water];
     if (rest > 1e-12) {
@@ -159,8 +159,8 @@ extern "C" void EQ_Flash(const int64_t* kind, const double* T_K, const double* v
       },
       [&](double P, std::span<const double> y) { return trivial_solution(pb, P, y); }, bo);
   if (*diagnostic_level >= 1)
-    tp::print_format("EQ_Flash: bubble point spec %lld at %.3f K: status %d, P = %.6g Pa after %d iterations",
-                     static_cast<long long>(spec), pb.T, r.status, r.P_Pa, r.iterations);
+    tp::print_format("EQ_Flash: bubble point, flash specification %lld at %.3f K: status %d, P = %.6g Pa after %d iterations",
+                     static_cast<long long>(flash_spec), pb.T, r.status, r.P_Pa, r.iterations);
   *iterations = r.iterations;
   *flash_status = r.status;
   if (r.status != thermo::kBubbleConverged && r.status != thermo::kBubbleLoose) return;

@@ -163,20 +163,20 @@ const ComponentRecord* kernel_component(const Context& context, int64_t k) {
 
 using tp::Context;
 
-extern "C" int64_t tp_context_open(const TpContextSpec* spec, int64_t* call_record, char* message, size_t message_size) {
+extern "C" int64_t tp_context_open(const TpContextSpec* definition, int64_t* call_record, char* message, size_t message_size) {
   std::string problems;
-  if (spec == nullptr || call_record == nullptr) {
-    tp::write_message(message, message_size, "tp_context_open: no specification or no call record to fill");
+  if (definition == nullptr || call_record == nullptr) {
+    tp::write_message(message, message_size, "tp_context_open: no context definition or no call record to fill");
     return TP_REFUSED;
   }
-  const int64_t n = spec->component_count;
+  const int64_t n = definition->component_count;
   std::vector<const tp::ComponentRecord*> host;
-  if (n < 1 || spec->component_ids == nullptr) {
+  if (n < 1 || definition->component_ids == nullptr) {
     tp::append_problem(problems, "no components given (count " + std::to_string(n) + ")");
   } else {
     std::string unknown;
     for (int64_t h = 0; h < n; ++h) {
-      const char* id = spec->component_ids[h];
+      const char* id = definition->component_ids[h];
       const tp::ComponentRecord* c = tp::find_component(id == nullptr ? "" : id);
       if (c == nullptr) {
         // Appended piece by piece: a temporary built from a literal and a string makes gcc -O2
@@ -192,21 +192,21 @@ extern "C" int64_t tp_context_open(const TpContextSpec* spec, int64_t* call_reco
     }
     if (!unknown.empty()) tp::append_problem(problems, "unknown component ids: " + unknown);
   }
-  const std::string method_name = tp::upper_trimmed(spec->property_method);
+  const std::string method_name = tp::upper_trimmed(definition->property_method);
   const int64_t method = tp::method_code(method_name);
   if (method == TK_METHOD_NONE)
-    tp::append_problem(problems, "unknown property method \"" + std::string(spec->property_method ? spec->property_method : "") +
+    tp::append_problem(problems, "unknown property method \"" + std::string(definition->property_method ? definition->property_method : "") +
                                  "\" (known: IDEAL, PENG-ROB)");
-  const std::string water_name = tp::upper_trimmed(spec->free_water_method);
+  const std::string water_name = tp::upper_trimmed(definition->free_water_method);
   int64_t free_water = TK_METHOD_NONE;
   if (water_name == "STEAM")
     free_water = TK_METHOD_STEAM;
   else if (!water_name.empty() && water_name != "NONE")
-    tp::append_problem(problems, "unknown free-water method \"" + std::string(spec->free_water_method) +
+    tp::append_problem(problems, "unknown free-water method \"" + std::string(definition->free_water_method) +
                                  "\" (known: STEAM, or none)");
-  if (spec->component_flags != nullptr && n > 0) {
+  if (definition->component_flags != nullptr && n > 0) {
     for (int64_t h = 0; h < n; ++h) {
-      const int64_t f = spec->component_flags[h];
+      const int64_t f = definition->component_flags[h];
       if ((f & ~int64_t{TP_FLAG_NONVOLATILE | TP_FLAG_SOLID}) != 0)
         tp::append_problem(problems, "component " + std::to_string(h + 1) + " has unknown flags " + std::to_string(f));
     }
@@ -228,7 +228,7 @@ extern "C" int64_t tp_context_open(const TpContextSpec* spec, int64_t* call_reco
     const size_t h = static_cast<size_t>(host_position - 1);
     c.kernel_components.push_back(host[h]);
     c.host_position.push_back(host_position);
-    c.flags.push_back(spec->component_flags == nullptr ? 0 : spec->component_flags[h]);
+    c.flags.push_back(definition->component_flags == nullptr ? 0 : definition->component_flags[h]);
     c.kernel_number[h] = static_cast<int64_t>(c.kernel_components.size());
     if (std::strcmp(host[h]->id, "WATER") == 0) c.water = c.kernel_number[h];
   }

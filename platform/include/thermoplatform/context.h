@@ -43,7 +43,7 @@ typedef struct TpContextSpec {
  * database order of its components, rotated by one place when that equals the host order, so
  * host and kernel order always differ for two or more components.
  */
-int64_t tp_context_open(const TpContextSpec* spec, int64_t* call_record, char* message, size_t message_size);
+int64_t tp_context_open(const TpContextSpec* definition, int64_t* call_record, char* message, size_t message_size);
 
 /* Close a context and release its store blocks. TP_REFUSED for an unknown record. */
 int64_t tp_context_close(int64_t call_record);

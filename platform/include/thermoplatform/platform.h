@@ -478,7 +478,7 @@ void TD_IdealGas(const double* T_K, const double* y, const int64_t* n, const int
  *    1 converged loosely, 2 or more failed (see TK_FlashErrorHandler).
  */
 void EQ_Flash(const int64_t* kind, const double* T_K, const double* vapour_fraction, const double* feed,
-              const int64_t* n, const int64_t* components, const int64_t* specification,
+              const int64_t* n, const int64_t* components, const int64_t* flash_specification,
               const int64_t* diagnostic_level, const int64_t* iteration_limit, const double* tolerance,
               const int64_t* options, const double* user_control6, const double* user_control7,
               const int64_t* h1, double* vapour_fraction_out, double* P_Pa, double* h_feed,

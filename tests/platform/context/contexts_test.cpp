@@ -111,9 +111,9 @@ TEST_F(ContextTest, RefusalsNameEveryOffendingItemAndLeaveTheRecordAlone) {
     SCOPED_TRACE(c.what);
     int64_t record = 12345;
     char message[512] = "";
-    const TpContextSpec spec{c.ids.data(), static_cast<int64_t>(c.ids.size()), c.method, c.water,
+    const TpContextSpec definition{c.ids.data(), static_cast<int64_t>(c.ids.size()), c.method, c.water,
                              c.flags.empty() ? nullptr : c.flags.data()};
-    EXPECT_EQ(tp_context_open(&spec, &record, message, sizeof message), TP_REFUSED);
+    EXPECT_EQ(tp_context_open(&definition, &record, message, sizeof message), TP_REFUSED);
     EXPECT_EQ(record, 12345);
     for (const std::string& name : c.named) EXPECT_NE(std::string(message).find(name), std::string::npos) << message;
   }
@@ -124,11 +124,11 @@ TEST_F(ContextTest, RefusalsNameEveryOffendingItemAndLeaveTheRecordAlone) {
 
 TEST_F(ContextTest, ShortMessageBuffersAreCutNotOverrun) {
   const std::vector<const char*> ids = {"UNOBTAINIUM"};
-  const TpContextSpec spec{ids.data(), 1, "IDEAL", nullptr, nullptr};
+  const TpContextSpec definition{ids.data(), 1, "IDEAL", nullptr, nullptr};
   char message[16];
   std::memset(message, 'x', sizeof message);
   int64_t record = 0;
-  EXPECT_EQ(tp_context_open(&spec, &record, message, 8), TP_REFUSED);
+  EXPECT_EQ(tp_context_open(&definition, &record, message, 8), TP_REFUSED);
   EXPECT_EQ(std::strlen(message), 7u);
   EXPECT_EQ(message[8], 'x');
 }

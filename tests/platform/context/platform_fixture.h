@@ -29,9 +29,9 @@ class PlatformTest : public ::testing::Test {
                const std::vector<int64_t>& flags = {}) {
     int64_t record = 0;
     char message[512] = "";
-    const TpContextSpec spec{ids.data(), static_cast<int64_t>(ids.size()), method, water,
+    const TpContextSpec definition{ids.data(), static_cast<int64_t>(ids.size()), method, water,
                              flags.empty() ? nullptr : flags.data()};
-    EXPECT_EQ(tp_context_open(&spec, &record, message, sizeof message), TP_OK) << message;
+    EXPECT_EQ(tp_context_open(&definition, &record, message, sizeof message), TP_OK) << message;
     return record;
   }
 

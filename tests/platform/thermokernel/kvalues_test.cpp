@@ -110,13 +110,13 @@ TEST(KValues, ThreePhaseKValuesAreVapourOverTheOverallLiquid) {
   testctx::OpenContext c({"HEXANE", "WATER"}, "PENG-ROB", "STEAM");
   const double T = 298.15;
   const std::vector<double> z{0.5, 0.5};
-  const int64_t n = 2, level = 0, limit = 100, zero = 0, spec = 3, kind = 5;
+  const int64_t n = 2, level = 0, limit = 100, zero = 0, flash_spec = 3, kind = 5;
   const double tol = 1e-12, vf = 0.0;
   double vfo, P, h, b2, it;
   std::vector<double> Kf(2), x1(2), x2(2), yk(2), pl(2), pv(2), w(16), w2(16);
   int64_t st = -1;
   const std::vector<int64_t> list = c.components();
-  EQ_Flash(&kind, &T, &vf, z.data(), &n, list.data(), &spec, &level, &limit, &tol, c.option_words(),
+  EQ_Flash(&kind, &T, &vf, z.data(), &n, list.data(), &flash_spec, &level, &limit, &tol, c.option_words(),
            &HS_USER_CONTROL[6], &HS_USER_CONTROL[7], &c.h1, &vfo, &P, &h, &b2, &it, Kf.data(), x1.data(), x2.data(),
            yk.data(), pl.data(), pv.data(), &zero, w.data(), w2.data(), &st);
   ASSERT_EQ(st, 0);

@@ -22,9 +22,9 @@ struct OpenContext {
   OpenContext(std::vector<std::string> ids, const char* method, const char* free_water = nullptr) {
     std::vector<const char*> names;
     for (const std::string& s : ids) names.push_back(s.c_str());
-    TpContextSpec spec{names.data(), static_cast<int64_t>(names.size()), method, free_water, nullptr};
+    TpContextSpec definition{names.data(), static_cast<int64_t>(names.size()), method, free_water, nullptr};
     char message[256] = "";
-    EXPECT_EQ(tp_context_open(&spec, &record, message, sizeof message), TP_OK) << message;
+    EXPECT_EQ(tp_context_open(&definition, &record, message, sizeof message), TP_OK) << message;
     setup();
     n = static_cast<int64_t>(ids.size());
   }

@@ -542,6 +542,12 @@ void Fit::run() {
   }
   T_ = in_.T_K;
   P_ = in_.P_Pa;
+  // A state that is not a number would give parameters of NaN that the tolerance test lets
+  // through unnoticed (it skips NaN deviations) into the data set.
+  if (!std::isfinite(T_) || !std::isfinite(P_)) {
+    fail(status_, "SALPAR-F-Temperature and pressure must be finite numbers.");
+    return;
+  }
 
   // 1. Work blocks (before any memory of the module's own, so a count beyond the store's room is
   // refused there); water.

@@ -110,17 +110,45 @@ TEST_F(SinglePhaseTest, NormalCallsSignMovementAndKeepTheHostStatus) {
   }
 }
 
+// The three procedures, on a context with water: name, entry point, whether they take a
+// composition, and a member of their data sets.
+struct Procedure {
+  const char* name;
+  LM55IF_Procedure* entry;
+  bool composition;
+  Member member;
+};
+const Procedure kProcedures[] = {{"pLiquid_par/GPLLPR", &LM55IF_GPLLPR, true, Member::AHL},
+                                 {"pVapor_par/GPLVPR", &LM55IF_GPLVPR, true, Member::AHV},
+                                 {"pWat_par/GPLWPR", &LM55IF_GPLWPR, false, Member::AHW}};
+
+// A temperature or pressure that is not a number fits nothing: status 4, and the data set keeps
+// the parameters of the last good call.
+TEST_F(SinglePhaseTest, NonFiniteStateLeavesTheDataSet) {
+  Context c({"PROPANE", "WATER", "METHANE"}, "PENG-ROB", "STEAM");
+  const std::vector<double> z = {0.3, 0.3, 0.4};
+  for (const Procedure& p : kProcedures)
+    for (const int input : {1, 2}) {
+      SCOPED_TRACE(p.name);
+      SCOPED_TRACE(input);
+      datasets::release_all();
+      PackedCall call = single(c, 50.0, 2.0, p.composition ? &z : nullptr);
+      call.call(p.entry, 1);
+      ASSERT_EQ(call.dataset(), 1.0);
+      const datasets::Array& stored = *datasets::find_member(1.0, p.member);
+      const double before = stored.rank() == 1 ? stored(1) : stored(1, 1);
+      call.in(input) = std::nan("");
+      call.status = 0;
+      call.call(p.entry, 0);
+      EXPECT_EQ(call.status, 4);
+      EXPECT_EQ(stored.rank() == 1 ? stored(1) : stored(1, 1), before);
+    }
+}
+
 TEST_F(SinglePhaseTest, EveryOneReleasesAndEveryOneReportsAMissingPrecall) {
   Context c({"PROPANE", "WATER", "METHANE"}, "PENG-ROB", "STEAM");
   const std::vector<double> z = {0.3, 0.3, 0.4};
-  struct Procedure {
-    const char* name;
-    LM55IF_Procedure* entry;
-    bool composition;
-  } procedures[] = {{"pLiquid_par/GPLLPR", &LM55IF_GPLLPR, true},
-                    {"pVapor_par/GPLVPR", &LM55IF_GPLVPR, true},
-                    {"pWat_par/GPLWPR", &LM55IF_GPLWPR, false}};
-  for (const Procedure& p : procedures) {
+  for (const Procedure& p : kProcedures) {
     SCOPED_TRACE(p.name);
     PackedCall call = single(c, 50.0, 2.0, p.composition ? &z : nullptr);
     call.call(p.entry, 1);

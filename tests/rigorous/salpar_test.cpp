@@ -270,6 +270,30 @@ TEST_F(SalparTest, PressureFloorAndPressureStep) {
   }
 }
 
+// A state that is not a number gives no parameters: no monitor is called, nothing is returned
+// as fitted, and the call reports failure instead of handing back parameters made of NaN.
+TEST_F(SalparTest, NonFiniteStateIsRefused) {
+  const double nan = std::nan(""), inf = HUGE_VAL;
+  struct Case {
+    double T, P;
+  } cases[] = {{nan, 1e5}, {300.0, nan}, {inf, 1e5}, {300.0, inf}, {-inf, 1e5}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.T);
+    SCOPED_TRACE(k.P);
+    Context c(kLight, "PENG-ROB");
+    use_prescribed(c.n);
+    sink.messages.clear();
+    const int64_t blocks = tp::store_live_blocks();
+    SalparResult r(c.n);
+    int64_t status = 1;
+    rigorous::salpar(input(c, request(1, 0, 0, 1), k.T, k.P), r, status);
+    EXPECT_EQ(status, 4);
+    EXPECT_EQ(printed("SALPAR-F-Temperature and pressure must be finite numbers.", -1), 1);
+    EXPECT_TRUE(prescribed().calls.empty());
+    EXPECT_EQ(tp::store_live_blocks(), blocks);
+  }
+}
+
 // ---- The solids warning -------------------------------------------------------------------------
 
 TEST_F(SalparTest, SolidsWarningOncePerLoadedModule) {

@@ -47,6 +47,13 @@ void SPPHASEF(const double* a, const double* b, double* r, int64_t* status, cons
     *status = 4;
     return;
   }
+  // A value that is not a number would go into the history and hide a falling variable from the
+  // evaluations that follow; a call that computes nothing does not read the values.
+  if ((wants_derivs || stage::mode_wants_values(*call_mode)) && !(std::isfinite(*a) && std::isfinite(*b))) {
+    message(kSeverityError, "SPPHASEF-F-An input value is not a finite number");
+    *status = 4;
+    return;
+  }
   if (wants_derivs && !stage::derivative_layout_ok("SPPHASEF", derivs, *leading_dim, 1)) {
     *status = 4;
     return;

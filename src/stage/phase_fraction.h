@@ -18,8 +18,10 @@ enum PhaseFractionSlot : int {
   kPfSlotCount = 7,
 };
 
-// a, b in; r out; status set to 1; w the seven-slot work array; derivs row 1, columns 1 and 2
-// (ld apart). host_call_record, reserved10 and reserved13 are not read.
+// a, b in; r out; status set to 1 (4, with nothing written, for a missing work array, a
+// derivative array too small or a value that is not a finite number); w the seven-slot work
+// array; derivs row 1, columns 1 and 2 (ld apart). host_call_record, reserved10 and reserved13
+// are not read.
 void SPPHASEF(const double* a, const double* b, double* r, int64_t* status, const int64_t* host_call_record,
               double* w, const int64_t* reserved10, double* derivs, const int64_t* leading_dim,
               const int64_t* reserved13, const int64_t* call_mode);

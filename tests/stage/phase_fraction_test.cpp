@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "hostlink/options.h"
 #include "stage/stage_conformance.h"
@@ -138,6 +140,35 @@ TEST_F(PhaseFractionTest, TimeAdvancingResetsTheCounter) {
   w[kPfMarker] = 998.5;
   w[kPfLatestA] = 1e-12;
   expect_slopes(call(0.0, 0.0, 3.0), kFalling, 0.0);
+}
+
+// A value that is not a finite number is refused before anything is computed: the history in
+// the work array stays as it was, so the next evaluation still sees which variable fell.
+TEST_F(PhaseFractionTest, NonFiniteInputsAreRefused) {
+  call(2e-13, 5e-14, 1.0);
+  const double nan = std::nan(""), inf = INFINITY;
+  struct Case {
+    double a;
+    double b;
+  };
+  const Case cases[] = {{nan, 0.0}, {0.0, nan}, {inf, 0.0}, {1.0, -inf}};
+  for (const Case& c : cases) {
+    for (int64_t mode : {0, 3, 4}) {
+      SCOPED_TRACE(::testing::Message() << "a " << c.a << ", b " << c.b << ", mode " << mode);
+      double before[kPfSlotCount];
+      std::copy(std::begin(w), std::end(w), before);
+      const Result o = call(c.a, c.b, 2.0, mode);
+      EXPECT_EQ(o.status, 4);
+      EXPECT_TRUE(is_canary(o.r));
+      EXPECT_TRUE(is_canary(o.d_da) && is_canary(o.d_db));
+      EXPECT_TRUE(std::equal(std::begin(w), std::end(w), before));
+      expect_one_error("SPPHASEF-F-An input value is not a finite number");
+    }
+  }
+  // A call that computes nothing reads neither value.
+  EXPECT_EQ(call(nan, nan, 2.0, 1).status, 1);
+  EXPECT_TRUE(sink.lines.empty());
+  expect_slopes(call(0.0, 5e-14, 2.0), kFalling, 0.0);
 }
 
 TEST_F(PhaseFractionTest, MissingWorkArrayOrBadLeadingDimension) {

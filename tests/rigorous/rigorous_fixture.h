@@ -63,7 +63,10 @@ struct MessageLog : MessageSink {
   };
   std::vector<Message> messages;
   std::string pending;
-  void PrintLine(const char* text) override { pending += (pending.empty() ? "" : "\n") + std::string(text); }
+  void PrintLine(const char* text) override {
+    if (!pending.empty()) pending += '\n';
+    pending += text;
+  }
   void EndMessage(int32_t severity) override {
     messages.push_back({pending, severity});
     pending.clear();

@@ -17,9 +17,9 @@ constexpr int64_t kN = 10;
 struct Context {
   int64_t record = 0, h1 = 0, list = 0, options = 0;
   explicit Context(const char* method) {
-    TpContextSpec spec{kIds, kN, method, nullptr, nullptr};
+    TpContextSpec definition{kIds, kN, method, nullptr, nullptr};
     char message[256];
-    tp_context_open(&spec, &record, message, sizeof message);
+    tp_context_open(&definition, &record, message, sizeof message);
     int64_t settings = 0, map = 0, flags = 0, mw = 0, status = 1;
     TK_SetupCall(&record, &settings, &list, &map, &flags, &mw, &options, &status);
     h1 = *HS_Int(settings + 1);

@@ -24,10 +24,10 @@ constexpr double kT = 60.0, kP = 8.0;
 
 int64_t open_context() {
   static int64_t record = [] {
-    const TpContextSpec spec{kIds, kN, "PENG-ROB", nullptr, nullptr};
+    const TpContextSpec definition{kIds, kN, "PENG-ROB", nullptr, nullptr};
     int64_t r = 0;
     char why[256] = "";
-    if (tp_context_open(&spec, &r, why, sizeof why) != TP_OK) std::fprintf(stderr, "context: %s\n", why);
+    if (tp_context_open(&definition, &r, why, sizeof why) != TP_OK) std::fprintf(stderr, "context: %s\n", why);
     return r;
   }();
   return record;

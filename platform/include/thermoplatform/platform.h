@@ -28,6 +28,12 @@
 
 #include <stdint.h>
 
+/* The library is built with hidden visibility; what this header declares is its exported API
+ * (the names in platform/exports.list). */
+#if defined(__GNUC__)
+#pragma GCC visibility push(default)
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -507,6 +513,10 @@ void EQ_LiquidSplit(const int64_t* n, const double* T_K, const double* P_Pa, dou
 
 #ifdef __cplusplus
 }
+#endif
+
+#if defined(__GNUC__)
+#pragma GCC visibility pop
 #endif
 
 #endif

@@ -339,7 +339,7 @@ void write_entry(std::ostream& o, const Declaration& d, const Description& desc)
       case Kind::Vector:
         slots = "vector of reals";
         size = "input-size entry " + std::to_string(++size_entry);
-        columns.push_back(v.name + "(1..n)");
+        columns.push_back(v.name + "(1..n" + std::to_string(size_entry) + ")");
         break;
       case Kind::Integer: slots = "1 int64"; columns.push_back(v.name); break;
       case Kind::Text: slots = "text"; size = slots_of_text(inputs[k]->number); columns.push_back(v.name); break;
@@ -356,10 +356,14 @@ void write_entry(std::ostream& o, const Declaration& d, const Description& desc)
   int out_size_entry = 0;
   for (std::size_t k = 0; k < outputs.size(); ++k) {
     const auto& v = desc.outputs[k];
-    const bool vector = outputs[k]->kind == Kind::VectorOut;
-    o << "| " << k + 1 << " | " << v.name << " | " << (vector ? "vector of reals" : "1 real") << " | "
-      << (vector ? "output-size entry " + std::to_string(++out_size_entry) : output_size_list && k == 0 ? "output-size entry 1" : "")
-      << " | " << unit_cell(v.unit) << " | " << v.meaning << " |\n";
+    // A first RealOut beside the whole output-size list starts a vector sized by its entry 1.
+    const bool sized_by_list = output_size_list && k == 0 && outputs[k]->kind == Kind::RealOut;
+    const bool vector = outputs[k]->kind == Kind::VectorOut || sized_by_list;
+    const std::string size = outputs[k]->kind == Kind::VectorOut ? "output-size entry " + std::to_string(++out_size_entry)
+                             : sized_by_list                        ? "output-size entry 1"
+                                                                    : "";
+    o << "| " << k + 1 << " | " << v.name << " | " << (vector ? "vector of reals" : "1 real") << " | " << size << " | "
+      << unit_cell(v.unit) << " | " << v.meaning << " |\n";
   }
   for (const auto* a : output_sizes) {
     const auto& v = desc.output_sizes.at(a->number);
@@ -367,7 +371,8 @@ void write_entry(std::ostream& o, const Declaration& d, const Description& desc)
   }
   o << "\n";
   if (has_item(d, "Derivatives")) {
-    o << "Derivative matrix (position 11, column-major, leading dimension at position 12): columns in input order ";
+    o << "Derivative matrix (position 11, column-major, leading dimension at position 12; nk is input-size entry k): "
+         "columns in input order ";
     for (std::size_t k = 0; k < columns.size(); ++k) o << (k ? ", " : "") << columns[k];
     o << ".";
     for (const auto& line : desc.derivatives) o << " " << line;

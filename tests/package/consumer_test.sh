@@ -72,6 +72,7 @@ consumer() {
   cmake --build "$work/find_package" >/dev/null
   local host=$work/find_package/minimal_host
   check_not_named "the RUNPATH of minimal_host" "$(readelf -d "$host" | grep -E 'RUNPATH|RPATH' || true)"
+  ldd "$host" | grep -q "libthermoplatform.so.0 => $lib/" || fail "minimal_host does not find the installed platform"
   run_host "$host"
 
   # pkg-config, with the prefix's files only.

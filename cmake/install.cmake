@@ -63,10 +63,10 @@ set(CPACK_PACKAGE_NAME localprops)
 set(CPACK_PACKAGE_VENDOR "localprops")
 set(CPACK_PACKAGE_CONTACT "localprops maintainers <localprops@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Local physical-properties module for equation-based dynamic process simulators")
-set(CPACK_PACKAGE_DESCRIPTION
-    "liblocalprops.so, loaded by a simulator, fits cheap local property models against a rigorous property\n"
-    "platform and evaluates them with exact derivatives. With the stand-in platform libthermoplatform.so,\n"
-    "the host interface header, a CMake and pkg-config package, the example host lpsim and the host guide.")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+       "liblocalprops.so, loaded by a simulator, fits cheap local property models against a rigorous property\n"
+       "platform and evaluates them with exact derivatives. With the stand-in platform libthermoplatform.so,\n"
+       "the host interface header, a CMake and pkg-config package, the example host lpsim and the host guide.")
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)

@@ -212,8 +212,8 @@ def liquid_liquid_section(r, run):
                   fmt(num(p["water_in_water_rich"]), ".6f"), fmt(num(p["hydrocarbon_in_hydrocarbon_rich"]), ".6f")]
                  for p in phases]))
     r.add("The minor component's mole fraction in each liquid, model beside measured (`mixtures/liquid_liquid_298K.csv`). "
-          "A cubic equation with one kij per pair gets these at best to their order of magnitude; they are reported, "
-          "and kij is not tuned to them.\n")
+          "A cubic equation with one kij per pair gets these at best to their order of magnitude; they are reported "
+          "as the model gives them (the last column says how far off), and kij is not tuned to them.\n")
     r.add(table(["system", "liquid", "solute", "model", "measured", "kind", "source", "model / measured"],
                 [[x["system"], x["phase"], x["solute"], fmt(num(x["x_model"]), ".3e"), fmt(num(x["x_measured"]), ".3e"),
                   x["kind"], x["source"], fmt(num(x["model_over_measured"]), ".2e")] for x in rows]))

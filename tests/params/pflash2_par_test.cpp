@@ -9,6 +9,7 @@
 
 #include "params/end_to_end.h"
 #include "procif/dataset_store.h"
+#include "reference_data.h"
 
 namespace lp::testing::e2e {
 namespace {
@@ -247,6 +248,55 @@ TEST_F(Flash2Test, PurePropaneWithTheUnspecifiedPressureGetsItsBubblePressure) {
   given.call(&LM55IF_GPL2PF, 1);
   EXPECT_EQ(given.in(kP), 2.0);
   EXPECT_NEAR(given.in(kY), 1.0, 1e-9);
+}
+
+// The platform's own bubble point of a host-order liquid at T_K: pressure [Pa] and vapour.
+struct PlatformBubble {
+  int64_t status = -1;
+  double P = NAN;
+  std::vector<double> y;
+};
+PlatformBubble platform_bubble(Context& c, double T_K, const std::vector<double>& x) {
+  c.set_up();
+  const int64_t n = c.n, kind = 5, spec = 2, level = 0, limit = 100, none = 0, h1 = c.setup.h1();
+  const double tolerance = 1e-10, vf = 0.0;
+  const auto un = static_cast<std::size_t>(n);
+  std::vector<double> feed = c.kernel(x), K(un), x1(un), x2(un), y(un), phil(un), phiv(un), w1(3 * un + 10),
+                      w2(3 * un + 10);
+  double vf_out = 0, h = 0, beta2 = 0, iterations = 0;
+  PlatformBubble b;
+  EQ_Flash(&kind, &T_K, &vf, feed.data(), &n, c.setup.component_list(), &spec, &level, &limit, &tolerance,
+           c.setup.option_record(), &HS_USER_CONTROL[6], &HS_USER_CONTROL[7], &h1, &vf_out, &b.P, &h,
+           &beta2, &iterations, K.data(), x1.data(), x2.data(), y.data(), phil.data(), phiv.data(), &none, w1.data(),
+           w2.data(), &b.status);
+  b.y.assign(un, NAN);
+  for (int64_t k = 0; k < n; ++k) b.y[static_cast<std::size_t>(c.setup.component_map()[k] - 1)] = y[static_cast<std::size_t>(k)];
+  return b;
+}
+
+// The bubble-pressure marker on every measured methane + propane liquid of
+// mixtures/vle_methane_propane.csv: the first call writes the platform's bubble pressure and
+// incipient vapour into the host's P and y, so they meet the measurements as the platform does
+// (within 5 % and 0.02).
+TEST_F(Flash2Test, BubblePressureMarkerGivesThePlatformsMethanePropaneBubblePoints) {
+  Context c({"PROPANE", "METHANE"}, "PENG-ROB");
+  const std::vector<refdata::BubblePoint> measured = refdata::methane_propane_bubble_points();
+  ASSERT_FALSE(measured.empty());
+  for (const refdata::BubblePoint& m : measured) {
+    SCOPED_TRACE(::testing::Message() << "T " << m.T_K << " K, x(methane) " << m.x1);
+    const std::vector<double> x = {1.0 - m.x1, m.x1};  // host order: PROPANE, METHANE
+    const PlatformBubble rigorous = platform_bubble(c, m.T_K, x);
+    ASSERT_EQ(rigorous.status, 0);
+    PackedCall call = flash2(c, m.T_K - 273.15, 0.0012339999666437507, x, {0.0, 0.0}, 1.0);
+    call.state[0] = 999.0;  // the precall is the first call
+    call.call(&LM55IF_GPL2PF, 1);
+    ASSERT_EQ(call.status, 1);
+    EXPECT_NEAR(call.in(kP) * 1e5, rigorous.P, 1e-7 * rigorous.P);
+    EXPECT_NEAR(call.in(kY, 1), rigorous.y[1], 1e-7);
+    EXPECT_NEAR(call.in(kP) * 1e5 / m.P_Pa, 1.0, 0.05);
+    EXPECT_NEAR(call.in(kY, 1), m.y1, 0.02);
+    call.call(&LM55IF_GPL2PF, 2);
+  }
 }
 
 // ---- Not precalled, release, wrong sizes ---------------------------------------------------------

@@ -1,12 +1,13 @@
 // EQ_Flash bubble points: pure-component saturation, Raoult's law, immiscible water and
-// n-hexane by free water and by the liquid split, methane-propane against measurements, and the
-// failure statuses.
+// n-hexane by free water and by the liquid split, methane-propane against the measured isotherm
+// of mixtures/vle_methane_propane.csv, and the failure statuses.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
 #include "../thermomodels/platform_context.h"
+#include "reference_data.h"
 #include "thermomodels/if97.h"
 #include "thermoplatform/platform.h"
 
@@ -85,12 +86,47 @@ TEST(EqFlash, WaterAndHexaneBoilAtTheSumOfTheirVapourPressures) {
   EXPECT_NEAR(iw.P / (3169.9 + 20200.0), 1.0, 0.02);
 }
 
-// Methane + propane at 310.93 K (100 F) by Peng-Robinson with the table's kij 0.0119. The dilute
-// end meets propane's measured vapour pressure, about 1.30 MPa (188.6 psia; NIST Chemistry WebBook);
-// the bubble pressure rises with methane, the vapour is methane-rich and both phases have
-// one fugacity per component. PR gives 29.8 bar at x = 0.1, 46.6 bar at 0.2 and 63.0 bar at
-// 0.3 methane; no published mixture value was at hand to hold them against.
-TEST(EqFlash, MethanePropaneBubblePointsAt100F) {
+// Methane + propane by Peng-Robinson (the table's kij 0.0119) at every measured bubble point of
+// mixtures/vle_methane_propane.csv (May et al. 2015, about 243.6 K): within 5 % in pressure and
+// 0.02 in the vapour's methane fraction, where the model itself is off by up to about 3 % and
+// 0.015; more points at a fault. Both phases have one fugacity per component.
+TEST(EqFlash, MethanePropaneBubblePointsMatchTheMeasuredIsotherm) {
+  testctx::OpenContext c({"PROPANE", "METHANE"}, "PENG-ROB");  // kernel order: METHANE, PROPANE
+  const std::vector<refdata::BubblePoint> measured = refdata::methane_propane_bubble_points();
+  ASSERT_FALSE(measured.empty());
+  for (const refdata::BubblePoint& m : measured) {
+    SCOPED_TRACE(testing::Message() << "T " << m.T_K << " K, x(methane) " << m.x1);
+    const Flash f = bubble(c, m.T_K, {m.x1, 1.0 - m.x1}, 2);
+    ASSERT_EQ(f.status, 0);
+    EXPECT_NEAR(f.P / m.P_Pa, 1.0, 0.05) << "PR " << f.P << " Pa, measured " << m.P_Pa << " Pa";
+    EXPECT_NEAR(f.y[0], m.y1, 0.02);
+    EXPECT_NEAR(f.y[0] + f.y[1], 1.0, 1e-12);
+    for (int i = 0; i < 2; ++i) EXPECT_NEAR(f.K[i], f.phil[i] / f.phiv[i], 1e-7 * f.K[i]);
+  }
+}
+
+// Along the measured isotherm up to close below the mixture's critical point, every bubble point
+// is a vapour of its own: the pressure rises with methane and the vapour stays methane-richer
+// than the liquid. A start that creeps onto the trivial solution y = x within the iteration limit
+// is not reported as a (loosely) converged bubble point.
+TEST(EqFlash, MethanePropaneBubbleCurveRisesUpToTheCriticalRegion) {
+  testctx::OpenContext c({"PROPANE", "METHANE"}, "PENG-ROB");  // kernel order: METHANE, PROPANE
+  const double T = refdata::methane_propane_bubble_points().front().T_K;
+  double last = 0.0;
+  for (int k = 60; k <= 152; ++k) {
+    const double x = 0.005 * k;
+    SCOPED_TRACE(x);
+    const Flash f = bubble(c, T, {x, 1.0 - x}, 2);
+    ASSERT_LE(f.status, 1);
+    EXPECT_GT(f.P, last);
+    EXPECT_GT(f.y[0] - x, 0.1);
+    last = f.P;
+  }
+}
+
+// At 310.93 K (100 F) the dilute end meets propane's measured vapour pressure, about 1.30 MPa
+// (188.6 psia; NIST Chemistry WebBook), and the bubble pressure rises with methane.
+TEST(EqFlash, MethanePropaneDiluteEndMeetsPropanesVapourPressure) {
   testctx::OpenContext c({"PROPANE", "METHANE"}, "PENG-ROB");  // kernel order: METHANE, PROPANE
   const double T = 310.93;
   const Flash dilute = bubble(c, T, {1e-6, 1.0 - 1e-6}, 2);
@@ -104,8 +140,6 @@ TEST(EqFlash, MethanePropaneBubblePointsAt100F) {
     EXPECT_GT(f.P, last);
     last = f.P;
     EXPECT_GT(f.y[0], x);
-    EXPECT_NEAR(f.y[0] + f.y[1], 1.0, 1e-12);
-    for (int i = 0; i < 2; ++i) EXPECT_NEAR(f.K[i], f.phil[i] / f.phiv[i], 1e-7 * f.K[i]);
   }
 }
 

@@ -1,12 +1,17 @@
 // EQ_LiquidSplit through its 47 arguments: water and n-hexane at 25 C split (the water-rich
-// liquid above 0.99 water), an IDEAL liquid never splits, a vapour is not taken for a second
-// liquid, and bad input gets its own code with the caller's vectors untouched.
+// liquid above 0.99 water), so do the measured water + hydrocarbon pairs (the model's
+// solubilities printed beside the measured ones), an IDEAL liquid never splits, a vapour is not
+// taken for a second liquid, and bad input gets its own code with the caller's vectors untouched.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "../thermomodels/platform_context.h"
+#include "reference_data.h"
 #include "thermoplatform/platform.h"
 
 namespace {
@@ -47,6 +52,43 @@ TEST(EqLiquidSplit, WaterAndHexaneAt25CSplit) {
   const std::vector<double>& water_rich = s.x1[0] > s.x2[0] ? s.x1 : s.x2;
   EXPECT_GT(water_rich[0], 0.99);
   EXPECT_NEAR(s.beta[0] * s.x1[0] + s.beta[1] * s.x2[0], 0.3, 1e-9);
+}
+
+// Every water + hydrocarbon pair of mixtures/liquid_liquid_298K.csv splits at its temperature
+// into two nearly pure liquids. The model's minor-component fractions are printed beside the
+// measured ones: a cubic equation with one kij gets their order of magnitude at best, so they are
+// reported, not held to the measurements (and kij is not tuned to them).
+TEST(EqLiquidSplit, WaterAndHydrocarbonsSplitIntoNearlyPureLiquids) {
+  const std::vector<refdata::Solubility> rows = refdata::liquid_liquid_solubilities();
+  // One split per pair; its hydrocarbon is the minor component of the water-rich liquid.
+  struct Pair {
+    std::string system, hydrocarbon;
+    double T_K;
+  };
+  std::vector<Pair> pairs;
+  for (const refdata::Solubility& r : rows)
+    if (r.phase == "water-rich" &&
+        std::none_of(pairs.begin(), pairs.end(), [&](const Pair& p) { return p.system == r.system; }))
+      pairs.push_back({r.system, r.solute, r.T_K});
+  ASSERT_FALSE(pairs.empty());
+  std::printf("%-16s %-14s %-8s %12s %12s  %s\n", "system", "liquid", "solute", "model", "measured", "source");
+  for (const Pair& w : pairs) {
+    SCOPED_TRACE(w.system);
+    testctx::OpenContext c({w.hydrocarbon, "WATER"}, "PENG-ROB");  // kernel order: WATER, the hydrocarbon
+    const Split s = split(c, w.T_K, 101325.0, {0.5, 0.5});
+    ASSERT_EQ(s.code, 1);
+    const std::vector<double>& water_rich = s.x1[0] > s.x2[0] ? s.x1 : s.x2;
+    const std::vector<double>& oil_rich = s.x1[0] > s.x2[0] ? s.x2 : s.x1;
+    EXPECT_GT(water_rich[0], 0.99);
+    EXPECT_GT(oil_rich[1], 0.99);
+    for (const refdata::Solubility& r : rows) {
+      if (r.system != w.system) continue;
+      const double model = r.phase == "water-rich" ? water_rich[1] : oil_rich[0];
+      EXPECT_GT(model, 0.0) << r.phase;
+      std::printf("%-16s %-14s %-8s %12.3e %12.3e  %s (%s)\n", r.system.c_str(), r.phase.c_str(), r.solute.c_str(),
+                  model, r.x, r.source.c_str(), r.kind.c_str());
+    }
+  }
 }
 
 TEST(EqLiquidSplit, OneLiquidAndBadInputLeaveTheCallersValues) {

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+#include "reference_data.h"
+#include "thermodata/component_table.h"
 #include "thermomodels/dual.h"
 
 namespace {
@@ -18,9 +20,7 @@ using thermo::PrPhase;
 
 // Critical constants and acentric factors of shared/data/components.csv (Perry 2-141, DIPPR).
 constexpr PrComponent kPropane{369.83, 4248000, 0.152291};
-constexpr PrComponent kButane{425.12, 3796000, 0.200164};
 constexpr PrComponent kHexane{507.6, 3025000, 0.301261};
-constexpr PrComponent kBenzene{562.05, 4895000, 0.2103};
 constexpr PrComponent kMethane{190.564, 4599000, 0.0115478};
 
 // Pure-component saturation pressure: equal fugacity of the two roots, by P <- P phiL/phiV.
@@ -37,31 +37,21 @@ double saturation_pressure(const PrComponent& c, double T, double P) {
   return NAN;
 }
 
-struct SaturationCase {
-  const char* name;
-  PrComponent c;
-  double T_K, measured_Pa;
-};
-
-// Measured vapour pressures. Normal boiling points (101325 Pa) as in components.csv: propane
-// 231.036 K, n-butane 272.660 K, n-hexane 341.866 K, benzene 353.219 K. Values at 298.15 K:
-// propane 0.9519 MPa and n-butane 0.2435 MPa (NIST Chemistry WebBook, fluid properties),
-// n-hexane 20.2 kPa (151.3 mmHg) (CRC Handbook of Chemistry and Physics, vapour pressure of
-// organic compounds). Benzene at 323.15 K: 36.2 kPa (271.4 mmHg, same handbook). PR gives the boiling
-// points and the alkanes at 298.15 K within 1 %, benzene at 323.15 K 3.2 % high; at 298.15 K (reduced temperature 0.53) it overestimates benzene's 12.7 kPa by
-// 7 %, the known weakness of the generalised alpha function far below the critical point.
-const SaturationCase kSaturation[] = {
-    {"propane Tb", kPropane, 231.036, 101325}, {"propane 25C", kPropane, 298.15, 951900},
-    {"n-butane Tb", kButane, 272.660, 101325}, {"n-butane 25C", kButane, 298.15, 243500},
-    {"n-hexane Tb", kHexane, 341.866, 101325}, {"n-hexane 25C", kHexane, 298.15, 20200},
-    {"benzene Tb", kBenzene, 353.219, 101325}, {"benzene 50C", kBenzene, 323.15, 36200},
-};
-
+// The measured vapour pressures of platform/data/vapour_pressures.csv (normal boiling points,
+// and values at 25 or 50 C from the NIST Chemistry WebBook and the CRC Handbook), with each
+// component's constants from the platform's table. PR gives the boiling points and the alkanes at
+// 298.15 K within 1 %, benzene at 323.15 K 3.2 % high; at 298.15 K (reduced temperature 0.53) it
+// would overestimate benzene's 12.7 kPa by 7 %, the known weakness of the generalised alpha
+// function far below the critical point.
 TEST(PengRobinson, SaturationPressuresWithinFourPercentOfMeasured) {
-  for (const SaturationCase& s : kSaturation) {
-    const double P = saturation_pressure(s.c, s.T_K, s.measured_Pa);
-    SCOPED_TRACE(testing::Message() << s.name << " PR " << P << " Pa, measured " << s.measured_Pa);
-    EXPECT_NEAR(P / s.measured_Pa, 1.0, 0.04);
+  const std::vector<refdata::VapourPressure> measured = refdata::measured_vapour_pressures();
+  ASSERT_FALSE(measured.empty());
+  for (const refdata::VapourPressure& m : measured) {
+    const tp::ComponentRecord* r = tp::find_component(m.id);
+    ASSERT_NE(r, nullptr) << m.id;
+    const double P = saturation_pressure({r->tc_K, r->pc_Pa, r->omega}, m.T_K, m.P_Pa);
+    SCOPED_TRACE(testing::Message() << m.id << " " << m.point << ": PR " << P << " Pa, measured " << m.P_Pa);
+    EXPECT_NEAR(P / m.P_Pa, 1.0, 0.04);
   }
 }
 

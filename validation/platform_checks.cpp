@@ -1,0 +1,190 @@
+// The platform against reference figures: the IF97 verification values, measured vapour
+// pressures (PENG-ROB and IDEAL over temperature), methane + propane bubble points (the platform's
+// flash and the module's bubble-pressure marker), and water + hydrocarbon liquid splits.
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <stdexcept>
+
+#include "checks.h"
+#include "csv_out.h"
+#include "module_case.h"
+#include "platform_calls.h"
+#include "reference_data.h"
+#include "thermodata/component_table.h"
+#include "thermomodels/if97.h"
+
+namespace validation {
+namespace {
+
+double if97_value(const refdata::If97Value& r) {
+  namespace if97 = thermo::if97;
+  if (r.quantity == "p_sat") return if97::saturation_pressure_Pa(r.T_K) / 1e6;
+  if (r.quantity == "T_sat") return if97::saturation_temperature_K(r.p_MPa * 1e6);
+  if (r.quantity == "p_B23") return if97::b23_pressure_Pa(r.T_K) / 1e6;
+  const if97::Specific v = r.region == "1" ? if97::region1(r.T_K, r.p_MPa * 1e6) : if97::region2(r.T_K, r.p_MPa * 1e6);
+  if (r.quantity == "v") return v.v_m3_per_kg;
+  if (r.quantity == "h") return v.h_kJ_per_kg;
+  if (r.quantity == "u") return v.u_kJ_per_kg;
+  if (r.quantity == "s") return v.s_kJ_per_kgK;
+  if (r.quantity == "cp") return v.cp_kJ_per_kgK;
+  if (r.quantity == "w") return v.w_m_per_s;
+  throw std::runtime_error("IF97 verification: unknown quantity '" + r.quantity + "'");
+}
+
+// Evenly spaced values from a to b, both included.
+std::vector<double> spaced(double a, double b, int count) {
+  std::vector<double> v;
+  for (int k = 0; k < count; ++k) v.push_back(a + (b - a) * k / (count - 1));
+  return v;
+}
+
+const std::vector<std::string> kSaturationMethods = {"PENG-ROB", "IDEAL"};
+
+}  // namespace
+
+nlohmann::json if97_verification(const Settings& s) {
+  CsvOut csv(s.out_dir + "/if97.csv",
+             {"region", "T_K", "p_MPa", "quantity", "unit", "release_table", "reference", "computed", "relative_deviation"});
+  double largest = 0.0;
+  std::size_t count = 0;
+  for (const refdata::If97Value& r : refdata::if97_verification(s.data_dir)) {
+    const double computed = if97_value(r), deviation = computed / r.value - 1.0;
+    largest = std::max(largest, std::fabs(deviation));
+    ++count;
+    csv << r.region << r.T_K << r.p_MPa << r.quantity << r.unit << r.table << r.value << computed << deviation;
+    csv.end_row();
+  }
+  return {{"values", count}, {"largest_relative_deviation", largest}};
+}
+
+nlohmann::json saturation_pressures(const Settings& s) {
+  const std::vector<refdata::VapourPressure> measured = refdata::measured_vapour_pressures(s.data_dir);
+  std::vector<std::string> ids;
+  for (const auto& m : measured)
+    if (std::find(ids.begin(), ids.end(), m.id) == ids.end()) ids.push_back(m.id);
+
+  CsvOut curves(s.out_dir + "/saturation_curves.csv", {"id", "method", "T_K", "P_Pa"});
+  CsvOut points(s.out_dir + "/saturation_points.csv",
+                {"id", "point", "T_K", "measured_Pa", "method", "model_Pa", "relative_deviation", "source"});
+  nlohmann::json largest = nlohmann::json::object();
+  for (const std::string& method : kSaturationMethods) {
+    double worst = 0.0;
+    for (const std::string& id : ids) {
+      const tp::ComponentRecord* c = tp::find_component(id);
+      if (!c) throw std::runtime_error("vapour pressures: the platform has no component " + id);
+      PlatformContext context({id}, method);
+      // From half the critical temperature to close below it, where a pure bubble point exists.
+      for (double T : spaced(0.5 * c->tc_K, 0.98 * c->tc_K, s.quick ? 6 : 40)) {
+        const BubblePoint b = bubble_point(context.record(), T, {1.0});
+        if (!b.converged) continue;
+        curves << id << method << T << b.P_Pa;
+        curves.end_row();
+      }
+      for (const auto& m : measured) {
+        if (m.id != id) continue;
+        const BubblePoint b = bubble_point(context.record(), m.T_K, {1.0});
+        const double deviation = b.converged ? b.P_Pa / m.P_Pa - 1.0 : NAN;
+        if (!b.converged || std::fabs(deviation) > worst) worst = b.converged ? std::fabs(deviation) : INFINITY;
+        points << id << m.point << m.T_K << m.P_Pa << method << (b.converged ? b.P_Pa : NAN) << deviation << m.source;
+        points.end_row();
+      }
+    }
+    largest[method] = worst;
+  }
+  return {{"components", ids}, {"largest_relative_deviation", largest}};
+}
+
+nlohmann::json methane_propane(const Settings& s) {
+  const std::vector<refdata::BubblePoint> measured = refdata::methane_propane_bubble_points(s.data_dir);
+  if (measured.empty()) throw std::runtime_error("methane + propane: no measured bubble points");
+  ModuleCase mc({"METHANE", "PROPANE"}, "PENG-ROB", s.module_path);
+
+  CsvOut points(s.out_dir + "/methane_propane_points.csv",
+                {"T_K", "x_methane", "P_measured_kPa", "U_P_kPa", "y_measured", "U_y", "P_model_kPa", "y_model",
+                 "P_deviation_pct", "y_deviation", "P_module_kPa", "y_module", "module_over_platform"});
+  double largest_P = 0.0, largest_y = 0.0, largest_module = 0.0, T_sum = 0.0;
+  for (const refdata::BubblePoint& m : measured) {
+    const std::vector<double> x = {m.x1, 1.0 - m.x1};
+    const BubblePoint platform = bubble_point(mc.call_record(), m.T_K, x);
+    const BubblePoint module = mc.bubble_point(m.T_K - 273.15, x);
+    if (!platform.converged || !module.converged)
+      throw std::runtime_error("methane + propane: no bubble point at x = " + std::to_string(m.x1));
+    const double dP = 100.0 * (platform.P_Pa / m.P_Pa - 1.0), dy = platform.y[0] - m.y1;
+    const double ratio = module.P_Pa / platform.P_Pa;
+    if (std::fabs(dP) > std::fabs(largest_P)) largest_P = dP;
+    if (std::fabs(dy) > std::fabs(largest_y)) largest_y = dy;
+    largest_module = std::max(largest_module, std::fabs(ratio - 1.0));
+    T_sum += m.T_K;
+    points << m.T_K << m.x1 << m.P_Pa / 1e3 << m.U_P_Pa / 1e3 << m.y1 << m.U_y1 << platform.P_Pa / 1e3 << platform.y[0]
+           << dP << dy << module.P_Pa / 1e3 << module.y[0] << ratio;
+    points.end_row();
+  }
+
+  // The model's P-x-y diagram at the isotherm's mean temperature, from pure propane up to where
+  // the bubble and dew curves meet near the mixture's critical point.
+  const double T = T_sum / static_cast<double>(measured.size());
+  CsvOut pxy(s.out_dir + "/methane_propane_pxy.csv", {"T_K", "x_methane", "P_kPa", "y_methane"});
+  double last_x = 0.0;
+  for (double x1 : spaced(0.0, 0.9, s.quick ? 10 : 181)) {
+    const BubblePoint b = bubble_point(mc.call_record(), T, {x1, 1.0 - x1});
+    // Past the critical point there is no bubble point; close to it the flash may not converge
+    // from its own start or may fall onto the trivial solution y = x.
+    if (!b.converged || (x1 > 0.0 && b.y[0] - x1 < 1e-4)) continue;
+    pxy << T << x1 << b.P_Pa / 1e3 << b.y[0];
+    pxy.end_row();
+    last_x = x1;
+  }
+  return {{"points", measured.size()},
+          {"T_K", T},
+          {"largest_P_deviation_pct", largest_P},
+          {"largest_y_deviation", largest_y},
+          {"largest_module_over_platform_deviation", largest_module},
+          {"curve_last_x", last_x}};
+}
+
+nlohmann::json liquid_liquid(const Settings& s) {
+  const std::vector<refdata::Solubility> rows = refdata::liquid_liquid_solubilities(s.data_dir);
+  // The hydrocarbon of each system is the minor component of its water-rich liquid.
+  std::map<std::string, std::string> hydrocarbon;
+  std::vector<std::string> systems;
+  for (const auto& r : rows) {
+    if (std::find(systems.begin(), systems.end(), r.system) == systems.end()) systems.push_back(r.system);
+    if (r.phase == "water-rich") hydrocarbon[r.system] = r.solute;
+  }
+  CsvOut csv(s.out_dir + "/liquid_liquid.csv", {"system", "T_K", "P_Pa", "phase", "solute", "x_measured", "kind",
+                                                "source", "x_model", "model_over_measured"});
+  CsvOut phases(s.out_dir + "/liquid_liquid_phases.csv",
+                {"system", "T_K", "P_Pa", "split_code", "water_in_water_rich", "hydrocarbon_in_hydrocarbon_rich"});
+  nlohmann::json summary = nlohmann::json::array();
+  const double P = 101325.0;
+  for (const std::string& system : systems) {
+    if (!hydrocarbon.count(system)) throw std::runtime_error(system + ": no water-rich row names the hydrocarbon");
+    const std::string& hc = hydrocarbon[system];
+    double T = NAN;
+    for (const auto& r : rows)
+      if (r.system == system) T = r.T_K;
+    PlatformContext context({hc, "WATER"}, "PENG-ROB");  // host order: hydrocarbon, water
+    const LiquidSplit split = liquid_split(context.record(), T, P, {0.5, 0.5});
+    const bool two = split.code == 1;
+    // Water-rich and hydrocarbon-rich liquids (host order: hydrocarbon 0, water 1).
+    const std::vector<double> none = {NAN, NAN};
+    const std::vector<double>& water_rich = !two ? none : split.x1[1] > split.x2[1] ? split.x1 : split.x2;
+    const std::vector<double>& oil_rich = !two ? none : split.x1[1] > split.x2[1] ? split.x2 : split.x1;
+    phases << system << T << P << static_cast<double>(split.code) << water_rich[1] << oil_rich[0];
+    phases.end_row();
+    for (const auto& r : rows) {
+      if (r.system != system) continue;
+      const double model = r.phase == "water-rich" ? water_rich[0] : oil_rich[1];
+      csv << system << r.T_K << P << r.phase << r.solute << r.x << r.kind << r.source << model << model / r.x;
+      csv.end_row();
+    }
+    summary.push_back({{"system", system},
+                       {"split_code", split.code},
+                       {"water_in_water_rich", water_rich[1]},
+                       {"hydrocarbon_in_hydrocarbon_rich", oil_rich[0]}});
+  }
+  return summary;
+}
+
+}  // namespace validation

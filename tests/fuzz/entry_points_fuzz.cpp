@@ -388,7 +388,7 @@ struct InputLayout {
     begin();
     const std::size_t at = words.size();
     words.resize(at + fields.size() / 8, 0.0);
-    std::memcpy(&words[at], fields.data(), fields.size());
+    if (!fields.empty()) std::memcpy(&words[at], fields.data(), fields.size());
     end();
     columns += text_columns;
   }
@@ -568,7 +568,7 @@ void call_entry(Script& s, int index, ByteReader& r) {
 
   if (p.family != Family::Parameter) {
     auto same = [](const std::vector<double>& now, const std::vector<double>& before) {
-      return std::memcmp(now.data(), before.data(), now.size() * sizeof(double)) == 0;
+      return now.empty() || std::memcmp(now.data(), before.data(), now.size() * sizeof(double)) == 0;
     };
     const bool values_same = same(snapshot(outputs, output_words, output_gaps), outputs_before);
     const bool derivs_same = same(snapshot(derivs, derivative_words, {}), derivs_before);

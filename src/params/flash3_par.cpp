@@ -71,7 +71,7 @@ bool split_test(const CallPoint& at, Args& a, const Criterion& c, int& s) {
   const double r = liquid1_share(*a.FL1, *a.FL2);
   const int feed = *a.FL1 > *a.FL2 ? 1 : 3;
   SplitOutcome o;
-  if (int64_t code = 0; !liquid_split_in_store(setup, n, at.T_K, at.P_Pa, r, work_vector(feed), o, code)) {
+  if (int64_t code = 0; !liquid_split_in_store(setup, n, at.T_K, at.P_Pa, r, feed, o, code)) {
     allocation_failure(a, code);
     return false;
   }

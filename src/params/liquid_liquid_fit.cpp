@@ -126,7 +126,7 @@ bool test_for_split(const Variant& v, LiquidLiquid& a, const CallSetup& setup, c
   const int64_t n = a.NX1;
   const double r = liquid1_share(*a.FL1, *a.FL2);
   const int feed_liquid = v.second_variant ? (*a.FL1 > *a.FL2 ? 1 : 2) : choice.feed_liquid;
-  const double* feed = work_vector(feed_liquid == 1 ? 1 : 3);
+  const int feed = feed_liquid == 1 ? 1 : 3;  // its work word
   SplitOutcome o;
   if (v.second_variant) {  // the work space in the host's store
     if (int64_t code = 0; !liquid_split_in_store(setup, n, at.T_K, at.P_Pa, r, feed, o, code)) {
@@ -136,7 +136,7 @@ bool test_for_split(const Variant& v, LiquidLiquid& a, const CallSetup& setup, c
     }
   } else {
     std::vector<double> work(static_cast<std::size_t>(liquid_split_work_words(n)), 0.0);
-    o = liquid_split(setup, n, at.T_K, at.P_Pa, r, feed, work.data());
+    o = liquid_split(setup, n, at.T_K, at.P_Pa, r, work_vector(feed), work.data());
   }
 
   const int64_t rc = o.return_code;

@@ -17,6 +17,7 @@
 //  - a gap or guard was read (AddressSanitizer) or changed, or a derivative array's unused rows;
 //  - the status after the call is not 1, 2, 4 or (evaluation and stage procedures) the host's own;
 //  - status 4 came without a message from the module or the platform;
+//  - a parameter procedure's status 1 or 2 came without a data-set number;
 //  - an evaluation or stage procedure that set status 4, or was called in a mode that computes
 //    nothing, changed its outputs or derivatives; values-only mode changed derivatives, and
 //    derivatives-only mode changed values.
@@ -583,6 +584,8 @@ void call_entry(Script& s, int index, ByteReader& r) {
   if (status == 4) return;
   for (int k = 0; k < p.outputs; ++k) kept[k] = outputs[static_cast<std::size_t>(output_offsets[k] - 1)];
   const double number = kept[0];
+  if ((status == 1 || status == 2) && phase != 2 && !(std::isfinite(number) && std::fabs(number) >= 0.5))
+    finding(p.name, "a call that succeeded returned no data-set number");
   if (phase != 2 && std::isfinite(number) && std::fabs(number) >= 0.5)
     s.datasets.push_back({std::fabs(number), context});
 }

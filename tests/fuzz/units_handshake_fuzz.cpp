@@ -126,7 +126,9 @@ bool valid_key(int32_t unit_set, int32_t direction) {
   return key >= 1 && key <= 4;
 }
 
+// Messages reach the sink only while a handshake has stored it (else standard output).
 void expect_messages(const char* where, int before, bool expected) {
+  if (model.record.printSink != &sink) return;
   if (sink.ends != before + (expected ? 1 : 0)) finding(where, expected ? "no error message" : "an unexpected message");
 }
 

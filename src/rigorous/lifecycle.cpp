@@ -30,7 +30,13 @@ CallStart begin_call(const ProcedureInfo& procedure, int64_t icall, double* stat
   CallStart start;
   if (icall == kRelease) {
     datasets::release_all();
-    start.released = true;
+    start.ended = true;
+    return start;
+  }
+  if (state == nullptr) {
+    report(kSeverityError, std::string(procedure.name) + "-F-No procedure state vector passed by the host");
+    *status = 4;
+    start.ended = true;
     return start;
   }
   if (procedure.first_call_marker) {

@@ -12,7 +12,7 @@
 // and strings together the shared steps below:
 //
 //   CallStart start = begin_call(procedure, icall, state, status);   // flags, release, marker
-//   if (start.released) return;
+//   if (start.ended) return;
 //   CallSetup setup; if (!setup_call(host_call_record, setup, status)) return;
 //   ... fractions_in_kernel_order(...), salpar(...), Params from the results ...
 //   print_parameters(label, setup, params);
@@ -59,9 +59,11 @@ struct LifecycleState {
 LifecycleState& lifecycle();
 
 // Steps 1 to 3: request flags (and status 1), release on ICALL = 2, the first-call flag (the
-// nearest integer to state word 0 is 999, taken before the precall writes 999 there).
+// nearest integer to state word 0 is 999, taken before the precall writes 999 there). Every call
+// but the release keeps its memory in the host's state vector: without one it is refused
+// ("<name>-F-No procedure state vector passed by the host", status 4).
 struct CallStart {
-  bool released = false;
+  bool ended = false;  // the call has nothing more to do: released, or refused
   bool first_call = false;
 };
 CallStart begin_call(const ProcedureInfo& procedure, int64_t icall, double* state, int64_t* status);

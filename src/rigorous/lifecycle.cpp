@@ -311,6 +311,19 @@ void copy_into(datasets::Record& set, const Params& p) {
   }
 }
 
+bool parameters_finite(const ProcedureInfo& procedure, const Params& p, int64_t* status) {
+  for (std::size_t b = 0; b < p.blocks(); ++b)
+    for (int64_t k = 1; k <= p.layout(b).columns; ++k)
+      for (int64_t i = 1; i <= p.rows(b); ++i)
+        if (!std::isfinite(p(b, i, k))) {
+          report(kSeverityError,
+                 std::string(procedure.name) + "-F-Fitted parameters are not finite numbers, the data set is left as it was.");
+          *status = 4;
+          return false;
+        }
+  return true;
+}
+
 bool store_parameters(const ProcedureInfo& procedure, int64_t icall, double* state, double* dataset_out,
                       int64_t* status, Params& p) {
   return store_parameters(procedure, icall, state, dataset_out, status, p, [](Params&) {});

@@ -215,7 +215,13 @@ double test_against(datasets::Record& set, Params& p, double* dataset_out);
 // Every block into the data set.
 void copy_into(datasets::Record& set, const Params& p);
 
-// The three together. False when the call was stopped (status 4, reported).
+// Every fitted parameter is a finite number. Otherwise reports "<name>-F-Fitted parameters are
+// not finite numbers, the data set is left as it was." at severity -1, sets status 4 and returns
+// false: a NaN would pass the tolerance test unnoticed (it skips NaN deviations) into the data set.
+bool parameters_finite(const ProcedureInfo& procedure, const Params& p, int64_t* status);
+
+// The three together, after parameters_finite. False when the call was stopped (status 4,
+// reported); the data set is then as it was, and a precall creates none.
 bool store_parameters(const ProcedureInfo& procedure, int64_t icall, double* state, double* dataset_out,
                       int64_t* status, Params& p);
 
@@ -225,6 +231,7 @@ bool store_parameters(const ProcedureInfo& procedure, int64_t icall, double* sta
 template <class Plan>
 bool store_parameters(const ProcedureInfo& procedure, int64_t icall, double* state, double* dataset_out,
                       int64_t* status, Params& p, Plan&& plan) {
+  if (!parameters_finite(procedure, p, status)) return false;
   datasets::Record* set = open_data_set(procedure, icall, state, dataset_out, status, p);
   if (!set) return false;
   if (icall != kPrecall) {

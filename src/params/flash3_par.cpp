@@ -91,7 +91,7 @@ void flash3_par(Args& a, const char* crit, int64_t crit_length, const char* keys
   int64_t base = 0, offsets[kWorkBlockVectors - 1];
   work_block_offsets(a.nx1, base, offsets, a.icall);
   const CallStart start = begin_call(kProcedure, a.icall, a.state, a.status);
-  if (start.released) return;
+  if (start.ended) return;
   if (start.first_call && a.icall != kPrecall) a.state[0] = 0.0;  // cleared at once, not at the end
 
   const int64_t mode = option_integer(kOptSetting35);

@@ -252,7 +252,7 @@ void fit_liquid_liquid(const Variant& v, LiquidLiquid& a, const Labelling* label
   int64_t base = 0, offsets[kWorkBlockVectors - 1];
   if (v.second_variant) work_block_offsets(a.NX1, base, offsets, icall);
   const CallStart start = begin_call(procedure, icall, state, status);
-  if (start.released) return;
+  if (start.ended) return;
   // pLLE_par clears the first-call marker on every way out, llekc_par as soon as it is read.
   if (v.second_variant && start.first_call && icall != kPrecall) state[0] = 0.0;
   const CallStart ends_first_call = v.second_variant ? CallStart{} : start;

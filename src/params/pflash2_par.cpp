@@ -93,7 +93,7 @@ bool current_state_values(Flash2& a, const Params& p, bool first_call, bool no_l
 
 void pflash2_par(Flash2& a) {
   const CallStart start = begin_call(kProcedure, a.icall, a.state, a.status);
-  if (start.released) return;
+  if (start.ended) return;
   const int64_t mode = option_integer(kOptSetting35);
   two_phase::CallPoint at;
   if (!two_phase::open_call(kProcedure, a.host_call_record, a.nx, a.ny, a.nK, a.status, at)) return;

@@ -114,7 +114,7 @@ void print_current_state(const Flash2w& a, const CallSetup& setup) {
 
 void pflash2w_par(Flash2w& a) {
   const CallStart start = begin_call(kProcedure, a.icall, a.state, a.status);
-  if (start.released) return;
+  if (start.ended) return;
 
   // The lengths are checked before the first call's resets fill the compositions.
   two_phase::CallPoint at;

@@ -45,7 +45,7 @@ bool split_test(const CallPoint& at, Args& a, int& s, int feed_liquid) {
 
 void pflash3_par(Args& a) {
   const CallStart start = begin_call(kProcedure, a.icall, a.state, a.status);
-  if (start.released) return;
+  if (start.ended) return;
   const FirstCallEnd first_call_end(start, a.state);
   const int64_t mode = option_integer(kOptSetting35);
   sync_split_history(a.state, option_real(kOptTime));

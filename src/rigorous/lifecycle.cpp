@@ -56,7 +56,7 @@ bool sizes_match(const ProcedureInfo& procedure, const CallSetup& setup, std::in
     if (size != context) {
       report(kSeverityError,
              std::string(procedure.name) +
-                 "-F-Vector length %d does not match the property context (%d components).\\n",
+                 "-F-Vector length %I64d does not match the property context (%I64d components).\\n",
              &size, &context);
       *status = 4;
       return false;

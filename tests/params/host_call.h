@@ -21,7 +21,6 @@ struct PackedCall {
   int64_t status = 1;
   int64_t record = 0;
   std::vector<double> state = std::vector<double>(24, 0.0);
-  bool without_state = false;  // the host passes a null procedure state vector
 
   int add(double v) {
     slots.push_back(kGap);
@@ -67,8 +66,7 @@ struct PackedCall {
     const int64_t reserved = 0, leading_dim = 1;
     double derivs = 0.0;  // mode 0 writes no derivative
     entry(slots.data(), sizes.data(), outputs.data(), output_sizes.data(), offsets.data(), output_offsets.data(),
-          &status, &record, without_state ? nullptr : state.data(), &reserved, &derivs, &leading_dim, &reserved,
-          &icall);
+          &status, &record, state.data(), &reserved, &derivs, &leading_dim, &reserved, &icall);
   }
 };
 

@@ -1,0 +1,12 @@
+# Runs a fuzzer from an emptied work corpus: cmake -DWORK=<dir> -P run_fuzzer.cmake <fuzzer> <args...>
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+set(command)
+math(EXPR last "${CMAKE_ARGC} - 1")
+foreach(k RANGE 4 ${last})
+  list(APPEND command "${CMAKE_ARGV${k}}")
+endforeach()
+execute_process(COMMAND ${command} RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "${CMAKE_ARGV4} failed: ${result}")
+endif()

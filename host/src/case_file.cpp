@@ -134,6 +134,7 @@ std::vector<CaseUnit> read_units(const json& list, const std::vector<std::string
   std::vector<CaseUnit> units;
   std::vector<std::string> streams;  // of the units read so far, as the messages list them
   std::vector<std::string> full;     // "id.port" of single-port units, accepted too
+  std::vector<std::pair<std::string, std::string>> taken;  // stream, the unit it enters
   for (std::size_t i = 0; i < list.size(); ++i) {
     const std::string where = "units[" + std::to_string(i) + "]";
     // The common keys first, so that the type's schema can be chosen.
@@ -173,6 +174,14 @@ std::vector<CaseUnit> read_units(const json& list, const std::vector<std::string
         throw CaseError(r.path(key), "unknown stream \"" + s + "\"; " +
                                          (streams.empty() ? std::string("no unit before this one has an outlet")
                                                           : "the streams of the units before it are: " + listed(streams)));
+      // One stream enters one unit: naming it twice would count its material twice.
+      const std::string canonical =
+          std::find(full.begin(), full.end(), s) != full.end() ? s.substr(0, s.rfind('.')) : s;
+      for (const auto& [stream, unit] : taken)
+        if (stream == canonical)
+          throw CaseError(r.path(key), "the stream \"" + canonical + "\" already enters unit \"" + unit +
+                                           "\"; a stream enters one unit only");
+      taken.emplace_back(canonical, u.id);
       u.inlets.push_back(s);
     }
     u.build = t->parse(r, components);

@@ -39,6 +39,15 @@ UnitOperation& Flowsheet::add(std::unique_ptr<UnitOperation> unit, const std::ve
       throw FlowsheetError("unit \"" + unit->id() + "\": no stream \"" + inlets[k] + "\" comes from a unit before it" +
                            (list.empty() ? std::string(" (there is none yet)") : "; the streams are: " + list));
     }
+    // One stream enters one unit: naming it twice would count its material twice.
+    std::vector<const UnitOperation*> all;
+    for (const auto& other : units_) all.push_back(other.get());
+    all.push_back(unit.get());
+    for (const UnitOperation* other : all)
+      for (const Stream* s : other->inlets_)
+        if (s == found)
+          throw FlowsheetError("unit \"" + unit->id() + "\": the stream \"" + inlets[k] + "\" already enters unit \"" +
+                               other->id() + "\"");
     unit->connect_inlet(k, found);
   }
   auto placed = std::make_unique<Placed>();

@@ -27,6 +27,7 @@ NewtonReport newton(Flowsheet& f, Vec& u, const Accumulation& acc, double tolera
   Eigen::PartialPivLU<Eigen::MatrixXd> dense_lu;
   for (;;) {
     f.evaluate(u, acc, R, holdups);
+    if (R.size() == 0) break;  // a flowsheet of sources only has nothing to solve
     if (!R.allFinite()) return rep;
     Eigen::Index worst = 0;
     rep.residual = R.cwiseAbs().maxCoeff(&worst);

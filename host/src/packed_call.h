@@ -55,6 +55,10 @@ class PackedCall {
   void set(VectorIn a, std::size_t i, double v) { in_[a.slot + i] = v; }
   void set_integer(FixedIn a, int64_t value) { std::memcpy(&in_[a.slot], &value, sizeof value); }
   void set_text(FixedIn a, std::string_view s, std::size_t width = 40);
+  // An input as the procedure left it (the parameter procedures overwrite some of theirs with
+  // their fresh models' values at the state).
+  double get(RealIn a) const { return in_[a.slot]; }
+  double get(VectorIn a, std::size_t i) const { return in_[a.slot + i]; }
   double get(RealOut o) const { return out_[o.index]; }
   double get(VectorOut o, std::size_t i) const { return out_[o.index + i]; }
   // Derivative of an output (or its entry i) by an input (or its entry j).

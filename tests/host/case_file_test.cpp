@@ -72,6 +72,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "units[0].composition_step.composition.D", "not in the case's component list (A, B, C)"},
         BadCase{"unknown inlet stream", {{"/units/1/inlet", "fed"}}, "units[1].inlet",
                 "unknown stream \"fed\"; the streams of the units before it are: feed"},
+        BadCase{"stream entering two units",
+                {{"/units/2", {{"type", "flash_drum"}, {"id", "second"}, {"inlet", "feed.outlet"}}}}, "units[2].inlet",
+                "the stream \"feed\" already enters unit \"drum\""},
         BadCase{"repeated unit id", {{"/units/1/id", "feed"}}, "units[1].id", "the id \"feed\" is used twice"},
         // Compositions off 1, with the tolerance.
         BadCase{"fractions not summing to 1", {{"/units/0/composition/A", 0.2}}, "units[0].composition",

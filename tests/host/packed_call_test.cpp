@@ -75,6 +75,8 @@ TEST(PackedCall, LaysOutOneBasedOffsetsSizesIntegersTextsAndTheDerivativeArray) 
   EXPECT_DOUBLE_EQ(c.d(K, 1, z, 1), 7.5);
   EXPECT_DOUBLE_EQ(c.d(H, T), 0.0);
   EXPECT_EQ(z.column, 1u);
+  EXPECT_DOUBLE_EQ(c.get(T), 25.0);
+  EXPECT_DOUBLE_EQ(c.get(z, 2), 0.2);
   EXPECT_EQ(H.row, 3u);
 }
 

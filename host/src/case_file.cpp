@@ -149,15 +149,12 @@ std::vector<CaseUnit> read_units(const json& list, const std::vector<std::string
       throw CaseError(where + ".type", "unknown unit type \"" + type + "\"; the nearest is \"" + nearest(type, names) +
                                            "\" (types: " + listed(names) + ")");
     }
-    std::vector<std::string> extra = {"type", "id"};
-    extra.insert(extra.end(), t->inlet_keys.begin(), t->inlet_keys.end());
-    const Reader r(list[i], where, *t->schema, extra);
+    const Reader r(list[i], where, *t->schema, {"type", "id"});
     CaseUnit u;
     u.type = type;
     const Reader common(list[i], where, kUnitSchema, [&] {
       std::vector<std::string> keys;
       for (const Field& f : t->schema->fields) keys.push_back(f.key);
-      keys.insert(keys.end(), t->inlet_keys.begin(), t->inlet_keys.end());
       return keys;
     }());
     u.id = common.text("id");
@@ -199,6 +196,9 @@ std::vector<CaseUnit> read_units(const json& list, const std::vector<std::string
 const std::vector<UnitType>& unit_types() { return registry(); }
 
 void register_unit_type(UnitType t) {
+  for (const std::string& key : t.inlet_keys)
+    if (!t.schema || !t.schema->find(key))
+      throw std::logic_error("unit type " + t.name + ": inlet key " + key + " is not in its schema");
   auto& types = registry();
   for (UnitType& existing : types)
     if (existing.name == t.name) {

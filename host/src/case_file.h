@@ -54,12 +54,12 @@ struct Case;
 using UnitBuilder =
     std::function<std::unique_ptr<UnitOperation>(const std::string& id, const Case& c, PropertyProvider& provider)>;
 
-// A kind of unit a case may list: its keys (besides "type", "id" and its inlet keys), its
-// outlet ports and how it reads itself.
+// A kind of unit a case may list: its keys (besides "type" and "id"; the keys that name its
+// inlet streams among them), its outlet ports and how it reads itself.
 struct UnitType {
   std::string name;                       // "flash_drum"
   const Schema* schema = nullptr;         // the unit's own keys
-  std::vector<std::string> inlet_keys;    // keys naming an inlet stream each, in inlet order
+  std::vector<std::string> inlet_keys;    // keys of the schema naming an inlet stream each, in inlet order
   std::vector<std::string> outlet_ports;  // as the unit operation names them
   std::function<UnitBuilder(const Reader& r, const std::vector<std::string>& components)> parse;
 };

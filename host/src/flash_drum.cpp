@@ -217,10 +217,10 @@ const Schema kGuessSchema{
 
 const Schema kDrumSchema{
     "unit type flash_drum",
-    "A drum of fixed volume with liquid and vapour holdup: its inlet (key `inlet`, a stream name) enters, the heat "
-    "duty is added, liquid leaves in proportion to the liquid holdup, vapour through a valve to the outlet pressure. "
+    "A drum of fixed volume with liquid and vapour holdup: its inlet enters, the heat duty is added, liquid leaves in proportion to the liquid holdup, vapour through a valve to the outlet pressure. "
     "Outlets: `id.liquid` and `id.vapour`.",
-    {number("volume_m3", "m3", 0.0, 1e5, "Volume.", true),
+    {text("inlet", "The stream that enters: the name of an outlet of a unit listed before (see units)."),
+     number("volume_m3", "m3", 0.0, 1e5, "Volume.", true),
      number("liquid_outflow_per_s", "1/s", 0.0, 10.0, "Liquid outflow over liquid holdup.", true),
      number("vapour_valve_kmol_per_s_bar", "kmol/(s bar)", 0.0, 1e3, "Vapour valve coefficient.", true),
      number("outlet_pressure_bar", "bar", 0.0, 1000.0, "Pressure behind the vapour valve.", true),

@@ -64,7 +64,9 @@ class Mixer final : public UnitOperation {
   std::vector<std::string> ids_;
 };
 
-const Schema kMixerSchema{"unit type mixer", "Two streams mixed.", {}};
+const Schema kMixerSchema{"unit type mixer",
+                          "Two streams mixed.",
+                          {text("inlet_1", "The first stream."), text("inlet_2", "The second stream.")}};
 
 void register_mixer() {
   UnitType t;

@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Plots lpsim's trajectories: both modes side by side and their deviation.
+"""Plots lpsim's trajectories: both modes side by side and their deviation, for the first unit of
+the flowsheet that has a temperature (columns are named "unit.quantity").
 
 Usage: plot.py OUT_DIR   (reads local.csv, rigorous.csv, deviation.csv there; writes trajectories.png)
 """
@@ -37,7 +38,13 @@ def main():
         return 1
     dev = read(os.path.join(out, "deviation.csv"))
     any_run = next(iter(runs.values()))
-    ids = [k[2:] for k in any_run if k.startswith("x_")]
+    units = [k[: -len(".T_C")] for k in any_run if k.endswith(".T_C")]
+    if not units:
+        print("no unit with a temperature in " + out, file=sys.stderr)
+        return 1
+    unit = units[0]
+    p = unit + "."
+    ids = [k[len(p) + 2:] for k in any_run if k.startswith(p + "x_")]
 
     fig, axes = plt.subplots(3, 2, figsize=(13, 11), sharex=True)
     styles = {"local": dict(color="tab:blue", lw=1.6), "rigorous": dict(color="black", lw=1.0, ls="--")}
@@ -48,7 +55,7 @@ def main():
     ]
     for ax, key, label in panels:
         for mode, d in runs.items():
-            ax.plot(d["t_s"], d[key], label=mode, **styles[mode])
+            ax.plot(d["t_s"], d[p + key], label=mode, **styles[mode])
         ax.set_ylabel(label)
         ax.grid(alpha=0.3)
     axes[0, 0].legend()
@@ -58,7 +65,7 @@ def main():
     for i, cid in enumerate(ids):
         for mode, d in runs.items():
             st = styles[mode]
-            ax.plot(d["t_s"], d["y_" + cid], color=colours[i], lw=st["lw"], ls=st.get("ls", "-"),
+            ax.plot(d["t_s"], d[p + "y_" + cid], color=colours[i], lw=st["lw"], ls=st.get("ls", "-"),
                     label=cid if mode == "local" else None)
     ax.set_ylabel("vapour mole fractions y [-]")
     ax.legend(fontsize=7, ncol=2)
@@ -66,7 +73,7 @@ def main():
 
     ax = axes[2, 0]
     d = any_run
-    ax.plot(d["t_s"], d["duty_kW"], color="tab:red")
+    ax.plot(d["t_s"], d[p + "duty_kW"], color="tab:red")
     ax.set_ylabel("heat duty [kW]", color="tab:red")
     ax2 = ax.twinx()
     for mode, dd in runs.items():
@@ -78,10 +85,10 @@ def main():
 
     ax = axes[2, 1]
     if dev:
-        ax.plot(dev["t_s"], dev["dT_C"], label="T [°C]")
-        ax.plot(dev["t_s"], dev["dP_bar"], label="P [bar]")
-        ax.plot(dev["t_s"], dev["dvapour_fraction"], label="vapour fraction")
-        dz = [max(abs(dev[k][i]) for k in dev if k.startswith(("dx_", "dy_"))) for i in range(len(dev["t_s"]))]
+        ax.plot(dev["t_s"], dev[p + "T_C"], label="T [°C]")
+        ax.plot(dev["t_s"], dev[p + "P_bar"], label="P [bar]")
+        ax.plot(dev["t_s"], dev[p + "vapour_fraction"], label="vapour fraction")
+        dz = [max(abs(dev[k][i]) for k in dev if k.startswith((p + "x_", p + "y_"))) for i in range(len(dev["t_s"]))]
         ax.plot(dev["t_s"], dz, label="max |Δ mole fraction|")
         ax.set_title("deviation local − rigorous", fontsize=10)
         ax.legend(fontsize=8)
@@ -90,7 +97,7 @@ def main():
     ax.set_xlabel("time [s]")
     ax.grid(alpha=0.3)
 
-    fig.suptitle("lpsim: flash drum, local properties against rigorous properties")
+    fig.suptitle("lpsim: " + unit + ", local properties against rigorous properties")
     fig.tight_layout()
     path = os.path.join(out, "trajectories.png")
     fig.savefig(path, dpi=110)

@@ -1,132 +1,75 @@
 #include "case_file.h"
 
-#include <cmath>
+#include <algorithm>
 #include <fstream>
-#include <limits>
+#include <iterator>
 #include <sstream>
+
+#include "feed.h"
+#include "flash_drum.h"
 
 namespace lpsim {
 
-CaseError::CaseError(const std::string& field, const std::string& what)
-    : std::runtime_error(field.empty() ? what : "field '" + field + "': " + what), field_(field) {}
-
-CaseError CaseError::in_file(const std::string& path) const {
-  return CaseError(field_, "case file " + path + ": " + what(), 0);
-}
-
 int SolverSettings::integration_method() const { return integrator == "implicit-euler" ? 1 : 2; }
 
-const std::vector<double>& Case::feed_composition(double t_s) const {
-  if (feed_step && t_s >= feed_step->time_s) return feed_step->z;
-  return feed_z;
-}
-
-double Case::duty_at_kW(double t_s) const {
-  if (!duty_ramp || t_s <= duty_ramp->start_s) return duty_kW;
-  if (t_s >= duty_ramp->end_s) return duty_ramp->final_kW;
-  const double w = (t_s - duty_ramp->start_s) / (duty_ramp->end_s - duty_ramp->start_s);
-  return duty_kW + w * (duty_ramp->final_kW - duty_kW);
+IntegratorSettings SolverSettings::integrator_settings() const {
+  return {integrator == "bdf2", step_s, end_s, newton_tolerance, max_newton_iterations, max_refreshes_per_step};
 }
 
 namespace {
 
 using nlohmann::json;
 
-// Reads one JSON object, keeping the dotted path of every field for the messages.
-class Reader {
- public:
-  Reader(const json& node, std::string path) : node_(node), path_(std::move(path)) {
-    if (!node_.is_object()) throw CaseError(path_, "expected an object");
-  }
+const Schema kToleranceSchema{
+    "refresh tolerance",
+    "How far the local models' parameters may move before a refresh counts as beyond tolerance "
+    "(the solver's answers to the module's option requests).",
+    {number("relative", "", 0.0, 1.0, "Relative tolerance."), number("absolute", "", 0.0, 1e3, "Absolute tolerance.")}};
 
-  std::string path(const std::string& key) const { return path_.empty() ? key : path_ + "." + key; }
-  bool has(const std::string& key) const { return node_.contains(key); }
-  const json& at(const std::string& key) const {
-    if (!node_.contains(key)) throw CaseError(path(key), "missing");
-    return node_.at(key);
-  }
-  Reader object(const std::string& key) const { return Reader(at(key), path(key)); }
+const Schema kSolverSchema{
+    "solver",
+    "The host's solver settings; the options handler answers the module's option requests from them.",
+    {choice_or("integrator", "bdf2", {"implicit-euler", "bdf2"}, "Time integration (option 37)."),
+     number_or("step_s", "s", 5.0, 0.0, 1e6, "Time step.", true),
+     number_or("end_s", "s", 1800.0, 0.0, 1e9, "End time; at least one step.", true),
+     number_or("newton_tolerance", "", 1e-9, 0.0, 1e-2, "Largest scaled residual of a converged Newton solve.", true),
+     integer_or("max_newton_iterations", 25, 1, 1000, "Newton iterations before a step is retried in halves."),
+     integer_or("max_refreshes_per_step", 6, 0, 100, "Re-solves of one step after refreshes beyond tolerance."),
+     choice_or("procedure_tearing", "update", {"update", "start", "none", "complete"}, "Procedure tearing (option 30)."),
+     choice_or("tear_update", "direct", {"direct", "wegstein"}, "Tear update (option 38)."),
+     integer_or("integrator_variant", 0, 0, 100, "Integrator variant (option 18)."),
+     integer_or("solution_mode", 0, 0, 100, "Solution mode (option 35)."),
+     flag_or("k_relaxation", false, "pFlash2_par's K-value relaxation switch."),
+     object("refresh_tolerance", kToleranceSchema, false,
+            "Tolerance of the refreshes during the run (options 42 and 36); default relative 1e-4, absolute 1e-5."),
+     object("initial_refresh_tolerance", kToleranceSchema, false,
+            "Tolerance while initialising (options 33 and 34); default: refresh_tolerance.")}};
 
-  // A finite number in [lo, hi]; lo_open excludes lo itself (for "must be positive").
-  double number(const std::string& key, double lo, double hi, bool lo_open = false) const {
-    const json& v = at(key);
-    if (!v.is_number()) throw CaseError(path(key), "expected a number, got " + v.dump());
-    const double d = v.get<double>();
-    if (!std::isfinite(d)) throw CaseError(path(key), "not a finite number");
-    if ((lo_open ? d <= lo : d < lo) || d > hi) {
-      std::ostringstream m;
-      m << "value " << d << " is not physical here; expected " << (lo_open ? "> " : ">= ") << lo;
-      if (std::isfinite(hi)) m << " and <= " << hi;
-      throw CaseError(path(key), m.str());
-    }
-    return d;
-  }
-  double number_or(const std::string& key, double fallback, double lo, double hi, bool lo_open = false) const {
-    return has(key) ? number(key, lo, hi, lo_open) : fallback;
-  }
-  int integer_or(const std::string& key, int fallback, int lo, int hi) const {
-    if (!has(key)) return fallback;
-    const json& v = at(key);
-    if (!v.is_number_integer()) throw CaseError(path(key), "expected an integer, got " + v.dump());
-    const auto i = v.get<long long>();
-    if (i < lo || i > hi)
-      throw CaseError(path(key), "value " + std::to_string(i) + " outside " + std::to_string(lo) + ".." +
-                                     std::to_string(hi));
-    return static_cast<int>(i);
-  }
-  std::string text(const std::string& key) const {
-    const json& v = at(key);
-    if (!v.is_string()) throw CaseError(path(key), "expected a text, got " + v.dump());
-    return v.get<std::string>();
-  }
-  std::string text_or(const std::string& key, const std::string& fallback) const {
-    return has(key) ? text(key) : fallback;
-  }
-  // One of the listed words; the error lists them.
-  std::string choice(const std::string& key, const std::string& fallback,
-                     const std::vector<std::string>& allowed) const {
-    const std::string s = text_or(key, fallback);
-    for (const auto& a : allowed)
-      if (a == s) return s;
-    std::string list;
-    for (const auto& a : allowed) list += (list.empty() ? "\"" : ", \"") + a + "\"";
-    throw CaseError(path(key), "\"" + s + "\" is not one of " + list);
-  }
-  bool flag_or(const std::string& key, bool fallback) const {
-    if (!has(key)) return fallback;
-    if (!at(key).is_boolean()) throw CaseError(path(key), "expected true or false");
-    return at(key).get<bool>();
-  }
+const Schema kAgreementSchema{
+    "agreement",
+    "The largest deviation between local and rigorous mode that the case accepts; beyond any of them lpsim exits 2.",
+    {number_or("T_C", "C", 0.5, 0.0, kUnbounded, "Temperature.", true),
+     number_or("P_bar", "bar", 0.05, 0.0, kUnbounded, "Pressure.", true),
+     number_or("vapour_fraction", "", 0.01, 0.0, 1.0, "Vapour fraction of a holdup.", true),
+     number_or("mole_fraction", "", 0.01, 0.0, 1.0, "Any mole fraction.", true)}};
 
-  // Mole fractions keyed by component id; absent components are 0. The sum must be 1 within
-  // 1e-4 (then it is normalised exactly).
-  std::vector<double> composition(const std::string& key, const std::vector<std::string>& ids) const {
-    const Reader comp = object(key);
-    std::vector<double> z(ids.size(), 0.0);
-    for (auto it = comp.node_.begin(); it != comp.node_.end(); ++it) {
-      std::size_t i = 0;
-      while (i < ids.size() && ids[i] != it.key()) ++i;
-      if (i == ids.size())
-        throw CaseError(comp.path(it.key()), "component \"" + it.key() + "\" is not in the case's component list");
-      z[i] = comp.number(it.key(), 0.0, 1.0);
-    }
-    double sum = 0.0;
-    for (double v : z) sum += v;
-    if (std::fabs(sum - 1.0) > 1e-4) {
-      std::ostringstream m;
-      m << "mole fractions sum to " << sum << ", expected 1";
-      throw CaseError(path(key), m.str());
-    }
-    for (double& v : z) v /= sum;
-    return z;
-  }
+const Schema kUnitSchema{
+    "units",
+    "Each entry of `units` is an object with these keys and the keys of its type (the sections below). Units are "
+    "evaluated in the order listed; an inlet names an outlet stream of a unit listed before it: the unit's id alone "
+    "when it has one outlet, `id.port` otherwise.",
+    {text("type", "The unit's type: one of the unit types below."), text("id", "The unit's name, unique in the case.")}};
 
- private:
-  const json& node_;
-  std::string path_;
-};
-
-constexpr double kInf = std::numeric_limits<double>::infinity();
+const Schema kCaseSchema{
+    "case",
+    "The top level of a case file.",
+    {text_or("name", "", "A title for the summary; default: the file's name."),
+     list("components", nullptr, "Component ids of the platform's database, at least two, no repeats."),
+     choice_or("property_method", "PENG-ROB", {"PENG-ROB", "IDEAL"}, "The platform's property method."),
+     choice_or("free_water_method", "", {"STEAM"}, "The platform's free-water method; default none."),
+     list("units", &kUnitSchema, "The flowsheet's units, in order."),
+     object("solver", kSolverSchema, false, "Solver settings."),
+     object("agreement", kAgreementSchema, false, "Accepted deviations between the modes.")}};
 
 std::vector<std::string> read_components(const Reader& top, const ComponentCheck& known) {
   const json& list = top.at("components");
@@ -136,101 +79,150 @@ std::vector<std::string> read_components(const Reader& top, const ComponentCheck
     const std::string field = "components[" + std::to_string(i) + "]";
     if (!list[i].is_string()) throw CaseError(field, "expected a component id");
     const std::string id = list[i].get<std::string>();
-    if (known && !known(id)) throw CaseError(field, "unknown component \"" + id + "\"");
-    for (const auto& seen : ids)
-      if (seen == id) throw CaseError(field, "component \"" + id + "\" is listed twice");
+    if (known && !known(id)) throw CaseError(field, "unknown component \"" + id + "\" (not in the platform's database)");
+    if (std::find(ids.begin(), ids.end(), id) != ids.end())
+      throw CaseError(field, "component \"" + id + "\" is listed twice");
     ids.push_back(id);
   }
-  if (ids.size() < 2) throw CaseError("components", "a flash drum needs at least two components");
+  if (ids.size() < 2) throw CaseError("components", "a flowsheet needs at least two components");
   return ids;
 }
 
-void read_solver(const Reader& top, Case& c) {
-  if (!top.has("solver")) return;
-  const Reader s = top.object("solver");
-  SolverSettings& v = c.solver;
-  v.integrator = s.choice("integrator", v.integrator, {"implicit-euler", "bdf2"});
-  v.step_s = s.number_or("step_s", v.step_s, 0.0, 1e6, true);
-  v.end_s = s.number_or("end_s", v.end_s, 0.0, 1e9, true);
+SolverSettings read_solver(const Reader& s) {
+  SolverSettings v;
+  v.integrator = s.choice("integrator");
+  v.step_s = s.number("step_s");
+  v.end_s = s.number("end_s");
   if (v.end_s < v.step_s) throw CaseError(s.path("end_s"), "shorter than one step");
-  v.newton_tolerance = s.number_or("newton_tolerance", v.newton_tolerance, 0.0, 1e-2, true);
-  v.max_newton_iterations = s.integer_or("max_newton_iterations", v.max_newton_iterations, 1, 1000);
-  v.max_refreshes_per_step = s.integer_or("max_refreshes_per_step", v.max_refreshes_per_step, 0, 100);
-  const std::string tearing = s.choice("procedure_tearing", "update", {"update", "start", "none", "complete"});
+  v.newton_tolerance = s.number("newton_tolerance");
+  v.max_newton_iterations = s.integer("max_newton_iterations");
+  v.max_refreshes_per_step = s.integer("max_refreshes_per_step");
+  const std::string tearing = s.choice("procedure_tearing");
   v.procedure_tearing = tearing == "update" ? 1 : tearing == "start" ? 2 : tearing == "none" ? 0 : 3;
-  v.tear_update = s.choice("tear_update", "direct", {"direct", "wegstein"}) == "direct" ? 1 : 2;
-  v.integrator_variant = s.integer_or("integrator_variant", v.integrator_variant, 0, 100);
-  v.solution_mode = s.integer_or("solution_mode", v.solution_mode, 0, 100);
-  v.k_relaxation = s.flag_or("k_relaxation", v.k_relaxation);
+  v.tear_update = s.choice("tear_update") == "direct" ? 1 : 2;
+  v.integrator_variant = s.integer("integrator_variant");
+  v.solution_mode = s.integer("solution_mode");
+  v.k_relaxation = s.flag("k_relaxation");
   if (s.has("refresh_tolerance")) {
     const Reader t = s.object("refresh_tolerance");
-    v.refresh_relative = t.number("relative", 0.0, 1.0);
-    v.refresh_absolute = t.number("absolute", 0.0, 1e3);
+    v.refresh_relative = t.number("relative");
+    v.refresh_absolute = t.number("absolute");
   }
   v.initial_refresh_relative = v.refresh_relative;
   v.initial_refresh_absolute = v.refresh_absolute;
   if (s.has("initial_refresh_tolerance")) {
     const Reader t = s.object("initial_refresh_tolerance");
-    v.initial_refresh_relative = t.number("relative", 0.0, 1.0);
-    v.initial_refresh_absolute = t.number("absolute", 0.0, 1e3);
+    v.initial_refresh_relative = t.number("relative");
+    v.initial_refresh_absolute = t.number("absolute");
   }
+  return v;
+}
+
+std::vector<UnitType>& registry() {
+  static std::vector<UnitType> types = builtin_unit_types();
+  return types;
+}
+
+const UnitType* find_type(const std::string& name) {
+  for (const UnitType& t : registry())
+    if (t.name == name) return &t;
+  return nullptr;
+}
+
+std::vector<CaseUnit> read_units(const json& list, const std::vector<std::string>& components) {
+  if (!list.is_array() || list.empty()) throw CaseError("units", "expected a non-empty list of units");
+  std::vector<CaseUnit> units;
+  std::vector<std::string> streams;  // of the units read so far, as the messages list them
+  std::vector<std::string> full;     // "id.port" of single-port units, accepted too
+  std::vector<std::pair<std::string, std::string>> taken;  // stream, the unit it enters
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const std::string where = "units[" + std::to_string(i) + "]";
+    // The common keys first, so that the type's schema can be chosen.
+    if (!list[i].is_object()) throw CaseError(where, "expected an object");
+    if (!list[i].contains("type")) throw CaseError(where + ".type", "missing");
+    if (!list[i]["type"].is_string()) throw CaseError(where + ".type", "expected a text");
+    const std::string type = list[i]["type"].get<std::string>();
+    const UnitType* t = find_type(type);
+    if (!t) {
+      std::vector<std::string> names;
+      for (const UnitType& u : registry()) names.push_back(u.name);
+      throw CaseError(where + ".type", "unknown unit type \"" + type + "\"; the nearest is \"" + nearest(type, names) +
+                                           "\" (types: " + listed(names) + ")");
+    }
+    const Reader r(list[i], where, *t->schema, {"type", "id"});
+    CaseUnit u;
+    u.type = type;
+    const Reader common(list[i], where, kUnitSchema, [&] {
+      std::vector<std::string> keys;
+      for (const Field& f : t->schema->fields) keys.push_back(f.key);
+      return keys;
+    }());
+    u.id = common.text("id");
+    if (u.id.empty() || u.id.find('.') != std::string::npos)
+      throw CaseError(common.path("id"), "a unit id is a non-empty name without a dot");
+    for (const CaseUnit& seen : units)
+      if (seen.id == u.id) throw CaseError(common.path("id"), "the id \"" + u.id + "\" is used twice");
+    for (const std::string& key : t->inlet_keys) {
+      const json& v = r.at(key);
+      if (!v.is_string()) throw CaseError(r.path(key), "expected the name of a stream");
+      const std::string s = v.get<std::string>();
+      if (std::find(streams.begin(), streams.end(), s) == streams.end() &&
+          std::find(full.begin(), full.end(), s) == full.end())
+        throw CaseError(r.path(key), "unknown stream \"" + s + "\"; " +
+                                         (streams.empty() ? std::string("no unit before this one has an outlet")
+                                                          : "the streams of the units before it are: " + listed(streams)));
+      // One stream enters one unit: naming it twice would count its material twice.
+      const std::string canonical =
+          std::find(full.begin(), full.end(), s) != full.end() ? s.substr(0, s.rfind('.')) : s;
+      for (const auto& [stream, unit] : taken)
+        if (stream == canonical)
+          throw CaseError(r.path(key), "the stream \"" + canonical + "\" already enters unit \"" + unit +
+                                           "\"; a stream enters one unit only");
+      taken.emplace_back(canonical, u.id);
+      u.inlets.push_back(s);
+    }
+    u.build = t->parse(r, components);
+    for (const std::string& port : t->outlet_ports) {
+      streams.push_back(t->outlet_ports.size() == 1 ? u.id : u.id + "." + port);
+      if (t->outlet_ports.size() == 1) full.push_back(u.id + "." + port);
+    }
+    units.push_back(std::move(u));
+  }
+  return units;
 }
 
 }  // namespace
 
+const std::vector<UnitType>& unit_types() { return registry(); }
+
+void register_unit_type(UnitType t) {
+  for (const std::string& key : t.inlet_keys)
+    if (!t.schema || !t.schema->find(key))
+      throw std::logic_error("unit type " + t.name + ": inlet key " + key + " is not in its schema");
+  auto& types = registry();
+  for (UnitType& existing : types)
+    if (existing.name == t.name) {
+      existing = std::move(t);
+      return;
+    }
+  types.push_back(std::move(t));
+}
+
+std::vector<UnitType> builtin_unit_types() { return {feed_unit_type(), flash_drum_unit_type()}; }
+
 Case parse_case(const json& doc, const std::string& source, const ComponentCheck& known) {
-  const Reader top(doc, "");
+  const Reader top(doc, "", kCaseSchema);
   Case c;
   c.source = source;
-  c.name = top.text_or("name", source);
+  c.name = top.has("name") ? top.text("name") : source;
   c.components = read_components(top, known);
-  c.property_method = top.choice("property_method", "PENG-ROB", {"PENG-ROB", "IDEAL"});
-  c.free_water_method = top.text_or("free_water_method", "");
-  if (!c.free_water_method.empty() && c.free_water_method != "STEAM")
-    throw CaseError("free_water_method", "\"" + c.free_water_method + "\" is not \"STEAM\"");
-
-  const Reader drum = top.object("drum");
-  c.volume_m3 = drum.number("volume_m3", 0.0, 1e5, true);
-  c.liquid_outflow_per_s = drum.number("liquid_outflow_per_s", 0.0, 10.0, true);
-  c.vapour_valve_kmol_per_s_bar = drum.number("vapour_valve_kmol_per_s_bar", 0.0, 1e3, true);
-  c.outlet_pressure_bar = drum.number("outlet_pressure_bar", 0.0, 1000.0, true);
-
-  const Reader feed = top.object("feed");
-  c.feed_kmol_per_h = feed.number("flow_kmol_per_h", 0.0, 1e7, true);
-  c.feed_T_C = feed.number("T_C", -273.15, 1000.0, true);
-  c.feed_P_bar = feed.number("P_bar", 0.0, 1000.0, true);
-  c.feed_z = feed.composition("composition", c.components);
-  if (feed.has("composition_step")) {
-    const Reader step = feed.object("composition_step");
-    c.feed_step = CompositionStep{step.number("time_s", 0.0, kInf), step.composition("composition", c.components)};
-  }
-
-  const Reader duty = top.object("heat_duty");
-  c.duty_kW = duty.number("initial_kW", -1e7, 1e7);
-  if (duty.has("ramp")) {
-    const Reader ramp = duty.object("ramp");
-    DutyRamp r{ramp.number("start_s", 0.0, kInf), 0.0, ramp.number("final_kW", -1e7, 1e7)};
-    r.end_s = ramp.number("end_s", 0.0, kInf);
-    if (r.end_s <= r.start_s) throw CaseError(ramp.path("end_s"), "the ramp must end after it starts");
-    c.duty_ramp = r;
-  }
-
-  const Reader guess = top.object("initial_guess");
-  c.guess_T_C = guess.number("T_C", -273.15, 1000.0, true);
-  c.guess_P_bar = guess.number("P_bar", 0.0, 1000.0, true);
-  c.guess_vapour_fraction = guess.number_or("vapour_fraction", c.guess_vapour_fraction, 0.0, 1.0, true);
-  if (c.guess_vapour_fraction >= 1.0) throw CaseError(guess.path("vapour_fraction"), "must be below 1");
-  c.guess_x = guess.composition("liquid", c.components);
-  c.guess_y = guess.composition("vapour", c.components);
-
-  read_solver(top, c);
-
+  c.property_method = top.choice("property_method");
+  c.free_water_method = top.choice("free_water_method");
+  c.units = read_units(top.at("units"), c.components);
+  c.solver = top.has("solver") ? read_solver(top.object("solver")) : read_solver(Reader(json::object(), "solver", kSolverSchema));
   if (top.has("agreement")) {
     const Reader a = top.object("agreement");
-    c.agreement.T_C = a.number_or("T_C", c.agreement.T_C, 0.0, kInf, true);
-    c.agreement.P_bar = a.number_or("P_bar", c.agreement.P_bar, 0.0, kInf, true);
-    c.agreement.vapour_fraction = a.number_or("vapour_fraction", c.agreement.vapour_fraction, 0.0, 1.0, true);
-    c.agreement.mole_fraction = a.number_or("mole_fraction", c.agreement.mole_fraction, 0.0, 1.0, true);
+    c.agreement = {a.number("T_C"), a.number("P_bar"), a.number("vapour_fraction"), a.number("mole_fraction")};
   }
   return c;
 }
@@ -238,17 +230,64 @@ Case parse_case(const json& doc, const std::string& source, const ComponentCheck
 Case load_case(const std::string& path, const ComponentCheck& known) {
   std::ifstream in(path);
   if (!in) throw CaseError("", "cannot open case file " + path);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   json doc;
   try {
-    doc = json::parse(in);
+    doc = json::parse(text);
   } catch (const json::parse_error& e) {
-    throw CaseError("", "case file " + path + " is not valid JSON: " + e.what());
+    // Line and column of the byte where the parser stopped (1-based).
+    const std::size_t stop = std::min<std::size_t>(e.byte == 0 ? 0 : e.byte - 1, text.size());
+    std::size_t line = 1, column = 1;
+    for (std::size_t k = 0; k < stop; ++k) {
+      if (text[k] == '\n') {
+        ++line;
+        column = 1;
+      } else {
+        ++column;
+      }
+    }
+    std::string what = e.what();
+    // The parser's own text after its "parse error at line L, column C: " prefix.
+    const auto colon = what.find(": ");
+    if (colon != std::string::npos) what = what.substr(colon + 2);
+    throw CaseError("", "case file " + path + " is not valid JSON: line " + std::to_string(line) + ", column " +
+                            std::to_string(column) + ": " + what);
   }
   try {
     return parse_case(doc, path, known);
   } catch (const CaseError& e) {
     throw e.in_file(path);
   }
+}
+
+void build_flowsheet(const Case& c, PropertyProvider& provider, Flowsheet& f) {
+  for (const CaseUnit& u : c.units) f.add(u.build(u.id, c, provider), u.inlets);
+}
+
+std::string case_reference() {
+  std::vector<const Schema*> schemas = {&kCaseSchema, &kUnitSchema};
+  const std::vector<UnitType> types = builtin_unit_types();
+  for (const UnitType& t : types) schemas.push_back(t.schema);
+  schemas.push_back(&kSolverSchema);
+  schemas.push_back(&kToleranceSchema);
+  schemas.push_back(&kAgreementSchema);
+  // Nested objects of the unit types, each once, after their types.
+  std::vector<const Schema*> nested;
+  for (const UnitType& t : types)
+    for (const Field& fld : t.schema->fields)
+      if (fld.object && std::find(nested.begin(), nested.end(), fld.object) == nested.end()) {
+        nested.push_back(fld.object);
+        for (const Field& inner : fld.object->fields)
+          if (inner.object && std::find(nested.begin(), nested.end(), inner.object) == nested.end())
+            nested.push_back(inner.object);
+      }
+  schemas.insert(schemas.begin() + 2 + static_cast<std::ptrdiff_t>(types.size()), nested.begin(), nested.end());
+  return "# lpsim case files\n\n"
+         "Generated from the schema in the code (`lpsim --case-reference`); a test fails when this file differs.\n"
+         "A case file is one JSON object. Every key below is checked: an unknown key is an error that names the\n"
+         "nearest valid one, a number out of its range or a composition whose mole fractions do not sum to 1\n"
+         "within 0.0001 is an error naming the field.\n" +
+         schema_reference(schemas);
 }
 
 }  // namespace lpsim

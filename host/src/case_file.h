@@ -1,29 +1,22 @@
-// A dynamic flash-drum case as read from its JSON file, checked field by field.
+// A case as read from its JSON file: the components and property method, the flowsheet's units
+// by type (each type parses its own keys through its own schema), the solver settings and the
+// agreement the two modes must reach. Checked field by field against the schema.
 #pragma once
 
 #include <functional>
-#include <optional>
-#include <stdexcept>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "case_schema.h"
+#include "flowsheet.h"
+#include "integrator.h"
+#include "properties.h"
+
 namespace lpsim {
-
-// A bad case file: the message names the file and the field.
-class CaseError : public std::runtime_error {
- public:
-  CaseError(const std::string& field, const std::string& what);
-  const std::string& field() const { return field_; }
-  // The same error with the case file's name in front.
-  CaseError in_file(const std::string& path) const;
-
- private:
-  CaseError(std::string field, std::string message, int) : std::runtime_error(message), field_(std::move(field)) {}
-  std::string field_;
-};
 
 // Settings of the host's solver; the options handler answers the module's requests from them.
 struct SolverSettings {
@@ -44,6 +37,7 @@ struct SolverSettings {
   bool k_relaxation = false;        // pFlash2_par relaxation switch
 
   int integration_method() const;  // option 37
+  IntegratorSettings integrator_settings() const;
 };
 
 // Largest deviation between the modes that the case accepts.
@@ -54,15 +48,33 @@ struct Agreement {
   double mole_fraction = 0.01;
 };
 
-struct CompositionStep {
-  double time_s = 0.0;
-  std::vector<double> z;
+struct Case;
+
+// A unit as its type parsed it: builds the unit operation for a run.
+using UnitBuilder =
+    std::function<std::unique_ptr<UnitOperation>(const std::string& id, const Case& c, PropertyProvider& provider)>;
+
+// A kind of unit a case may list: its keys (besides "type" and "id"; the keys that name its
+// inlet streams among them), its outlet ports and how it reads itself.
+struct UnitType {
+  std::string name;                       // "flash_drum"
+  const Schema* schema = nullptr;         // the unit's own keys
+  std::vector<std::string> inlet_keys;    // keys of the schema naming an inlet stream each, in inlet order
+  std::vector<std::string> outlet_ports;  // as the unit operation names them
+  std::function<UnitBuilder(const Reader& r, const std::vector<std::string>& components)> parse;
 };
 
-struct DutyRamp {
-  double start_s = 0.0;
-  double end_s = 0.0;
-  double final_kW = 0.0;
+// The unit types a case may name: the built-in ones and any registered since. A registered
+// type of a name already there replaces it.
+const std::vector<UnitType>& unit_types();
+void register_unit_type(UnitType t);
+// The types this program ships (what the case-file reference documents).
+std::vector<UnitType> builtin_unit_types();
+
+struct CaseUnit {
+  std::string type, id;
+  std::vector<std::string> inlets;  // stream names
+  UnitBuilder build;
 };
 
 struct Case {
@@ -71,40 +83,24 @@ struct Case {
   std::vector<std::string> components;
   std::string property_method = "PENG-ROB";
   std::string free_water_method;  // empty: none
-
-  double volume_m3 = 0.0;
-  double liquid_outflow_per_s = 0.0;          // L = k_L * liquid holdup
-  double vapour_valve_kmol_per_s_bar = 0.0;   // V = k_V * (P - outlet pressure)
-  double outlet_pressure_bar = 0.0;
-
-  double feed_kmol_per_h = 0.0;
-  double feed_T_C = 0.0;
-  double feed_P_bar = 0.0;
-  std::vector<double> feed_z;
-  std::optional<CompositionStep> feed_step;
-
-  double duty_kW = 0.0;
-  std::optional<DutyRamp> duty_ramp;
-
-  // Starting estimate of the initial steady state.
-  double guess_T_C = 0.0;
-  double guess_P_bar = 0.0;
-  double guess_vapour_fraction = 0.05;
-  std::vector<double> guess_x;
-  std::vector<double> guess_y;
-
+  std::vector<CaseUnit> units;
   SolverSettings solver;
   Agreement agreement;
 
   std::size_t n() const { return components.size(); }
-  const std::vector<double>& feed_composition(double t_s) const;
-  double duty_at_kW(double t_s) const;
 };
 
 // Tells whether the property platform knows a component id.
 using ComponentCheck = std::function<bool(std::string_view)>;
 
 Case parse_case(const nlohmann::json& doc, const std::string& source, const ComponentCheck& known);
+// A JSON syntax error names the file, line and column.
 Case load_case(const std::string& path, const ComponentCheck& known);
+
+// The case's units on a flowsheet, their properties from the provider.
+void build_flowsheet(const Case& c, PropertyProvider& provider, Flowsheet& f);
+
+// The case-file reference in Markdown (host/CASES.md), from the schemas.
+std::string case_reference();
 
 }  // namespace lpsim

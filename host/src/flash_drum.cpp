@@ -1,160 +1,266 @@
 #include "flash_drum.h"
 
-#include <algorithm>
-
 namespace lpsim {
 
-void PropertyMethod::vapour_summation(double T, double P, const Vec& x, const Vec& y, SummationRow& out) {
-  (void)T, (void)P;
-  out.value = y.sum() - 1.0;
-  out.dT = out.dP = 0.0;
-  out.dx = Vec::Zero(x.size());
-  out.dy = Vec::Ones(y.size());
+double FlashDrumSpec::duty_at_kW(double t_s) const {
+  if (!duty_ramp || t_s <= duty_ramp->start_s) return duty_kW;
+  if (t_s >= duty_ramp->end_s) return duty_ramp->final_kW;
+  const double w = (t_s - duty_ramp->start_s) / (duty_ramp->end_s - duty_ramp->start_s);
+  return duty_kW + w * (duty_ramp->final_kW - duty_kW);
 }
 
-double PropertyMethod::feed_enthalpy(double T, double P, const Vec& z) {
-  Scalar h;
-  liquid_enthalpy(T, P, z, h);
-  return h.value;
+FlashDrum::FlashDrum(std::string id, FlashDrumSpec spec, std::vector<std::string> component_ids,
+                     PropertyProvider& provider)
+    : UnitOperation(std::move(id)), spec_(std::move(spec)), ids_(std::move(component_ids)), n_(ids_.size()),
+      props_(provider.stage(PhaseSet::vapour_liquid, this->id())) {}
+
+std::vector<Quantity> FlashDrum::unknowns() const {
+  std::vector<Quantity> q = {{"T_C", Kind::temperature}, {"P_bar", Kind::pressure}};
+  for (const auto& id : ids_) q.push_back({"x_" + id, Kind::mole_fraction});
+  for (const auto& id : ids_) q.push_back({"y_" + id, Kind::mole_fraction});
+  q.push_back({"liquid_holdup_kmol", Kind::amount});
+  q.push_back({"vapour_holdup_kmol", Kind::amount});
+  return q;
 }
 
-FlashDrum::FlashDrum(const Case& c, PropertyMethod& props)
-    : case_(c), props_(props), n_(c.n()), flow_scale_(c.feed_kmol_per_h / 3600.0) {
-  // Vaporisation enthalpies of light hydrocarbons are about 0.01 to 0.03 GJ/kmol.
-  energy_scale_ = flow_scale_ * 0.01;
+std::vector<Quantity> FlashDrum::reported() const {
+  return {{"vapour_fraction", Kind::phase_fraction},
+          {"liquid_kmol_per_h", Kind::flow},
+          {"vapour_kmol_per_h", Kind::flow},
+          {"duty_kW", Kind::duty}};
 }
 
-DrumInputs FlashDrum::inputs_at(double t_s) {
-  DrumInputs in;
-  in.feed_kmol_per_s = case_.feed_kmol_per_h / 3600.0;
-  const auto& z = case_.feed_composition(t_s);
-  in.feed_z = Eigen::Map<const Vec>(z.data(), static_cast<Eigen::Index>(z.size()));
-  in.feed_h_GJ_per_kmol = props_.feed_enthalpy(case_.feed_T_C, case_.feed_P_bar, in.feed_z);
-  in.duty_GJ_per_s = case_.duty_at_kW(t_s) * 1e-6;
-  return in;
+void FlashDrum::report(VecView u, double t_s, std::vector<double>& out) const {
+  const double ML = u[static_cast<Eigen::Index>(iML())], MV = u[static_cast<Eigen::Index>(iMV())];
+  out.push_back(MV / (ML + MV));
+  out.push_back(spec_.liquid_outflow_per_s * ML * 3600.0);
+  out.push_back(spec_.vapour_valve_kmol_per_s_bar * (u[iP] - spec_.outlet_pressure_bar) * 3600.0);
+  out.push_back(spec_.duty_at_kW(t_s));
 }
 
-StageState FlashDrum::stage(const Vec& u) const {
+StageState FlashDrum::stage(VecView u) const {
+  const auto n = static_cast<Eigen::Index>(n_);
   StageState s;
-  s.T_C = u[iT()];
-  s.P_bar = u[iP()];
-  s.x = u.segment(ix(0), n_);
-  s.y = u.segment(iy(0), n_);
-  s.liquid_fraction = 1.0 - vapour_fraction(u);
+  s.T_C = u[iT];
+  s.P_bar = u[iP];
+  s.x = u.segment(static_cast<Eigen::Index>(ix(0)), n);
+  s.y = u.segment(static_cast<Eigen::Index>(iy(0)), n);
+  const double ML = u[static_cast<Eigen::Index>(iML())], MV = u[static_cast<Eigen::Index>(iMV())];
+  s.liquid_fraction = 1.0 - MV / (ML + MV);
   return s;
 }
 
-StageState FlashDrum::guess_stage() const {
+void FlashDrum::start() {
   StageState s;
-  s.T_C = case_.guess_T_C;
-  s.P_bar = case_.guess_P_bar;
-  s.x = Eigen::Map<const Vec>(case_.guess_x.data(), static_cast<Eigen::Index>(n_));
-  s.y = Eigen::Map<const Vec>(case_.guess_y.data(), static_cast<Eigen::Index>(n_));
-  s.liquid_fraction = 1.0 - case_.guess_vapour_fraction;
-  return s;
+  s.T_C = spec_.guess_T_C;
+  s.P_bar = spec_.guess_P_bar;
+  s.x = Eigen::Map<const Vec>(spec_.guess_x.data(), static_cast<Eigen::Index>(n_));
+  s.y = Eigen::Map<const Vec>(spec_.guess_y.data(), static_cast<Eigen::Index>(n_));
+  s.liquid_fraction = 1.0 - spec_.guess_vapour_fraction;
+  props_->start(s);
 }
 
-Vec FlashDrum::initial_guess() {
-  Vec u(size());
-  u[iT()] = case_.guess_T_C;
-  u[iP()] = case_.guess_P_bar;
+void FlashDrum::initial_guess(VecRef u) {
+  u[iT] = spec_.guess_T_C;
+  u[iP] = spec_.guess_P_bar;
   for (std::size_t i = 0; i < n_; ++i) {
-    u[ix(i)] = case_.guess_x[i];
-    u[iy(i)] = case_.guess_y[i];
+    u[static_cast<Eigen::Index>(ix(i))] = spec_.guess_x[i];
+    u[static_cast<Eigen::Index>(iy(i))] = spec_.guess_y[i];
   }
-  const Vec x = u.segment(ix(0), n_), y = u.segment(iy(0), n_);
-  props_.liquid_molar_volume(u[iT()], u[iP()], x, vL_);
-  props_.vapour_molar_volume(u[iT()], u[iP()], y, vV_);
-  const double beta = case_.guess_vapour_fraction;
-  const double total = case_.volume_m3 / ((1.0 - beta) * vL_.value + beta * vV_.value);
-  u[iML()] = (1.0 - beta) * total;
-  u[iMV()] = beta * total;
-  return u;
+  // Holdups that fill the volume at the guessed vapour fraction.
+  const StageState s = stage(u);
+  props_->liquid_molar_volume(s.T_C, s.P_bar, s.x, vL_);
+  props_->vapour_molar_volume(s.T_C, s.P_bar, s.y, vV_);
+  const double beta = spec_.guess_vapour_fraction;
+  const double total = spec_.volume_m3 / ((1.0 - beta) * vL_.value + beta * vV_.value);
+  u[static_cast<Eigen::Index>(iML())] = (1.0 - beta) * total;
+  u[static_cast<Eigen::Index>(iMV())] = beta * total;
 }
 
-void FlashDrum::evaluate(const Vec& u, const DrumInputs& in, const Accumulation& acc, Vec& R, Mat& J,
-                         Holdup& held) {
-  const std::size_t n = n_, m = size();
-  R.setZero(m);
-  J.setZero(m, m);
-  const double T = u[iT()], P = u[iP()], ML = u[iML()], MV = u[iMV()];
-  const Vec x = u.segment(ix(0), n), y = u.segment(iy(0), n);
-  const double kL = case_.liquid_outflow_per_s, kV = case_.vapour_valve_kmol_per_s_bar;
-  const double L = kL * ML, V = kV * (P - case_.outlet_pressure_bar);
-  const double Vd = case_.volume_m3;
-  const double a = acc.steady ? 0.0 : acc.alpha / acc.dt_s;
+bool FlashDrum::after_converged(VecView u) { return props_->refresh(stage(u)); }
 
-  props_.liquid_enthalpy(T, P, x, hL_);
-  props_.vapour_enthalpy(T, P, y, hV_);
-  props_.liquid_molar_volume(T, P, x, vL_);
-  props_.vapour_molar_volume(T, P, y, vV_);
-  props_.equilibrium(T, P, x, y, eq_);
-  props_.vapour_summation(T, P, x, y, sum_);
+void FlashDrum::evaluate(VecView u, UnitEquations& eq, VecRef held) {
+  const std::size_t n = n_;
+  const auto at = [&](std::size_t k) { return u[static_cast<Eigen::Index>(k)]; };
+  const double T = at(iT), P = at(iP), ML = at(iML()), MV = at(iMV());
+  const Vec x = u.segment(static_cast<Eigen::Index>(ix(0)), static_cast<Eigen::Index>(n));
+  const Vec y = u.segment(static_cast<Eigen::Index>(iy(0)), static_cast<Eigen::Index>(n));
+  const double kL = spec_.liquid_outflow_per_s, kV = spec_.vapour_valve_kmol_per_s_bar;
+  const double L = kL * ML, V = kV * (P - spec_.outlet_pressure_bar);
+  const double Vd = spec_.volume_m3;
+  const double a = eq.rate();
+  const Stream& in = inlet(0);
+  if (flow_scale_ == 0.0) {
+    flow_scale_ = in.flow.value > 0.0 ? in.flow.value : 1.0;
+    // Vaporisation enthalpies of light hydrocarbons are about 0.01 to 0.03 GJ/kmol.
+    energy_scale_ = flow_scale_ * 0.01;
+  }
+  const double fs = flow_scale_, es = energy_scale_;
 
-  held.N = ML * x + MV * y;
-  held.U = ML * hL_.value + MV * hV_.value - kGJ_per_bar_m3 * P * Vd;
+  props_->liquid_enthalpy(T, P, x, hL_);
+  props_->vapour_enthalpy(T, P, y, hV_);
+  props_->liquid_molar_volume(T, P, x, vL_);
+  props_->vapour_molar_volume(T, P, y, vV_);
+  props_->equilibrium(T, P, x, y, eq_);
+  props_->vapour_summation(T, P, x, y, sum_);
 
-  // Component balances: accumulation = feed - liquid - vapour.
+  for (std::size_t i = 0; i < n; ++i)
+    held[static_cast<Eigen::Index>(i)] = ML * x[static_cast<Eigen::Index>(i)] + MV * y[static_cast<Eigen::Index>(i)];
+  const double U = ML * hL_.value + MV * hV_.value - kGJ_per_bar_m3 * P * Vd;
+  held[static_cast<Eigen::Index>(n)] = U;
+
+  // Component balances: accumulation = inlet - liquid - vapour.
   for (std::size_t i = 0; i < n; ++i) {
-    const double accum = acc.steady ? 0.0 : (acc.alpha * held.N[i] - acc.base.N[i]) / acc.dt_s;
-    R[i] = (accum - in.feed_kmol_per_s * in.feed_z[i] + L * x[i] + V * y[i]) / flow_scale_;
-    J(i, ix(i)) = (a * ML + L) / flow_scale_;
-    J(i, iy(i)) = (a * MV + V) / flow_scale_;
-    J(i, iML()) = (a + kL) * x[i] / flow_scale_;
-    J(i, iMV()) = a * y[i] / flow_scale_;
-    J(i, iP()) = kV * y[i] / flow_scale_;
+    const auto k = static_cast<Eigen::Index>(i);
+    const double F = in.flow.value, z = in.z[i].value;
+    eq.residual(i, (eq.accumulation(i, held[k]) - F * z + L * x[k] + V * y[k]) / fs);
+    eq.add(i, ix(i), (a * ML + L) / fs);
+    eq.add(i, iy(i), (a * MV + V) / fs);
+    eq.add(i, iML(), (a + kL) * x[k] / fs);
+    eq.add(i, iMV(), a * y[k] / fs);
+    eq.add(i, iP, kV * y[k] / fs);
+    eq.add(i, in.flow.d, -z / fs);
+    eq.add(i, in.z[i].d, -F / fs);
   }
 
-  // Energy balance: accumulation of U = feed + duty - liquid - vapour enthalpy flows.
+  // Energy balance: accumulation of U = inlet + duty - liquid - vapour enthalpy flows.
   const std::size_t e = n;
-  const double accumU = acc.steady ? 0.0 : (acc.alpha * held.U - acc.base.U) / acc.dt_s;
-  R[e] = (accumU - in.feed_kmol_per_s * in.feed_h_GJ_per_kmol - in.duty_GJ_per_s + L * hL_.value + V * hV_.value) /
-         energy_scale_;
-  J(e, iT()) = (a * (ML * hL_.dT + MV * hV_.dT) + L * hL_.dT + V * hV_.dT) / energy_scale_;
-  J(e, iP()) = (a * (ML * hL_.dP + MV * hV_.dP - kGJ_per_bar_m3 * Vd) + L * hL_.dP + kV * hV_.value + V * hV_.dP) /
-               energy_scale_;
+  const double F = in.flow.value, hF = in.h.value;
+  eq.residual(e, (eq.accumulation(n, U) - F * hF - duty_GJ_per_s_ + L * hL_.value + V * hV_.value) / es);
+  eq.add(e, iT, (a * (ML * hL_.dT + MV * hV_.dT) + L * hL_.dT + V * hV_.dT) / es);
+  eq.add(e, iP, (a * (ML * hL_.dP + MV * hV_.dP - kGJ_per_bar_m3 * Vd) + L * hL_.dP + kV * hV_.value + V * hV_.dP) / es);
   for (std::size_t j = 0; j < n; ++j) {
-    J(e, ix(j)) = (a * ML + L) * hL_.dz[j] / energy_scale_;
-    J(e, iy(j)) = (a * MV + V) * hV_.dz[j] / energy_scale_;
+    eq.add(e, ix(j), (a * ML + L) * hL_.dz[static_cast<Eigen::Index>(j)] / es);
+    eq.add(e, iy(j), (a * MV + V) * hV_.dz[static_cast<Eigen::Index>(j)] / es);
   }
-  J(e, iML()) = (a + kL) * hL_.value / energy_scale_;
-  J(e, iMV()) = a * hV_.value / energy_scale_;
+  eq.add(e, iML(), (a + kL) * hL_.value / es);
+  eq.add(e, iMV(), a * hV_.value / es);
+  eq.add(e, in.flow.d, -hF / es);
+  eq.add(e, in.h.d, -F / es);
 
   // Phase equilibrium, one row per component.
   for (std::size_t i = 0; i < n; ++i) {
     const std::size_t r = n + 1 + i;
-    R[r] = eq_.r[i];
-    J(r, iT()) = eq_.dT[i];
-    J(r, iP()) = eq_.dP[i];
+    const auto k = static_cast<Eigen::Index>(i);
+    eq.residual(r, eq_.r[k]);
+    eq.add(r, iT, eq_.dT[k]);
+    eq.add(r, iP, eq_.dP[k]);
     for (std::size_t j = 0; j < n; ++j) {
-      J(r, ix(j)) = eq_.dx(i, j);
-      J(r, iy(j)) = eq_.dy(i, j);
+      eq.add(r, ix(j), eq_.dx(k, static_cast<Eigen::Index>(j)));
+      eq.add(r, iy(j), eq_.dy(k, static_cast<Eigen::Index>(j)));
     }
   }
 
   // Summations: the liquid's mole fractions, then the property method's vapour row.
   const std::size_t sx = 2 * n + 1, sy = 2 * n + 2;
-  R[sx] = x.sum() - 1.0;
-  for (std::size_t j = 0; j < n; ++j) J(sx, ix(j)) = 1.0;
-  R[sy] = sum_.value;
-  J(sy, iT()) = sum_.dT;
-  J(sy, iP()) = sum_.dP;
+  eq.residual(sx, x.sum() - 1.0);
+  for (std::size_t j = 0; j < n; ++j) eq.add(sx, ix(j), 1.0);
+  eq.residual(sy, sum_.value);
+  eq.add(sy, iT, sum_.dT);
+  eq.add(sy, iP, sum_.dP);
   for (std::size_t j = 0; j < n; ++j) {
-    J(sy, ix(j)) = sum_.dx[j];
-    J(sy, iy(j)) = sum_.dy[j];
+    eq.add(sy, ix(j), sum_.dx[static_cast<Eigen::Index>(j)]);
+    eq.add(sy, iy(j), sum_.dy[static_cast<Eigen::Index>(j)]);
   }
 
   // The two phases fill the drum.
   const std::size_t v = 2 * n + 3;
-  R[v] = (ML * vL_.value + MV * vV_.value - Vd) / Vd;
-  J(v, iT()) = (ML * vL_.dT + MV * vV_.dT) / Vd;
-  J(v, iP()) = (ML * vL_.dP + MV * vV_.dP) / Vd;
+  eq.residual(v, (ML * vL_.value + MV * vV_.value - Vd) / Vd);
+  eq.add(v, iT, (ML * vL_.dT + MV * vV_.dT) / Vd);
+  eq.add(v, iP, (ML * vL_.dP + MV * vV_.dP) / Vd);
   for (std::size_t j = 0; j < n; ++j) {
-    J(v, ix(j)) = ML * vL_.dz[j] / Vd;
-    J(v, iy(j)) = MV * vV_.dz[j] / Vd;
+    eq.add(v, ix(j), ML * vL_.dz[static_cast<Eigen::Index>(j)] / Vd);
+    eq.add(v, iy(j), MV * vV_.dz[static_cast<Eigen::Index>(j)] / Vd);
   }
-  J(v, iML()) = vL_.value / Vd;
-  J(v, iMV()) = vV_.value / Vd;
+  eq.add(v, iML(), vL_.value / Vd);
+  eq.add(v, iMV(), vV_.value / Vd);
+
+  // Outlets, with their derivatives by this drum's unknowns (storage reused between calls).
+  Stream& liquid = outlet(0);
+  Stream& vapour = outlet(1);
+  set(liquid.flow, L, {{eq.column(iML()), kL}});
+  set(vapour.flow, V, {{eq.column(iP), kV}});
+  liquid.z.resize(n);
+  vapour.z.resize(n);
+  set(liquid.h, hL_.value, {{eq.column(iT), hL_.dT}, {eq.column(iP), hL_.dP}});
+  set(vapour.h, hV_.value, {{eq.column(iT), hV_.dT}, {eq.column(iP), hV_.dP}});
+  for (std::size_t j = 0; j < n; ++j) {
+    const auto k = static_cast<Eigen::Index>(j);
+    set(liquid.z[j], x[k], {{eq.column(ix(j)), 1.0}});
+    set(vapour.z[j], y[k], {{eq.column(iy(j)), 1.0}});
+    liquid.h.d.emplace_back(eq.column(ix(j)), hL_.dz[k]);
+    vapour.h.d.emplace_back(eq.column(iy(j)), hV_.dz[k]);
+  }
+}
+
+namespace {
+
+const Schema kRampSchema{"flash_drum heat_duty ramp",
+                         "A linear ramp of the heat duty.",
+                         {number("start_s", "s", 0.0, kUnbounded, "When the ramp starts."),
+                          number("end_s", "s", 0.0, kUnbounded, "When it ends; after the start."),
+                          number("final_kW", "kW", -1e7, 1e7, "The duty from the end on.")}};
+
+const Schema kDutySchema{"flash_drum heat_duty",
+                         "The heat added to the drum.",
+                         {number("initial_kW", "kW", -1e7, 1e7, "The duty at the start."),
+                          object("ramp", kRampSchema, false, "An optional ramp.")}};
+
+const Schema kGuessSchema{
+    "flash_drum initial_guess",
+    "The start of the initial steady-state solve (and of the local models' first fit).",
+    {number("T_C", "C", -273.15, 1000.0, "Temperature.", true),
+     number("P_bar", "bar", 0.0, 1000.0, "Pressure.", true),
+     number_or("vapour_fraction", "", 0.05, 0.0, 1.0, "Vapour fraction of the holdup; below 1.", true),
+     composition("liquid", true, "Liquid mole fractions by component id."),
+     composition("vapour", true, "Vapour mole fractions by component id.")}};
+
+const Schema kDrumSchema{
+    "unit type flash_drum",
+    "A drum of fixed volume with liquid and vapour holdup: its inlet enters, the heat duty is added, liquid leaves in proportion to the liquid holdup, vapour through a valve to the outlet pressure. "
+    "Outlets: `id.liquid` and `id.vapour`.",
+    {text("inlet", "The stream that enters: the name of an outlet of a unit listed before (see units)."),
+     number("volume_m3", "m3", 0.0, 1e5, "Volume.", true),
+     number("liquid_outflow_per_s", "1/s", 0.0, 10.0, "Liquid outflow over liquid holdup.", true),
+     number("vapour_valve_kmol_per_s_bar", "kmol/(s bar)", 0.0, 1e3, "Vapour valve coefficient.", true),
+     number("outlet_pressure_bar", "bar", 0.0, 1000.0, "Pressure behind the vapour valve.", true),
+     object("heat_duty", kDutySchema, true, "Heat duty."),
+     object("initial_guess", kGuessSchema, true, "Initial estimate.")}};
+
+}  // namespace
+
+UnitType flash_drum_unit_type() {
+  UnitType t;
+  t.name = "flash_drum";
+  t.schema = &kDrumSchema;
+  t.inlet_keys = {"inlet"};
+  t.outlet_ports = {"liquid", "vapour"};
+  t.parse = [](const Reader& r, const std::vector<std::string>& ids) -> UnitBuilder {
+    FlashDrumSpec s;
+    s.volume_m3 = r.number("volume_m3");
+    s.liquid_outflow_per_s = r.number("liquid_outflow_per_s");
+    s.vapour_valve_kmol_per_s_bar = r.number("vapour_valve_kmol_per_s_bar");
+    s.outlet_pressure_bar = r.number("outlet_pressure_bar");
+    const Reader duty = r.object("heat_duty");
+    s.duty_kW = duty.number("initial_kW");
+    if (duty.has("ramp")) {
+      const Reader ramp = duty.object("ramp");
+      DutyRamp d{ramp.number("start_s"), ramp.number("end_s"), ramp.number("final_kW")};
+      if (d.end_s <= d.start_s) throw CaseError(ramp.path("end_s"), "the ramp must end after it starts");
+      s.duty_ramp = d;
+    }
+    const Reader guess = r.object("initial_guess");
+    s.guess_T_C = guess.number("T_C");
+    s.guess_P_bar = guess.number("P_bar");
+    s.guess_vapour_fraction = guess.number("vapour_fraction");
+    if (s.guess_vapour_fraction >= 1.0) throw CaseError(guess.path("vapour_fraction"), "must be below 1");
+    s.guess_x = guess.composition("liquid", ids);
+    s.guess_y = guess.composition("vapour", ids);
+    return [s](const std::string& id, const Case& c, PropertyProvider& p) -> std::unique_ptr<UnitOperation> {
+      return std::make_unique<FlashDrum>(id, s, c.components, p);
+    };
+  };
+  return t;
 }
 
 }  // namespace lpsim

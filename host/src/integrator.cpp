@@ -5,48 +5,47 @@
 #include <cmath>
 #include <sstream>
 
+#include <Eigen/SparseLU>
+
 namespace lpsim {
 
 namespace {
 
-// Largest fraction of the Newton step that keeps fractions, holdups and pressure positive and
-// the temperature change within 20 K.
-double step_limit(const FlashDrum& d, const Vec& u, const Vec& du) {
-  double lambda = 1.0;
-  auto keep_positive = [&](std::size_t k, double floor) {
-    if (du[k] < 0.0 && u[k] + du[k] < floor) lambda = std::min(lambda, 0.8 * (u[k] - floor) / -du[k]);
-  };
-  for (std::size_t i = 0; i < d.n(); ++i) {
-    keep_positive(d.ix(i), 0.0);
-    keep_positive(d.iy(i), 0.0);
-  }
-  keep_positive(d.iP(), 0.0);
-  keep_positive(d.iML(), 0.0);
-  keep_positive(d.iMV(), 0.0);
-  if (std::fabs(du[d.iT()]) > 20.0) lambda = std::min(lambda, 20.0 / std::fabs(du[d.iT()]));
-  return std::max(lambda, 1e-6);
-}
-
-bool finite(const Vec& v) { return v.allFinite(); }
+constexpr std::size_t kLargestDenseSystem = 40;
 
 }  // namespace
 
-NewtonReport newton(FlashDrum& drum, Vec& u, const DrumInputs& in, const Accumulation& acc, double tolerance,
-                    int max_iterations, Holdup& held) {
+NewtonReport newton(Flowsheet& f, Vec& u, const Accumulation& acc, double tolerance, int max_iterations,
+                    Vec& holdups) {
   NewtonReport rep;
   Vec R, du;
-  Mat J;
-  Eigen::PartialPivLU<Mat> lu;
+  SparseMat J;
+  Eigen::SparseLU<SparseMat> lu;
+  // A tiny system is solved dense: there the sparse factorisation's set-up costs more than it saves.
+  const bool dense = f.size() <= kLargestDenseSystem;
+  Eigen::MatrixXd dense_J;
+  Eigen::PartialPivLU<Eigen::MatrixXd> dense_lu;
   for (;;) {
-    drum.evaluate(u, in, acc, R, J, held);
-    if (!finite(R)) return rep;
-    rep.residual = R.cwiseAbs().maxCoeff();
+    f.evaluate(u, acc, R, holdups);
+    if (R.size() == 0) break;  // a flowsheet of sources only has nothing to solve
+    if (!R.allFinite()) return rep;
+    Eigen::Index worst = 0;
+    rep.residual = R.cwiseAbs().maxCoeff(&worst);
+    rep.worst = static_cast<std::size_t>(worst);
     if (rep.residual < tolerance && rep.iterations > 0) break;
     if (rep.iterations >= max_iterations) return rep;
-    lu.compute(J);
-    du = lu.solve(-R);
-    if (!finite(du)) return rep;
-    u += step_limit(drum, u, du) * du;
+    if (dense) {
+      f.jacobian(dense_J);
+      dense_lu.compute(dense_J);
+      du = dense_lu.solve(-R);
+    } else {
+      f.jacobian(J);
+      lu.compute(J);
+      if (lu.info() != Eigen::Success) return rep;
+      du = lu.solve(-R);
+    }
+    if (!du.allFinite()) return rep;
+    u += f.step_limit(u, du) * du;
     ++rep.iterations;
   }
   rep.converged = true;
@@ -55,38 +54,35 @@ NewtonReport newton(FlashDrum& drum, Vec& u, const DrumInputs& in, const Accumul
 
 namespace {
 
-// The integrator's state between steps.
-struct History {
-  Holdup now, before;  // holdups at the last two accepted points
-  bool has_before = false;
-};
-
 class Simulation {
  public:
-  Simulation(const Case& c, PropertyMethod& props, const Clock& clock)
-      : case_(c), drum_(c, props), props_(props), clock_(clock) {}
+  Simulation(Flowsheet& f, const PropertyProvider& p, const IntegratorSettings& s, const Clock& clock)
+      : f_(f), provider_(p), s_(s), clock_(clock) {}
 
   RunResult run(const Progress& progress) {
     RunResult res;
-    res.mode = props_.name();
+    res.mode = provider_.name();
+    res.note = provider_.note();
+    res.columns = f_.columns();
     const auto t0 = std::chrono::steady_clock::now();
 
     clock_(0.0);
-    props_.start(drum_.guess_stage());
-    Vec u = drum_.initial_guess();
-    Holdup held;
+    f_.at_time(0.0);
+    f_.start();
+    Vec u = f_.initial_guess();
+    Vec held;
     int refreshes = 0;
     const int iters = solve_with_refresh(u, 0.0, Accumulation{}, held, refreshes, /*max_refreshes=*/50);
     res.newton_iterations += iters;
     res.refreshes += refreshes;
     record(res, u, 0.0, iters, refreshes);
-    if (progress) progress(res.samples.back(), case_.solver.end_s);
+    if (progress) progress(res, s_.end_s);
 
-    history_.now = held;
+    now_ = held;
     double t = 0.0;
-    const double dt = case_.solver.step_s;
-    while (t < case_.solver.end_s - 1e-9 * dt) {
-      const double h = std::min(dt, case_.solver.end_s - t);
+    const double dt = s_.step_s;
+    while (t < s_.end_s - 1e-9 * dt) {
+      const double h = std::min(dt, s_.end_s - t);
       int step_iters = 0, step_refreshes = 0;
       advance(u, t, h, 0, step_iters, step_refreshes, res);
       t += h;
@@ -94,36 +90,36 @@ class Simulation {
       res.newton_iterations += step_iters;
       res.refreshes += step_refreshes;
       record(res, u, t, step_iters, step_refreshes);
-      if (progress) progress(res.samples.back(), case_.solver.end_s);
+      if (progress) progress(res, s_.end_s);
     }
     res.wall_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    res.counters = props_.counters;
+    res.counters = provider_.counters;
     return res;
   }
 
  private:
-  // Solves the equations, then lets the property method refresh; a refresh beyond tolerance
-  // makes the same equations be solved again. Returns the Newton iterations used.
-  int solve_with_refresh(Vec& u, double t_end, const Accumulation& acc, Holdup& held, int& refreshes,
+  // Solves the equations, then lets the units refresh; a refresh beyond tolerance makes the
+  // same equations be solved again. Returns the Newton iterations used.
+  int solve_with_refresh(Vec& u, double t_end, const Accumulation& acc, Vec& held, int& refreshes,
                          int max_refreshes) {
     int iterations = 0;
     for (;;) {
-      const DrumInputs in = drum_.inputs_at(t_end);
-      props_.begin_solve();
+      f_.at_time(t_end);
+      f_.begin_solve();
       Vec trial = u;
-      const NewtonReport rep = newton(drum_, trial, in, acc, case_.solver.newton_tolerance,
-                                      case_.solver.max_newton_iterations, held);
+      const NewtonReport rep = newton(f_, trial, acc, s_.newton_tolerance, s_.max_newton_iterations, held);
       iterations += rep.iterations;
       if (!rep.converged) {
         std::ostringstream m;
-        m << props_.name() << " mode: Newton's method did not converge at t = " << t_end << " s after "
-          << rep.iterations << " iterations (largest scaled residual " << rep.residual << ")";
+        m << provider_.name() << " mode: Newton's method did not converge at t = " << t_end << " s after "
+          << rep.iterations << " iterations (largest scaled residual " << rep.residual << ", in the equation of "
+          << f_.unknown_name(rep.worst) << ")";
         throw SolveError(m.str());
       }
       u = trial;
       // A refresh beyond tolerance has already stored the new parameters; the step is solved
       // again with them unless it has been solved again too often.
-      if (!props_.refresh(drum_.stage(u))) return iterations;
+      if (!f_.after_converged(u)) return iterations;
       if (++refreshes > max_refreshes) return iterations;
     }
   }
@@ -136,59 +132,51 @@ class Simulation {
     acc.steady = false;
     acc.dt_s = h;
     // BDF2 with a constant step once two points are known; implicit Euler otherwise.
-    const bool bdf2 = case_.solver.integrator == "bdf2" && history_.has_before && std::fabs(h - last_h_) < 1e-12 * h;
+    const bool bdf2 = s_.bdf2 && has_before_ && std::fabs(h - last_h_) < 1e-12 * h;
     if (bdf2) {
       acc.alpha = 1.5;
-      acc.base.N = 2.0 * history_.now.N - 0.5 * history_.before.N;
-      acc.base.U = 2.0 * history_.now.U - 0.5 * history_.before.U;
+      acc.base = 2.0 * now_ - 0.5 * before_;
     } else {
       acc.alpha = 1.0;
-      acc.base = history_.now;
+      acc.base = now_;
     }
     Vec trial = u;
-    Holdup held;
+    Vec held;
     try {
-      iterations += solve_with_refresh(trial, t + h, acc, held, refreshes, case_.solver.max_refreshes_per_step);
+      iterations += solve_with_refresh(trial, t + h, acc, held, refreshes, s_.max_refreshes_per_step);
     } catch (const SolveError&) {
       if (depth >= 4) throw;
       ++res.step_retries;
-      history_.has_before = false;  // the halves restart the multistep history
+      has_before_ = false;  // the halves restart the multistep history
       advance(u, t, h / 2, depth + 1, iterations, refreshes, res);
       advance(u, t + h / 2, h / 2, depth + 1, iterations, refreshes, res);
       return;
     }
     u = trial;
-    history_.before = history_.now;
-    history_.now = held;
-    history_.has_before = true;
+    before_ = now_;
+    now_ = held;
+    has_before_ = true;
     last_h_ = h;
   }
 
   void record(RunResult& res, const Vec& u, double t, int iterations, int refreshes) {
-    Sample s;
-    s.t_s = t;
-    s.u = u;
-    s.vapour_fraction = drum_.vapour_fraction(u);
-    s.liquid_kmol_per_s = drum_.liquid_flow(u);
-    s.vapour_kmol_per_s = drum_.vapour_flow(u);
-    s.duty_kW = case_.duty_at_kW(t);
-    s.newton_iterations = iterations;
-    s.refreshes = refreshes;
-    res.samples.push_back(std::move(s));
+    res.samples.push_back({t, f_.values(u, t), iterations, refreshes});
   }
 
-  const Case& case_;
-  FlashDrum drum_;
-  PropertyMethod& props_;
+  Flowsheet& f_;
+  const PropertyProvider& provider_;
+  const IntegratorSettings& s_;
   Clock clock_;
-  History history_;
+  Vec now_, before_;  // holdups at the last two accepted points
+  bool has_before_ = false;
   double last_h_ = 0.0;
 };
 
 }  // namespace
 
-RunResult simulate(const Case& c, PropertyMethod& props, const Clock& clock, const Progress& progress) {
-  Simulation sim(c, props, clock ? clock : Clock([](double) {}));
+RunResult simulate(Flowsheet& f, const PropertyProvider& provider, const IntegratorSettings& s, const Clock& clock,
+                   const Progress& progress) {
+  Simulation sim(f, provider, s, clock ? clock : Clock([](double) {}));
   return sim.run(progress);
 }
 

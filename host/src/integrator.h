@@ -1,6 +1,6 @@
-// Implicit integration of the flash drum: each step is solved by Newton's method on the scaled
-// residuals (dense LU, Eigen); after a converged step the property method may refresh, and a
-// refresh beyond tolerance makes the step be solved again with the new properties.
+// Implicit integration of a flowsheet: each step is solved by Newton's method on the scaled
+// residuals with a sparse LU of the Jacobian (Eigen); after a converged step every unit may
+// refresh its properties, and a refresh beyond tolerance makes the step be solved again.
 #pragma once
 
 #include <functional>
@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "flash_drum.h"
+#include "flowsheet.h"
+#include "properties.h"
 
 namespace lpsim {
 
@@ -17,24 +18,32 @@ class SolveError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// What the integrator takes from the case's solver settings.
+struct IntegratorSettings {
+  bool bdf2 = true;  // else implicit Euler
+  double step_s = 5.0;
+  double end_s = 1800.0;
+  double newton_tolerance = 1e-9;  // on the scaled residuals
+  int max_newton_iterations = 25;
+  int max_refreshes_per_step = 6;  // re-solves of one step after a refresh beyond tolerance
+};
+
 struct NewtonReport {
   bool converged = false;
   int iterations = 0;
   double residual = 0.0;  // largest scaled residual at the end
+  std::size_t worst = 0;  // the unknown whose equation has it
 };
 
-// Newton's method on the drum's equations from u; u holds the last iterate.
-NewtonReport newton(FlashDrum& drum, Vec& u, const DrumInputs& in, const Accumulation& acc, double tolerance,
-                    int max_iterations, Holdup& held);
+// Newton's method on the flowsheet's equations from u; u holds the last iterate, holdups the
+// holdups there.
+NewtonReport newton(Flowsheet& f, Vec& u, const Accumulation& acc, double tolerance, int max_iterations,
+                    Vec& holdups);
 
-// One point of a trajectory.
+// One point of a trajectory: the values of the flowsheet's columns.
 struct Sample {
   double t_s = 0.0;
-  Vec u;
-  double vapour_fraction = 0.0;
-  double liquid_kmol_per_s = 0.0;
-  double vapour_kmol_per_s = 0.0;
-  double duty_kW = 0.0;
+  std::vector<double> values;
   int newton_iterations = 0;
   int refreshes = 0;
 };
@@ -42,6 +51,7 @@ struct Sample {
 struct RunResult {
   std::string mode;
   std::string note;  // how the run formed its Jacobian, for the summary
+  std::vector<Column> columns;
   std::vector<Sample> samples;  // the initial steady state, then one per step
   long steps = 0;
   long newton_iterations = 0;
@@ -51,10 +61,12 @@ struct RunResult {
   double wall_s = 0.0;
 };
 
-using Progress = std::function<void(const Sample&, double end_s)>;
+using Progress = std::function<void(const RunResult&, double end_s)>;  // after each new sample
 using Clock = std::function<void(double t_s)>;  // tells the options handler the simulation time
 
-// The initial steady state, then the time steps to the case's end time.
-RunResult simulate(const Case& c, PropertyMethod& props, const Clock& clock, const Progress& progress);
+// The initial steady state, then the time steps to the end time. The provider's counters and
+// note go into the result.
+RunResult simulate(Flowsheet& f, const PropertyProvider& provider, const IntegratorSettings& s, const Clock& clock,
+                   const Progress& progress);
 
 }  // namespace lpsim

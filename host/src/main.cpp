@@ -5,12 +5,15 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 
-#include "local_properties.h"
+#include "case_file.h"
 #include "report.h"
 #include "session.h"
 #include "thermoplatform/platform.h"
@@ -25,13 +28,21 @@ class ProgressLine {
  public:
   explicit ProgressLine(bool enabled) : enabled_(enabled), tty_(isatty(2) != 0) {}
 
-  void show(const char* mode, const Sample& s, double end_s) {
+  void show(const char* mode, const RunResult& r, double end_s) {
     if (!enabled_) return;
+    const Sample& s = r.samples.back();
+    // The first temperature, pressure and phase fraction of the flowsheet.
+    auto first = [&](Kind k) {
+      for (std::size_t j = 0; j < r.columns.size(); ++j)
+        if (r.columns[j].kind == k) return s.values[j];
+      return 0.0;
+    };
     const int tenth = static_cast<int>(10.0 * s.t_s / end_s);
     if (!tty_ && tenth == last_tenth_) return;
     last_tenth_ = tenth;
     std::fprintf(stderr, "%s%-9s t = %6.0f / %.0f s   T = %7.2f C   P = %7.3f bar   vapour %5.2f %%   Newton %2d   refreshes %d%s",
-                 tty_ ? "\r" : "", mode, s.t_s, end_s, s.u[0], s.u[1], 100.0 * s.vapour_fraction,
+                 tty_ ? "\r" : "", mode, s.t_s, end_s, first(Kind::temperature), first(Kind::pressure),
+                 100.0 * first(Kind::phase_fraction),
                  s.newton_iterations, s.refreshes, tty_ ? "\033[K" : "\n");
     shown_ = tty_;
   }
@@ -51,10 +62,45 @@ class ProgressLine {
   int last_tenth_ = -1;
 };
 
+// What is wrong with the interpreter named by --python, in plain words; empty when it can run.
+std::string check_python(const std::string& python, bool no_plot) {
+  if (no_plot) return {};
+  auto runnable = [](const std::string& path) { return access(path.c_str(), X_OK) == 0 && !std::filesystem::is_directory(path); };
+  if (python.find('/') != std::string::npos) {
+    if (runnable(python)) return {};
+  } else if (const char* path = std::getenv("PATH")) {
+    std::string dirs = path;
+    for (std::size_t start = 0; start <= dirs.size();) {
+      const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+      if (runnable((end > start ? dirs.substr(start, end - start) : std::string(".")) + "/" + python)) return {};
+      start = end + 1;
+    }
+  }
+  return "--python " + python + ": there is no such program to run (name a Python interpreter with matplotlib, "
+         "or pass --no-plot)";
+}
+
+// Creates the output directory and makes sure a file can be written in it; the problem in plain
+// words, or empty.
+std::string check_output_directory(const std::string& out_dir) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::create_directories(out_dir, ec);
+  if (ec || !fs::is_directory(out_dir))
+    return "--out " + out_dir + ": cannot create the output directory (" + (ec ? ec.message() : "not a directory") + ")";
+  const fs::path probe = fs::path(out_dir) / ".lpsim-write-check";
+  FILE* f = std::fopen(probe.c_str(), "w");
+  if (!f) return "--out " + out_dir + ": cannot write files in the output directory (" + std::strerror(errno) + ")";
+  std::fclose(f);
+  fs::remove(probe, ec);
+  return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"lpsim: a dynamic flash drum solved with local properties and with rigorous properties, compared"};
+  CLI::App app{"lpsim: a dynamic flowsheet (by default a flash drum) solved with local properties and with rigorous "
+               "properties, compared"};
   std::string case_path = std::string(LPSIM_EXAMPLES_DIR) + "/flash_drum.json";
   std::string module_path;
   std::string out_dir = "lpsim-out";
@@ -62,8 +108,8 @@ int main(int argc, char** argv) {
   std::string python = "/usr/bin/python3";
   int repeat = 1;
   int print_level = 0;
-  std::string rigorous_jacobian = "differences";
-  bool quiet = false, no_plot = false;
+  std::string rigorous_jacobian = "exact";
+  bool quiet = false, no_plot = false, reference = false;
   app.add_option("case", case_path, "Case file (JSON)")->capture_default_str();
   app.add_option("--module", module_path, "Path of liblocalprops.so (default: beside this build)");
   app.add_option("--out", out_dir, "Directory for the CSV files, the summary and the plot")->capture_default_str();
@@ -75,14 +121,32 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(0, 5))->capture_default_str();
   app.add_option("--python", python, "Python interpreter with matplotlib for the plot")->capture_default_str();
   app.add_option("--rigorous-jacobian", rigorous_jacobian,
-                 "Rigorous mode: pressure and composition differences at every Newton iteration, or once per "
-                 "solve (reuse)")
-      ->check(CLI::IsMember({"differences", "reuse"}))
+                 "Rigorous mode: the platform's exact composition derivatives of the phase properties at every "
+                 "Newton iteration, or once per solve (reuse); \"differences\" is the former name of exact")
+      ->check(CLI::IsMember({"exact", "reuse", "differences"}))
       ->capture_default_str();
   app.add_flag("--quiet", quiet, "No progress line and no informational module messages");
   app.add_flag("--no-plot", no_plot, "Write the CSV files only");
-  CLI11_PARSE(app, argc, argv);
+  app.add_flag("--case-reference", reference, "Print the case-file reference (host/CASES.md) and exit");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    // Help exits 0; every usage error exits 1 (CLI11's own codes are not the program's).
+    return app.exit(e) == 0 ? 0 : 1;
+  }
+  if (reference) {
+    std::cout << case_reference();
+    return 0;
+  }
   if (module_path.empty()) module_path = default_module_path();
+  if (const std::string problem = check_python(python, no_plot); !problem.empty()) {
+    std::cerr << "lpsim: error: " << problem << "\n";
+    return 1;
+  }
+  if (const std::string problem = check_output_directory(out_dir); !problem.empty()) {
+    std::cerr << "lpsim: error: " << problem << "\n";
+    return 1;
+  }
 
   try {
     const Case c = load_case(case_path, platform_knows_component);
@@ -107,7 +171,7 @@ int main(int argc, char** argv) {
         if (failed[m]) continue;
         const char* label = modes[m] == Mode::local ? "local" : "rigorous";
         try {
-          last[m] = session.run(modes[m], [&](const Sample& s, double end_s) { progress_line.show(label, s, end_s); });
+          last[m] = session.run(modes[m], [&](const RunResult& r, double end_s) { progress_line.show(label, r, end_s); });
           progress_line.done();
           (modes[m] == Mode::local ? timings.local_s : timings.rigorous_s).push_back(last[m].wall_s);
         } catch (const std::exception& e) {
@@ -123,18 +187,17 @@ int main(int argc, char** argv) {
       if (!failed[m]) results.push_back(std::move(last[m]));
     if (results.empty()) return 1;
 
-    std::filesystem::create_directories(out_dir);
     // Files of an earlier run that this one does not write again would be plotted as its own.
     for (const char* stale : {"local.csv", "rigorous.csv", "deviation.csv", "summary.txt", "trajectories.png"})
       std::filesystem::remove(std::filesystem::path(out_dir) / stale);
     std::vector<const RunResult*> runs;
     for (const auto& r : results) runs.push_back(&r);
-    for (const auto& r : results) write_trajectory_csv(out_dir + "/" + r.mode + ".csv", c, r);
+    for (const auto& r : results) write_trajectory_csv(out_dir + "/" + r.mode + ".csv", r);
     Deviation dev;
     const bool both = results.size() == 2;
     if (both) {
-      dev = compare(c, results[0], results[1]);
-      write_deviation_csv(out_dir + "/deviation.csv", c, results[0], results[1]);
+      dev = compare(results[0], results[1]);
+      write_deviation_csv(out_dir + "/deviation.csv", results[0], results[1]);
     }
     const std::string table = summary_table(c, runs, both ? &dev : nullptr, timings);
     std::cout << table;

@@ -4,57 +4,64 @@
 
 namespace lpsim {
 
-std::size_t PackedCall::real() {
-  in_offsets_.push_back(static_cast<int64_t>(in_.size()) + 1);
-  in_.push_back(0.0);
-  return in_.size() - 1;
-}
-
-std::size_t PackedCall::integer(int64_t value) {
-  const std::size_t slot = real();
-  set_integer(slot, value);
-  return slot;
-}
-
-std::size_t PackedCall::vector(std::size_t n) {
+std::size_t PackedCall::add_slots(std::size_t words, std::size_t columns) {
   const std::size_t first = in_.size();
   in_offsets_.push_back(static_cast<int64_t>(first) + 1);
+  in_.resize(first + std::max<std::size_t>(words, 1), 0.0);
+  columns_ += columns;
+  return first;
+}
+
+RealIn PackedCall::real(double value) {
+  const std::size_t column = columns_;
+  const std::size_t slot = add_slots(1, 1);
+  in_[slot] = value;
+  return {slot, column};
+}
+
+FixedIn PackedCall::integer(int64_t value) {
+  const FixedIn a{add_slots(1, 1)};
+  set_integer(a, value);
+  return a;
+}
+
+VectorIn PackedCall::vector(std::size_t n) {
+  const std::size_t column = columns_;
   in_sizes_.push_back(static_cast<int64_t>(n));
-  in_.resize(first + std::max<std::size_t>(n, 1), 0.0);
-  return first;
+  return {add_slots(n, n), column, n};
 }
 
-std::size_t PackedCall::text(std::string_view s, std::size_t width) {
-  const std::size_t first = in_.size();
-  in_offsets_.push_back(static_cast<int64_t>(first) + 1);
-  in_.resize(first + (width + 7) / 8, 0.0);
-  set_text(first, s, width);
-  return first;
+FixedIn PackedCall::text(std::string_view s, std::size_t width) {
+  const FixedIn a{add_slots((width + 7) / 8, 1)};
+  set_text(a, s, width);
+  return a;
 }
 
-void PackedCall::set_text(std::size_t slot, std::string_view s, std::size_t width) {
-  auto* bytes = reinterpret_cast<char*>(&in_[slot]);
+void PackedCall::set_text(FixedIn a, std::string_view s, std::size_t width) {
+  auto* bytes = reinterpret_cast<char*>(&in_[a.slot]);
   std::memset(bytes, ' ', width);
   std::memcpy(bytes, s.data(), std::min(s.size(), width));
 }
 
-std::size_t PackedCall::out_scalar() {
+RealOut PackedCall::out_scalar() {
   out_offsets_.push_back(static_cast<int64_t>(out_.size()) + 1);
   out_.push_back(0.0);
-  return out_.size() - 1;
+  return {out_.size() - 1, rows_++};
 }
 
-std::size_t PackedCall::out_vector(std::size_t n) {
+VectorOut PackedCall::out_vector(std::size_t n) {
   const std::size_t first = out_.size();
   out_offsets_.push_back(static_cast<int64_t>(first) + 1);
   out_sizes_.push_back(static_cast<int64_t>(n));
   out_.resize(first + std::max<std::size_t>(n, 1), 0.0);
-  return first;
+  const VectorOut o{first, rows_, n};
+  rows_ += n;
+  return o;
 }
 
-void PackedCall::derivatives(std::size_t rows, std::size_t columns) {
-  ld_ = static_cast<int64_t>(std::max<std::size_t>(rows, 1));
-  derivs_.assign(static_cast<std::size_t>(ld_) * std::max<std::size_t>(columns, 1), 0.0);
+void PackedCall::derivatives() {
+  ld_ = static_cast<int64_t>(std::max<std::size_t>(rows_, 1));
+  derivs_.assign(static_cast<std::size_t>(ld_) * std::max<std::size_t>(columns_, 1), 0.0);
 }
 
 void PackedCall::call(LM55IF_Procedure* entry, int64_t& status, int64_t host_record, double* state,

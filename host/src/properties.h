@@ -1,6 +1,13 @@
-// What the flash-drum equations need from a property method, with derivatives. Implemented by
-// the module's local models, by the rigorous platform, and by simple models in the tests.
+// What unit operations need from a property method, with derivatives. A property provider hands
+// out one StageProperties instance per stage and phase set; each instance owns what its stage's
+// properties need between calls (local models: a data set, the procedure's state vector and the
+// packed-call bindings). Implemented by the module's local models, by the rigorous platform, and
+// by simple models in the tests.
 #pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <string>
 
 #include <Eigen/Dense>
 
@@ -8,6 +15,11 @@ namespace lpsim {
 
 using Vec = Eigen::VectorXd;
 using Mat = Eigen::MatrixXd;
+
+class PropertyError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 // A scalar property with its derivatives (dz: by the composition entries).
 struct Scalar {
@@ -32,7 +44,7 @@ struct SummationRow {
   Vec dx, dy;
 };
 
-// The drum state the property methods are refreshed at (host units: degrees C, bar).
+// The state of a stage that its properties are fitted at (host units: degrees C, bar).
 struct StageState {
   double T_C = 0.0;
   double P_bar = 0.0;
@@ -40,7 +52,12 @@ struct StageState {
   double liquid_fraction = 0.0;  // moles of liquid over all moles held
 };
 
-// Counters shown in the summary.
+// The phases a stage may hold. Providers offer the sets they can; asking for another is a
+// PropertyError naming it.
+enum class PhaseSet { vapour_liquid, vapour_liquid_free_water, vapour_two_liquids };
+const char* phase_set_name(PhaseSet s);
+
+// Counters shown in the summary, kept by the provider for all its instances.
 struct PropertyCounters {
   long evaluations = 0;        // calls of property procedures during the equations
   long platform_calls = 0;     // rigorous platform evaluations
@@ -48,15 +65,15 @@ struct PropertyCounters {
   long parameter_calls = 0;    // parameter-procedure calls
 };
 
-class PropertyMethod {
+// The properties of one stage with a vapour and a liquid.
+class StageProperties {
  public:
-  virtual ~PropertyMethod() = default;
-  virtual const char* name() const = 0;
+  virtual ~StageProperties() = default;
 
-  // Before the first equation evaluation (local models: the precall).
+  // Before the first equation evaluation (local models: the precall and first call).
   virtual void start(const StageState& s) = 0;
-  // After a converged step: true when the properties moved beyond tolerance and the step must
-  // be solved again with the refreshed ones.
+  // After a converged solve: true when the properties moved beyond tolerance and the equations
+  // must be solved again with the refreshed ones.
   virtual bool refresh(const StageState& s) = 0;
   // Before each Newton solve.
   virtual void begin_solve() {}
@@ -64,14 +81,25 @@ class PropertyMethod {
   virtual void equilibrium(double T, double P, const Vec& x, const Vec& y, EquilibriumRows& out) = 0;
   // Second summation row; by default sum(y) - 1.
   virtual void vapour_summation(double T, double P, const Vec& x, const Vec& y, SummationRow& out);
-  virtual void liquid_enthalpy(double T, double P, const Vec& x, Scalar& out) = 0;   // GJ/kmol
-  // The feed's enthalpy as a liquid (no derivatives needed).
-  virtual double feed_enthalpy(double T, double P, const Vec& z);
-  virtual void vapour_enthalpy(double T, double P, const Vec& y, Scalar& out) = 0;   // GJ/kmol
+  virtual void liquid_enthalpy(double T, double P, const Vec& x, Scalar& out) = 0;      // GJ/kmol
+  virtual void vapour_enthalpy(double T, double P, const Vec& y, Scalar& out) = 0;      // GJ/kmol
   virtual void liquid_molar_volume(double T, double P, const Vec& x, Scalar& out) = 0;  // m3/kmol
   virtual void vapour_molar_volume(double T, double P, const Vec& y, Scalar& out) = 0;  // m3/kmol
+};
+
+class PropertyProvider {
+ public:
+  virtual ~PropertyProvider() = default;
+  virtual const char* name() const = 0;
+  // A new instance for one stage; label names it in messages ("drum", "feed").
+  virtual std::unique_ptr<StageProperties> stage(PhaseSet phases, const std::string& label) = 0;
+  // A note for the summary on how the provider formed its derivatives; empty for none.
+  virtual std::string note() const { return {}; }
 
   PropertyCounters counters;
 };
+
+// The PropertyError for a phase set a provider does not offer.
+[[noreturn]] void throw_unsupported(const PropertyProvider& p, PhaseSet s, const std::string& label);
 
 }  // namespace lpsim

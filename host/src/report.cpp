@@ -15,32 +15,23 @@
 
 namespace lpsim {
 
-namespace {
-
-// Columns of one sample: T, P, vapour fraction, holdups, flows, duty, x..., y...
-std::size_t ix(std::size_t i) { return 2 + i; }
-
-}  // namespace
-
-Deviation compare(const Case& c, const RunResult& local, const RunResult& rigorous) {
+Deviation compare(const RunResult& local, const RunResult& rigorous) {
   Deviation d;
-  const std::size_t n = c.n(), count = std::min(local.samples.size(), rigorous.samples.size());
-  auto raise = [](double diff, double& max, double& at, double t) {
-    if (diff > max || std::isnan(diff)) {
-      max = std::isnan(diff) ? INFINITY : diff;
-      at = t;
+  const std::size_t count = std::min(local.samples.size(), rigorous.samples.size());
+  const std::size_t columns = std::min(local.columns.size(), rigorous.columns.size());
+  for (std::size_t j = 0; j < columns; ++j) {
+    LargestDifference* kind = nullptr;
+    switch (local.columns[j].kind) {
+      case Kind::temperature: kind = &d.T_C; break;
+      case Kind::pressure: kind = &d.P_bar; break;
+      case Kind::phase_fraction: kind = &d.vapour_fraction; break;
+      case Kind::mole_fraction: kind = &d.mole_fraction; break;
+      default: continue;
     }
-  };
-  for (std::size_t k = 0; k < count; ++k) {
-    const Sample& a = local.samples[k];
-    const Sample& b = rigorous.samples[k];
-    raise(std::fabs(a.u[0] - b.u[0]), d.T_C, d.t_T, a.t_s);
-    raise(std::fabs(a.u[1] - b.u[1]), d.P_bar, d.t_P, a.t_s);
-    raise(std::fabs(a.vapour_fraction - b.vapour_fraction), d.vapour_fraction, d.t_vf, a.t_s);
-    for (std::size_t i = 0; i < 2 * n; ++i) {
-      const double before = d.mole_fraction;
-      raise(std::fabs(a.u[ix(i)] - b.u[ix(i)]), d.mole_fraction, d.t_z, a.t_s);
-      if (d.mole_fraction != before) d.z_where = (i < n ? "x " : "y ") + c.components[i % n];
+    for (std::size_t k = 0; k < count; ++k) {
+      const double diff = std::fabs(local.samples[k].values[j] - rigorous.samples[k].values[j]);
+      // Not a number counts as the largest difference.
+      if (diff > kind->value || std::isnan(diff)) *kind = {std::isnan(diff) ? INFINITY : diff, local.samples[k].t_s, local.columns[j].name};
     }
   }
   return d;
@@ -56,7 +47,9 @@ double median(std::vector<double> v) {
 std::string summary_table(const Case& c, const std::vector<const RunResult*>& runs, const Deviation* dev,
                           const Timings& timings) {
   std::ostringstream o;
-  o << "\nlpsim: " << c.name << "\n  " << c.n() << " components, " << c.property_method << ", "
+  o << "\nlpsim: " << c.name << "\n  units:";
+  for (const CaseUnit& u : c.units) o << " " << u.id << " (" << u.type << ")";
+  o << "\n  " << c.n() << " components, " << c.property_method << ", "
     << (c.solver.integrator == "bdf2" ? "BDF2" : "implicit Euler") << " with Newton, step " << c.solver.step_s
     << " s to " << c.solver.end_s << " s\n\n";
   const int w = 16;
@@ -100,61 +93,58 @@ std::string summary_table(const Case& c, const std::vector<const RunResult*>& ru
   for (const RunResult* r : runs)
     if (!r->note.empty()) o << "  " << r->note << "\n";
   o << "  (rigorous platform calls: in local mode the pFlash2_par fits, each evaluating the platform's phase\n"
-       "   monitors a few times; in rigorous mode the SPYKXD calls and the monitor calls, whose pressure and\n"
-       "   composition derivatives the host forms by forward differences)\n";
+       "   monitors a few times; in rigorous mode the SPYKXD calls and the platform's phase-property calls,\n"
+       "   which give exact derivatives)\n";
   if (dev) {
     const Agreement& a = c.agreement;
     o << "\nlargest deviation, local - rigorous        deviation   accepted   at t [s]\n";
-    auto line = [&](const char* label, double v, double accepted, double t, const std::string& where) {
+    auto line = [&](const char* label, const LargestDifference& d, double accepted) {
       o << std::left << std::setw(38) << label << std::right << std::scientific << std::setprecision(2)
-        << std::setw(12) << v << std::setw(11) << accepted << std::fixed << std::setprecision(0) << std::setw(11) << t
-        << (v <= accepted ? "   ok" : "   EXCEEDED") << (where.empty() ? "" : "   (" + where + ")") << "\n";
+        << std::setw(12) << d.value << std::setw(11) << accepted << std::fixed << std::setprecision(0) << std::setw(11)
+        << d.t_s << (d.value <= accepted ? "   ok" : "   EXCEEDED") << (d.where.empty() ? "" : "   (" + d.where + ")")
+        << "\n";
     };
-    line("temperature [C]", dev->T_C, a.T_C, dev->t_T, "");
-    line("pressure [bar]", dev->P_bar, a.P_bar, dev->t_P, "");
-    line("vapour fraction of the holdup [-]", dev->vapour_fraction, a.vapour_fraction, dev->t_vf, "");
-    line("mole fraction, x and y [-]", dev->mole_fraction, a.mole_fraction, dev->t_z, dev->z_where);
+    line("temperature [C]", dev->T_C, a.T_C);
+    line("pressure [bar]", dev->P_bar, a.P_bar);
+    line("vapour fraction of a holdup [-]", dev->vapour_fraction, a.vapour_fraction);
+    line("mole fraction, x and y [-]", dev->mole_fraction, a.mole_fraction);
     o << (dev->within(a) ? "\nThe two modes agree within the case's tolerances.\n"
                          : "\nThe two modes do NOT agree within the case's tolerances.\n");
   }
   return o.str();
 }
 
-void write_trajectory_csv(const std::string& path, const Case& c, const RunResult& r) {
+void write_trajectory_csv(const std::string& path, const RunResult& r) {
   std::ofstream f(path);
   if (!f) throw std::runtime_error("cannot write " + path);
-  const std::size_t n = c.n();
-  f << "t_s,T_C,P_bar,vapour_fraction,liquid_holdup_kmol,vapour_holdup_kmol,liquid_kmol_per_h,vapour_kmol_per_h,"
-       "duty_kW";
-  for (const auto& id : c.components) f << ",x_" << id;
-  for (const auto& id : c.components) f << ",y_" << id;
+  f << "t_s";
+  for (const Column& c : r.columns) f << ',' << c.name;
   f << ",newton_iterations,refreshes\n";
   f << std::setprecision(10);
   for (const Sample& s : r.samples) {
-    f << s.t_s << ',' << s.u[0] << ',' << s.u[1] << ',' << s.vapour_fraction << ',' << s.u[2 + 2 * n] << ','
-      << s.u[3 + 2 * n] << ',' << s.liquid_kmol_per_s * 3600.0 << ',' << s.vapour_kmol_per_s * 3600.0 << ','
-      << s.duty_kW;
-    for (std::size_t i = 0; i < 2 * n; ++i) f << ',' << s.u[2 + i];
+    f << s.t_s;
+    for (double v : s.values) f << ',' << v;
     f << ',' << s.newton_iterations << ',' << s.refreshes << '\n';
   }
+  if (!f) throw std::runtime_error("cannot write " + path);
 }
 
-void write_deviation_csv(const std::string& path, const Case& c, const RunResult& local, const RunResult& rigorous) {
+void write_deviation_csv(const std::string& path, const RunResult& local, const RunResult& rigorous) {
   std::ofstream f(path);
   if (!f) throw std::runtime_error("cannot write " + path);
-  const std::size_t n = c.n();
-  f << "t_s,dT_C,dP_bar,dvapour_fraction";
-  for (const auto& id : c.components) f << ",dx_" << id;
-  for (const auto& id : c.components) f << ",dy_" << id;
+  // The unknowns and reported quantities that both modes have, local - rigorous, under the
+  // names of the trajectory files.
+  const std::size_t columns = std::min(local.columns.size(), rigorous.columns.size());
+  f << "t_s";
+  for (std::size_t j = 0; j < columns; ++j) f << ',' << local.columns[j].name;
   f << '\n' << std::setprecision(6);
   const std::size_t count = std::min(local.samples.size(), rigorous.samples.size());
   for (std::size_t k = 0; k < count; ++k) {
-    const Sample& a = local.samples[k];
-    const Sample& b = rigorous.samples[k];
-    f << a.t_s << ',' << a.u[0] - b.u[0] << ',' << a.u[1] - b.u[1] << ',' << a.vapour_fraction - b.vapour_fraction;
-    for (std::size_t i = 0; i < 2 * n; ++i) f << ',' << a.u[2 + i] - b.u[2 + i];
+    f << local.samples[k].t_s;
+    for (std::size_t j = 0; j < columns; ++j) f << ',' << local.samples[k].values[j] - rigorous.samples[k].values[j];
     f << '\n';
   }
+  if (!f) throw std::runtime_error("cannot write " + path);
 }
 
 namespace {

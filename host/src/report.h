@@ -10,17 +10,24 @@
 
 namespace lpsim {
 
-// Largest absolute difference local - rigorous over the common time points.
+// The largest absolute difference local - rigorous of one kind of quantity over all columns of
+// that kind and the common time points: when and where.
+struct LargestDifference {
+  double value = 0.0;
+  double t_s = 0.0;
+  std::string where;  // the column, e.g. "drum.y_METHANE"
+};
+
+// The kinds the case's agreement limits: temperature, pressure, phase fraction, mole fraction.
 struct Deviation {
-  double T_C = 0.0, P_bar = 0.0, vapour_fraction = 0.0, mole_fraction = 0.0;
-  double t_T = 0.0, t_P = 0.0, t_vf = 0.0, t_z = 0.0;  // where each occurs
-  std::string z_where;                                  // e.g. "y METHANE"
+  LargestDifference T_C, P_bar, vapour_fraction, mole_fraction;
   bool within(const Agreement& a) const {
-    return T_C <= a.T_C && P_bar <= a.P_bar && vapour_fraction <= a.vapour_fraction && mole_fraction <= a.mole_fraction;
+    return T_C.value <= a.T_C && P_bar.value <= a.P_bar && vapour_fraction.value <= a.vapour_fraction &&
+           mole_fraction.value <= a.mole_fraction;
   }
 };
 
-Deviation compare(const Case& c, const RunResult& local, const RunResult& rigorous);
+Deviation compare(const RunResult& local, const RunResult& rigorous);
 
 // Timings of repeated runs (seconds, one entry per repetition).
 struct Timings {
@@ -32,8 +39,8 @@ std::string summary_table(const Case& c, const std::vector<const RunResult*>& ru
                           const Timings& timings);
 
 // <out>/<mode>.csv with one row per sample; <out>/deviation.csv when both modes ran.
-void write_trajectory_csv(const std::string& path, const Case& c, const RunResult& r);
-void write_deviation_csv(const std::string& path, const Case& c, const RunResult& local, const RunResult& rigorous);
+void write_trajectory_csv(const std::string& path, const RunResult& r);
+void write_deviation_csv(const std::string& path, const RunResult& local, const RunResult& rigorous);
 
 // Runs the plot script; returns a note for the terminal (what was written, or why not).
 std::string make_plot(const std::string& python, const std::string& script, const std::string& out_dir);

@@ -56,17 +56,19 @@ Session::~Session() {
   tp_set_print_sink(nullptr, nullptr);
 }
 
+std::unique_ptr<PropertyProvider> Session::provider(Mode mode) const {
+  if (mode == Mode::local)
+    return std::make_unique<LocalProvider>(*module_, call_record_, case_.components, case_.solver.k_relaxation, &sink_);
+  return std::make_unique<RigorousProvider>(*module_, call_record_, case_.n(), &sink_, reuse_rigorous_derivatives_);
+}
+
 RunResult Session::run(Mode mode, const Progress& progress) {
   const Clock clock = [this](double t) { options_.set_time(t); };
-  if (mode == Mode::local) {
-    LocalProperties props(*module_, call_record_, case_.components, case_.solver.k_relaxation, &sink_);
-    return simulate(case_, props, clock, progress);
-  }
-  RigorousProperties props(*module_, call_record_, case_.n(), &sink_, reuse_rigorous_derivatives_);
-  RunResult r = simulate(case_, props, clock, progress);
-  r.note = reuse_rigorous_derivatives_ ? "rigorous Jacobian: pressure and composition differences once per Newton solve"
-                                       : "rigorous Jacobian: pressure and composition differences at every iteration";
-  return r;
+  // The provider outlives the flowsheet, whose units hold its stage instances.
+  const std::unique_ptr<PropertyProvider> props = provider(mode);
+  Flowsheet flowsheet;
+  build_flowsheet(case_, *props, flowsheet);
+  return simulate(flowsheet, *props, case_.solver.integrator_settings(), clock, progress);
 }
 
 }  // namespace lpsim

@@ -10,6 +10,7 @@
 #include "host_services.h"
 #include "integrator.h"
 #include "module_loader.h"
+#include "properties.h"
 
 namespace lpsim {
 
@@ -27,6 +28,8 @@ class Session {
   Session& operator=(const Session&) = delete;
 
   RunResult run(Mode mode, const Progress& progress);
+  // A property provider of the mode for this session's context.
+  std::unique_ptr<PropertyProvider> provider(Mode mode) const;
   // Rigorous mode: form the pressure and composition differences once per Newton solve.
   void set_reuse_rigorous_derivatives(bool reuse) { reuse_rigorous_derivatives_ = reuse; }
 

@@ -7,40 +7,55 @@
 namespace lpsim {
 namespace {
 
-using test::SimpleProperties;
+using test::SimpleProvider;
 
-Vec holdup_of(const Sample& s, std::size_t n) {
-  const Vec x = s.u.segment(2, static_cast<Eigen::Index>(n)), y = s.u.segment(2 + static_cast<Eigen::Index>(n), static_cast<Eigen::Index>(n));
-  return s.u[static_cast<Eigen::Index>(2 + 2 * n)] * x + s.u[static_cast<Eigen::Index>(3 + 2 * n)] * y;
+RunResult run(const Case& c, PropertyProvider& p) {
+  const auto f = test::flowsheet_of(c, p);
+  return simulate(*f, p, c.solver.integrator_settings(), nullptr, nullptr);
+}
+
+// The column of a named quantity.
+std::size_t col(const RunResult& r, const std::string& name) {
+  for (std::size_t k = 0; k < r.columns.size(); ++k)
+    if (r.columns[k].name == name) return k;
+  ADD_FAILURE() << "no column " << name;
+  return 0;
 }
 
 TEST(Integrator, ImplicitEulerConservesEveryComponentStepByStep) {
   const Case c = test::simple_case();
-  SimpleProperties props;
-  const RunResult r = simulate(c, props, nullptr, nullptr);
+  SimpleProvider props;
+  const RunResult r = run(c, props);
   ASSERT_EQ(r.steps, 60);
   ASSERT_EQ(r.samples.size(), 61u);
+  const std::size_t ML = col(r, "drum.liquid_holdup_kmol"), MV = col(r, "drum.vapour_holdup_kmol");
+  const std::size_t L = col(r, "drum.liquid_kmol_per_h"), V = col(r, "drum.vapour_kmol_per_h");
+  const char* ids[] = {"A", "B", "C"};
+  const double z0[] = {0.3, 0.3, 0.4}, z1[] = {0.25, 0.35, 0.4};
   for (std::size_t k = 1; k < r.samples.size(); ++k) {
-    const Sample& now = r.samples[k];
-    const Vec dN = holdup_of(now, 3) - holdup_of(r.samples[k - 1], 3);
-    const auto& z = c.feed_composition(now.t_s);
+    const auto& now = r.samples[k].values;
+    const auto& before = r.samples[k - 1].values;
     for (std::size_t i = 0; i < 3; ++i) {
-      const double net = c.feed_kmol_per_h / 3600.0 * z[i] - now.liquid_kmol_per_s * now.u[2 + i] -
-                         now.vapour_kmol_per_s * now.u[5 + i];
-      ASSERT_NEAR(dN[static_cast<Eigen::Index>(i)], c.solver.step_s * net, 1e-10) << "t = " << now.t_s << ", component " << i;
+      const std::size_t x = col(r, std::string("drum.x_") + ids[i]), y = col(r, std::string("drum.y_") + ids[i]);
+      const double dN = now[ML] * now[x] + now[MV] * now[y] - before[ML] * before[x] - before[MV] * before[y];
+      const double z = r.samples[k].t_s >= 50.0 ? z1[i] : z0[i];
+      const double net = (100.0 * z - now[L] * now[x] - now[V] * now[y]) / 3600.0;
+      ASSERT_NEAR(dN, c.solver.step_s * net, 1e-10) << "t = " << r.samples[k].t_s << ", component " << i;
     }
   }
   // The composition step and the duty ramp move the drum.
-  EXPECT_GT(std::fabs(r.samples.back().u[0] - r.samples.front().u[0]), 1.0);
+  const std::size_t T = col(r, "drum.T_C");
+  EXPECT_GT(std::fabs(r.samples.back().values[T] - r.samples.front().values[T]), 1.0);
 }
 
 // Temperature at the end of the run for a given integrator and step.
 double end_temperature(const std::string& integrator, double step_s) {
-  const Case c = test::simple_case({{"solver", {{"integrator", integrator}, {"step_s", step_s}, {"end_s", 200.0}}},
-                                    {"heat_duty", {{"ramp", {{"start_s", 0.0}, {"end_s", 400.0}}}}},
-                                    {"feed", {{"composition_step", nullptr}}}});
-  SimpleProperties props;
-  return simulate(c, props, nullptr, nullptr).samples.back().u[0];
+  const Case c = test::simple_case({{"solver", {{"integrator", integrator}, {"step_s", step_s}, {"end_s", 200.0}}}},
+                                   {{"composition_step", nullptr}},
+                                   {{"heat_duty", {{"ramp", {{"start_s", 0.0}, {"end_s", 400.0}}}}}});
+  SimpleProvider props;
+  const RunResult r = run(c, props);
+  return r.samples.back().values[col(r, "drum.T_C")];
 }
 
 TEST(Integrator, BDF2IsSecondOrderAndEulerFirstOrder) {
@@ -56,33 +71,35 @@ TEST(Integrator, BDF2IsSecondOrderAndEulerFirstOrder) {
 
 TEST(Integrator, RefreshBeyondToleranceSolvesTheStepAgain) {
   const Case c = test::simple_case({{"solver", {{"max_refreshes_per_step", 20}}}});
-  SimpleProperties exact;
-  test::FrozenKProperties frozen(0.01);
-  const RunResult a = simulate(c, exact, nullptr, nullptr);
-  const RunResult b = simulate(c, frozen, nullptr, nullptr);
+  SimpleProvider exact;
+  SimpleProvider frozen("drum", 0.01);
+  const RunResult a = run(c, exact);
+  const RunResult b = run(c, frozen);
   EXPECT_GT(b.refreshes, 0);
   EXPECT_EQ(b.refreshes, b.counters.refreshes);
   // One refresh per step at least, plus one per re-solve.
   EXPECT_EQ(b.counters.parameter_calls, b.steps + 1 + b.refreshes);
   long counted = 0;
   double worst = 0.0;
+  const std::size_t T = col(a, "drum.T_C");
   for (std::size_t k = 0; k < a.samples.size(); ++k) {
     counted += b.samples[k].refreshes;
-    worst = std::max(worst, std::fabs(a.samples[k].u[0] - b.samples[k].u[0]));
+    worst = std::max(worst, std::fabs(a.samples[k].values[T] - b.samples[k].values[T]));
   }
   EXPECT_EQ(counted, b.refreshes);
   // Frozen K-values refreshed whenever T moved 0.01 K stay close to the exact ones.
   EXPECT_LT(worst, 0.05);
 }
 
-TEST(Integrator, NewtonFailureIsRetriedInHalvesThenReportedWithTheTime) {
+TEST(Integrator, NewtonFailureIsRetriedInHalvesThenReportedWithTheTimeAndTheEquation) {
   const Case c = test::simple_case({{"solver", {{"max_newton_iterations", 1}}}});
-  SimpleProperties props;
+  SimpleProvider props;
   try {
-    simulate(c, props, nullptr, nullptr);
+    run(c, props);
     FAIL() << "expected a SolveError";
   } catch (const SolveError& e) {
     EXPECT_NE(std::string(e.what()).find("did not converge at t = 0"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("in the equation of drum."), std::string::npos) << e.what();
   }
 }
 

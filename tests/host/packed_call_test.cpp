@@ -43,15 +43,15 @@ void fake_entry(double* in, const int64_t* in_sizes, double* out, const int64_t*
 
 TEST(PackedCall, LaysOutOneBasedOffsetsSizesIntegersTextsAndTheDerivativeArray) {
   PackedCall c;
-  const std::size_t T = c.real();
-  const std::size_t z = c.vector(3);
+  const RealIn T = c.real();
+  const VectorIn z = c.vector(3);
   c.integer(2);
   c.text("METHANE");
-  const std::size_t K = c.out_vector(3);
-  const std::size_t H = c.out_scalar();
-  c.derivatives(3, 6);
-  c.in(T) = 25.0;
-  for (std::size_t i = 0; i < 3; ++i) c.in(z + i) = 0.1 * static_cast<double>(i);
+  const VectorOut K = c.out_vector(3);
+  const RealOut H = c.out_scalar();
+  c.derivatives();  // rows: K(3), H; columns: T, z(3), the integer, the text
+  c.set(T, 25.0);
+  for (std::size_t i = 0; i < 3; ++i) c.set(z, i, 0.1 * static_cast<double>(i));
   double state[2] = {};
   int64_t status = 1;
   c.call(&fake_entry, status, 1234, state, 4);
@@ -63,15 +63,21 @@ TEST(PackedCall, LaysOutOneBasedOffsetsSizesIntegersTextsAndTheDerivativeArray) 
   EXPECT_EQ(seen.status, 1);
   EXPECT_EQ(seen.record, 1234);
   EXPECT_EQ(seen.state, state);
-  EXPECT_EQ(seen.ld, 3);
+  EXPECT_EQ(seen.ld, 4);
   EXPECT_EQ(seen.phase, 4);
   EXPECT_DOUBLE_EQ(seen.first_real, 25.0);
   EXPECT_EQ(seen.integer, 2);  // a 64-bit integer in its slot, not the double 2.0
   EXPECT_EQ(seen.text, "METHANE" + std::string(33, ' '));
   EXPECT_EQ(status, 4);
-  EXPECT_DOUBLE_EQ(c.out(K + 2), 12.0);
-  EXPECT_DOUBLE_EQ(c.out(H), 99.0);
-  EXPECT_DOUBLE_EQ(c.deriv(1, 2), 7.5);
+  EXPECT_DOUBLE_EQ(c.get(K, 2), 12.0);
+  EXPECT_DOUBLE_EQ(c.get(H), 99.0);
+  // Row 2 is K's second entry, column 3 z's second entry: the handles find them.
+  EXPECT_DOUBLE_EQ(c.d(K, 1, z, 1), 7.5);
+  EXPECT_DOUBLE_EQ(c.d(H, T), 0.0);
+  EXPECT_EQ(z.column, 1u);
+  EXPECT_DOUBLE_EQ(c.get(T), 25.0);
+  EXPECT_DOUBLE_EQ(c.get(z, 2), 0.2);
+  EXPECT_EQ(H.row, 3u);
 }
 
 }  // namespace

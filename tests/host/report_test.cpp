@@ -9,42 +9,52 @@
 namespace lpsim {
 namespace {
 
-RunResult run_with(const std::vector<Vec>& states, const char* mode) {
+// Columns of one drum with components A, B: T, P, x_A, x_B, y_A, y_B, a holdup, the vapour
+// fraction and a flow (which no agreement limits).
+std::vector<Column> drum_columns() {
+  return {{"d.T_C", Kind::temperature, "d"},       {"d.P_bar", Kind::pressure, "d"},
+          {"d.x_A", Kind::mole_fraction, "d"},     {"d.x_B", Kind::mole_fraction, "d"},
+          {"d.y_A", Kind::mole_fraction, "d"},     {"d.y_B", Kind::mole_fraction, "d"},
+          {"d.liquid_holdup_kmol", Kind::amount, "d"}, {"d.vapour_fraction", Kind::phase_fraction, "d"},
+          {"d.liquid_kmol_per_h", Kind::flow, "d"}};
+}
+
+RunResult run_with(const std::vector<std::vector<double>>& states, const char* mode) {
   RunResult r;
   r.mode = mode;
+  r.columns = drum_columns();
   double t = 0.0;
-  for (const Vec& u : states) {
-    Sample s;
-    s.t_s = t;
-    s.u = u;
-    s.vapour_fraction = u[9] / (u[8] + u[9]);
-    r.samples.push_back(s);
+  for (const auto& v : states) {
+    r.samples.push_back({t, v, 0, 0});
     t += 5.0;
   }
   r.steps = static_cast<long>(states.size()) - 1;
   return r;
 }
 
-TEST(Report, DeviationTakesTheLargestOfEachQuantityAndSaysWhere) {
+const std::vector<double> kState = {40, 10, 0.3, 0.7, 0.6, 0.4, 20, 0.1, 30};
+
+TEST(Report, DeviationTakesTheLargestOfEachKindAndSaysWhenAndWhere) {
   const Case c = test::simple_case();
-  Vec a(10), b(10);
-  a << 40, 10, 0.2, 0.3, 0.5, 0.6, 0.3, 0.1, 20, 1;
-  b = a;
-  const RunResult rigorous = run_with({b, b, b}, "rigorous");
-  Vec a1 = a, a2 = a;
+  const RunResult rigorous = run_with({kState, kState, kState}, "rigorous");
+  std::vector<double> a1 = kState, a2 = kState;
   a1[0] += 0.3;    // T
   a2[0] -= 0.1;
   a2[1] += 0.02;   // P
-  a2[6] += 0.004;  // y of B
+  a2[5] += 0.004;  // y of B
   a1[3] -= 0.001;  // x of B
-  const RunResult local = run_with({a, a1, a2}, "local");
-  const Deviation d = compare(c, local, rigorous);
-  EXPECT_NEAR(d.T_C, 0.3, 1e-12);
-  EXPECT_DOUBLE_EQ(d.t_T, 5.0);
-  EXPECT_NEAR(d.P_bar, 0.02, 1e-12);
-  EXPECT_NEAR(d.mole_fraction, 0.004, 1e-12);
-  EXPECT_EQ(d.z_where, "y B");
-  EXPECT_DOUBLE_EQ(d.t_z, 10.0);
+  a2[7] += 0.002;  // vapour fraction
+  a1[8] += 50.0;   // a flow: not compared
+  const RunResult local = run_with({kState, a1, a2}, "local");
+  const Deviation d = compare(local, rigorous);
+  EXPECT_NEAR(d.T_C.value, 0.3, 1e-12);
+  EXPECT_DOUBLE_EQ(d.T_C.t_s, 5.0);
+  EXPECT_EQ(d.T_C.where, "d.T_C");
+  EXPECT_NEAR(d.P_bar.value, 0.02, 1e-12);
+  EXPECT_NEAR(d.vapour_fraction.value, 0.002, 1e-12);
+  EXPECT_NEAR(d.mole_fraction.value, 0.004, 1e-12);
+  EXPECT_EQ(d.mole_fraction.where, "d.y_B");
+  EXPECT_DOUBLE_EQ(d.mole_fraction.t_s, 10.0);
   EXPECT_TRUE(d.within(c.agreement));
   Agreement tight = c.agreement;
   tight.mole_fraction = 0.003;
@@ -53,39 +63,44 @@ TEST(Report, DeviationTakesTheLargestOfEachQuantityAndSaysWhere) {
   const std::string table = summary_table(c, {&local, &rigorous}, &d, Timings{{0.5, 0.4, 0.6}, {2.0, 2.4, 1.2}});
   EXPECT_NE(table.find("median of runs"), std::string::npos) << table;
   EXPECT_NE(table.find("4.00x"), std::string::npos) << table;  // median of 4, 6, 2
-  EXPECT_NE(table.find("(y B)"), std::string::npos) << table;
+  EXPECT_NE(table.find("(d.y_B)"), std::string::npos) << table;
+  EXPECT_NE(table.find("units: feed (feed) drum (flash_drum)"), std::string::npos) << table;
 }
 
 TEST(Report, NotANumberCountsAsTheLargestDeviation) {
   const Case c = test::simple_case();
-  Vec a(10);
-  a << 40, 10, 0.2, 0.3, 0.5, 0.6, 0.3, 0.1, 20, 1;
-  Vec bad = a;
+  std::vector<double> bad = kState;
   bad[0] = std::nan("");
-  const Deviation d = compare(c, run_with({a, bad}, "local"), run_with({a, a}, "rigorous"));
-  EXPECT_TRUE(std::isinf(d.T_C));
+  const Deviation d = compare(run_with({kState, bad}, "local"), run_with({kState, kState}, "rigorous"));
+  EXPECT_TRUE(std::isinf(d.T_C.value));
   EXPECT_FALSE(d.within(c.agreement));
 }
 
-TEST(Report, TrajectoryCsvHasOneColumnPerQuantityAndARowPerSample) {
-  const Case c = test::simple_case();
-  Vec a(10);
-  a << 40, 10, 0.2, 0.3, 0.5, 0.6, 0.3, 0.1, 20, 1;
+TEST(Report, CsvFilesHaveOneColumnPerNamedQuantityAndARowPerSample) {
+  const RunResult r = run_with({kState, kState}, "local");
   const std::string path = ::testing::TempDir() + "lpsim_report_test.csv";
-  write_trajectory_csv(path, c, run_with({a, a}, "local"));
-  std::ifstream in(path);
-  std::string header, row;
-  std::getline(in, header);
-  EXPECT_EQ(header,
-            "t_s,T_C,P_bar,vapour_fraction,liquid_holdup_kmol,vapour_holdup_kmol,liquid_kmol_per_h,"
-            "vapour_kmol_per_h,duty_kW,x_A,x_B,x_C,y_A,y_B,y_C,newton_iterations,refreshes");
-  int rows = 0;
-  while (std::getline(in, row)) {
-    ++rows;
-    EXPECT_EQ(std::count(row.begin(), row.end(), ','), std::count(header.begin(), header.end(), ','));
+  for (bool deviation : {false, true}) {
+    SCOPED_TRACE(deviation ? "deviation" : "trajectory");
+    if (deviation)
+      write_deviation_csv(path, r, r);
+    else
+      write_trajectory_csv(path, r);
+    std::ifstream in(path);
+    std::string header, row;
+    std::getline(in, header);
+    EXPECT_EQ(header, deviation ? "t_s,d.T_C,d.P_bar,d.x_A,d.x_B,d.y_A,d.y_B,d.liquid_holdup_kmol,d.vapour_fraction,"
+                                  "d.liquid_kmol_per_h"
+                                : "t_s,d.T_C,d.P_bar,d.x_A,d.x_B,d.y_A,d.y_B,d.liquid_holdup_kmol,d.vapour_fraction,"
+                                  "d.liquid_kmol_per_h,newton_iterations,refreshes");
+    int rows = 0;
+    while (std::getline(in, row)) {
+      ++rows;
+      EXPECT_EQ(std::count(row.begin(), row.end(), ','), std::count(header.begin(), header.end(), ','));
+    }
+    EXPECT_EQ(rows, 2);
   }
-  EXPECT_EQ(rows, 2);
   std::remove(path.c_str());
+  EXPECT_THROW(write_trajectory_csv("/nonexistent/dir/local.csv", r), std::runtime_error);
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
-// Test property methods for the host's model: Clausius-Clapeyron K-values, linear enthalpies,
+// Test property providers for the host's units: Clausius-Clapeyron K-values, linear enthalpies,
 // ideal-gas vapour; and a "local" variant that freezes its K-values at the last refresh point,
 // so the refresh and re-solve machinery runs without the module.
 #pragma once
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -15,10 +16,10 @@ namespace lpsim::test {
 
 constexpr double kR_bar_m3 = 0.0831446;  // bar m3 / (kmol K)
 
-class SimpleProperties : public PropertyMethod {
+class SimpleStage : public StageProperties {
  public:
   // ln Psat_i [bar] = A_i - B_i / T_K
-  SimpleProperties() : A(3), B(3), lambda(3) {
+  explicit SimpleStage(PropertyCounters& counters) : A(3), B(3), lambda(3), counters_(counters) {
     const double Tref = 313.15, psat[] = {50.0, 10.0, 2.0}, b[] = {1500.0, 2500.0, 3500.0};
     for (int i = 0; i < 3; ++i) {
       B[i] = b[i];
@@ -26,7 +27,6 @@ class SimpleProperties : public PropertyMethod {
       lambda[i] = 8.314e-6 * B[i];  // GJ/kmol
     }
   }
-  const char* name() const override { return "simple"; }
   void start(const StageState&) override {}
   bool refresh(const StageState&) override { return false; }
 
@@ -50,7 +50,7 @@ class SimpleProperties : public PropertyMethod {
       o.dT[i] = -dKdT(i, T, P) * x[i];
       o.dP[i] = k / P * x[i];
     }
-    ++counters.evaluations;
+    ++counters_.evaluations;
   }
   void liquid_enthalpy(double T, double, const Vec& x, Scalar& o) override {
     // Component heat capacities 1.2, 1.5, 1.8e-4 GJ/(kmol K) from 25 C.
@@ -98,6 +98,9 @@ class SimpleProperties : public PropertyMethod {
 
   Vec A, B, lambda;
 
+ protected:
+  PropertyCounters& counters_;
+
  private:
   static double cpL(int i) { return 1.2e-4 + 0.3e-4 * i; }
   static double vi(int i, double T) { return 0.08 + 0.02 * i + 1e-4 * (T - 40.0); }
@@ -106,20 +109,19 @@ class SimpleProperties : public PropertyMethod {
 // K-values of a local model fitted at the last refresh state: ln K linear in T with the slope
 // there, K proportional to 1/P. A refresh is "beyond tolerance" when the temperature moved more
 // than tol_K since.
-class FrozenKProperties final : public SimpleProperties {
+class FrozenKStage final : public SimpleStage {
  public:
-  explicit FrozenKProperties(double tol_K) : tol_K_(tol_K) {}
-  const char* name() const override { return "frozen"; }
+  FrozenKStage(PropertyCounters& counters, double tol_K) : SimpleStage(counters), tol_K_(tol_K) {}
   void start(const StageState& s) override { freeze(s); }
   bool refresh(const StageState& s) override {
-    ++counters.parameter_calls;
+    ++counters_.parameter_calls;
     const bool moved = std::fabs(s.T_C - T0_) > tol_K_;
     freeze(s);
-    if (moved) ++counters.refreshes;
+    if (moved) ++counters_.refreshes;
     return moved;
   }
   double K(int i, double T, double P) const override {
-    return SimpleProperties::K(i, T0_, P0_) * std::exp(slope(i) * (T - T0_)) * P0_ / P;
+    return SimpleStage::K(i, T0_, P0_) * std::exp(slope(i) * (T - T0_)) * P0_ / P;
   }
   double dKdT(int i, double T, double P) const override { return K(i, T, P) * slope(i); }
 
@@ -132,28 +134,66 @@ class FrozenKProperties final : public SimpleProperties {
   double tol_K_, T0_ = 0.0, P0_ = 1.0;
 };
 
-// A three-component case for these methods; overrides are merged into the JSON first.
+// Hands out SimpleStage instances, or FrozenKStage ones for the stages that the frozen list
+// names (a refresh tolerance in K each).
+class SimpleProvider final : public PropertyProvider {
+ public:
+  SimpleProvider() = default;
+  SimpleProvider(std::string frozen_stage, double tol_K) : frozen_(std::move(frozen_stage)), tol_K_(tol_K) {}
+  const char* name() const override { return frozen_.empty() ? "simple" : "frozen"; }
+  std::unique_ptr<StageProperties> stage(PhaseSet phases, const std::string& label) override {
+    if (phases != PhaseSet::vapour_liquid) throw_unsupported(*this, phases, label);
+    if (label == frozen_) return std::make_unique<FrozenKStage>(counters, tol_K_);
+    return std::make_unique<SimpleStage>(counters);
+  }
+
+ private:
+  std::string frozen_;
+  double tol_K_ = 0.0;
+};
+
+// A three-component case for these methods; overrides are merged into the JSON first (units[0]
+// is the feed, units[1] the drum).
 inline nlohmann::json simple_case_json() {
   return nlohmann::json::parse(R"({
     "name": "test drum",
     "components": ["A", "B", "C"],
-    "drum": {"volume_m3": 5.0, "liquid_outflow_per_s": 0.001, "vapour_valve_kmol_per_s_bar": 0.002,
-             "outlet_pressure_bar": 5.0},
-    "feed": {"flow_kmol_per_h": 100.0, "T_C": 40.0, "P_bar": 20.0,
-             "composition": {"A": 0.3, "B": 0.3, "C": 0.4},
-             "composition_step": {"time_s": 50.0, "composition": {"A": 0.25, "B": 0.35, "C": 0.4}}},
-    "heat_duty": {"initial_kW": 150.0, "ramp": {"start_s": 100.0, "end_s": 200.0, "final_kW": 250.0}},
-    "initial_guess": {"T_C": 40.0, "P_bar": 10.0, "vapour_fraction": 0.05,
-                      "liquid": {"A": 0.1, "B": 0.3, "C": 0.6}, "vapour": {"A": 0.6, "B": 0.3, "C": 0.1}},
+    "units": [
+      {"type": "feed", "id": "feed", "flow_kmol_per_h": 100.0, "T_C": 40.0, "P_bar": 20.0,
+       "composition": {"A": 0.3, "B": 0.3, "C": 0.4},
+       "composition_step": {"time_s": 50.0, "composition": {"A": 0.25, "B": 0.35, "C": 0.4}}},
+      {"type": "flash_drum", "id": "drum", "inlet": "feed",
+       "volume_m3": 5.0, "liquid_outflow_per_s": 0.001, "vapour_valve_kmol_per_s_bar": 0.002, "outlet_pressure_bar": 5.0,
+       "heat_duty": {"initial_kW": 150.0, "ramp": {"start_s": 100.0, "end_s": 200.0, "final_kW": 250.0}},
+       "initial_guess": {"T_C": 40.0, "P_bar": 10.0, "vapour_fraction": 0.05,
+                         "liquid": {"A": 0.1, "B": 0.3, "C": 0.6}, "vapour": {"A": 0.6, "B": 0.3, "C": 0.1}}}
+    ],
     "solver": {"integrator": "implicit-euler", "step_s": 5.0, "end_s": 300.0},
     "agreement": {"T_C": 0.5, "P_bar": 0.05, "vapour_fraction": 0.01, "mole_fraction": 0.01}
   })");
 }
 
-inline Case simple_case(const nlohmann::json& patch = nlohmann::json::object()) {
+// The case with a patch merged into the top level, then into the feed and into the drum.
+inline nlohmann::json patched(const nlohmann::json& top, const nlohmann::json& feed = nlohmann::json::object(),
+                              const nlohmann::json& drum = nlohmann::json::object()) {
   nlohmann::json j = simple_case_json();
-  j.merge_patch(patch);
-  return parse_case(j, "test", nullptr);
+  j.merge_patch(top);
+  j["units"][0].merge_patch(feed);
+  j["units"][1].merge_patch(drum);
+  return j;
+}
+
+inline Case simple_case(const nlohmann::json& top = nlohmann::json::object(),
+                        const nlohmann::json& feed = nlohmann::json::object(),
+                        const nlohmann::json& drum = nlohmann::json::object()) {
+  return parse_case(patched(top, feed, drum), "test", nullptr);
+}
+
+// The case's flowsheet with the provider's properties.
+inline std::unique_ptr<Flowsheet> flowsheet_of(const Case& c, PropertyProvider& p) {
+  auto f = std::make_unique<Flowsheet>();
+  build_flowsheet(c, p, *f);
+  return f;
 }
 
 }  // namespace lpsim::test

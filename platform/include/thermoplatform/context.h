@@ -57,6 +57,36 @@ int64_t tp_context_close(int64_t call_record);
 /* Component count of an open context; 0 for an unknown record. */
 int64_t tp_context_component_count(int64_t call_record);
 
+/* Phases of tp_phase_properties. */
+#define TP_PHASE_LIQUID 1
+#define TP_PHASE_VAPOUR 2
+
+/* One phase's molar properties in host units, with their derivatives by temperature [per K]
+ * and by pressure [per bar] at constant composition. */
+typedef struct TpPhaseProperties {
+  double enthalpy, enthalpy_dT, enthalpy_dP; /* GJ/kmol */
+  double entropy, entropy_dT, entropy_dP;    /* kJ/(kmol K) */
+  double volume, volume_dT, volume_dP;       /* m3/kmol */
+} TpPhaseProperties;
+
+/*
+ * Properties of one phase of an open context by its property method, the same values as the
+ * platform's phase monitors give, with exact derivatives. T in degrees Celsius, P in bar; z holds
+ * n amounts or mole fractions in host order (n = the context's component count), not negative,
+ * with a positive sum: the phase is at z / sum(z), and the composition derivatives are by the
+ * entries of z as given. composition_derivatives: NULL, or 3 n words that receive the
+ * derivatives by z_1 .. z_n of the enthalpy (words 0 .. n-1), the entropy (n .. 2n-1) and the
+ * volume (2n .. 3n-1).
+ * Returns TP_OK, or TP_REFUSED with *properties and composition_derivatives left as they were
+ * and a NUL-terminated message saying why (an unknown record, a phase other than the two above,
+ * a count that is not the context's, a state or composition that is not finite or not
+ * physical, a temperature outside the models' range) written into message (if message_size > 0;
+ * truncated to fit). Reads the shared store only: never grows or moves it.
+ */
+int64_t tp_phase_properties(int64_t call_record, int64_t phase, double T_C, double P_bar, const double* z,
+                            int64_t n, TpPhaseProperties* properties, double* composition_derivatives,
+                            char* message, size_t message_size);
+
 /*
  * Print sink for every platform message and diagnostic print: called once per line, with the
  * line's text (no line break, NUL-terminated) and its length. NULL restores standard output.

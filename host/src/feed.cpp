@@ -1,0 +1,75 @@
+#include "feed.h"
+
+namespace lpsim {
+
+const std::vector<double>& FeedSpec::composition(double t_s) const {
+  if (step && t_s >= step->time_s) return step->z;
+  return z;
+}
+
+Feed::Feed(std::string id, FeedSpec spec, PropertyProvider& provider)
+    : UnitOperation(std::move(id)), spec_(std::move(spec)), props_(provider.stage(PhaseSet::vapour_liquid, this->id())) {}
+
+void Feed::at_time(double t_s) {
+  const std::vector<double>& z = spec_.composition(t_s);
+  Stream& out = outlet(0);
+  out.flow.value = spec_.flow_kmol_per_h / 3600.0;
+  if (fitted_ == &z) return;
+  // The feed is a liquid: its stage's first fit finds the incipient vapour itself.
+  const Vec zv = Eigen::Map<const Vec>(z.data(), static_cast<Eigen::Index>(z.size()));
+  const StageState s{spec_.T_C, spec_.P_bar, zv, zv, 1.0};
+  if (!started_)
+    props_->start(s);
+  else
+    props_->refresh(s);
+  started_ = true;
+  Scalar h;
+  props_->liquid_enthalpy(spec_.T_C, spec_.P_bar, zv, h);
+  out.h.value = h.value;
+  out.z.resize(z.size());
+  for (std::size_t i = 0; i < z.size(); ++i) out.z[i].value = z[i];
+  fitted_ = &z;
+}
+
+namespace {
+
+const Schema kStepSchema{"feed composition_step",
+                         "A step in the feed's composition.",
+                         {number("time_s", "s", 0.0, kUnbounded, "When the new composition enters."),
+                          composition("composition", true, "The composition from then on, by component id.")}};
+
+const Schema kFeedSchema{
+    "unit type feed",
+    "A source stream of given flow, temperature, pressure and composition, entering as a liquid. Outlet: the unit's "
+    "id (port `outlet`). No inlet.",
+    {number("flow_kmol_per_h", "kmol/h", 0.0, 1e7, "Molar flow.", true),
+     number("T_C", "C", -273.15, 1000.0, "Temperature.", true),
+     number("P_bar", "bar", 0.0, 1000.0, "Pressure.", true),
+     composition("composition", true, "Mole fractions by component id; absent components are 0."),
+     object("composition_step", kStepSchema, false, "An optional step in composition.")}};
+
+}  // namespace
+
+UnitType feed_unit_type() {
+  UnitType t;
+  t.name = "feed";
+  t.schema = &kFeedSchema;
+  t.outlet_ports = {"outlet"};
+  t.parse = [](const Reader& r, const std::vector<std::string>& ids) -> UnitBuilder {
+    FeedSpec s;
+    s.flow_kmol_per_h = r.number("flow_kmol_per_h");
+    s.T_C = r.number("T_C");
+    s.P_bar = r.number("P_bar");
+    s.z = r.composition("composition", ids);
+    if (r.has("composition_step")) {
+      const Reader step = r.object("composition_step");
+      s.step = CompositionStep{step.number("time_s"), step.composition("composition", ids)};
+    }
+    return [s](const std::string& id, const Case&, PropertyProvider& p) -> std::unique_ptr<UnitOperation> {
+      return std::make_unique<Feed>(id, s, p);
+    };
+  };
+  return t;
+}
+
+}  // namespace lpsim

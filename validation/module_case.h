@@ -10,6 +10,7 @@
 
 #include "case_file.h"
 #include "local_properties.h"
+#include "properties.h"
 #include "platform_calls.h"
 #include "rigorous_properties.h"
 #include "session.h"
@@ -42,12 +43,14 @@ class ModuleCase {
 
  private:
   // Enthalpies and densities of both phases at the fit's compositions.
-  void phase_values(lpsim::PropertyMethod& method, double T_C, double P_bar, PhaseProperties& p);
+  void phase_values(lpsim::StageProperties& stage, double T_C, double P_bar, PhaseProperties& p);
 
   lpsim::Case case_;
   std::unique_ptr<lpsim::Session> session_;
-  std::unique_ptr<lpsim::LocalProperties> local_;
-  std::unique_ptr<lpsim::RigorousProperties> rigorous_;
+  std::unique_ptr<lpsim::LocalProvider> local_provider_;
+  std::unique_ptr<lpsim::StageProperties> local_;
+  std::unique_ptr<lpsim::RigorousProvider> rigorous_provider_;
+  std::unique_ptr<lpsim::StageProperties> rigorous_;
   lpsim::Vec x_, y_;
 };
 

@@ -26,14 +26,16 @@ install(FILES ${PROJECT_SOURCE_DIR}/include/localprops/host_abi.h DESTINATION ${
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/platform/include/thermoplatform DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
         FILES_MATCHING PATTERN "*.h")
 
-# The example host and its cases. Installed lpsim finds the platform through a RUNPATH relative to
-# its own folder; the module it loads is named with --module.
+# The example host, its cases and its plot script. Installed lpsim finds the platform through a
+# RUNPATH relative to its own folder, and the module, the cases and the script by the same paths
+# relative to it (host/CMakeLists.txt builds them in).
 if(TARGET lpsim)
   file(RELATIVE_PATH bin_to_lib /${CMAKE_INSTALL_BINDIR} /${CMAKE_INSTALL_LIBDIR})
   set_target_properties(lpsim PROPERTIES INSTALL_RPATH "$ORIGIN/${bin_to_lib}")
   install(TARGETS lpsim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/host/examples/ DESTINATION ${LOCALPROPS_EXAMPLES_DIR}/lpsim
           FILES_MATCHING PATTERN "*.json")
+  install(FILES ${PROJECT_SOURCE_DIR}/host/plot.py DESTINATION ${CMAKE_INSTALL_DATADIR}/localprops/lpsim)
 endif()
 
 # The minimal C host, with the project file that builds it against an installed tree.

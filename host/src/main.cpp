@@ -14,6 +14,7 @@
 #include <iostream>
 
 #include "case_file.h"
+#include "install_paths.h"
 #include "report.h"
 #include "session.h"
 #include "thermoplatform/platform.h"
@@ -101,7 +102,7 @@ std::string check_output_directory(const std::string& out_dir) {
 int main(int argc, char** argv) {
   CLI::App app{"lpsim: a dynamic flowsheet (by default a flash drum) solved with local properties and with rigorous "
                "properties, compared"};
-  std::string case_path = std::string(LPSIM_EXAMPLES_DIR) + "/flash_drum.json";
+  std::string case_path = default_examples_dir() + "/flash_drum.json";
   std::string module_path;
   std::string out_dir = "lpsim-out";
   std::string mode_name = "both";
@@ -111,7 +112,7 @@ int main(int argc, char** argv) {
   std::string rigorous_jacobian = "exact";
   bool quiet = false, no_plot = false, reference = false;
   app.add_option("case", case_path, "Case file (JSON)")->capture_default_str();
-  app.add_option("--module", module_path, "Path of liblocalprops.so (default: beside this build)");
+  app.add_option("--module", module_path, "Path of liblocalprops.so (default: the installed module beside this program, else this build's)");
   app.add_option("--out", out_dir, "Directory for the CSV files, the summary and the plot")->capture_default_str();
   app.add_option("--mode", mode_name, "Which modes to run")->check(CLI::IsMember({"both", "local", "rigorous"}))
       ->capture_default_str();
@@ -151,6 +152,7 @@ int main(int argc, char** argv) {
   try {
     const Case c = load_case(case_path, platform_knows_component);
     Session session(c, module_path, quiet);
+    std::cout << "case:    " << case_path << "\nmodule:  " << module_path << "\n";
     TK_PRINT_LEVEL = print_level;
     session.set_reuse_rigorous_derivatives(rigorous_jacobian == "reuse");
 
@@ -209,7 +211,7 @@ int main(int argc, char** argv) {
     for (const auto& r : results) std::cout << out_dir << "/" << r.mode << ".csv  ";
     if (both) std::cout << out_dir << "/deviation.csv  ";
     std::cout << out_dir << "/summary.txt\n";
-    if (!no_plot) std::cout << "plot:    " << make_plot(python, LPSIM_PLOT_SCRIPT, out_dir) << "\n";
+    if (!no_plot) std::cout << "plot:    " << make_plot(python, default_plot_script(), out_dir) << "\n";
     for (const auto& f : failures) std::cout << "\nERROR: " << f << "\n";
     if (!failures.empty()) return 1;
     return both && !dev.within(c.agreement) ? 2 : 0;

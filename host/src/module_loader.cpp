@@ -65,14 +65,4 @@ void Module::handshake(const DLLInitializationData& record) const {
   }
 }
 
-std::string default_module_path() {
-  std::error_code ec;
-  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    const auto beside = exe.parent_path().parent_path() / "liblocalprops.so";
-    if (std::filesystem::exists(beside, ec)) return beside.string();
-  }
-  return LPSIM_DEFAULT_MODULE;
-}
-
 }  // namespace lpsim

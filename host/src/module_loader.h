@@ -54,8 +54,4 @@ class Module {
   std::vector<std::string> missing_;
 };
 
-// Where the module is when no --module is given: beside the program's build tree, else the path
-// of this build.
-std::string default_module_path();
-
 }  // namespace lpsim

@@ -63,6 +63,16 @@ consumer() {
   # The installed module finds the platform beside it.
   ldd "$lib/liblocalprops.so.0" | grep -q "libthermoplatform.so.0 => $lib/" || fail "the module does not find the platform"
 
+  # The installed example host finds the installed module and plot script by itself.
+  if [[ ${WITH_LPSIM:-0} == 1 ]]; then
+    local lpsim_output
+    lpsim_output=$(cd "$work" && "$prefix/bin/lpsim" --mode local --quiet --no-plot --out "$work/lpsim-out" \
+                     "$prefix/share/localprops/examples/lpsim/flash_drum_short.json" 2>&1) \
+      || fail "the installed lpsim failed: $lpsim_output"
+    grep -q "module: *$lib/liblocalprops.so.0" <<<"$lpsim_output" || fail "the installed lpsim did not load the installed module: $lpsim_output"
+    [[ -e $prefix/share/localprops/lpsim/plot.py ]] || fail "not installed: share/localprops/lpsim/plot.py"
+  fi
+
   # find_package, on the project file and source that the package installs.
   cmake -S "$prefix/share/localprops/examples" -B "$work/find_package" -G Ninja -DCMAKE_C_COMPILER="$CC" \
         -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_C_FLAGS="$SANITIZE_FLAGS" -DCMAKE_EXE_LINKER_FLAGS="$SANITIZE_FLAGS ${SANITIZE_LIBRARIES:-}" \

@@ -71,7 +71,17 @@ const Schema kCaseSchema{
      object("solver", kSolverSchema, false, "Solver settings."),
      object("agreement", kAgreementSchema, false, "Accepted deviations between the modes.")}};
 
-std::vector<std::string> read_components(const Reader& top, const ComponentCheck& known) {
+// The message for an id the platform does not know: the nearest known id and all of them.
+std::string unknown_component(const std::string& id, const std::vector<std::string>& valid_ids) {
+  std::string text = "unknown component \"" + id + "\" (not in the platform's database)";
+  if (valid_ids.empty()) return text;
+  text += "; the nearest is \"" + nearest(id, valid_ids) + "\"; the platform's components are";
+  for (std::size_t i = 0; i < valid_ids.size(); ++i) text += (i == 0 ? " " : ", ") + valid_ids[i];
+  return text;
+}
+
+std::vector<std::string> read_components(const Reader& top, const ComponentCheck& known,
+                                         const std::vector<std::string>& valid_ids) {
   const json& list = top.at("components");
   if (!list.is_array() || list.empty()) throw CaseError("components", "expected a non-empty list of component ids");
   std::vector<std::string> ids;
@@ -79,7 +89,7 @@ std::vector<std::string> read_components(const Reader& top, const ComponentCheck
     const std::string field = "components[" + std::to_string(i) + "]";
     if (!list[i].is_string()) throw CaseError(field, "expected a component id");
     const std::string id = list[i].get<std::string>();
-    if (known && !known(id)) throw CaseError(field, "unknown component \"" + id + "\" (not in the platform's database)");
+    if (known && !known(id)) throw CaseError(field, unknown_component(id, valid_ids));
     if (std::find(ids.begin(), ids.end(), id) != ids.end())
       throw CaseError(field, "component \"" + id + "\" is listed twice");
     ids.push_back(id);
@@ -210,12 +220,13 @@ void register_unit_type(UnitType t) {
 
 std::vector<UnitType> builtin_unit_types() { return {feed_unit_type(), flash_drum_unit_type()}; }
 
-Case parse_case(const json& doc, const std::string& source, const ComponentCheck& known) {
+Case parse_case(const json& doc, const std::string& source, const ComponentCheck& known,
+                const std::vector<std::string>& valid_ids) {
   const Reader top(doc, "", kCaseSchema);
   Case c;
   c.source = source;
   c.name = top.has("name") ? top.text("name") : source;
-  c.components = read_components(top, known);
+  c.components = read_components(top, known, valid_ids);
   c.property_method = top.choice("property_method");
   c.free_water_method = top.choice("free_water_method");
   c.units = read_units(top.at("units"), c.components);
@@ -227,7 +238,7 @@ Case parse_case(const json& doc, const std::string& source, const ComponentCheck
   return c;
 }
 
-Case load_case(const std::string& path, const ComponentCheck& known) {
+Case load_case(const std::string& path, const ComponentCheck& known, const std::vector<std::string>& valid_ids) {
   std::ifstream in(path);
   if (!in) throw CaseError("", "cannot open case file " + path);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -254,7 +265,7 @@ Case load_case(const std::string& path, const ComponentCheck& known) {
                             std::to_string(column) + ": " + what);
   }
   try {
-    return parse_case(doc, path, known);
+    return parse_case(doc, path, known, valid_ids);
   } catch (const CaseError& e) {
     throw e.in_file(path);
   }

@@ -93,9 +93,11 @@ struct Case {
 // Tells whether the property platform knows a component id.
 using ComponentCheck = std::function<bool(std::string_view)>;
 
-Case parse_case(const nlohmann::json& doc, const std::string& source, const ComponentCheck& known);
+// valid_ids: the ids the platform knows, listed in the message for an unknown one (none: not listed).
+Case parse_case(const nlohmann::json& doc, const std::string& source, const ComponentCheck& known,
+                const std::vector<std::string>& valid_ids = {});
 // A JSON syntax error names the file, line and column.
-Case load_case(const std::string& path, const ComponentCheck& known);
+Case load_case(const std::string& path, const ComponentCheck& known, const std::vector<std::string>& valid_ids = {});
 
 // The case's units on a flowsheet, their properties from the provider.
 void build_flowsheet(const Case& c, PropertyProvider& provider, Flowsheet& f);

@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
   }
 
   try {
-    const Case c = load_case(case_path, platform_knows_component);
+    const Case c = load_case(case_path, platform_knows_component, platform_component_ids());
     Session session(c, module_path, quiet);
     std::cout << "case:    " << case_path << "\nmodule:  " << module_path << "\n";
     TK_PRINT_LEVEL = print_level;

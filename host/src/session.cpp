@@ -31,6 +31,14 @@ bool platform_knows_component(std::string_view id) {
   return true;
 }
 
+std::vector<std::string> platform_component_ids() {
+  std::vector<std::string> ids;
+  const int64_t count = tp_database_component_count();
+  for (int64_t i = 1; i <= count; ++i)
+    if (const char* id = tp_database_component_id(i)) ids.emplace_back(id);
+  return ids;
+}
+
 Session::Session(const Case& c, const std::string& module_path, bool quiet) : case_(c), options_(c.solver) {
   sink_.set_quiet(quiet);
   module_ = std::make_unique<Module>(module_path);

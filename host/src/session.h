@@ -18,6 +18,8 @@ enum class Mode { local, rigorous };
 
 // True when the platform's component database has this id.
 bool platform_knows_component(std::string_view id);
+// Every component id in the platform's database, in its order.
+std::vector<std::string> platform_component_ids();
 
 class Session {
  public:

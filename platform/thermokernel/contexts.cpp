@@ -260,6 +260,15 @@ extern "C" int64_t tp_context_component_count(int64_t call_record) {
   return c == nullptr ? 0 : c->n;
 }
 
+extern "C" int64_t tp_database_component_count(void) {
+  return static_cast<int64_t>(tp::component_table().size());
+}
+
+extern "C" const char* tp_database_component_id(int64_t index) {
+  const tp::ComponentRecord* c = tp::component_at(index);
+  return c == nullptr ? nullptr : c->id;
+}
+
 extern "C" int64_t tp_store_compact(void) { return tp::store_compact(); }
 
 extern "C" void tp_platform_reset(void) {

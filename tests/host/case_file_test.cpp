@@ -42,7 +42,7 @@ TEST_P(CaseFileErrors, NameTheField) {
   const json j = edited(b.edits);
   const ComponentCheck known = [](std::string_view id) { return id == "A" || id == "B" || id == "C" || id == "D"; };
   try {
-    parse_case(j, "test", known);
+    parse_case(j, "test", known, {"A", "B", "C", "D"});
     FAIL() << "accepted: " << j.dump();
   } catch (const CaseError& e) {
     EXPECT_EQ(e.field(), b.field) << e.what();
@@ -66,7 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"misspelt unit type", {{"/units/1/type", "flash_drun"}}, "units[1].type",
                 "unknown unit type \"flash_drun\"; the nearest is \"flash_drum\" (types: feed, flash_drum"},
         // Unknown ids, with the valid ones.
-        BadCase{"unknown component", {{"/components", {"A", "B", "XX"}}}, "components[2]", "unknown component \"XX\""},
+        BadCase{"unknown component", {{"/components", {"A", "B", "DD"}}}, "components[2]",
+                "unknown component \"DD\" (not in the platform's database); the nearest is \"D\"; the platform's "
+                "components are A, B, C, D"},
         BadCase{"repeated component", {{"/components", {"A", "B", "A"}}}, "components[2]", "listed twice"},
         BadCase{"fraction of a foreign component", {{"/units/0/composition_step/composition/D", 0.1}},
                 "units[0].composition_step.composition.D", "not in the case's component list (A, B, C)"},

@@ -57,6 +57,12 @@ int64_t tp_context_close(int64_t call_record);
 /* Component count of an open context; 0 for an unknown record. */
 int64_t tp_context_component_count(int64_t call_record);
 
+/* The platform's component database: how many components it holds, and the id of the one at a
+ * 1-based index (upper case, NUL-terminated, static storage), NULL outside 1..count. The ids are
+ * what TpContextSpec.component_ids may name. */
+int64_t tp_database_component_count(void);
+const char* tp_database_component_id(int64_t index);
+
 /* Phases of tp_phase_properties. */
 #define TP_PHASE_LIQUID 1
 #define TP_PHASE_VAPOUR 2

@@ -160,4 +160,20 @@ TEST_F(ContextTest, ASingleComponentContextOpens) {
   EXPECT_EQ(*HS_Int(o.settings + 38), 1);
 }
 
+// The database listing names exactly the ids a context opens with, in database order, and
+// nothing outside 1..count.
+TEST_F(ContextTest, DatabaseListingNamesEveryComponentAContextOpensWith) {
+  const int64_t count = tp_database_component_count();
+  ASSERT_EQ(count, static_cast<int64_t>(tp::component_table().size()));
+  EXPECT_EQ(tp_database_component_id(0), nullptr);
+  EXPECT_EQ(tp_database_component_id(count + 1), nullptr);
+  for (int64_t i = 1; i <= count; ++i) {
+    const char* id = tp_database_component_id(i);
+    ASSERT_NE(id, nullptr) << i;
+    EXPECT_EQ(database_index(id), i) << id;
+    const char* other = std::strcmp(id, "WATER") == 0 ? "METHANE" : "WATER";
+    EXPECT_GT(open({id, other}, "IDEAL", nullptr), 0) << id;
+  }
+}
+
 }  // namespace

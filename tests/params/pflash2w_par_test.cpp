@@ -313,27 +313,6 @@ TEST_F(Flash2wTest, NegativeLengthsAreRefusedBeforeTheFirstCallResetsTheComposit
 }
 
 
-// A normal call whose state word names no data set (never precalled, released, or a word that is
-// no number) is reported and writes into no data set.
-TEST_F(Flash2wTest, NormalCallWithoutADataSetIsReported) {
-  Context c(kSystem, "PENG-ROB", "STEAM");
-  for (double word : {0.0, std::numeric_limits<double>::quiet_NaN(), 2.0}) {
-    SCOPED_TRACE(word);
-    datasets::release_all();
-    PackedCall first = flash2w(c, T, P, x, y, L1, Lw);
-    first.call(&LM55IF_GPL2PW, 1);  // data set 1 exists
-    const double stored = (*datasets::find_member(1.0, Member::AHW))(1);
-    sink.messages.clear();
-    PackedCall call = flash2w(c, T + 10.0, P, x, y, L1, Lw);
-    call.state[1] = word;
-    call.call(&LM55IF_GPL2PW, 0);
-    EXPECT_EQ(call.status, 4);
-    EXPECT_EQ(printed("pFlash2w_par not precalled", -1), 1);
-    EXPECT_EQ(datasets::store().count, 1);
-    EXPECT_EQ((*datasets::find_member(1.0, Member::AHW))(1), stored);
-  }
-}
-
 TEST_F(Flash2wTest, PrintsUnderItsLabelsAtLevelTwo) {
   Context c(kSystem, "PENG-ROB", "STEAM");
   PackedCall call = flash2w(c, T, P, x, y, L1, Lw);

@@ -1,6 +1,5 @@
 // The tolerance test: scale, deviation and running maximum.
 #include <cmath>
-#include <ctime>
 #include <limits>
 #include <string>
 #include <vector>
@@ -22,8 +21,9 @@ struct ToleranceCase {
 
 const ToleranceCase kCases[] = {
     {"zero_stored_zero_tolerances", 0, 0, 0, 0, 1e-11, 0, 0.1},
-    {"moved_beyond_tolerance", 0, 1e-5, 1e-5, 100, 100.002, 0, 0.002 / 0.00101},
-    {"dynamic_pair", 5, 1e-5, 1e-5, 100, 100.002, 0, 0.002 / 0.00101},
+    // Relative and absolute tolerances of a pair differ, so that one read for the other shows.
+    {"moved_beyond_tolerance", 0, 1e-5, 1e-4, 100, 100.002, 0, 0.002 / (100 * 1e-5 + 1e-4)},
+    {"dynamic_pair", 5, 2e-5, 3e-4, 100, 100.002, 0, 0.002 / (100 * 2e-5 + 3e-4)},
     {"keeps_larger_maximum", 0, 1e-5, 1e-5, 100, 100.002, 3, 3},
     {"nan_leaves_maximum", 0, 1e-5, 1e-5, 1, kNaN, 0.5, 0.5},
     {"negative_stored_uses_magnitude", 0, 0.1, 0, -10, -9, 0, 1},
@@ -51,16 +51,21 @@ TEST_P(ToleranceTable, UpdatesRunningMaximum) {
 INSTANTIATE_TEST_SUITE_P(Cases, ToleranceTable, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(HostlinkTest, ToleranceWithBuiltinAnswersUsesTheDynamicPair) {
+// With the built-in answers on, the tolerances come from the built-in table and the host is not
+// asked: the host's answers here are nonsense that would show. Both built-in pairs are 1e-5 and
+// 1e-5, so the result does not depend on which one the time selects (the table above tells the
+// pairs apart).
+TEST_F(HostlinkTest, ToleranceWithBuiltinAnswersAsksNoHost) {
+  TableOptionsHandler host;
+  for (const int32_t code : {31, 33, 34, 36, 42}) host.answers[code] = {0, 0, 1e6, nullptr};
+  attach(nullptr, &host);
   const int64_t on = 1;
   GPLSETAH(&on);
-  volatile double burn = 0;  // make sure some processor time has passed
-  for (int i = 0; i < 2000000 && std::clock() <= 0; ++i) burn = burn + 1;
   const double stored = 100, fresh = 100.002;
   double running_max = 0;
   tolerance_test(&stored, &fresh, &running_max);
-  EXPECT_NEAR(running_max, 0.002 / (100 * 1e-5 + 1e-5), 1e-6);
-  EXPECT_GT(running_max, 1.0);
+  EXPECT_NEAR(running_max, 0.002 / (100 * 1e-5 + 1e-5), 1e-9);
+  EXPECT_TRUE(host.asked.empty());
 }
 
 }  // namespace

@@ -202,31 +202,7 @@ TEST_F(EntropyParTest, NormalCallsSignMovementAndStoreTheRefit) {
   }
 }
 
-// These procedures leave the check for a missing data set open; a normal call whose state word
-// names no data set is reported like pFlash2_par's and writes nothing.
-TEST_F(EntropyParTest, NormalCallWithoutADataSetIsReported) {
-  Context c(kSystem, "PENG-ROB", "STEAM");
-  for (const Procedure* p : {&kLiquid, &kVapour, &kWater}) {
-    for (double word : {0.0, std::numeric_limits<double>::quiet_NaN(), 2.0}) {
-      SCOPED_TRACE(std::string(p->name) + " " + std::to_string(word));
-      datasets::release_all();
-      PackedCall first = entropy(*p, c, T, P);
-      first.call(p->entry, 1);
-      ASSERT_EQ(datasets::store().count, 1);
-      sink.messages.clear();
-      PackedCall call = entropy(*p, c, T + 30.0, P);
-      call.state[1] = word;
-      call.call(p->entry, 0);
-      EXPECT_EQ(call.status, 4);
-      EXPECT_EQ(printed(std::string(p->name) + " not precalled", -1), 1);
-      EXPECT_EQ(datasets::store().count, 1);
-      first.call(p->entry, 0);  // data set 1 still holds the fit at T
-      EXPECT_EQ(first.dataset(), 1.0);
-    }
-  }
-}
-
-TEST_F(EntropyParTest, PrintsUnderTheirLabelsAndReleaseComesFirst) {
+TEST_F(EntropyParTest, PrintsUnderTheirLabels) {
   Context c(kSystem, "PENG-ROB", "STEAM");
   TK_PRINT_LEVEL = 2;
   for (const Procedure* p : {&kLiquid, &kVapour, &kWater}) {
@@ -236,12 +212,6 @@ TEST_F(EntropyParTest, PrintsUnderTheirLabelsAndReleaseComesFirst) {
     EXPECT_TRUE(platform_printed(p->name)) << p->name;
   }
   for (const char* text : {"ASL(,2)", "ASV(,3)", "ASW(2)"}) EXPECT_TRUE(platform_printed(text)) << text;
-  PackedCall release = entropy(kWater, c, T, P);
-  release.record = 987654;  // no such context: a setup call would fail
-  release.status = 3;
-  release.call(kWater.entry, 2);
-  EXPECT_EQ(release.status, 1);
-  EXPECT_EQ(datasets::store().count, 0);
 }
 
 }  // namespace

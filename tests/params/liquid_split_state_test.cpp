@@ -122,6 +122,13 @@ TEST(LiquidSplitState, FlipDecisionFollowsThePhasesByDensity) {
       // The present liquid 2 against old liquid 2, the estimate of liquid 1 against old liquid 1.
       {"2, 0 -> -1 kept", 2, 0, 800, 0, 1000, 0, -1, 805, 1002, false, false, -1},
       {"2, 0 -> -1 flips", 2, 0, 800, 0, 1000, 0, -1, 805, 850, false, true, 1},
+      // Rows that tell this rule from its mirror (liquid 2 against both old densities, or the
+      // old densities exchanged): liquid 2 at 950 is nearer old liquid 2, yet the estimate of
+      // liquid 1 sits on old liquid 1, so the labels flip; and the other way round.
+      {"2, 0 -> -1 flips: the estimate of liquid 1 is on old liquid 1", 2, 0, 800, 0, 1000, 0, -1, 800, 950, false,
+       true, 1},
+      {"2, 0 -> -1 kept: liquid 2 nearer old liquid 1, the estimate far off", 2, 0, 800, 0, 1000, 0, -1, 600, 880,
+       false, false, -1},
       {"2 -> 0 never flips", 0, 2, 0, 800, 0, 1000, 0, 0, 0, true, false, 0},
       {"0 -> 0, start decides", 0, 0, 0, 0, 0, 0, 0, 0, 0, true, true, 0},
   };

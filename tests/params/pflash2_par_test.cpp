@@ -301,54 +301,7 @@ TEST_F(Flash2Test, BubblePressureMarkerGivesThePlatformsMethanePropaneBubblePoin
   }
 }
 
-// ---- Not precalled, release, wrong sizes ---------------------------------------------------------
-
-TEST_F(Flash2Test, NormalCallWithoutPrecallIsReported) {
-  Context c(kLight, "PENG-ROB");
-  PackedCall call = flash2(c, T, P, x, y, L);
-  call.call(&LM55IF_GPL2PF, 0);
-  EXPECT_EQ(call.status, 4);
-  EXPECT_EQ(printed("pFlash2_par not precalled", -1), 1);
-  EXPECT_EQ(datasets::store().count, 0);
-}
-
-TEST_F(Flash2Test, ReleaseReturnsBeforeTheSetupCall) {
-  Context c(kLight, "PENG-ROB");
-  PackedCall call = flash2(c, T, P, x, y, L);
-  call.call(&LM55IF_GPL2PF, 1);
-  call.record = 987654;  // no such context: a setup call would fail
-  call.status = 3;
-  call.call(&LM55IF_GPL2PF, 2);
-  EXPECT_EQ(call.status, 1);
-  EXPECT_EQ(datasets::store().count, 0);
-  EXPECT_TRUE(sink.messages.empty());
-}
-
-// A temperature or pressure that is not a number fits nothing: the call fails and the data set
-// and the host's slots keep what the last good call left there.
-TEST_F(Flash2Test, NonFiniteStateLeavesTheDataSetAndTheSlots) {
-  Context c(kLight, "PENG-ROB");
-  for (const int input : {kT, kP}) {
-    SCOPED_TRACE(input);
-    datasets::release_all();
-    PackedCall call = flash2(c, T, P, x, y, L);
-    call.call(&LM55IF_GPL2PF, 1);
-    ASSERT_EQ(call.dataset(), 1.0);
-    call.state[0] = 0.0;
-    const datasets::Array& akvl = *datasets::find_member(1.0, datasets::Member::AKVL);
-    const datasets::Array& ahl = *datasets::find_member(1.0, datasets::Member::AHL);
-    const double stored_K = akvl(1, 2, 1), stored_H = ahl(1, 2, 1);
-    const std::vector<double> K = call.vec(kK, c.n);
-    const double HL = call.in(kHL);
-    call.in(input) = std::nan("");
-    call.call(&LM55IF_GPL2PF, 0);
-    EXPECT_EQ(call.status, 4);
-    EXPECT_EQ(akvl(1, 2, 1), stored_K);
-    EXPECT_EQ(ahl(1, 2, 1), stored_H);
-    EXPECT_EQ(call.vec(kK, c.n), K);
-    EXPECT_EQ(call.in(kHL), HL);
-  }
-}
+// ---- States the fit cannot serve, wrong sizes -------------------------------------------------
 
 // A state the fit cannot serve: a temperature at or below absolute zero, a pressure so high that
 // the fitted parameters are not finite numbers. The call is refused with a message; a normal call

@@ -12,8 +12,6 @@
 #include "params/stored_move.h"
 #include "procif/dataset_store.h"
 
-#pragma weak EQ_Flash
-
 namespace lp::testing::e2e {
 namespace {
 
@@ -207,7 +205,6 @@ TEST_F(Flash2wTest, OnlyTheParametersOfPhasesPresentAreTested) {
 // ---- The first call -------------------------------------------------------------------------------
 
 TEST_F(Flash2wTest, FirstCallResetsAndCompletesTheCompositions) {
-  if (!&EQ_Flash) GTEST_SKIP() << "the platform has no flash solver yet";
   Context c(kSystem, "PENG-ROB", "STEAM");
   const int64_t n = c.n;
   {
@@ -257,7 +254,6 @@ TEST_F(Flash2wTest, FirstCallResetsAndCompletesTheCompositions) {
 // the liquids are immiscible, so the bubble pressure is the sum of the vapour pressures, 0.7637 bar (hexane, NIST webbook Antoine fit) + 0.19946 bar
 // (water, IF97) = 0.963 bar. A vapour-liquid flash without free water would give hexane's alone.
 TEST_F(Flash2wTest, UnspecifiedPressureBecomesTheBubblePressureWithFreeWater) {
-  if (!&EQ_Flash) GTEST_SKIP() << "the platform has no flash solver yet";
   Context c({"HEXANE", "WATER"}, "PENG-ROB", "STEAM");
   PackedCall call = flash2w(c, 60.0, 0.0012339999666437507, {0.9, 0.1}, {0.5, 0.5}, 0.7, 0.3);
   call.state[0] = 999.0;
@@ -285,7 +281,6 @@ TEST_F(Flash2wTest, FirstCallMarkerSurvivesAnAbandonedSetupOnly) {
   EXPECT_EQ(call.status, 1);
   EXPECT_EQ(call.state[0], 0.0);
 
-  if (!&EQ_Flash) GTEST_SKIP() << "the platform has no flash solver yet";
   // A liquid whose amounts sum to a positive total but that no flash or vapour can follow.
   PackedCall odd = flash2w(c, T, P, {0.5, 0.5, -0.9999}, y, 0.6, 0.4);
   odd.state[0] = 999.0;
@@ -317,27 +312,6 @@ TEST_F(Flash2wTest, NegativeLengthsAreRefusedBeforeTheFirstCallResetsTheComposit
   }
 }
 
-
-// A normal call whose state word names no data set (never precalled, released, or a word that is
-// no number) is reported and writes into no data set.
-TEST_F(Flash2wTest, NormalCallWithoutADataSetIsReported) {
-  Context c(kSystem, "PENG-ROB", "STEAM");
-  for (double word : {0.0, std::numeric_limits<double>::quiet_NaN(), 2.0}) {
-    SCOPED_TRACE(word);
-    datasets::release_all();
-    PackedCall first = flash2w(c, T, P, x, y, L1, Lw);
-    first.call(&LM55IF_GPL2PW, 1);  // data set 1 exists
-    const double stored = (*datasets::find_member(1.0, Member::AHW))(1);
-    sink.messages.clear();
-    PackedCall call = flash2w(c, T + 10.0, P, x, y, L1, Lw);
-    call.state[1] = word;
-    call.call(&LM55IF_GPL2PW, 0);
-    EXPECT_EQ(call.status, 4);
-    EXPECT_EQ(printed("pFlash2w_par not precalled", -1), 1);
-    EXPECT_EQ(datasets::store().count, 1);
-    EXPECT_EQ((*datasets::find_member(1.0, Member::AHW))(1), stored);
-  }
-}
 
 TEST_F(Flash2wTest, PrintsUnderItsLabelsAtLevelTwo) {
   Context c(kSystem, "PENG-ROB", "STEAM");

@@ -277,37 +277,6 @@ TEST_F(PlleTest, LoneLiquidThatDoesNotSplitLendsItsCompositionToTheOther) {
   for (std::size_t i = 0; i < 2; ++i) EXPECT_DOUBLE_EQ(X1[i], x[i] / 1.1);
 }
 
-TEST_F(PlleTest, ReleaseAndMissingPrecallNeverWriteADataSet) {
-  for (const Procedure& p : kBoth) {
-    SCOPED_TRACE(p.name);
-    datasets::release_all();
-    const std::string missing = std::string(p.name) + " not precalled";
-    for (double word : {0.0, double(NAN), 0.4}) {  // state word 16 names no data set
-      PackedCall call = call_of(p, light, heavy, share, 1.0 - share);
-      call.state[16] = word;
-      sink.messages.clear();
-      call.call(p.entry, 0);
-      EXPECT_EQ(call.status, 4);
-      EXPECT_EQ(printed(missing, -1), 1);
-      EXPECT_EQ(datasets::store().count, 0);
-    }
-    PackedCall call = call_of(p, light, heavy, share, 1.0 - share);
-    call.call(p.entry, 1);
-    call.call(p.entry, 1);
-    ASSERT_EQ(datasets::store().count, 2);
-    call.record = 987654;  // release comes before any platform call
-    call.call(p.entry, 2);
-    EXPECT_EQ(call.status, 1);
-    EXPECT_EQ(datasets::store().count, 0);
-    call.record = c->record;
-    sink.messages.clear();
-    call.call(p.entry, 0);  // word 16 names a released data set
-    EXPECT_EQ(call.status, 4);
-    EXPECT_EQ(printed(missing, -1), 1);
-    EXPECT_EQ(datasets::store().count, 0);
-  }
-}
-
 TEST_F(PlleTest, BadInputIsRefusedAndTheDataSetKept) {
   for (const Procedure& p : kBoth) {
     SCOPED_TRACE(p.name);

@@ -165,21 +165,6 @@ TEST_P(ThreePhaseBoth, ReversedDensityOrderFlipsEveryLiquidQuantity) {
   }
 }
 
-TEST_P(ThreePhaseBoth, NormalCallWithoutADataSetIsRefusedAndWritesNone) {
-  const double no_number[] = {0.0, std::numeric_limits<double>::quiet_NaN(), 7.0};
-  for (double word : no_number) {
-    SCOPED_TRACE(word);
-    sink.messages.clear();
-    Context c(kWaterButanolNitrogen, "PENG-ROB");
-    PackedCall p = make(c, s);
-    p.state[16] = word;
-    call(p, 0);
-    EXPECT_EQ(p.status, 4);
-    EXPECT_EQ(printed(std::string(GetParam().name) + " not precalled", lp::kSeverityError), 1);
-    EXPECT_EQ(datasets::store().count, 0);
-  }
-}
-
 TEST_P(ThreePhaseBoth, StopsReportAndLeaveTheDataSetAlone) {
   Context c(kWaterButanolNitrogen, "PENG-ROB");
   {

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <string>
 
 #include "hoststore/store.h"
 #include "rigorous/prescribed_thermo.h"
@@ -56,6 +57,14 @@ class SalparTest : public RigorousTest {
     rigorous::salpar(input(c, flags, T, P), r, status);
     c.setup.option_record()[2] = saved2;
     c.setup.option_record()[3] = saved3;
+  }
+  // SALPAR at T, P on the fixture's compositions, which must succeed.
+  SalparResult fitted(const Context& c, RequestFlags flags, double T, double P) {
+    SalparResult r(c.n);
+    int64_t status = 1;
+    rigorous::salpar(input(c, flags, T, P), r, status);
+    EXPECT_EQ(status, 1);
+    return r;
   }
   static double M(int64_t k) { return *HS_Real(HS_OFFSETS[305] + k); }  // kernel component k (1-based)
   std::vector<double> weights(const std::vector<double>& z) const {
@@ -117,8 +126,18 @@ TEST_P(ResidualRuleTest, ComponentModelsCarryTheMixtureDeparture) {
   }
 }
 
+std::string records_name(const ::testing::TestParamInfo<Records>& info) {
+  switch (info.param) {
+    case Records::Departure: return "departure_record";
+    case Records::MixtureAndIdealGas: return "mixture_and_ideal_gas_records";
+    case Records::MixtureOnly: return "mixture_record_only";
+  }
+  return "unknown";
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryBranch, ResidualRuleTest,
-                         ::testing::Values(Records::Departure, Records::MixtureAndIdealGas, Records::MixtureOnly));
+                         ::testing::Values(Records::Departure, Records::MixtureAndIdealGas, Records::MixtureOnly),
+                         records_name);
 
 TEST_F(SalparTest, ForwardDifferenceHeatCapacityWhenTheLiquidMonitorGivesNoDerivative) {
   Context c(kLight, "PENG-ROB");
@@ -417,10 +436,7 @@ TEST_F(SalparTest, FitReproducesThePlatformMonitors) {
     y = {0.60, 0.25, 0.10, 0.05};
     x2 = x;
     const double T = 260.0, P = 8.0e5;
-    SalparResult r(n);
-    int64_t status = 1;
-    rigorous::salpar(input(c, request(1, 0, 0, 1), T, P), r, status);
-    ASSERT_EQ(status, 1);
+    const SalparResult r = fitted(c, request(1, 0, 0, 1), T, P);
 
     auto monitor = [&](bool liquid, double TT, double PP, std::vector<double>& phi, double& H, double& V) {
       c.put(1, liquid ? x : y);
@@ -484,6 +500,90 @@ TEST_F(SalparTest, FitReproducesThePlatformMonitors) {
     EXPECT_NEAR(pvt(T, P), P * o.VV / T, 1e-10 * P * o.VV / T);
     EXPECT_NEAR(r.vv_T, ((P * tp.VV / (T + dT)) - (P * tm.VV / (T - dT))) / (2 * dT),
                 1e-5 * std::fabs(r.vv_T) + 1e-12 * pvt(T, P) / T);
+    // The pressure slope from a difference over 0.1 % of P: within 0.5 % of the central one. The
+    // ideal gas has none; under PENG-ROB it is some 3 % of (P*V/T)/P here, so a wrong sign shows.
+    EXPECT_NEAR(r.vv_P, ((P + dPc) * pp.VV - (P - dPc) * pm.VV) / T / (2 * dPc),
+                5e-3 * std::fabs(r.vv_P) + 1e-9 * pvt(T, P) / P);
+    if (std::string(method) == "PENG-ROB") { EXPECT_LT(r.vv_P, -0.01 * pvt(T, P) / P); }
+  }
+}
+
+// Free water: the K-value of water over the vapour, the entropy and the specific volume of the
+// free-water phase, against the platform's free-water and pure-water monitors. Each slope is
+// checked against a central difference of the monitors' values (the fit takes one-sided ones).
+TEST_F(SalparTest, FreeWaterFitReproducesThePlatformMonitors) {
+  for (const char* method : {"PENG-ROB", "IDEAL"}) {
+    SCOPED_TRACE(method);
+    Context c({"PROPANE", "WATER", "N-BUTANE"}, method, "STEAM");
+    const int64_t n = c.n;
+    // Kernel order is the database's: WATER, PROPANE, N-BUTANE.
+    const int64_t water = TU_WaterIndex(c.setup.component_list(), &n);
+    ASSERT_EQ(water, 1);
+    x = {0.001, 0.299, 0.70};
+    y = {0.05, 0.60, 0.35};
+    x2 = x;
+    const double T = 350.0, P = 3.0e5;
+    const SalparResult r = fitted(c, request(0, 0, 2, 1), T, P);
+
+    const int64_t h1 = c.setup.h1(), one = 1, code3 = 3, code1 = 1, code0 = 0, none = 0;
+    const double unit = 1.0;
+    // ln K of water: the free-water fugacity coefficient over water's in the vapour y.
+    auto ln_K = [&](double TT, double PP) {
+      double phi_free = 0, dphi_free = 0, spare[2] = {0, 0};
+      int64_t error = 0;
+      TM_WaterThermo(&TT, &PP, &unit, &none, &water, &none, c.setup.option_record(), &HS_USER_CONTROL[7], &h1,
+                     &code1, &phi_free, &dphi_free, &spare[0], &spare[1], &error);
+      EXPECT_EQ(error, 0);
+      c.put(4, y);
+      std::vector<double> phi(static_cast<std::size_t>(n)), dphi(static_cast<std::size_t>(n));
+      double h = 0, s = 0, g = 0, v = 0, dh = 0, ds = 0, dg = 0, dv = 0;
+      TM_VaporThermo(&TT, &PP, rigorous::work_vector(4), &n, c.setup.component_list(), c.setup.option_record(),
+                     &HS_USER_CONTROL[7], &h1, &code1, &code0, &code0, &code0, &code0, phi.data(), &h, &s, &g, &v,
+                     dphi.data(), &dh, &ds, &dg, &dv, &error);
+      EXPECT_EQ(error, 0);
+      return std::log(phi_free / phi[0]);
+    };
+    // Entropy [J/(kmol K)] and volume [m3/kmol] of pure water under the free-water method.
+    struct PureWater {
+      double s, v;
+    };
+    auto pure_water = [&](double TT) {
+      int64_t* words = c.setup.option_record();
+      const int64_t word0 = words[0], word5 = words[5];
+      words[0] = words[4];
+      words[5] = TK_PHASES_VLL;
+      double phi = 0, h = 0, s = 0, g = 0, v = 0, dphi = 0, dh = 0, ds = 0, dg = 0, dv = 0;
+      int64_t error = 0;
+      TM_LiquidThermo(&TT, &P, &unit, &unit, &one, &water, words, &HS_USER_CONTROL[7], &h1, &code0, &code0, &code3,
+                      &code0, &code3, &phi, &h, &s, &g, &v, &dphi, &dh, &ds, &dg, &dv, &error);
+      EXPECT_EQ(error, 0);
+      words[0] = word0;
+      words[5] = word5;
+      return PureWater{s, v};
+    };
+
+    const double dT = 0.01, dPc = 50.0;
+    const double A = r.k2_A[0], B = r.k2_B[0], C = r.k2_C[0];
+    ASSERT_GT(B, -1e5);
+    ASSERT_LT(B, -100.0);
+    ASSERT_LT(C, 1e-5);
+    EXPECT_NEAR(A + B / T + C * P - std::log(P), ln_K(T, P), 1e-9);
+    const double dlnK_dT = (ln_K(T + dT, P) - ln_K(T - dT, P)) / (2 * dT);
+    EXPECT_NEAR(-B / (T * T), dlnK_dT, 1e-5 * std::fabs(dlnK_dT));
+    // K of free water falls as 1/P; the fit's C holds that 1/P and the small remainder.
+    const double dlnK_dP = (ln_K(T, P + dPc) - ln_K(T, P - dPc)) / (2 * dPc);
+    EXPECT_NEAR(C - 1.0 / P, dlnK_dP, 2e-3 * std::fabs(dlnK_dP) + 1e-12);
+    EXPECT_LT(dlnK_dP, -0.9 / P);
+
+    const PureWater at = pure_water(T), warmer = pure_water(T + dT), cooler = pure_water(T - dT);
+    EXPECT_NEAR(r.sw_a + r.sw_b * std::log(T), at.s, 1e-9 * std::fabs(at.s));
+    const double ds_dT = (warmer.s - cooler.s) / (2 * dT);
+    EXPECT_NEAR(r.sw_b / T, ds_dT, 1e-5 * std::fabs(ds_dT));
+    const double M = rigorous::kWaterMolarWeight;
+    EXPECT_NEAR(r.vl2_a + r.vl2_b * T, at.v / M, 1e-10 * at.v / M);
+    const double dv_dT = (warmer.v - cooler.v) / (2 * dT) / M;
+    EXPECT_NEAR(r.vl2_b, dv_dT, 1e-4 * std::fabs(dv_dT));
+    EXPECT_GT(r.vl2_b, 0.0);  // water expands above 4 C
   }
 }
 

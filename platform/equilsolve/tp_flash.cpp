@@ -409,7 +409,10 @@ void flash_vapour_liquid_liquid(const TpFlashRequest& rq, TpFlashResult& out) {
 // water than the feed has (then there is no free water).
 bool flash_with_free_water(const TpFlashRequest& rq, double ln_phi_free, TpFlashResult& out) {
   const int w = rq.set->water;
-  const double zw = rq.z[w], rest = 1.0 - zw;
+  const double zw = rq.z[w];
+  std::vector<double> dry = rq.z;
+  dry[w] = 0.0;
+  const double rest = std::accumulate(dry.begin(), dry.end(), 0.0);  // not 1 - z_w: no cancellation
   out.liquid2_is_free_water = true;
   out.x2.assign(rq.z.size(), 0.0);
   out.x2[w] = 1.0;
@@ -418,8 +421,6 @@ bool flash_with_free_water(const TpFlashRequest& rq, double ln_phi_free, TpFlash
     out.liquid2 = 1.0;
     return true;
   }
-  std::vector<double> dry = rq.z;
-  dry[w] = 0.0;
   for (double& v : dry) v /= rest;
   TwoPhaseModels m = method_models(rq);
   m.vapour = [&rq, ln_phi_free](std::span<const double> y_dry, std::vector<double>& ln_phi) {

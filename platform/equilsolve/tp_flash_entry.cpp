@@ -48,6 +48,7 @@ std::string refusal(const tp::Context* ctx, int64_t call_record, int64_t phase_s
   if (phase_set == TP_FLASH_FREE_WATER && ctx->water == 0) return "free water asked for, but the context has no water";
   if (!std::isfinite(T_C) || !std::isfinite(P_bar)) return text("temperature %g C or pressure %g bar is not a number", T_C, P_bar);
   if (!(P_bar > 0.0)) return text("pressure %g bar is not positive", P_bar);
+  if (!std::isfinite(P_bar * kPascalPerBar)) return text("pressure %g bar is beyond what the models accept", P_bar);
   const double T_K = T_C + kKelvinOffset;
   if (!(T_K > 0.0)) return text("temperature %g C is at or below 0 K", T_C);
   const double T_low = HS_USER_CONTROL[7], T_high = HS_USER_CONTROL[8];

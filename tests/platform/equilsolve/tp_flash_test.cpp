@@ -368,6 +368,7 @@ TEST(TpFlash, RefusesBadInputAndLeavesTheOutputs) {
       {"infinite pressure", good, TP_FLASH_VL, 2, 80, INFINITY, z, false, false, false, "not a number"},
       {"zero pressure", good, TP_FLASH_VL, 2, 80, 0, z, false, false, false, "pressure 0 bar is not positive"},
       {"negative pressure", good, TP_FLASH_VL, 2, 80, -1, z, false, false, false, "not positive"},
+      {"pressure beyond the models", good, TP_FLASH_VL, 2, 80, 1e305, z, false, false, false, "beyond what the models accept"},
       {"0 K", good, TP_FLASH_VL, 2, -273.15, 5, z, false, false, false, "at or below 0 K"},
       {"below 0 K", good, TP_FLASH_VL, 2, -300, 5, z, false, false, false, "at or below 0 K"},
       {"below the models' range", good, TP_FLASH_VL, 2, -268, 5, z, false, false, false, "outside the models' range"},

@@ -63,6 +63,7 @@ constexpr double kTrivialLnK = 1e-4;          // every |ln K| below this: the ph
 constexpr double kNewtonStep = 1e-6;          // central differences of the residual in ln K
 constexpr int kSubstitutionLimit = 500;
 constexpr int kNewtonLimit = 30;
+constexpr int kStallLimit = 50;  // steps without a 0.1 % lower residual
 constexpr double kWaterOutOfLiquid = 200.0;  // ln phi of water in a liquid it cannot enter
 
 double max_abs(const std::vector<double>& v) {
@@ -180,7 +181,8 @@ TwoPhase solve_two_phase(std::span<const double> z, const TwoPhaseModels& m, std
   Point p;
   double beta = 0.5;
   bool newton = false;
-  int substitutions = 0, newton_steps = 0;
+  int substitutions = 0, newton_steps = 0, stalled = 0;
+  double best = INFINITY;
   if (!evaluate(z, m, lnK, beta, p)) return r;
   for (;;) {
     ++r.iterations;
@@ -191,6 +193,13 @@ TwoPhase solve_two_phase(std::span<const double> z, const TwoPhaseModels& m, std
     }
     const double norm = max_abs(p.g);
     if (norm < kResidualTolerance) break;
+    // A start that makes no headway (a cycle of substitutions) gives way to the next one.
+    if (norm < 0.999 * best) {
+      best = norm;
+      stalled = 0;
+    } else if (++stalled > kStallLimit) {
+      return r;
+    }
     // Near a critical point substitution crawls: Newton takes over there too.
     newton = newton || norm < kNewtonSwitch || (substitutions >= kSlowSubstitution && norm < kSlowNorm);
     if (newton && newton_steps++ < kNewtonLimit) {

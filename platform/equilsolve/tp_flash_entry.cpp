@@ -49,6 +49,8 @@ std::string refusal(const tp::Context* ctx, int64_t call_record, int64_t phase_s
   if (!std::isfinite(T_C) || !std::isfinite(P_bar)) return text("temperature %g C or pressure %g bar is not a number", T_C, P_bar);
   if (!(P_bar > 0.0)) return text("pressure %g bar is not positive", P_bar);
   if (!std::isfinite(P_bar * kPascalPerBar)) return text("pressure %g bar is beyond what the models accept", P_bar);
+  if (P_bar * kPascalPerBar < HS_USER_CONTROL[6])
+    return text("pressure %g bar is below the lowest a flash may reach, %g bar", P_bar, HS_USER_CONTROL[6] / kPascalPerBar);
   const double T_K = T_C + kKelvinOffset;
   if (!(T_K > 0.0)) return text("temperature %g C is at or below 0 K", T_C);
   const double T_low = HS_USER_CONTROL[7], T_high = HS_USER_CONTROL[8];

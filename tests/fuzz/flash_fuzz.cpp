@@ -148,7 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool valid = record == c.record && (nulls & 31) == 0 && n == c.n &&
                      (phase_set == TP_FLASH_VL || phase_set == TP_FLASH_VLL ||
                       (phase_set == TP_FLASH_FREE_WATER && c.water)) &&
-                     std::isfinite(T_C) && std::isfinite(P_bar * 1e5) && P_bar > 0.0 && T_K >= HS_USER_CONTROL[7] &&
+                     std::isfinite(T_C) && std::isfinite(P_bar * 1e5) && P_bar * 1e5 >= HS_USER_CONTROL[6] && T_K >= HS_USER_CONTROL[7] &&
                      T_K <= HS_USER_CONTROL[8] && feed_ok && std::fabs(feed_sum - 1.0) <= TP_FLASH_SUM_TOLERANCE;
 
   if (status != TP_OK) {

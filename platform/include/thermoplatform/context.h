@@ -92,10 +92,11 @@ typedef struct TpFlashResult {
  * 1 within TP_FLASH_SUM_TOLERANCE (they are scaled to sum 1 exactly).
  * On success returns TP_OK, fills *result and writes the mole fractions of the vapour (y),
  * liquid 1 (x1) and liquid 2 or free water (x2), all zero for an absent phase.
- * On refusal (unknown call record, null pointers, wrong n, non-finite T or P, P <= 0 or beyond
- * a finite number of pascal, T at or below 0 K or outside the models' temperature limits
- * (HS_USER_CONTROL words 7 and 8), a bad composition, an unknown phase set, free water without
- * water) or when the flash does not converge, returns TP_REFUSED, leaves
+ * On refusal (unknown call record, null pointers, wrong n, non-finite T or P, P <= 0, below the
+ * lowest pressure a flash may reach (HS_USER_CONTROL word 6) or beyond a finite number of pascal,
+ * T at or below 0 K or outside the models' temperature limits (HS_USER_CONTROL words 7 and 8), a
+ * bad composition, an unknown phase set, free water without water) or when the flash does not
+ * converge, returns TP_REFUSED, leaves
  * *result, y, x1 and x2 as they were and writes a NUL-terminated message saying why into
  * message (if message_size > 0; truncated to fit).
  */

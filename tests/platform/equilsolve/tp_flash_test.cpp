@@ -369,6 +369,7 @@ TEST(TpFlash, RefusesBadInputAndLeavesTheOutputs) {
       {"zero pressure", good, TP_FLASH_VL, 2, 80, 0, z, false, false, false, "pressure 0 bar is not positive"},
       {"negative pressure", good, TP_FLASH_VL, 2, 80, -1, z, false, false, false, "not positive"},
       {"pressure beyond the models", good, TP_FLASH_VL, 2, 80, 1e305, z, false, false, false, "beyond what the models accept"},
+      {"pressure below 1 Pa", good, TP_FLASH_VL, 2, 80, 1e-6, z, false, false, false, "below the lowest a flash may reach, 1e-05 bar"},
       {"0 K", good, TP_FLASH_VL, 2, -273.15, 5, z, false, false, false, "at or below 0 K"},
       {"below 0 K", good, TP_FLASH_VL, 2, -300, 5, z, false, false, false, "at or below 0 K"},
       {"below the models' range", good, TP_FLASH_VL, 2, -268, 5, z, false, false, false, "outside the models' range"},

@@ -233,8 +233,9 @@ TwoPhase solve_two_phase(std::span<const double> z, const TwoPhaseModels& m, std
 }
 
 // Stability of the feed as the phase of lower Gibbs energy, then the two phases if it is unstable.
-// K: the start K-values (Wilson's, Raoult's for IDEAL).
-TwoPhase vl_flash(std::span<const double> z, const TwoPhaseModels& m, const std::vector<double>& K) {
+// lnK: the start K-values (Wilson's, Raoult's for IDEAL), as logarithms: far from their critical
+// points they span more than a double holds.
+TwoPhase vl_flash(std::span<const double> z, const TwoPhaseModels& m, const std::vector<double>& lnK) {
   const size_t n = z.size();
   std::vector<double> lL, lV;
   m.liquid(z, lL);
@@ -243,12 +244,14 @@ TwoPhase vl_flash(std::span<const double> z, const TwoPhaseModels& m, const std:
   const bool no_vapour = m.vapour_exists && !m.vapour_exists(z);
   const bool feed_liquid =
       no_vapour || (std::fabs(gL - gV) <= 1e-12 * (1.0 + std::fabs(gL)) ? m.liquid_like(z) : gL < gV);
-  std::vector<double> d(n, 0.0), wilson(n, 0.0);
+  std::vector<double> d(n, 0.0), ln_wilson(n, -INFINITY), wilson(n, 0.0);
   for (size_t i = 0; i < n; ++i)
     if (z[i] > 0.0) {
       d[i] = std::log(z[i]) + (feed_liquid ? lL[i] : lV[i]);
-      wilson[i] = feed_liquid ? z[i] * K[i] : z[i] / K[i];
+      ln_wilson[i] = std::log(z[i]) + (feed_liquid ? lnK[i] : -lnK[i]);
     }
+  const double top = *std::max_element(ln_wilson.begin(), ln_wilson.end());
+  for (size_t i = 0; i < n; ++i) wilson[i] = std::exp(ln_wilson[i] - top);
   normalise(wilson);
   // A liquid feed is tested against vapour trials, a vapour feed against liquid ones.
   std::vector<std::vector<double>> starts{wilson};
@@ -276,7 +279,7 @@ TwoPhase vl_flash(std::span<const double> z, const TwoPhaseModels& m, const std:
   for (size_t i = 0; i < n; ++i)
     if (z[i] > 0.0) {
       from_trial[i] = feed_liquid ? std::log(best.w[i] / z[i]) : std::log(z[i] / best.w[i]);
-      from_K[i] = std::log(K[i]);
+      from_K[i] = lnK[i];
     }
   r = solve_two_phase(z, m, from_trial);
   if (r.code != kTpFlashConverged) {
@@ -288,19 +291,19 @@ TwoPhase vl_flash(std::span<const double> z, const TwoPhaseModels& m, const std:
   return r;
 }
 
-// Wilson's K-values for PENG-ROB; for IDEAL the Raoult K-values themselves.
-std::vector<double> start_K(const TpFlashRequest& rq) {
+// ln K of Wilson's K-values for PENG-ROB; for IDEAL of the Raoult K-values themselves.
+std::vector<double> start_lnK(const TpFlashRequest& rq) {
   const ComponentSet& set = *rq.set;
-  std::vector<double> K(set.n);
+  std::vector<double> lnK(set.n);
   for (int i = 0; i < set.n; ++i) {
     if (rq.method == TK_METHOD_IDEAL) {
-      K[i] = std::exp(ln_vapour_pressure(set.vapour_pressure[i], rq.T_K)) / rq.P_Pa;
+      lnK[i] = ln_vapour_pressure(set.vapour_pressure[i], rq.T_K) - std::log(rq.P_Pa);
     } else {
       const tp::ComponentRecord& c = *set.records[i];
-      K[i] = c.pc_Pa / rq.P_Pa * std::exp(5.373 * (1.0 + c.omega) * (1.0 - c.tc_K / rq.T_K));
+      lnK[i] = std::log(c.pc_Pa / rq.P_Pa) + 5.373 * (1.0 + c.omega) * (1.0 - c.tc_K / rq.T_K);
     }
   }
-  return K;
+  return lnK;
 }
 
 LnPhiFunction method_phase(const TpFlashRequest& rq, Phase phase) {
@@ -390,7 +393,7 @@ void fill_two_phase(const TwoPhase& t, TpFlashResult& out) {
 }
 
 void flash_vapour_liquid(const TpFlashRequest& rq, TpFlashResult& out) {
-  const TwoPhase t = vl_flash(rq.z, method_models(rq), start_K(rq));
+  const TwoPhase t = vl_flash(rq.z, method_models(rq), start_lnK(rq));
   out.code = t.code;
   out.iterations += t.iterations;
   if (t.code == kTpFlashConverged) fill_two_phase(t, out);
@@ -400,7 +403,7 @@ void flash_vapour_liquid_liquid(const TpFlashRequest& rq, TpFlashResult& out) {
   TwoPhaseModels m = method_models(rq);
   m.liquid = [&rq](std::span<const double> x, std::vector<double>& ln_phi) { ln_phi = split_liquid(rq, x).ln_phi_eff; };
   m.pure_liquid_trials = true;
-  const TwoPhase t = vl_flash(rq.z, m, start_K(rq));
+  const TwoPhase t = vl_flash(rq.z, m, start_lnK(rq));
   out.code = t.code;
   out.iterations += t.iterations;
   if (t.code != kTpFlashConverged) return;
@@ -422,7 +425,6 @@ bool flash_with_free_water(const TpFlashRequest& rq, double ln_phi_free, TpFlash
   std::vector<double> dry = rq.z;
   dry[w] = 0.0;
   const double rest = std::accumulate(dry.begin(), dry.end(), 0.0);  // not 1 - z_w: no cancellation
-  out.liquid2_is_free_water = true;
   out.x2.assign(rq.z.size(), 0.0);
   out.x2[w] = 1.0;
   if (!(rest > 0.0)) {  // water alone, and it does not boil
@@ -438,7 +440,7 @@ bool flash_with_free_water(const TpFlashRequest& rq, double ln_phi_free, TpFlash
     for (double& v : ln_phi) v += std::log(1.0 - s.y_water);
   };
   m.vapour_exists = [&rq](std::span<const double> y_dry) { return !only_a_liquid_root(rq, y_dry); };
-  const TwoPhase t = vl_flash(dry, m, start_K(rq));
+  const TwoPhase t = vl_flash(dry, m, start_lnK(rq));
   out.iterations += t.iterations;
   out.code = t.code;
   if (t.code != kTpFlashConverged) return true;
@@ -491,7 +493,7 @@ void flash_free_water(const TpFlashRequest& rq, TpFlashResult& out) {
     liquid(x, ln_phi);
     ln_phi[w] = kWaterOutOfLiquid;
   };
-  const TwoPhase t = vl_flash(rq.z, m, start_K(rq));
+  const TwoPhase t = vl_flash(rq.z, m, start_lnK(rq));
   out.code = t.code;
   out.iterations += t.iterations;
   if (t.code != kTpFlashConverged) return;
@@ -527,6 +529,7 @@ TpFlashResult tp_flash(const TpFlashRequest& rq) {
     out.code = kTpFlashNotConverged;
   }
   if (out.code != kTpFlashConverged) return out;
+  out.liquid2_is_free_water = rq.phases == FlashPhaseSet::free_water;
   for (std::vector<double>* v : {&out.y, &out.x1, &out.x2})
     if (v->empty()) v->assign(rq.z.size(), 0.0);
   if (out.vapour == 0.0) std::fill(out.y.begin(), out.y.end(), 0.0);

@@ -36,7 +36,7 @@ struct TpFlashResult {
   // Moles of each phase per mole of feed; liquid 1 is the larger liquid of a split, liquid 2
   // the smaller or the free water.
   double vapour = 0.0, liquid1 = 0.0, liquid2 = 0.0;
-  bool liquid2_is_free_water = false;
+  bool liquid2_is_free_water = false;  // the free-water phase set: liquid 2 stands for free water
   std::vector<double> y, x1, x2;  // mole fractions; all 0 for an absent phase
   int iterations = 0;             // substitution and Newton steps of the stability tests and flashes
 };

@@ -48,7 +48,7 @@ struct Reader {
   }
   // Mostly a value within [lo, hi]; sometimes one of the values a careless host passes.
   double value(double lo, double hi) {
-    constexpr double kSpecial[] = {NAN, INFINITY, -INFINITY, 0.0, -1.0, -273.15, -300.0, 1e308, -1e-300};
+    constexpr double kSpecial[] = {NAN, INFINITY, -INFINITY, 0.0, -1.0, -273.15, -300.0, -263.0, 1e308, -1e-300};
     const uint8_t kind = byte();
     if (kind < 200) return lo + (hi - lo) * word() / 65535.0;
     if (kind < 240) return kSpecial[kind % std::size(kSpecial)];

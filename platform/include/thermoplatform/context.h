@@ -75,7 +75,7 @@ typedef struct TpFlashResult {
   /* Moles of each phase per mole of feed (0 for an absent phase); they sum to 1. Liquid 1 is the
    * larger liquid of a split; liquid 2 the smaller one, or the free water. */
   double vapour_fraction, liquid1_fraction, liquid2_fraction;
-  int64_t liquid2_is_free_water; /* 1 with TP_FLASH_FREE_WATER: liquid 2 is pure water */
+  int64_t liquid2_is_free_water; /* 1 with TP_FLASH_FREE_WATER (liquid 2, if present, is pure water) */
   /* Molar enthalpies [GJ/kmol] of each phase (0 for an absent phase) and of the whole feed
    * (the fraction-weighted sum), on the platform's ideal-gas reference (enthalpy of formation
    * at 298.15 K), as TK_EnthalpyToHost gives them. */

@@ -16,6 +16,7 @@
 #include "bubble_flash.h"
 #include "thermodata/component_table.h"
 #include "thermomodels/component_set.h"
+#include "thermomodels/free_water_method.h"
 #include "thermomodels/ideal_solution.h"
 #include "thermomodels/if97.h"
 #include "thermomodels/phase_models.h"
@@ -258,6 +259,9 @@ TEST(TpFlash, FreeWaterFormsWhereTheVapourIsSaturated) {
     if (P_bar < 5.0) EXPECT_NEAR(f.y[1] * P / thermo::if97::saturation_pressure_Pa(T), 1.0, 0.02);
     EXPECT_LT(std::exp(fv[1]) * P, 1.05 * thermo::if97::saturation_pressure_Pa(T));
     EXPECT_GT(std::exp(fv[1]) * P, 0.95 * thermo::if97::saturation_pressure_Pa(T));
+    double ln_phi_free = 0.0, d_dT = 0.0;
+    ASSERT_TRUE(thermo::free_water_ln_phi(set, TK_METHOD_STEAM, TK_METHOD_PENG_ROB, T, P, ln_phi_free, d_dT));
+    EXPECT_NEAR(fv[1], ln_phi_free, 1e-10);
     // Hexane and methane have one fugacity in the vapour and the liquid.
     const std::vector<double> fl = ln_fugacity(set, TK_METHOD_PENG_ROB, thermo::Phase::liquid, T, P, f.x1);
     EXPECT_NEAR(fv[0], fl[0], 1e-8);
@@ -283,6 +287,7 @@ TEST(TpFlash, FreeWaterFormsWhereTheVapourIsSaturated) {
     const Flashed dry = flash(c, TP_FLASH_FREE_WATER, d.T_C, 2.0, d.z);
     ASSERT_EQ(dry.status, TP_OK) << dry.message;
     EXPECT_EQ(dry.r.liquid2_fraction, 0.0);
+    EXPECT_EQ(dry.r.liquid2_is_free_water, 1);
     EXPECT_EQ(dry.r.phases & TP_PHASE_LIQUID2, 0);
     EXPECT_EQ(dry.x1[1], 0.0);
     EXPECT_GT(dry.r.vapour_fraction, 0.0);

@@ -128,8 +128,8 @@ int64_t flash(int64_t call_record, int64_t phase_set, double T_C, double P_bar, 
     return TP_REFUSED;
   }
   TpFlashResult out{};
-  out.phases = (r.vapour > 0.0 ? TP_PHASE_VAPOUR : 0) | (r.liquid1 > 0.0 ? TP_PHASE_LIQUID1 : 0) |
-               (r.liquid2 > 0.0 ? TP_PHASE_LIQUID2 : 0);
+  out.phases = (r.vapour > 0.0 ? TP_FLASH_HAS_VAPOUR : 0) | (r.liquid1 > 0.0 ? TP_FLASH_HAS_LIQUID1 : 0) |
+               (r.liquid2 > 0.0 ? TP_FLASH_HAS_LIQUID2 : 0);
   out.vapour_fraction = r.vapour;
   out.liquid1_fraction = r.liquid1;
   out.liquid2_fraction = r.liquid2;

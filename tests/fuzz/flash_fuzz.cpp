@@ -166,7 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (!valid) finding("an invalid call reported success");
   const double fractions[] = {result.vapour_fraction, result.liquid1_fraction, result.liquid2_fraction};
-  const int64_t bits[] = {TP_PHASE_VAPOUR, TP_PHASE_LIQUID1, TP_PHASE_LIQUID2};
+  const int64_t bits[] = {TP_FLASH_HAS_VAPOUR, TP_FLASH_HAS_LIQUID1, TP_FLASH_HAS_LIQUID2};
   HostBuffer<double>* compositions[] = {&y, &x1, &x2};
   double total = 0.0;
   for (int p = 0; p < 3; ++p) {

@@ -63,15 +63,15 @@ int64_t tp_context_component_count(int64_t call_record);
 #define TP_FLASH_FREE_WATER 12 /* one vapour, one water-free liquid and free water */
 
 /* Bits of TpFlashResult.phases: the phases present. */
-#define TP_PHASE_VAPOUR 1
-#define TP_PHASE_LIQUID1 2
-#define TP_PHASE_LIQUID2 4
+#define TP_FLASH_HAS_VAPOUR 1
+#define TP_FLASH_HAS_LIQUID1 2
+#define TP_FLASH_HAS_LIQUID2 4
 
 /* A composition is taken when its mole fractions sum to 1 within this. */
 #define TP_FLASH_SUM_TOLERANCE 1e-6
 
 typedef struct TpFlashResult {
-  int64_t phases; /* TP_PHASE_* bits of the phases present */
+  int64_t phases; /* TP_FLASH_HAS_* bits of the phases present */
   /* Moles of each phase per mole of feed (0 for an absent phase); they sum to 1. Liquid 1 is the
    * larger liquid of a split; liquid 2 the smaller one, or the free water. */
   double vapour_fraction, liquid1_fraction, liquid2_fraction;

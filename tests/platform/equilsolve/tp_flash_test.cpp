@@ -107,7 +107,7 @@ TEST(TpFlash, IdealMatchesRaoultsLawByBisection) {
     const Flashed f = flash(c, TP_FLASH_VL, T_C, P_bar, z);
     ASSERT_EQ(f.status, TP_OK) << f.message;
     EXPECT_NEAR(f.r.vapour_fraction, beta, 1e-12);
-    EXPECT_EQ(f.r.phases, (beta > 0.0 ? TP_PHASE_VAPOUR : 0) | (beta < 1.0 ? TP_PHASE_LIQUID1 : 0));
+    EXPECT_EQ(f.r.phases, (beta > 0.0 ? TP_FLASH_HAS_VAPOUR : 0) | (beta < 1.0 ? TP_FLASH_HAS_LIQUID1 : 0));
     for (size_t i = 0; i < z.size(); ++i) {
       const double x = z[i] / (1.0 + beta * (K[i] - 1.0));
       EXPECT_NEAR(f.x1[i], beta < 1.0 ? x : 0.0, 1e-12);
@@ -135,7 +135,7 @@ TEST(TpFlash, DrumFeedAt80CAnd5BarIsTwoPhaseWithEqualFugacities) {
     SCOPED_TRACE(phase_set);
     const Flashed f = flash(c, phase_set, 80.0, 5.0, kDrumFeed);
     ASSERT_EQ(f.status, TP_OK) << f.message;
-    EXPECT_EQ(f.r.phases, TP_PHASE_VAPOUR | TP_PHASE_LIQUID1);
+    EXPECT_EQ(f.r.phases, TP_FLASH_HAS_VAPOUR | TP_FLASH_HAS_LIQUID1);
     // Just inside the dew curve (Raoult's law puts the dew point at about 4.7 bar): a little liquid.
     EXPECT_GT(f.r.vapour_fraction, 0.99);
     EXPECT_LT(f.r.vapour_fraction, 1.0 - 1e-4);
@@ -179,7 +179,7 @@ TEST(TpFlash, MeetsTheBubblePointFlashAtTheBubbleAndDewPoints) {
     // Just inside the envelope a trace of the other phase, of the incipient composition.
     const Flashed inside = flash(c, TP_FLASH_VL, T_C, P_bar * (s.liquid_feed ? 1.0 - 1e-7 : 1.0 + 1e-7), s.feed);
     ASSERT_EQ(inside.status, TP_OK) << inside.message;
-    ASSERT_EQ(inside.r.phases, TP_PHASE_VAPOUR | TP_PHASE_LIQUID1);
+    ASSERT_EQ(inside.r.phases, TP_FLASH_HAS_VAPOUR | TP_FLASH_HAS_LIQUID1);
     const double trace = s.liquid_feed ? inside.r.vapour_fraction : inside.r.liquid1_fraction;
     EXPECT_LT(trace, 1e-4);
     if (s.liquid_feed) EXPECT_NEAR(inside.r.h_mixture / (b.h * 1e-9), 1.0, 1e-6);  // the liquid's enthalpy
@@ -188,7 +188,7 @@ TEST(TpFlash, MeetsTheBubblePointFlashAtTheBubbleAndDewPoints) {
     // Just outside, one phase.
     const Flashed outside = flash(c, TP_FLASH_VL, T_C, P_bar * (s.liquid_feed ? 1.0 + 1e-4 : 1.0 - 1e-4), s.feed);
     ASSERT_EQ(outside.status, TP_OK) << outside.message;
-    EXPECT_EQ(outside.r.phases, s.liquid_feed ? TP_PHASE_LIQUID1 : TP_PHASE_VAPOUR);
+    EXPECT_EQ(outside.r.phases, s.liquid_feed ? TP_FLASH_HAS_LIQUID1 : TP_FLASH_HAS_VAPOUR);
   }
 }
 
@@ -205,8 +205,8 @@ TEST(TpFlash, StabilityTellsOnePhaseWhereWilsonsKValuesPromiseTwo) {
     int64_t phase;
   };
   const Case cases[] = {
-      {"compressed liquid", 80.0, 40.0, {0.9, 0.1}, TP_PHASE_LIQUID1},
-      {"gas", 80.0, 5.0, {0.05, 0.95}, TP_PHASE_VAPOUR},
+      {"compressed liquid", 80.0, 40.0, {0.9, 0.1}, TP_FLASH_HAS_LIQUID1},
+      {"gas", 80.0, 5.0, {0.05, 0.95}, TP_FLASH_HAS_VAPOUR},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -218,11 +218,11 @@ TEST(TpFlash, StabilityTellsOnePhaseWhereWilsonsKValuesPromiseTwo) {
       f0 += k.z[i] * (K - 1.0);
       f1 += k.z[i] * (1.0 - 1.0 / K);
     }
-    if (k.phase == TP_PHASE_LIQUID1) EXPECT_TRUE(f0 > 0.0 && f1 < 0.0) << "Wilson's K-values give no two phases here";
+    if (k.phase == TP_FLASH_HAS_LIQUID1) EXPECT_TRUE(f0 > 0.0 && f1 < 0.0) << "Wilson's K-values give no two phases here";
     const Flashed f = flash(c, TP_FLASH_VL, k.T_C, k.P_bar, k.z);
     ASSERT_EQ(f.status, TP_OK) << f.message;
     EXPECT_EQ(f.r.phases, k.phase);
-    const std::vector<double>& phase = k.phase == TP_PHASE_VAPOUR ? f.y : f.x1;
+    const std::vector<double>& phase = k.phase == TP_FLASH_HAS_VAPOUR ? f.y : f.x1;
     for (size_t i = 0; i < ids.size(); ++i) EXPECT_DOUBLE_EQ(phase[i], k.z[i]);
     expect_material_balance(f, k.z);
   }
@@ -248,7 +248,7 @@ TEST(TpFlash, FreeWaterFormsWhereTheVapourIsSaturated) {
     const double T = T_C + kKelvin, P = P_bar * 1e5;
     const Flashed f = flash(c, TP_FLASH_FREE_WATER, T_C, P_bar, z);
     ASSERT_EQ(f.status, TP_OK) << f.message;
-    EXPECT_EQ(f.r.phases, TP_PHASE_VAPOUR | TP_PHASE_LIQUID1 | TP_PHASE_LIQUID2);
+    EXPECT_EQ(f.r.phases, TP_FLASH_HAS_VAPOUR | TP_FLASH_HAS_LIQUID1 | TP_FLASH_HAS_LIQUID2);
     EXPECT_EQ(f.r.liquid2_is_free_water, 1);
     EXPECT_EQ(f.x2, (std::vector<double>{0.0, 1.0, 0.0}));
     EXPECT_EQ(f.x1[1], 0.0);
@@ -288,7 +288,7 @@ TEST(TpFlash, FreeWaterFormsWhereTheVapourIsSaturated) {
     ASSERT_EQ(dry.status, TP_OK) << dry.message;
     EXPECT_EQ(dry.r.liquid2_fraction, 0.0);
     EXPECT_EQ(dry.r.liquid2_is_free_water, 1);
-    EXPECT_EQ(dry.r.phases & TP_PHASE_LIQUID2, 0);
+    EXPECT_EQ(dry.r.phases & TP_FLASH_HAS_LIQUID2, 0);
     EXPECT_EQ(dry.x1[1], 0.0);
     EXPECT_GT(dry.r.vapour_fraction, 0.0);
     expect_material_balance(dry, d.z);
@@ -297,8 +297,8 @@ TEST(TpFlash, FreeWaterFormsWhereTheVapourIsSaturated) {
 
   // Water alone: free water below its boiling point (about 120.2 C at 2 bar), vapour above.
   const std::vector<double> water{0.0, 1.0, 0.0};
-  EXPECT_EQ(flash(c, TP_FLASH_FREE_WATER, 115.0, 2.0, water).r.phases, TP_PHASE_LIQUID2);
-  EXPECT_EQ(flash(c, TP_FLASH_FREE_WATER, 125.0, 2.0, water).r.phases, TP_PHASE_VAPOUR);
+  EXPECT_EQ(flash(c, TP_FLASH_FREE_WATER, 115.0, 2.0, water).r.phases, TP_FLASH_HAS_LIQUID2);
+  EXPECT_EQ(flash(c, TP_FLASH_FREE_WATER, 125.0, 2.0, water).r.phases, TP_FLASH_HAS_VAPOUR);
 }
 
 // Water and n-hexane by Peng-Robinson split into two liquids; with methane a vapour joins them,
@@ -314,8 +314,8 @@ TEST(TpFlash, WaterAndHexaneGiveTwoLiquids) {
     int64_t phases;
   };
   const Case cases[] = {
-      {"water and hexane", {0.5, 0.5, 0.0}, TP_PHASE_LIQUID1 | TP_PHASE_LIQUID2},
-      {"with methane", {0.4, 0.4, 0.2}, TP_PHASE_VAPOUR | TP_PHASE_LIQUID1 | TP_PHASE_LIQUID2},
+      {"water and hexane", {0.5, 0.5, 0.0}, TP_FLASH_HAS_LIQUID1 | TP_FLASH_HAS_LIQUID2},
+      {"with methane", {0.4, 0.4, 0.2}, TP_FLASH_HAS_VAPOUR | TP_FLASH_HAS_LIQUID1 | TP_FLASH_HAS_LIQUID2},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);

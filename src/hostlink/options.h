@@ -47,7 +47,18 @@ double option_real(int64_t code);
 // True when local properties may be used; otherwise prints why not and returns false.
 bool prerequisites_ok();
 
+// The tolerances of the tolerance test as the host gives them now: code 31 for the time, then
+// codes 42 and 36 while it is above 0, else 33 and 34.
+struct Tolerances {
+  double relative;
+  double absolute;
+};
+Tolerances current_tolerances();
+
 // Running maximum of |fresh - stored| / (|stored|*rel + abs, at least 1e-10); NaN leaves it.
+// This form asks the host for the tolerances on every call.
 void tolerance_test(const double* stored, const double* fresh, double* running_max);
+// The same test against tolerances already read, for a caller testing many parameters at once.
+void tolerance_test(const Tolerances& tolerances, double stored, double fresh, double* running_max);
 
 }  // namespace lp

@@ -1,6 +1,7 @@
 #include "rigorous/lifecycle.h"
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "hostlink/messages.h"
@@ -281,6 +282,8 @@ datasets::Record* open_data_set(const ProcedureInfo& procedure, int64_t icall, d
 
 double test_against(datasets::Record& set, Params& p, double* dataset_out) {
   double largest = 0.0;
+  // The host is asked for the tolerances once per call, and only when there is something to test.
+  std::optional<Tolerances> tolerances;
   for (std::size_t b = 0; b < p.blocks(); ++b) {
     if (!p.tested(b)) continue;
     const BlockLayout& L = p.layout(b);
@@ -290,7 +293,8 @@ double test_against(datasets::Record& set, Params& p, double* dataset_out) {
         const double stored = element(set, L, i, k);
         double& fresh = p(b, i, k);
         if (f != 0.0) fresh = (1.0 - f) * fresh + f * stored;
-        tolerance_test(&stored, &fresh, &largest);
+        if (!tolerances) tolerances = current_tolerances();
+        tolerance_test(*tolerances, stored, fresh, &largest);
       }
   }
   if (largest > 1.0) *dataset_out = -*dataset_out;

@@ -27,7 +27,7 @@ void reciprocal_linear_density(const Need& need, int64_t phase, int64_t columns,
                                double* rho_out, int64_t* status, double* derivs, int64_t ld, int64_t mode) {
   const Mode m(mode);
   const datasets::Array* avl = open(need, dataset, {phase, 0}, m, 1, derivs, ld, status);
-  if (!avl) return;
+  if (!avl || !state_finite(need, m, T, 0.0, status)) return;
   const double* a = avl->at(phase, 1);
   const double rho = 1.0 / (a[0] + a[1] * T);
   if (m.values) *rho_out = rho < kMinLiquidDensity ? kMinLiquidDensity : rho;
@@ -56,7 +56,7 @@ void pDens_mole_vap(const double* T_C, const double* P, const double* dataset, d
                     const int64_t*, double* derivs, const int64_t* leading_dim, const int64_t*, const int64_t* mode) {
   const Mode m(*mode);
   const datasets::Array* avv = open(kVapour, *dataset, {}, m, 1, derivs, *leading_dim, status);
-  if (!avv) return;
+  if (!avv || !state_finite(kVapour, m, *T_C, *P, status)) return;
   const double* a = avv->data();
   const double T = *T_C;
   const double T_K = absolute_temperature_K(T);
@@ -86,6 +86,7 @@ void pMolweight(const double* z, const int64_t* n, const double* dataset, double
     S += z[i];
     M += w[i] * z[i];
   }
+  if ((m.values || m.derivatives) && !composition_finite(S, z, count)) return refuse_non_finite(kMolarWeight, status);
   if (m.values) *M_out = M + kMissingFractionMolarWeight * (S < 1.0 ? 1.0 - S : 0.0);
   if (m.derivatives) {
     const Jacobian J{derivs, *leading_dim};

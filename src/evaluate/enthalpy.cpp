@@ -19,9 +19,10 @@ constexpr double kTinySum = 1e-15;
 
 // H = sum h(i)·z(i) / S with S = sum z(i) and h(i) = a(i,1) + sum_k a(i,k+1)·v(k), where v holds
 // the V state variables (T, or T and P) and a(i, .) lies at coeff + (i-1)·(V+1). Derivative row 1:
-// columns 1..V for the state variables, V+1..V+n for z, then `trailing` zero columns.
+// columns 1..V for the state variables, V+1..V+n for z, then `trailing` zero columns. False, with
+// nothing written, when a composition element is not a finite number.
 template <int V>
-void mixture_enthalpy(const double* coeff, const double (&v)[V], const double* z, int64_t n, const Mode& m,
+bool mixture_enthalpy(const double* coeff, const double (&v)[V], const double* z, int64_t n, const Mode& m,
                       double* H_out, const Jacobian& J, int64_t trailing) {
   constexpr int stride = V + 1;
   auto h = [&](int64_t i) {
@@ -37,9 +38,10 @@ void mixture_enthalpy(const double* coeff, const double (&v)[V], const double* z
     hz += h(i) * z[i - 1];
     for (int k = 0; k < V; ++k) slope[k] += coeff[(i - 1) * stride + k + 1] * z[i - 1];
   }
+  if (!composition_finite(S, z, n)) return false;
   const double H = S > kTinySum ? hz / S : 0.0;
   if (m.values && S > kTinySum) *H_out = H;
-  if (!m.derivatives) return;
+  if (!m.derivatives) return true;
   if (S < kTinySum) {
     J.zero(1, 1, V + n);
   } else {
@@ -47,6 +49,7 @@ void mixture_enthalpy(const double* coeff, const double (&v)[V], const double* z
     for (int64_t i = 1; i <= n; ++i) J(1, V + i) = (h(i) - H) / S;
   }
   J.zero(1, V + n + 1, V + n + trailing);
+  return true;
 }
 
 }  // namespace
@@ -57,9 +60,10 @@ void pEnth_Mol_Liq(const double* T, const double* z, const int64_t* n, const dou
   const Mode m(*mode);
   const int64_t count = count_of(*n), u = *phase;
   const datasets::Array* ahl = open(kLiquid, *dataset, {u, count}, m, 1, derivs, *leading_dim, status);
-  if (!ahl || !(m.values || m.derivatives)) return;
+  if (!ahl || !(m.values || m.derivatives) || !state_finite(kLiquid, m, *T, 0.0, status)) return;
   const double v[1] = {*T};
-  mixture_enthalpy<1>(ahl->at(u, 1, 1), v, z, count, m, H, Jacobian{derivs, *leading_dim}, 2);
+  if (!mixture_enthalpy<1>(ahl->at(u, 1, 1), v, z, count, m, H, Jacobian{derivs, *leading_dim}, 2))
+    refuse_non_finite(kLiquid, status);
 }
 
 void pEnth_Mol_Vap(const double* T, const double* P, const double* z, const int64_t* n, const double* dataset,
@@ -68,9 +72,10 @@ void pEnth_Mol_Vap(const double* T, const double* P, const double* z, const int6
   const Mode m(*mode);
   const int64_t count = count_of(*n);
   const datasets::Array* ahv = open(kVapour, *dataset, {1, count}, m, 1, derivs, *leading_dim, status);
-  if (!ahv || !(m.values || m.derivatives)) return;
+  if (!ahv || !(m.values || m.derivatives) || !state_finite(kVapour, m, *T, *P, status)) return;
   const double v[2] = {*T, *P};
-  mixture_enthalpy<2>(ahv->at(1, 1), v, z, count, m, H, Jacobian{derivs, *leading_dim}, 1);
+  if (!mixture_enthalpy<2>(ahv->at(1, 1), v, z, count, m, H, Jacobian{derivs, *leading_dim}, 1))
+    refuse_non_finite(kVapour, status);
 }
 
 void pEnth_Mol_Wat(const double* T, const double* dataset, double* H, int64_t* status, const int64_t*, double* derivs,

@@ -28,9 +28,10 @@ double log_temperature(double T_K) { return T_K > 1.0 ? std::log(T_K) : 0.0; }
 // s = sum over x(i) > 1e-20 of x(i)·(s0(i) - R ln x(i)), x = z / S, s0(i) = a(i,1) + sum_k
 // a(i,k+1)·L(k) with L the V logarithmic state variables (ln T, or ln T and ln P) and a(i, .) at
 // coeff + (i-1)·(V+1); the derivative of L(k) is 1 / state[k] (T_K, P'). Derivative row 1: columns 1..V for the state
-// variables, V+1..V+n for z, then one zero column (data-set number).
+// variables, V+1..V+n for z, then one zero column (data-set number). False, with nothing written,
+// when a composition element is not a finite number.
 template <int V>
-void mixture_entropy(const double* coeff, const double (&L)[V], const double (&state)[V], const double* z, int64_t n,
+bool mixture_entropy(const double* coeff, const double (&L)[V], const double (&state)[V], const double* z, int64_t n,
                      const Mode& m, double* s_out, const Jacobian& J) {
   constexpr int stride = V + 1;
   auto s0 = [&](int64_t i) {
@@ -41,6 +42,7 @@ void mixture_entropy(const double* coeff, const double (&L)[V], const double (&s
   };
   double S = 0.0;
   for (int64_t i = 0; i < n; ++i) S += z[i];
+  if (!composition_finite(S, z, n)) return false;
   double s = 0.0;
   if (S > kTinySum) {
     for (int64_t i = 1; i <= n; ++i) {
@@ -49,7 +51,7 @@ void mixture_entropy(const double* coeff, const double (&L)[V], const double (&s
     }
     if (m.values) *s_out = s;
   }
-  if (!m.derivatives) return;
+  if (!m.derivatives) return true;
   if (S < kTinySum) {
     J.zero(1, 1, V + n);
   } else {
@@ -63,6 +65,7 @@ void mixture_entropy(const double* coeff, const double (&L)[V], const double (&s
     for (int k = 0; k < V; ++k) J(1, k + 1) = slope[k] / state[k];
   }
   J(1, V + n + 1) = 0.0;
+  return true;
 }
 
 }  // namespace
@@ -73,11 +76,12 @@ void pEntr_Mol_Liq(const double* T, const double* z, const int64_t* n, const dou
   const Mode m(*mode);
   const int64_t count = count_of(*n);
   const datasets::Array* asl = open(kLiquid, *dataset, {1, count}, m, 1, derivs, *leading_dim, status);
-  if (!asl || !(m.values || m.derivatives)) return;
+  if (!asl || !(m.values || m.derivatives) || !state_finite(kLiquid, m, *T, 0.0, status)) return;
   const double T_K = absolute_temperature_K(*T);
   const double L[1] = {log_temperature(T_K)};
   const double state[1] = {T_K};
-  mixture_entropy<1>(asl->data(), L, state, z, count, m, s, Jacobian{derivs, *leading_dim});
+  if (!mixture_entropy<1>(asl->data(), L, state, z, count, m, s, Jacobian{derivs, *leading_dim}))
+    refuse_non_finite(kLiquid, status);
 }
 
 void pEntr_Mol_Vap(const double* T, const double* P, const double* z, const int64_t* n, const double* dataset,
@@ -86,19 +90,20 @@ void pEntr_Mol_Vap(const double* T, const double* P, const double* z, const int6
   const Mode m(*mode);
   const int64_t count = count_of(*n);
   const datasets::Array* asv = open(kVapour, *dataset, {1, count}, m, 1, derivs, *leading_dim, status);
-  if (!asv || !(m.values || m.derivatives)) return;
+  if (!asv || !(m.values || m.derivatives) || !state_finite(kVapour, m, *T, *P, status)) return;
   const double T_K = absolute_temperature_K(*T);
   const double Pf = floored_pressure_bar(*P);
   const double L[2] = {log_temperature(T_K), std::log(Pf)};
   const double state[2] = {T_K, Pf};
-  mixture_entropy<2>(asv->data(), L, state, z, count, m, s, Jacobian{derivs, *leading_dim});
+  if (!mixture_entropy<2>(asv->data(), L, state, z, count, m, s, Jacobian{derivs, *leading_dim}))
+    refuse_non_finite(kVapour, status);
 }
 
 void pEntr_Mol_Wat(const double* T, const double* dataset, double* s, int64_t* status, const int64_t*, double* derivs,
                    const int64_t* leading_dim, const int64_t*, const int64_t* mode) {
   const Mode m(*mode);
   const datasets::Array* asw = open(kWater, *dataset, {}, m, 1, derivs, *leading_dim, status);
-  if (!asw) return;
+  if (!asw || !state_finite(kWater, m, *T, 0.0, status)) return;
   const double* a = asw->data();
   const double T_K = absolute_temperature_K(*T);
   if (m.values) *s = a[0] + a[1] * log_temperature(T_K);

@@ -47,11 +47,25 @@ const datasets::Array* open(const Need& need, double dataset, Reach reach, const
   return a;
 }
 
+void refuse_non_finite(const Need& need, int64_t* status) {
+  char text[96];
+  std::snprintf(text, sizeof text, "%s-F-An input value is not a finite number", need.procedure);
+  message(kSeverityError, text);
+  *status = 4;
+}
+
+bool composition_finite(double S, const double* z, int64_t n) {
+  if (std::isfinite(S)) return true;
+  for (int64_t i = 0; i < n; ++i)
+    if (!std::isfinite(z[i])) return false;
+  return true;
+}
+
 void linear_in_temperature(const Need& need, double T, double dataset, double* y, int64_t* status, double* derivs,
                            int64_t leading_dim, int64_t mode) {
   const Mode m(mode);
   const datasets::Array* member = open(need, dataset, {}, m, 1, derivs, leading_dim, status);
-  if (!member) return;
+  if (!member || !state_finite(need, m, T, 0.0, status)) return;
   const double* a = member->data();
   if (m.values) *y = a[0] + a[1] * T;
   if (m.derivatives) {

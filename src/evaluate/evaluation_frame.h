@@ -3,6 +3,7 @@
 // matrix it writes.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "procif/call_mode.h"
@@ -46,6 +47,23 @@ struct Jacobian {
 // them) and the derivative array is null or its leading dimension below rows.
 const datasets::Array* open(const Need& need, double dataset, Reach reach, const Mode& mode, int64_t rows,
                             const double* derivs, int64_t leading_dim, int64_t* status);
+
+// A state value or composition element the host gave is not a finite number: "<procedure>-F-An
+// input value is not a finite number" at severity -1 and status 4, as the stage procedures give
+// it. Only on that path; the checks below cost a comparison or two on the others.
+void refuse_non_finite(const Need& need, int64_t* status);
+
+// A call that computes something (call mode 0, 3 or 4) needs finite T and P (a procedure without P
+// passes 0); false after the refusal. A call that computes nothing does not read them.
+inline bool state_finite(const Need& need, const Mode& mode, double T, double P, int64_t* status) {
+  if (!(mode.values || mode.derivatives) || (std::isfinite(T) && std::isfinite(P))) return true;
+  refuse_non_finite(need, status);
+  return false;
+}
+
+// The sum S of a composition is finite unless an element is not (or the sum overflows, which the
+// rescan tells apart): the one pass that sums the composition checks it.
+bool composition_finite(double S, const double* z, int64_t n);
 
 // The scalar models linear in T (host units): y = a(1) + a(2)·T from a member of two
 // coefficients; derivative row 1: dy/dT = a(2), column 2 (data-set number) 0.

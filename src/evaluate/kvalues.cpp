@@ -42,7 +42,7 @@ void pKValues(const double* T, const double* P, const double* dataset, const int
   const Mode m(*mode);
   const int64_t count = count_of(*n), u = *phase, ld = *leading_dim;
   const datasets::Array* akvl = open(kVle, *dataset, {u, count}, m, count, derivs, ld, status);
-  if (!akvl || !(m.values || m.derivatives)) return;
+  if (!akvl || !(m.values || m.derivatives) || !state_finite(kVle, m, *T, *P, status)) return;
   const VleState at(*T, *P);
   const Jacobian J{derivs, ld};
   for (int64_t i = 1; i <= count; ++i) {
@@ -57,7 +57,7 @@ void pKValues_Wat(const double* T, const double* P, const double* dataset, doubl
                   double* derivs, const int64_t* leading_dim, const int64_t*, const int64_t* mode) {
   const Mode m(*mode);
   const datasets::Array* akvw = open(kVleWater, *dataset, {}, m, 1, derivs, *leading_dim, status);
-  if (!akvw || !(m.values || m.derivatives)) return;
+  if (!akvw || !(m.values || m.derivatives) || !state_finite(kVleWater, m, *T, *P, status)) return;
   const VleState at(*T, *P);
   const double k = at.k(akvw->data());
   if (m.values) *K = k;
@@ -70,7 +70,7 @@ void pKllValues(const double* T, const double* dataset, double* K, const int64_t
   const Mode m(*mode);
   const int64_t count = count_of(*n);
   const datasets::Array* akll = open(kLle, *dataset, {1, count}, m, count, derivs, *leading_dim, status);
-  if (!akll) return;
+  if (!akll || !state_finite(kLle, m, *T, 0.0, status)) return;
   const Jacobian J{derivs, *leading_dim};
   const double T_C = *T;
   for (int64_t i = 1; i <= count; ++i) {

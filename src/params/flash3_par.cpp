@@ -71,7 +71,7 @@ bool split_test(const CallPoint& at, Args& a, const Criterion& c, int& s) {
   const double r = liquid1_share(*a.FL1, *a.FL2);
   const int feed = *a.FL1 > *a.FL2 ? 1 : 3;
   SplitOutcome o;
-  if (int64_t code = 0; !liquid_split_in_store(setup, n, at.T_K, at.P_Pa, r, work_vector(feed), o, code)) {
+  if (int64_t code = 0; !liquid_split_in_store(setup, n, at.T_K, at.P_Pa, r, feed, o, code)) {
     allocation_failure(a, code);
     return false;
   }
@@ -91,13 +91,16 @@ void flash3_par(Args& a, const char* crit, int64_t crit_length, const char* keys
   int64_t base = 0, offsets[kWorkBlockVectors - 1];
   work_block_offsets(a.nx1, base, offsets, a.icall);
   const CallStart start = begin_call(kProcedure, a.icall, a.state, a.status);
-  if (start.released) return;
+  if (start.ended) return;
   if (start.first_call && a.icall != kPrecall) a.state[0] = 0.0;  // cleared at once, not at the end
 
   const int64_t mode = option_integer(kOptSetting35);
   const double t = option_real(kOptTime);
   sync_split_history(a.state, t);
   const bool relaxing = a.itol > 0 && mode != 4;
+  // The lengths are checked before the first call's work reads or fills the compositions.
+  CallPoint at{{}, module_units()};
+  if (!open_call(kProcedure, a, at)) return;
   bool identical = false;
   if (a.icall == kPrecall) {
     identical = identical_liquids(a.X1, a.X2, a.nx1, *a.FL1, *a.FL2);
@@ -112,8 +115,7 @@ void flash3_par(Args& a, const char* crit, int64_t crit_length, const char* keys
     guard_compositions(a, true);
   }
 
-  CallPoint at{{}, module_units()};
-  if (!set_up(kProcedure, "flash3_par", a, at)) return;
+  if (!take_state("flash3_par", a, at)) return;
   const CallSetup& setup = at.setup;
   const int64_t n = a.nx1;
   const double T_K = at.T_K;

@@ -126,7 +126,7 @@ bool test_for_split(const Variant& v, LiquidLiquid& a, const CallSetup& setup, c
   const int64_t n = a.NX1;
   const double r = liquid1_share(*a.FL1, *a.FL2);
   const int feed_liquid = v.second_variant ? (*a.FL1 > *a.FL2 ? 1 : 2) : choice.feed_liquid;
-  const double* feed = work_vector(feed_liquid == 1 ? 1 : 3);
+  const int feed = feed_liquid == 1 ? 1 : 3;  // its work word
   SplitOutcome o;
   if (v.second_variant) {  // the work space in the host's store
     if (int64_t code = 0; !liquid_split_in_store(setup, n, at.T_K, at.P_Pa, r, feed, o, code)) {
@@ -136,7 +136,7 @@ bool test_for_split(const Variant& v, LiquidLiquid& a, const CallSetup& setup, c
     }
   } else {
     std::vector<double> work(static_cast<std::size_t>(liquid_split_work_words(n)), 0.0);
-    o = liquid_split(setup, n, at.T_K, at.P_Pa, r, feed, work.data());
+    o = liquid_split(setup, n, at.T_K, at.P_Pa, r, work_vector(feed), work.data());
   }
 
   const int64_t rc = o.return_code;
@@ -252,7 +252,7 @@ void fit_liquid_liquid(const Variant& v, LiquidLiquid& a, const Labelling* label
   int64_t base = 0, offsets[kWorkBlockVectors - 1];
   if (v.second_variant) work_block_offsets(a.NX1, base, offsets, icall);
   const CallStart start = begin_call(procedure, icall, state, status);
-  if (start.released) return;
+  if (start.ended) return;
   // pLLE_par clears the first-call marker on every way out, llekc_par as soon as it is read.
   if (v.second_variant && start.first_call && icall != kPrecall) state[0] = 0.0;
   const CallStart ends_first_call = v.second_variant ? CallStart{} : start;

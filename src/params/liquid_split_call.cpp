@@ -34,12 +34,13 @@ SplitOutcome liquid_split(const rigorous::CallSetup& setup, int64_t n, double T_
 }
 
 bool liquid_split_in_store(const rigorous::CallSetup& setup, int64_t n, double T_K, double P_Pa, double r,
-                           const double* feed, SplitOutcome& outcome, int64_t& code) {
+                           int feed_word, SplitOutcome& outcome, int64_t& code) {
   rigorous::StoreBlocks block;
   int64_t offset = 0;
   code = block.reserve_real(liquid_split_work_words(n), offset);
   if (code != HS_OK) return false;
-  outcome = liquid_split(setup, n, T_K, P_Pa, r, feed, HS_Real(offset));
+  // Both addresses are taken after the reservation, which may have moved the store.
+  outcome = liquid_split(setup, n, T_K, P_Pa, r, work_vector(feed_word), HS_Real(offset));
   return true;
 }
 

@@ -29,10 +29,11 @@ SplitOutcome liquid_split(const rigorous::CallSetup& setup, int64_t n, double T_
                           const double* feed, double* work);
 
 // The same with the work space in a block of the host's store, reserved for this call and given
-// back before it returns (flash3_par, llekc_par). False when the block could not be reserved:
-// code is then the allocator's code.
+// back before it returns (flash3_par, llekc_par), on the feed at work word feed_word. The feed is
+// named by its word, not by an address: the reservation may move the store. False when the block
+// could not be reserved: code is then the allocator's code.
 bool liquid_split_in_store(const rigorous::CallSetup& setup, int64_t n, double T_K, double P_Pa, double r,
-                           const double* feed, SplitOutcome& outcome, int64_t& code);
+                           int feed_word, SplitOutcome& outcome, int64_t& code);
 
 // At print level 2, the outcome under prefix: "<prefix>: Liquid phase split established." for a
 // split, "<prefix>: Single Liquid phase established." for return codes of kSplitNone and above,

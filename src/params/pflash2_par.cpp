@@ -93,12 +93,13 @@ bool current_state_values(Flash2& a, const Params& p, bool first_call, bool no_l
 
 void pflash2_par(Flash2& a) {
   const CallStart start = begin_call(kProcedure, a.icall, a.state, a.status);
-  if (start.released) return;
+  if (start.ended) return;
   const int64_t mode = option_integer(kOptSetting35);
   two_phase::CallPoint at;
-  if (!two_phase::set_up(kProcedure, a.host_call_record, a.T, *a.P, a.x, a.nx, a.y, a.ny, a.nK, a.status, at)) return;
+  if (!two_phase::open_call(kProcedure, a.host_call_record, a.nx, a.ny, a.nK, a.status, at)) return;
   const CallSetup& setup = at.setup;
   const int64_t n = a.nx;
+  two_phase::take_state(kProcedure, a.T, *a.P, a.x, a.y, n, at);
 
   const bool relaxing = a.relaxation_switch >= 1 && mode != 4;
   bool no_liquid = false, no_vapour = false;

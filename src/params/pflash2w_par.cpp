@@ -114,18 +114,20 @@ void print_current_state(const Flash2w& a, const CallSetup& setup) {
 
 void pflash2w_par(Flash2w& a) {
   const CallStart start = begin_call(kProcedure, a.icall, a.state, a.status);
-  if (start.released) return;
+  if (start.ended) return;
 
+  // The lengths are checked before the first call's resets fill the compositions.
+  two_phase::CallPoint at;
+  if (!two_phase::open_call(kProcedure, a.host_call_record, a.nx, a.ny, a.nK, a.status, at)) return;
+  const CallSetup& setup = at.setup;
+  const int64_t n = a.nx;
   bool no_vapour = false, x_reset = false, y_reset = false;
   if (start.first_call) {
     no_vapour = a.L1 + a.Lw > kNoVapour;
-    x_reset = reset_if_empty(a.x, a.nx);
-    y_reset = reset_if_empty(a.y, a.ny);
+    x_reset = reset_if_empty(a.x, n);
+    y_reset = reset_if_empty(a.y, n);
   }
-  two_phase::CallPoint at;
-  if (!two_phase::set_up(kProcedure, a.host_call_record, a.T, *a.P, a.x, a.nx, a.y, a.ny, a.nK, a.status, at)) return;
-  const CallSetup& setup = at.setup;
-  const int64_t n = a.nx;
+  two_phase::take_state(kProcedure, a.T, *a.P, a.x, a.y, n, at);
   if (!two_phase::phases_in_kernel_order(setup, a.x, a.y, n, a.status)) return;
 
   // From the bubble-point flash on, a call cut short still ends the first-call work.

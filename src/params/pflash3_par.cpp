@@ -45,12 +45,15 @@ bool split_test(const CallPoint& at, Args& a, int& s, int feed_liquid) {
 
 void pflash3_par(Args& a) {
   const CallStart start = begin_call(kProcedure, a.icall, a.state, a.status);
-  if (start.released) return;
+  if (start.ended) return;
   const FirstCallEnd first_call_end(start, a.state);
   const int64_t mode = option_integer(kOptSetting35);
   sync_split_history(a.state, option_real(kOptTime));
   const bool relaxing = a.itol > 0 && mode != 4;
 
+  // The lengths are checked before the first call's work reads or fills the compositions.
+  CallPoint at{{}, kernel_units()};
+  if (!open_call(kProcedure, a, at)) return;
   bool identical = false, no_vapour = false;
   if (start.first_call) {
     if (relaxing) start_relaxation(a);
@@ -58,9 +61,7 @@ void pflash3_par(Args& a) {
     no_vapour = without_vapour(a);
     guard_compositions(a, false);
   }
-
-  CallPoint at{{}, kernel_units()};
-  if (!set_up(kProcedure, "pFlash3_par", a, at)) return;
+  if (!take_state("pFlash3_par", a, at)) return;
   const CallSetup& setup = at.setup;
   const int64_t n = a.nx1;
   const double T_K = at.T_K;

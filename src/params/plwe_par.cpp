@@ -83,7 +83,7 @@ void report_end(const Lwe& a) {
 
 void plwe_par(Lwe& a) {
   const CallStart start = begin_call(kProcedure, a.icall, a.state, a.status);
-  if (start.released) return;
+  if (start.ended) return;
   const FirstCallEnd end(start, a.state);  // every way out ends the first-call work
   CallSetup setup;
   if (!setup_call(a.host_call_record, setup, a.status)) return;

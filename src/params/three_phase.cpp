@@ -120,10 +120,13 @@ double relaxation_weight(Args& a) { return relax_against_oscillation(a.state + (
 
 // ---- Platform steps ----------------------------------------------------------------------------
 
-bool set_up(const ProcedureInfo& procedure, const char* prefix, Args& a, CallPoint& at) {
+bool open_call(const ProcedureInfo& procedure, Args& a, CallPoint& at) {
   if (!setup_call(a.host_call_record, at.setup, a.status)) return false;
   if (*a.status < 2) *a.status = 1;
-  if (!sizes_match(procedure, at.setup, {a.nx1, a.nx2, a.ny, a.nk1, a.nk2}, a.status)) return false;
+  return sizes_match(procedure, at.setup, {a.nx1, a.nx2, a.ny, a.nk1, a.nk2}, a.status);
+}
+
+bool take_state(const char* prefix, Args& a, CallPoint& at) {
   at.Pe = std::max(*a.P, at.units.P_floor);
   if (print_level_at_least(2)) print_inputs(prefix, a, at.setup, at.Pe);
   at.T_K = at.units.kelvin(a.T);

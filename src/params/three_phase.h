@@ -100,10 +100,12 @@ struct CallPoint {
   double T_K = 0;
   double P_Pa = 0;
 };
-// TK_SetupCall (a status below 2 counts as 1), the vector lengths against the context, the
-// floored pressure, the inputs print under prefix, the kernel's temperature and pressure and the
-// phases in kernel order. False when the call ends (status 4).
-bool set_up(const rigorous::ProcedureInfo& procedure, const char* prefix, Args& a, CallPoint& at);
+// TK_SetupCall (a status below 2 counts as 1) and the vector lengths against the context, before
+// anything reads or writes the host's vectors. False when the call ends (status 4).
+bool open_call(const rigorous::ProcedureInfo& procedure, Args& a, CallPoint& at);
+// Then the floored pressure, the inputs print under prefix, the kernel's temperature and pressure
+// and the phases in kernel order. False when the call ends (status 4).
+bool take_state(const char* prefix, Args& a, CallPoint& at);
 // The precall's new data set, or the normal call's relaxed and tested parameters, then every
 // parameter into the data set. False when the call ends (status 4, reported).
 bool store(const rigorous::ProcedureInfo& procedure, Args& a, rigorous::Params& p, bool relaxing);

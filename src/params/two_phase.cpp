@@ -11,18 +11,21 @@ namespace lp::params::two_phase {
 
 using namespace rigorous;
 
-bool set_up(const ProcedureInfo& procedure, const int64_t* host_call_record, double T, double P, const double* x,
-            int64_t nx, const double* y, int64_t ny, int64_t nK, int64_t* status, CallPoint& at) {
+bool open_call(const ProcedureInfo& procedure, const int64_t* host_call_record, int64_t nx, int64_t ny, int64_t nK,
+               int64_t* status, CallPoint& at) {
   if (!setup_call(host_call_record, at.setup, status)) return false;
-  if (!sizes_match(procedure, at.setup, {nx, ny, nK}, status)) return false;
+  return sizes_match(procedure, at.setup, {nx, ny, nK}, status);
+}
+
+void take_state(const ProcedureInfo& procedure, double T, double P, const double* x, const double* y, int64_t n,
+                CallPoint& at) {
   if (print_level_at_least(2)) {
-    print_inputs((std::string(procedure.name) + "/Liq").c_str(), 1, T, P, at.setup, x, nx);
-    print_inputs((std::string(procedure.name) + "/Vap").c_str(), 8, T, P, at.setup, y, ny);
+    print_inputs((std::string(procedure.name) + "/Liq").c_str(), 1, T, P, at.setup, x, n);
+    print_inputs((std::string(procedure.name) + "/Vap").c_str(), 8, T, P, at.setup, y, n);
   }
   at.Pc = clamped_pressure(P);
   at.T_K = to_kelvin(T);
   at.P_Pa = to_pascal(at.Pc);
-  return true;
 }
 
 bool phases_in_kernel_order(const CallSetup& setup, const double* x, const double* y, int64_t n, int64_t* status) {

@@ -17,11 +17,14 @@ struct CallPoint {
   double P_Pa = 0;
 };
 
-// TK_SetupCall, the vector lengths nx, ny, nK against the context, the inputs printed under
-// "<name>/Liq" and "<name>/Vap" (print level 2 or more), the floored pressure and the kernel's
-// temperature and pressure. False when the call ends (status 4).
-bool set_up(const rigorous::ProcedureInfo& procedure, const int64_t* host_call_record, double T, double P,
-            const double* x, int64_t nx, const double* y, int64_t ny, int64_t nK, int64_t* status, CallPoint& at);
+// TK_SetupCall and the vector lengths nx, ny, nK against the context, before anything reads or
+// writes the host's vectors. False when the call ends (status 4).
+bool open_call(const rigorous::ProcedureInfo& procedure, const int64_t* host_call_record, int64_t nx, int64_t ny,
+               int64_t nK, int64_t* status, CallPoint& at);
+// Then the inputs printed under "<name>/Liq" and "<name>/Vap" (print level 2 or more), the
+// floored pressure and the kernel's temperature and pressure.
+void take_state(const rigorous::ProcedureInfo& procedure, double T, double P, const double* x, const double* y,
+                int64_t n, CallPoint& at);
 
 // x and y to mole fractions (work words 9, 12) and kernel order (1, 4). False at status 4.
 bool phases_in_kernel_order(const rigorous::CallSetup& setup, const double* x, const double* y, int64_t n,

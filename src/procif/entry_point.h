@@ -45,7 +45,8 @@
 // point into the host's input vector, so such writes land where the host reads them.
 //
 // No range checks are made on offsets and sizes; the host guarantees them. A null address for
-// one of the copied positions counts as 0.
+// one of the copied positions counts as 0. A null vector, offset list, status, or size list that
+// the procedure reads is refused ("LM55IF_<name>-F-...", status 4 when there is a status).
 #pragma once
 
 #include <array>
@@ -102,6 +103,13 @@ namespace kinds {
 // Each kind: next() moves the cursor past what it uses, bind() gives its procedure-side
 // arguments as a tuple, lengths() its trailing text lengths, finish() runs after the call.
 struct Base {
+  // Which of the host's lists the kind reads: the input vector with its offsets, the output
+  // vector with its offsets, the input-size list, the output-size list, the status.
+  static constexpr bool inputs = false;
+  static constexpr bool outputs = false;
+  static constexpr bool input_sizes = false;
+  static constexpr bool output_sizes = false;
+  static constexpr bool status = false;
   static constexpr std::tuple<> lengths() { return {}; }
   template <class Copies>
   static void finish(const HostCall&, Copies&, Cursor) {}
@@ -110,6 +118,7 @@ struct Base {
 }  // namespace kinds
 
 struct Real : kinds::Base {
+  static constexpr bool inputs = true;
   static constexpr Cursor next(Cursor c) { return ++c.input, c; }
   template <class Copies>
   static auto bind(const HostCall& h, Copies&, Cursor c) {
@@ -118,6 +127,8 @@ struct Real : kinds::Base {
 };
 
 struct Vector : kinds::Base {
+  static constexpr bool inputs = true;
+  static constexpr bool input_sizes = true;
   static constexpr Cursor next(Cursor c) { return ++c.input, ++c.input_size, c; }
   template <class Copies>
   static auto bind(const HostCall& h, Copies&, Cursor c) {
@@ -126,6 +137,7 @@ struct Vector : kinds::Base {
 };
 
 struct Integer : kinds::Base {
+  static constexpr bool inputs = true;
   static constexpr Cursor next(Cursor c) { return ++c.input, ++c.integer, c; }
   // The slot is copied bytewise: the host stored an int64 there, whatever the vector's type.
   template <class Copies>
@@ -144,6 +156,7 @@ struct Integer : kinds::Base {
 
 template <int64_t Length>
 struct Text : kinds::Base {
+  static constexpr bool inputs = true;
   static constexpr Cursor next(Cursor c) { return ++c.input, c; }
   template <class Copies>
   static auto bind(const HostCall& h, Copies&, Cursor c) {
@@ -155,6 +168,7 @@ struct Text : kinds::Base {
 template <int Entry>
 struct InputSize : kinds::Base {
   static_assert(Entry >= 1, "size entries are 1-based");
+  static constexpr bool input_sizes = true;
   static constexpr Cursor next(Cursor c) { return c; }
   template <class Copies>
   static auto bind(const HostCall& h, Copies&, Cursor) {
@@ -163,6 +177,7 @@ struct InputSize : kinds::Base {
 };
 
 struct InputSizes : kinds::Base {
+  static constexpr bool input_sizes = true;
   static constexpr Cursor next(Cursor c) { return c; }
   template <class Copies>
   static auto bind(const HostCall& h, Copies&, Cursor) {
@@ -171,6 +186,7 @@ struct InputSizes : kinds::Base {
 };
 
 struct RealOut : kinds::Base {
+  static constexpr bool outputs = true;
   static constexpr Cursor next(Cursor c) { return ++c.output, c; }
   template <class Copies>
   static auto bind(const HostCall& h, Copies&, Cursor c) {
@@ -179,6 +195,8 @@ struct RealOut : kinds::Base {
 };
 
 struct VectorOut : kinds::Base {
+  static constexpr bool outputs = true;
+  static constexpr bool output_sizes = true;
   static constexpr Cursor next(Cursor c) { return ++c.output, ++c.output_size, c; }
   template <class Copies>
   static auto bind(const HostCall& h, Copies&, Cursor c) {
@@ -189,6 +207,7 @@ struct VectorOut : kinds::Base {
 template <int Entry>
 struct OutputSize : kinds::Base {
   static_assert(Entry >= 1, "size entries are 1-based");
+  static constexpr bool output_sizes = true;
   static constexpr Cursor next(Cursor c) { return c; }
   template <class Copies>
   static auto bind(const HostCall& h, Copies&, Cursor) {
@@ -197,6 +216,7 @@ struct OutputSize : kinds::Base {
 };
 
 struct OutputSizes : kinds::Base {
+  static constexpr bool output_sizes = true;
   static constexpr Cursor next(Cursor c) { return c; }
   template <class Copies>
   static auto bind(const HostCall& h, Copies&, Cursor) {
@@ -228,7 +248,9 @@ struct Copied : Base {
 
 }  // namespace kinds
 
-using Status = kinds::Passed<&HostCall::status>;
+struct Status : kinds::Passed<&HostCall::status> {
+  static constexpr bool status = true;
+};
 using HostCallRecord = kinds::Copied<&HostCall::host_call_record>;
 using State = kinds::Passed<&HostCall::state>;
 using Reserved10 = kinds::Copied<&HostCall::reserved10>;
@@ -275,6 +297,18 @@ constexpr auto cursors() {
 
 inline int64_t copy_or_zero(const int64_t* p) { return p ? *p : 0; }
 
+// The host passed every list the procedure's kinds read.
+template <class... Kinds>
+bool lists_present(List<Kinds...>, const double* inputs, const int64_t* input_sizes, const double* outputs,
+                   const int64_t* output_sizes, const int64_t* input_offsets, const int64_t* output_offsets,
+                   const int64_t* status) {
+  return ((inputs && input_offsets) || !(Kinds::inputs || ...)) &&
+         ((outputs && output_offsets) || !(Kinds::outputs || ...)) && (input_sizes || !(Kinds::input_sizes || ...)) &&
+         (output_sizes || !(Kinds::output_sizes || ...)) && (status || !(Kinds::status || ...));
+}
+
+void report_missing_lists(const char* entry_name, int64_t* status);
+
 template <auto Procedure, class... Kinds>
 void call(const HostCall& h, List<Kinds...>) {
   static constexpr auto at = cursors<Kinds...>();
@@ -295,6 +329,10 @@ void enter(const char* entry_name, double* inputs, const int64_t* input_sizes, d
            const int64_t* host_call_record, double* state, const int64_t* reserved10, double* derivatives,
            const int64_t* leading_dim, const int64_t* reserved13, const int64_t* call_phase) noexcept {
   guarded(entry_name, status, [&] {
+    using Flat = typename detail::Flatten<detail::List<>, Kinds...>::type;
+    if (!detail::lists_present(Flat{}, inputs, input_sizes, outputs, output_sizes, input_offsets, output_offsets,
+                               status))
+      return detail::report_missing_lists(entry_name, status);
     const HostCall h{inputs,
                      input_sizes,
                      outputs,
@@ -309,7 +347,7 @@ void enter(const char* entry_name, double* inputs, const int64_t* input_sizes, d
                      detail::copy_or_zero(leading_dim),
                      detail::copy_or_zero(reserved13),
                      detail::copy_or_zero(call_phase)};
-    detail::call<Procedure>(h, typename detail::Flatten<detail::List<>, Kinds...>::type{});
+    detail::call<Procedure>(h, Flat{});
   });
 }
 

@@ -12,27 +12,20 @@ namespace lp::units {
 
 void report_conversion_error(const char* name, int64_t name_length, int32_t unit_set, int32_t direction) {
   if (TK_PRINT_LEVEL < 2) return;
-  static constexpr char kError[] = "-F-invalid UOM conversion flag or direction flag.";
-  static constexpr char kFlags[] = "         IUOM flag= %d, IDRCT flag= %d \\n";
-  // The message text is one blank-padded field of 255 characters.
-  char field[255];
-  std::memset(field, ' ', sizeof field);
-  std::size_t used = 0;
-  auto append = [&](const char* text, std::size_t length) {
-    const std::size_t n = std::min(length, sizeof field - used);
-    std::memcpy(field + used, text, n);
-    used += n;
-  };
-  std::size_t name_used = name ? static_cast<std::size_t>(std::max<int64_t>(name_length, 0)) : 0;
-  if (const void* nul = name_used ? std::memchr(name, '\0', name_used) : nullptr)
-    name_used = static_cast<std::size_t>(static_cast<const char*>(nul) - name);
-  while (name_used > 0 && name[name_used - 1] == ' ') --name_used;
-  append(name, name_used);
-  append(kError, sizeof kError - 1);
-  append(kFlags, sizeof kFlags - 1);
+  // The routine's name may be the host's text: it is the value of %s, never part of the format,
+  // so that a name holding % conversions prints as it stands instead of reading values never passed.
+  static constexpr char kText[] =
+      "%s-F-invalid UOM conversion flag or direction flag.         IUOM flag= %d, IDRCT flag= %d \\n";
+  char shown[256];  // at most 255 characters of the name, NUL-terminated
+  std::size_t used = name ? static_cast<std::size_t>(std::clamp<int64_t>(name_length, 0, sizeof shown - 1)) : 0;
+  if (const void* nul = used ? std::memchr(name, '\0', used) : nullptr)
+    used = static_cast<std::size_t>(static_cast<const char*>(nul) - name);
+  while (used > 0 && name[used - 1] == ' ') --used;
+  if (used > 0) std::memcpy(shown, name, used);
+  shown[used] = '\0';
   const int32_t severity = kSeverityError;
   const int32_t zero = 0;
-  message_call(&severity, field, &unit_set, &direction, &zero, &zero, &zero, sizeof field);
+  message_call(&severity, kText, shown, &unit_set, &direction, &zero, &zero, sizeof kText - 1);
 }
 
 namespace {

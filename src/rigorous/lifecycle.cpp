@@ -31,7 +31,13 @@ CallStart begin_call(const ProcedureInfo& procedure, int64_t icall, double* stat
   CallStart start;
   if (icall == kRelease) {
     datasets::release_all();
-    start.released = true;
+    start.ended = true;
+    return start;
+  }
+  if (state == nullptr) {
+    report(kSeverityError, std::string(procedure.name) + "-F-No procedure state vector passed by the host");
+    *status = 4;
+    start.ended = true;
     return start;
   }
   if (procedure.first_call_marker) {
@@ -51,7 +57,7 @@ bool sizes_match(const ProcedureInfo& procedure, const CallSetup& setup, std::in
     if (size != context) {
       report(kSeverityError,
              std::string(procedure.name) +
-                 "-F-Vector length %d does not match the property context (%d components).\\n",
+                 "-F-Vector length %I64d does not match the property context (%I64d components).\\n",
              &size, &context);
       *status = 4;
       return false;
@@ -307,6 +313,19 @@ void copy_into(datasets::Record& set, const Params& p) {
     for (int64_t k = 1; k <= L.columns; ++k)
       for (int64_t i = 1; i <= p.rows(b); ++i) element(set, L, i, k) = p(b, i, k);
   }
+}
+
+bool parameters_finite(const ProcedureInfo& procedure, const Params& p, int64_t* status) {
+  for (std::size_t b = 0; b < p.blocks(); ++b)
+    for (int64_t k = 1; k <= p.layout(b).columns; ++k)
+      for (int64_t i = 1; i <= p.rows(b); ++i)
+        if (!std::isfinite(p(b, i, k))) {
+          report(kSeverityError,
+                 std::string(procedure.name) + "-F-Fitted parameters are not finite numbers, the data set is left as it was.");
+          *status = 4;
+          return false;
+        }
+  return true;
 }
 
 bool store_parameters(const ProcedureInfo& procedure, int64_t icall, double* state, double* dataset_out,

@@ -12,7 +12,7 @@
 // and strings together the shared steps below:
 //
 //   CallStart start = begin_call(procedure, icall, state, status);   // flags, release, marker
-//   if (start.released) return;
+//   if (start.ended) return;
 //   CallSetup setup; if (!setup_call(host_call_record, setup, status)) return;
 //   ... fractions_in_kernel_order(...), salpar(...), Params from the results ...
 //   print_parameters(label, setup, params);
@@ -59,9 +59,11 @@ struct LifecycleState {
 LifecycleState& lifecycle();
 
 // Steps 1 to 3: request flags (and status 1), release on ICALL = 2, the first-call flag (the
-// nearest integer to state word 0 is 999, taken before the precall writes 999 there).
+// nearest integer to state word 0 is 999, taken before the precall writes 999 there). Every call
+// but the release keeps its memory in the host's state vector: without one it is refused
+// ("<name>-F-No procedure state vector passed by the host", status 4).
 struct CallStart {
-  bool released = false;
+  bool ended = false;  // the call has nothing more to do: released, or refused
   bool first_call = false;
 };
 CallStart begin_call(const ProcedureInfo& procedure, int64_t icall, double* state, int64_t* status);
@@ -213,7 +215,13 @@ double test_against(datasets::Record& set, Params& p, double* dataset_out);
 // Every block into the data set.
 void copy_into(datasets::Record& set, const Params& p);
 
-// The three together. False when the call was stopped (status 4, reported).
+// Every fitted parameter is a finite number. Otherwise reports "<name>-F-Fitted parameters are
+// not finite numbers, the data set is left as it was." at severity -1, sets status 4 and returns
+// false: a NaN would pass the tolerance test unnoticed (it skips NaN deviations) into the data set.
+bool parameters_finite(const ProcedureInfo& procedure, const Params& p, int64_t* status);
+
+// The three together, after parameters_finite. False when the call was stopped (status 4,
+// reported); the data set is then as it was, and a precall creates none.
 bool store_parameters(const ProcedureInfo& procedure, int64_t icall, double* state, double* dataset_out,
                       int64_t* status, Params& p);
 
@@ -223,6 +231,7 @@ bool store_parameters(const ProcedureInfo& procedure, int64_t icall, double* sta
 template <class Plan>
 bool store_parameters(const ProcedureInfo& procedure, int64_t icall, double* state, double* dataset_out,
                       int64_t* status, Params& p, Plan&& plan) {
+  if (!parameters_finite(procedure, p, status)) return false;
   datasets::Record* set = open_data_set(procedure, icall, state, dataset_out, status, p);
   if (!set) return false;
   if (icall != kPrecall) {

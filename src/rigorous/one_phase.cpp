@@ -22,7 +22,7 @@ class FirstComponentAsWater {
 void run(const OnePhaseProcedure& d, double T, double P, const double* z, int64_t nz, double* dataset,
          int64_t* status, const int64_t* host_call_record, double* state, int64_t icall) {
   const CallStart start = begin_call(d.procedure, icall, state, status);
-  if (start.released) return;
+  if (start.ended) return;
   CallSetup setup;
   if (!setup_call(host_call_record, setup, status)) return;
   const bool pure_water = d.host_word == 0;

@@ -548,6 +548,13 @@ void Fit::run() {
     fail(status_, "SALPAR-F-Temperature and pressure must be finite numbers.");
     return;
   }
+  // No model is fitted at or below absolute zero: the logarithms and 1/T of the fit have no value
+  // there, and the parameters would come out as NaN.
+  if (T_ <= 0.0) {
+    message(kSeverityError, "SALPAR-F-Temperature %g K is at or below absolute zero.", &T_);
+    status_ = 4;
+    return;
+  }
 
   // 1. Work blocks (before any memory of the module's own, so a count beyond the store's room is
   // refused there); water.

@@ -82,7 +82,7 @@ inline constexpr double kEmptyPhaseMolarWeight = 75.0;
 inline constexpr double kWaterMolarWeight = 18.01527976989746;
 
 // Runs the fit. status: set to 2 when a warning is printed, to 4 when the call cannot be made
-// (no components, a temperature or pressure that is not finite, no room for the work blocks, the
+// (no components, a temperature or pressure that is not finite, a temperature at or below 0 K, no room for the work blocks, the
 // chemistry reduction failed, free water asked for without water). Property-option words 0 and 5 and TM_IG_SAVE word 1 are as before on
 // return, and every work block is released, whichever way the call ends.
 void salpar(const SalparInput& in, SalparResult& out, int64_t& status);

@@ -48,8 +48,10 @@ void SPPHASEF(const double* a, const double* b, double* r, int64_t* status, cons
     return;
   }
   // A value that is not a number would go into the history and hide a falling variable from the
-  // evaluations that follow; a call that computes nothing does not read the values.
-  if ((wants_derivs || stage::mode_wants_values(*call_mode)) && !(std::isfinite(*a) && std::isfinite(*b))) {
+  // evaluations that follow. The values are read by a call that computes something and by the
+  // seeding of a fresh array, whatever the call mode; a call that does neither does not read them.
+  const bool fresh = std::fabs(w[kPfMarker] - kMarker) > 1.0;
+  if ((fresh || wants_derivs || stage::mode_wants_values(*call_mode)) && !(std::isfinite(*a) && std::isfinite(*b))) {
     message(kSeverityError, "SPPHASEF-F-An input value is not a finite number");
     *status = 4;
     return;
@@ -60,7 +62,7 @@ void SPPHASEF(const double* a, const double* b, double* r, int64_t* status, cons
   }
   const double t = option_real(kOptTime);
   const double elapsed = t - w[kPfTime];
-  if (std::fabs(w[kPfMarker] - kMarker) > 1.0) {
+  if (fresh) {
     w[kPfLatestA] = w[kPfEarlierA] = *a;
     w[kPfLatestB] = w[kPfEarlierB] = *b;
     w[kPfMarker] = kMarker;

@@ -142,16 +142,18 @@ void run_stage(const StageCall& c) {
     return;
   }
 
+  // The K-values go to scratch of their own, never into the host's residuals: a refused K-value
+  // call then leaves the host's outputs as they were.
+  // (ys and K share one block, so this costs no allocation of its own.)
   stage::ScratchReals scratch;
   double* xs = scratch.take(c.nx);
-  double* ys = xs != nullptr ? scratch.take(c.ny) : nullptr;
-  double* K = c.r;
+  double* ys = xs != nullptr ? scratch.take(c.ny + n) : nullptr;
+  double* K = ys != nullptr ? ys + c.ny : nullptr;
   double* D = nullptr;
   const int64_t d_columns = c.nx + c.ny + 2;
-  bool allocated = ys != nullptr;
+  bool allocated = K != nullptr;
   if (allocated && c.source == KValueSource::with_derivatives) {
-    K = scratch.take(n);
-    D = K != nullptr ? scratch.take(c.ny * d_columns) : nullptr;
+    D = scratch.take(c.ny * d_columns);
     allocated = D != nullptr;
   }
   if (!allocated) {
@@ -183,17 +185,22 @@ void run_stage(const StageCall& c) {
   }
 
   {
+    // The K-value calls report on a status of their own, so that a refusal shows whatever the
+    // host's status was; a warning reaches the host's status as before.
+    int64_t k_status = 1;
     const stage::ThreePhaseSelection phases(c.phase_option, c.phase_option_length, option_record_offset);
     if (c.source == KValueSource::with_derivatives) {
-      TK_KValuesWithDerivs(c.T, c.P, xs, &c.nx, ys, &c.ny, K, c.output_sizes, c.status, c.host_call_record, D,
+      TK_KValuesWithDerivs(c.T, c.P, xs, &c.nx, ys, &c.ny, K, c.output_sizes, &k_status, c.host_call_record, D,
                            &c.ny, &d_columns, &kAllDerivatives);
     } else {
-      TK_KValues(c.T, c.P, xs, &c.nx, ys, &c.ny, K, c.output_sizes, c.status, c.host_call_record);
+      TK_KValues(c.T, c.P, xs, &c.nx, ys, &c.ny, K, c.output_sizes, &k_status, c.host_call_record);
     }
-    if (c.source == KValueSource::free_water) {
+    if (c.source == KValueSource::free_water && k_status != 4) {
       double unused_slope = 0.0;
-      TK_KValuesWater(c.T, c.P, xs, &c.nx, ys, &c.ny, &K[water], &unused_slope, c.status, c.host_call_record);
+      TK_KValuesWater(c.T, c.P, xs, &c.nx, ys, &c.ny, &K[water], &unused_slope, &k_status, c.host_call_record);
     }
+    if (k_status != 1) *c.status = k_status;
+    if (k_status == 4) return;  // the platform has said why; outputs and derivatives stay the host's
   }
 
   for (int64_t i = 0; i < n; ++i) {

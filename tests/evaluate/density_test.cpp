@@ -130,5 +130,14 @@ TEST_F(Density, DirectExportsAgreeWithTheEntryPoints) {
                               });
 }
 
+// A temperature, pressure or composition element that is not a finite number is refused as the
+// stage procedures refuse it, and nothing is written.
+TEST_F(Density, NonFiniteInputsAreRefusedAndWriteNothing) {
+  expect_non_finite_inputs_refused(liquid(25.0, set_, 1));
+  expect_non_finite_inputs_refused(water(25.0, set_));
+  expect_non_finite_inputs_refused(vapour(25.0, 2.0, set_));
+  expect_non_finite_inputs_refused(molar_weight({0.4, 0.6}, set_));
+}
+
 }  // namespace
 }  // namespace lp::testing

@@ -124,5 +124,13 @@ TEST_F(Enthalpy, DirectExportsAgreeWithTheEntryPoints) {
                               });
 }
 
+// A temperature, pressure or composition element that is not a finite number is refused as the
+// stage procedures refuse it, and nothing is written.
+TEST_F(Enthalpy, NonFiniteInputsAreRefusedAndWriteNothing) {
+  expect_non_finite_inputs_refused(liquid(60.0, {0.2, 0.3, 0.5}, set_, 1));
+  expect_non_finite_inputs_refused(vapour(60.0, 2.0, {0.2, 0.3, 0.5}, set_));
+  expect_non_finite_inputs_refused(water(60.0, set_));
+}
+
 }  // namespace
 }  // namespace lp::testing

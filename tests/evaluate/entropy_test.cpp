@@ -126,5 +126,13 @@ TEST_F(Entropy, DirectExportsAgreeWithTheEntryPoints) {
                               });
 }
 
+// A temperature, pressure or composition element that is not a finite number is refused as the
+// stage procedures refuse it, and nothing is written.
+TEST_F(Entropy, NonFiniteInputsAreRefusedAndWriteNothing) {
+  expect_non_finite_inputs_refused(liquid(40.0, {0.3, 0.7}, set_));
+  expect_non_finite_inputs_refused(vapour(40.0, 2.0, {0.3, 0.7}, set_));
+  expect_non_finite_inputs_refused(water(40.0, set_));
+}
+
 }  // namespace
 }  // namespace lp::testing

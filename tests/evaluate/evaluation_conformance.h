@@ -246,6 +246,31 @@ inline void expect_bad_phases_refused(Evaluation e, int64_t m) {
   expect_refused(e, "phase as the double 2.0");
 }
 
+// Every real input and every composition element in turn NaN, +inf or -inf: the call is refused
+// with "<name>-F-An input value is not a finite number" in each computing mode, and writes nothing.
+inline void expect_non_finite_inputs_refused(const Evaluation& e) {
+  const double inf = std::numeric_limits<double>::infinity();
+  for (std::size_t k = 0; k < e.inputs.size(); ++k) {
+    if (e.inputs[k].kind != Kind::Real && e.inputs[k].kind != Kind::Vector) continue;
+    for (std::size_t element = 0; element < e.inputs[k].values.size(); ++element)
+      for (const double bad : {std::nan(""), inf, -inf})
+        for (const int64_t mode : {0, 3, 4}) {
+          Evaluation odd = e;
+          odd.inputs[k].values[element] = bad;
+          SCOPED_TRACE(std::string(e.name) + ": input " + std::to_string(k + 1) + " element " +
+                       std::to_string(element + 1) + " = " + std::to_string(bad) + ", mode " + std::to_string(mode));
+          const Outcome o = run(odd, mode);
+          EXPECT_EQ(o.status, 4);
+          EXPECT_FALSE(o.outputs_written);
+          EXPECT_FALSE(o.derivatives_written);
+          EXPECT_TRUE(o.canaries_intact);
+          ASSERT_EQ(o.messages.size(), 1u);
+          EXPECT_EQ(o.messages[0].text(), std::string(e.name) + "-F-An input value is not a finite number");
+          EXPECT_EQ(o.messages[0].severity, -1);
+        }
+  }
+}
+
 // Without the prerequisites (no host, built-in answers off) the call is refused before anything.
 inline void expect_prerequisites_checked(const Evaluation& e) {
   int64_t off = 0, on = 1;

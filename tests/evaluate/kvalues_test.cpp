@@ -188,5 +188,14 @@ TEST_F(KValues, DerivativeArrayTooShortIsRefused) {
   EXPECT_DOUBLE_EQ(K[2], k_model(&kAkvl[6], T, P));
 }
 
+// A temperature, pressure or composition element that is not a finite number is refused as the
+// stage procedures refuse it, and nothing is written.
+TEST_F(KValues, NonFiniteInputsAreRefusedAndWriteNothing) {
+  expect_non_finite_inputs_refused(vle(80.0, 2.0, set_, 1));
+  expect_non_finite_inputs_refused(water(80.0, 2.0, set_));
+  expect_non_finite_inputs_refused(lle(80.0, set_));
+  expect_non_finite_inputs_refused(lwe(80.0, set_));
+}
+
 }  // namespace
 }  // namespace lp::testing

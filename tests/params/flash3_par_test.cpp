@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 
+#include "params/full_store.h"
 #include "params/three_phase_call.h"
 #include "params/work_block.h"
 #include "procif/dataset_store.h"
@@ -98,6 +99,26 @@ TEST_F(Flash3KcTest, WorkBlockRefusesANegativeCountAndReplacesALostBlock) {
 
 // Liquid 2 is the liquid richer in the key components, whatever the densities; a text other
 // than "Density" (the first seven characters, as written) selects them.
+// A lone liquid on a store that is full: the split solver's block makes the store grow and free
+// its old array, after which the feed is read where the store holds it now.
+TEST_F(Flash3KcTest, SplitTestOnAFullStoreReadsTheFeedWhereTheStoreHoldsItNow) {
+  Context c(kWaterButanolNitrogen, "PENG-ROB");
+  ThreePhaseState one = s;
+  one.x1 = one.x2 = {0.5, 0.5, 0.0};
+  one.FL1 = 0.6;
+  one.FL2 = 0.0;
+  PackedCall call = three_phase(c, one, 0, "Density");
+  call.call(&LM55IF_GPL3PFKC, 1);
+  call.call(&LM55IF_GPL3PFKC, 0);
+  ASSERT_EQ(call.status, 1);
+  // From the lone liquid again.
+  for (int input : {kX1, kX2})
+    for (std::size_t i = 0; i < one.x1.size(); ++i) call.in(input, static_cast<int>(i)) = one.x1[i];
+  call.in(kFL1) = 0.6;
+  call.in(kFL2) = 0.0;
+  expect_the_same_liquids_on_a_full_store(call, &LM55IF_GPL3PFKC, c.n, kX1, kX2);
+}
+
 TEST_F(Flash3KcTest, KeyComponentsGatherInLiquid2) {
   struct Case {
     const char* criterion;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "params/full_store.h"
 #include "params/liquid_liquid_call.h"
 #include "params/work_block.h"
 #include "procif/dataset_store.h"
@@ -50,6 +51,21 @@ TEST_F(LlekcTest, EachRefreshBeyondToleranceChangesTheSignTheHostPassesBack) {
   call.outputs[1] = 7.0;  // a number that is not the state's is replaced
   call.call(&LM55IF_GPLLLEKC, 0);
   EXPECT_EQ(call.dataset(), 1.0);
+}
+
+// One liquid on a store that is full: the split solver's block makes the store grow and free its
+// old array, after which the feed is read where the store holds it now.
+TEST_F(LlekcTest, SplitTestOnAFullStoreReadsTheFeedWhereTheStoreHoldsItNow) {
+  PackedCall call = llekc(*c, kFeed, kFeed, 1.0, 0.0);
+  call.call(&LM55IF_GPLLLEKC, 1);
+  call.call(&LM55IF_GPLLLEKC, 0);
+  ASSERT_EQ(call.status, 1);
+  // From the lone liquid again.
+  for (int input : {kX1, kX2})
+    for (std::size_t i = 0; i < kFeed.size(); ++i) call.in(input, static_cast<int>(i)) = kFeed[i];
+  call.in(kFL1) = 1.0;
+  call.in(kFL2) = 0.0;
+  expect_the_same_liquids_on_a_full_store(call, &LM55IF_GPLLLEKC, c->n, kX1, kX2);
 }
 
 TEST_F(LlekcTest, TwoLiquidsAreLabelledByKeyComponentsWhateverTheirDensities) {

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "hostlink/messages.h"
+#include "params/data_set_snapshot.h"
 #include "params/end_to_end.h"
 #include "procif/dataset_store.h"
 
@@ -296,6 +298,35 @@ TEST_F(Flash2Test, NonFiniteStateLeavesTheDataSetAndTheSlots) {
     EXPECT_EQ(call.vec(kK, c.n), K);
     EXPECT_EQ(call.in(kHL), HL);
   }
+}
+
+// A state the fit cannot serve: a temperature at or below absolute zero, a pressure so high that
+// the fitted parameters are not finite numbers. The call is refused with a message; a normal call
+// leaves the data set as it was, a precall makes none.
+TEST_F(Flash2Test, StateWithoutFiniteParametersIsRefusedAndStoresNothing) {
+  Context c(kLight, "PENG-ROB");
+  const struct {
+    const char* name;
+    int input;
+    double value;
+  } cases[] = {{"-400 C", kT, -400.0}, {"0 K", kT, -273.15}, {"1e300 bar", kP, 1e300}};
+  for (const auto& k : cases)
+    for (const int64_t icall : {1, 0}) {
+      SCOPED_TRACE(std::string(k.name) + " ICALL " + std::to_string(icall));
+      datasets::release_all();
+      PackedCall call = flash2(c, T, P, x, y, L);
+      call.call(&LM55IF_GPL2PF, 1);
+      ASSERT_EQ(call.dataset(), 1.0);
+      call.state[0] = 0.0;
+      const DataSetSnapshot before = snapshot(1.0);
+      sink.messages.clear();
+      call.in(k.input) = k.value;
+      call.call(&LM55IF_GPL2PF, icall);
+      EXPECT_EQ(call.status, 4);
+      EXPECT_EQ(printed("-F-", lp::kSeverityError), 1);
+      EXPECT_EQ(datasets::store().count, 1);
+      EXPECT_TRUE(snapshot(1.0) == before);
+    }
 }
 
 TEST_F(Flash2Test, VectorLengthsMustMatchTheContext) {

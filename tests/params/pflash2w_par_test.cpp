@@ -297,6 +297,27 @@ TEST_F(Flash2wTest, FirstCallMarkerSurvivesAnAbandonedSetupOnly) {
 
 // ---- Stops ------------------------------------------------------------------------------------------
 
+// A first call with a negative vector length is refused before the empty compositions are reset
+// (a reset over a negative count would run off the end of the host's vector): status 4, the
+// lengths reported, every slot and guard as the host left them.
+TEST_F(Flash2wTest, NegativeLengthsAreRefusedBeforeTheFirstCallResetsTheCompositions) {
+  Context c(kSystem, "PENG-ROB", "STEAM");
+  for (const int entry : {0, 1}) {  // the length of x, of y
+    SCOPED_TRACE(entry == 0 ? "x" : "y");
+    sink.messages.clear();
+    PackedCall call = flash2w(c, T, P, {0.0, 0.0, 0.0}, {0.0, 0.0, 0.0}, L1, Lw);
+    call.state[0] = 999.0;  // the first call after the precall
+    call.sizes[static_cast<std::size_t>(entry)] = -1;
+    const std::vector<double> slots = call.slots;
+    call.call(&LM55IF_GPL2PW, 0);
+    EXPECT_EQ(call.status, 4);
+    EXPECT_EQ(printed("pFlash2w_par-F-Vector length -1 does not match the property context (3 components).", -1), 1);
+    EXPECT_EQ(call.slots, slots);
+    EXPECT_TRUE(call.gaps_intact());
+  }
+}
+
+
 // A normal call whose state word names no data set (never precalled, released, or a word that is
 // no number) is reported and writes into no data set.
 TEST_F(Flash2wTest, NormalCallWithoutADataSetIsReported) {

@@ -234,5 +234,56 @@ TEST_P(ThreePhaseBoth, StopsReportAndLeaveTheDataSetAlone) {
 INSTANTIATE_TEST_SUITE_P(Procedures, ThreePhaseBoth, ::testing::ValuesIn(kProcedures),
                          [](const ::testing::TestParamInfo<Procedure>& info) { return std::string(info.param.name); });
 
+// A host whose liquid and vapour vectors are declared with lengths that differ: each vector is an
+// allocation of exactly its declared length, so that a read or write past one shows under the
+// sanitizer. The call on the first-call marker is refused before any composition work: the
+// identical-liquids test, the guard of an empty liquid, the vapour mixed from the liquids.
+struct UnequalLengths {
+  const char* name;
+  int64_t nx1, nx2, ny;
+  bool x2_empty, y_empty;
+};
+const UnequalLengths kUnequalLengths[] = {
+    {"X2 shorter than X1", 2, 1, 2, false, false},
+    {"empty X2 longer than X1", 2, 3, 2, true, false},
+    {"empty Y longer than the liquids", 2, 2, 3, false, true},
+};
+
+TEST_F(ThreePhaseTest, UnequalVectorLengthsAreRefusedBeforeTheFirstCallsCompositionWork) {
+  Context c(kWaterButanolNitrogen, "PENG-ROB");
+  for (const bool by_keys : {false, true})
+    for (const UnequalLengths& k : kUnequalLengths) {
+      SCOPED_TRACE(std::string(by_keys ? "flash3_par, " : "pFlash3_par, ") + k.name);
+      sink.messages.clear();
+      std::vector<double> X1(static_cast<std::size_t>(k.nx1), 0.5);
+      std::vector<double> X2(static_cast<std::size_t>(k.nx2), k.x2_empty ? 0.0 : 1.0 / static_cast<double>(k.nx2));
+      std::vector<double> Y(static_cast<std::size_t>(k.ny), k.y_empty ? 0.0 : 1.0 / static_cast<double>(k.ny));
+      std::vector<double> K1(static_cast<std::size_t>(k.nx1), -1.0), K2 = K1;
+      const std::vector<double> X1_in = X1, X2_in = X2, Y_in = Y;
+      double T = 40.0, P = 3.0, FL1 = 0.3, FL2 = 0.3, out[11] = {}, dsno = 0.0, abs1 = 0.0, abs2 = 0.0;
+      std::vector<double> state(24, 0.0);
+      state[0] = 999.0;  // the first call of an instance
+      const int64_t itol = 0, nkeys = 0, reserved = 0, icall = 1;
+      int64_t status = 1;
+      if (by_keys) {
+        const std::string criterion = pad("Density"), keys = pad("");
+        GPL3PFKC(&T, &P, X1.data(), &k.nx1, X2.data(), &k.nx2, Y.data(), &k.ny, &FL1, &FL2, K1.data(), &k.nx1,
+                 K2.data(), &k.nx1, &out[0], &out[1], &out[2], &out[3], &out[4], &out[5], &out[6], &out[7], &out[8],
+                 &out[9], &out[10], &itol, criterion.data(), keys.data(), &nkeys, &dsno, &abs1, &abs2, &status,
+                 &c.record, state.data(), &reserved, &icall, 40, 40);
+      } else {
+        GPL3PF(&T, &P, X1.data(), &k.nx1, X2.data(), &k.nx2, Y.data(), &k.ny, &FL1, &FL2, K1.data(), &k.nx1,
+               K2.data(), &k.nx1, &out[0], &out[1], &out[2], &out[3], &out[4], &out[5], &out[6], &out[7], &out[8],
+               &out[9], &out[10], &itol, &dsno, &abs1, &abs2, &status, &c.record, state.data(), &reserved, &icall);
+      }
+      EXPECT_EQ(status, 4);
+      EXPECT_EQ(printed("-F-Vector length", lp::kSeverityError), 1);
+      EXPECT_EQ(X1, X1_in);
+      EXPECT_EQ(X2, X2_in);
+      EXPECT_EQ(Y, Y_in);
+      EXPECT_EQ(datasets::store().count, 0);
+    }
+}
+
 }  // namespace
 }  // namespace lp::testing::e2e

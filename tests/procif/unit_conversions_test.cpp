@@ -169,4 +169,17 @@ TEST_F(UnitConversions, ErrorRoutinePrintsTheNameItIsGiven) {
   EXPECT_EQ(messages()[0].severity, -1);
 }
 
+// The name is the host's text: conversions in it are printed as they stand and read no value.
+TEST_F(UnitConversions, ErrorRoutineShowsConversionsInTheNameAsText) {
+  const int32_t iuom = 2, idrct = 5;
+  TK_PRINT_LEVEL = 2;
+  for (const std::string name : {"GP%g%s", "GP%p%d%d%d%d%d%s", "GP%&\\n%%"}) {
+    SCOPED_TRACE(name);
+    lp::testing::captured_messages().clear();
+    GPCERR(name.data(), &iuom, &idrct, static_cast<int64_t>(name.size()));
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].text(), error_line(name, 2, 5));
+  }
+}
+
 }  // namespace

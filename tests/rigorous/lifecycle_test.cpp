@@ -59,7 +59,7 @@ TEST_F(LifecycleTest, ReleaseComesFirstAndLeavesNoDataSet) {
   state[0] = 999.0;
   int64_t status = 7;
   const CallStart start = begin_call(kProcedure, kRelease, state, &status);
-  EXPECT_TRUE(start.released);
+  EXPECT_TRUE(start.ended);
   EXPECT_FALSE(start.first_call);
   EXPECT_EQ(status, 1);
   EXPECT_EQ(datasets::store().count, 0);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 
 #include "hostlink/options.h"
 #include "stage/stage_conformance.h"
@@ -169,6 +170,20 @@ TEST_F(PhaseFractionTest, NonFiniteInputsAreRefused) {
   EXPECT_EQ(call(nan, nan, 2.0, 1).status, 1);
   EXPECT_TRUE(sink.lines.empty());
   expect_slopes(call(0.0, 5e-14, 2.0), kFalling, 0.0);
+}
+
+// A fresh work array is seeded with a and b on every call, also on one that computes nothing: a
+// value that is not a finite number is refused before it goes into the history.
+TEST_F(PhaseFractionTest, FreshArrayIsNeverSeededWithAValueThatIsNotFinite) {
+  for (const int64_t mode : {1, 2})
+    for (const double bad : {std::nan(""), -std::numeric_limits<double>::infinity()}) {
+      SCOPED_TRACE(::testing::Message() << "a " << bad << ", mode " << mode);
+      std::fill(std::begin(w), std::end(w), 0.0);
+      const Result o = call(bad, 0.5, 1.0, mode);
+      EXPECT_EQ(o.status, 4);
+      EXPECT_TRUE(std::all_of(std::begin(w), std::end(w), [](double v) { return v == 0.0; }));
+      expect_one_error("SPPHASEF-F-An input value is not a finite number");
+    }
 }
 
 TEST_F(PhaseFractionTest, MissingWorkArrayOrBadLeadingDimension) {

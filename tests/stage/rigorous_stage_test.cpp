@@ -279,11 +279,11 @@ TEST_F(RigorousStageTest, AllocationFailureLeavesEverythingAlone) {
   };
   const Case cases[] = {
       {plain(LM55IF_SPYKX, record), 2, "Allocation failure in spykxD, system error code = 12"},
-      {plain(LM55IF_SPYKXD, record), 4, "Allocation failure in spykxD, system error code = 12"},
+      {plain(LM55IF_SPYKXD, record), 3, "Allocation failure in spykxD, system error code = 12"},
       {{LM55IF_SPYKXW, {vec(kY), vec(kX), vec(kE), real(kT), real(kP)}, 4, record, {}}, 2,
        "Allocation failure in spykxD, system error code = 12"},
       {murphree(LM55IF_SPYKX_MURPHREE, record), 2, "Allocation failure in spykxD, system error code = 12"},
-      {murphree(LM55IF_SPYKX_MURPHREED, record), 4, "Allocation failure in spykx_murphreedD, error code=12"},
+      {murphree(LM55IF_SPYKX_MURPHREED, record), 3, "Allocation failure in spykx_murphreedD, error code=12"},
       {{LM55IF_SPYKX_MURPHREEW, {vec(kY), vec(kX), vec(kE), vec(kYin), real(kT), real(kP)}, 4, record, {}}, 2,
        "Allocation failure in spykxD, system error code = 12"},
   };
@@ -353,6 +353,39 @@ TEST_F(RigorousStageTest, InputsThatAreNotNumbersAreRefused) {
     sink.lines.clear();
     sink.ends.clear();
   }
+}
+
+// The platform refuses the K-value call (vectors of 4 in a context of 5): status 4, the platform's
+// own message, and the residuals and derivatives as the host had them.
+TEST_F(RigorousStageTest, RefusedKValueCallLeavesTheOutputsAlone) {
+  const int64_t wider = open_context({"WATER", "METHANE", "PROPANE", "N-BUTANE", "PENTANE"});
+  std::vector<std::string> platform_lines;
+  auto keep = [](void* lines, const char* line, int64_t) {
+    static_cast<std::vector<std::string>*>(lines)->push_back(line);
+  };
+  tp_set_print_sink(keep, &platform_lines);
+  const StageProcedure procedures[] = {
+      plain(LM55IF_SPYKX, wider),
+      plain(LM55IF_SPYKXD, wider),
+      {LM55IF_SPYKXW, {vec(kY), vec(kX), vec(kE), real(kT), real(kP)}, 4, wider, {}},
+      murphree(LM55IF_SPYKX_MURPHREE, wider),
+      murphree(LM55IF_SPYKX_MURPHREED, wider),
+      {LM55IF_SPYKX_MURPHREEW, {vec(kY), vec(kX), vec(kE), vec(kYin), real(kT), real(kP)}, 4, wider, {}},
+  };
+  for (const StageProcedure& p : procedures) {
+    SCOPED_TRACE(&p - procedures);
+    platform_lines.clear();
+    const StageOutcome o = run_stage(p, 4);
+    EXPECT_EQ(o.status, 4);
+    EXPECT_TRUE(none_written(o.values_written));
+    EXPECT_TRUE(none_written(o.derivatives_written));
+    EXPECT_TRUE(o.canaries_intact);
+    EXPECT_TRUE(sink.lines.empty()) << sink.joined();
+    ASSERT_EQ(platform_lines.size(), 1u);
+    EXPECT_NE(platform_lines[0].find("-F-4 liquid and 4 vapour fractions given for 5 components"), std::string::npos)
+        << platform_lines[0];
+  }
+  tp_set_print_sink(nullptr, nullptr);
 }
 
 TEST_F(RigorousStageTest, UnknownContextIsTheCallersFailure) {

@@ -9,11 +9,18 @@
 
 namespace lp::rigorous {
 
-SalparResult::SalparResult(int64_t n) {
+void SalparResult::reset(int64_t n) {
   const auto size = static_cast<std::size_t>(n > 0 ? n : 0);
   for (auto* v : {&hl1_a, &hl1_b, &hl2_a, &hl2_b, &hv_c, &hv_d, &hv_e, &k1_A, &k1_B, &k1_C, &k2_A, &k2_B, &k2_C,
                   &kd_I, &kd_J, &sl1_a, &sl1_b, &sv_a, &sv_b, &sv_c, &mw})
     v->assign(size, 0.0);
+  for (double* x : {&vl1_a, &vl1_b, &vl2_a, &vl2_b, &vv_0, &vv_T, &vv_P, &sw_a, &sw_b}) *x = 0.0;
+}
+
+SalparResult& reused_salpar_result(int64_t n) {
+  static SalparResult result;
+  result.reset(n);
+  return result;
 }
 
 KFit fit_k_value(double T, double P, double dP, double phi_a, double phi_a_dP, double dphi_a_dT, double phi_b,

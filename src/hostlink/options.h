@@ -1,6 +1,7 @@
 // Solver option requests, the local-property prerequisite check and the tolerance test.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 namespace lp {
@@ -58,7 +59,16 @@ Tolerances current_tolerances();
 // Running maximum of |fresh - stored| / (|stored|*rel + abs, at least 1e-10); NaN leaves it.
 // This form asks the host for the tolerances on every call.
 void tolerance_test(const double* stored, const double* fresh, double* running_max);
-// The same test against tolerances already read, for a caller testing many parameters at once.
-void tolerance_test(const Tolerances& tolerances, double stored, double fresh, double* running_max);
+// The same test against tolerances already read, for a caller testing many parameters at once
+// (inline: it runs for every parameter of every refit).
+inline void tolerance_test(const Tolerances& tolerances, double stored, double fresh, double* running_max) {
+  constexpr double kMinScale = 1e-10;  // keeps a zero stored value with zero tolerances finite
+  double scale = std::fabs(stored) * tolerances.relative + tolerances.absolute;
+  if (scale < kMinScale) scale = kMinScale;
+  const double deviation = std::fabs(fresh - stored) / scale;
+  // As fmax: a deviation that is not a number leaves the maximum, which (were it not a number
+  // itself) the deviation replaces.
+  if (deviation > *running_max || std::isnan(*running_max)) *running_max = deviation;
+}
 
 }  // namespace lp

@@ -33,6 +33,7 @@ struct Kept {
   Positions contexts[kKeptContexts];
   uint64_t last_use[kKeptContexts] = {};
   uint64_t clock = 0;
+  std::size_t latest = 0;  // the context of the last call
 };
 
 Kept& kept() {
@@ -43,6 +44,8 @@ Kept& kept() {
 // The positions kept for this record (valid), or the place to keep them (not yet valid).
 Positions& positions_of(int64_t record) {
   Kept& k = kept();
+  // The host mostly calls on with the context of its last call.
+  if (k.contexts[k.latest].valid && k.contexts[k.latest].record == record) return k.contexts[k.latest];
   std::size_t pick = 0;
   for (std::size_t c = 0; c < kKeptContexts; ++c) {
     if (k.contexts[c].valid && k.contexts[c].record == record) {
@@ -52,20 +55,35 @@ Positions& positions_of(int64_t record) {
     if (k.last_use[c] < k.last_use[pick]) pick = c;
   }
   k.last_use[pick] = ++k.clock;
+  k.latest = pick;
   return k.contexts[pick];
 }
 
 uint64_t hash_of(const char* id, int64_t length) {
-  uint64_t h = 0xcbf29ce484222325u ^ static_cast<uint64_t>(length);
+  uint64_t h = static_cast<uint64_t>(length);
   int64_t k = 0;
   for (; k + 8 <= length; k += 8) {
     uint64_t word;
     std::memcpy(&word, id + k, sizeof word);
-    h = (h ^ word) * 0x100000001b3u;
-    h ^= h >> 29;
+    h = (h ^ word) * 0x9e3779b97f4a7c15u;
   }
   for (; k < length; ++k) h = (h ^ static_cast<unsigned char>(id[k])) * 0x100000001b3u;
-  return h ^ (h >> 32);
+  return h ^ (h >> 29);
+}
+
+// The identifier equals a kept one of the same length, compared eight bytes at a time.
+bool same_id(const Entry& e, const char* id, int64_t length) {
+  if (e.length != length) return false;
+  int64_t k = 0;
+  for (; k + 8 <= length; k += 8) {
+    uint64_t a, b;
+    std::memcpy(&a, e.id + k, sizeof a);
+    std::memcpy(&b, id + k, sizeof b);
+    if (a != b) return false;
+  }
+  for (; k < length; ++k)
+    if (e.id[k] != id[k]) return false;
+  return true;
 }
 
 // The slot that holds this identifier, or the empty slot where it belongs.
@@ -73,8 +91,7 @@ Entry& slot_for(Positions& p, const char* id, int64_t length) {
   const std::size_t mask = p.slots.size() - 1;
   for (std::size_t i = hash_of(id, length) & mask;; i = (i + 1) & mask) {
     Entry& e = p.slots[i];
-    if (e.length == 0 || (e.length == length && std::memcmp(e.id, id, static_cast<std::size_t>(length)) == 0))
-      return e;
+    if (e.length == 0 || same_id(e, id, length)) return e;
   }
 }
 

@@ -30,8 +30,9 @@ LocalK local_k(const double* k, double T, double P) {
   double T_K = T + units::kTemperatureOffset_K;
   if (T_K < 1.0) T_K = 1.0;
   const double P_clamped = P < units::kPressureFloor_bar ? units::kPressureFloor_bar : P;
-  const double K = std::exp(k[0] + k[1] / T_K + k[2] * P_clamped) / P_clamped;
-  return {K, -K * k[1] / (T_K * T_K), K * (k[2] - 1.0 / P_clamped)};
+  const double inv_P = 1.0 / P_clamped;  // off the exponent's path, for K and dK/dP
+  const double K = std::exp(k[0] + k[1] / T_K + k[2] * P_clamped) * inv_P;
+  return {K, -K * k[1] / (T_K * T_K), K * (k[2] - inv_P)};
 }
 
 // What both procedures share: lookup, data, call mode and derivative array.

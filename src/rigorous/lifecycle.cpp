@@ -97,13 +97,34 @@ double sum_of(const double* v, int64_t n) {
 
 // ---- Fitted parameters ---------------------------------------------------------------------
 
-Params::Params(std::span<const BlockLayout> layout, int64_t n) : layout_(layout), n_(n), blocks_(layout.size()) {
+namespace {
+// Storage of the last parameters released: a procedure's parameters of the next call take it, so
+// that a refit allocates nothing for them while the component count does not grow.
+struct SpareStorage {
+  std::vector<double> values;
+  std::vector<Params::BlockState> blocks;
+};
+SpareStorage& spare() {
+  static SpareStorage s;
+  return s;
+}
+}  // namespace
+
+Params::Params(std::span<const BlockLayout> layout, int64_t n) : layout_(layout), n_(n) {
+  values_.swap(spare().values);
+  blocks_.swap(spare().blocks);
+  blocks_.assign(layout.size(), BlockState{});
   std::size_t words = 0;
   for (std::size_t b = 0; b < layout_.size(); ++b) {
     blocks_[b].start = words;
     words += static_cast<std::size_t>(rows(b) * layout_[b].columns);
   }
   values_.assign(words, 0.0);
+}
+
+Params::~Params() {
+  if (values_.capacity() > spare().values.capacity()) values_.swap(spare().values);
+  if (blocks_.capacity() > spare().blocks.capacity()) blocks_.swap(spare().blocks);
 }
 
 void Params::exchange(std::size_t a, std::size_t b) {

@@ -151,7 +151,20 @@ struct BlockLayout {
 
 class Params {
  public:
+  // Where a block's values start in the one array of all blocks, and its tolerance plan.
+  struct BlockState {
+    std::size_t start = 0;
+    bool tested = false;
+    double relaxation = 0.0;
+  };
+
   Params(std::span<const BlockLayout> layout, int64_t n);
+  // The storage goes back to the module's spare on destruction, for the next call's parameters.
+  ~Params();
+  Params(const Params&) = default;
+  Params& operator=(const Params&) = default;
+  Params(Params&&) = default;
+  Params& operator=(Params&&) = default;
 
   int64_t n() const { return n_; }
   std::size_t blocks() const { return layout_.size(); }
@@ -181,12 +194,6 @@ class Params {
   double relaxation(std::size_t b) const { return blocks_[b].relaxation; }
 
  private:
-  // Where a block's values start in the one array of all blocks, and its tolerance plan.
-  struct BlockState {
-    std::size_t start = 0;
-    bool tested = false;
-    double relaxation = 0.0;
-  };
   std::span<const BlockLayout> layout_;
   int64_t n_;
   std::vector<double> values_;

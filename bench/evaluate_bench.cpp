@@ -2,9 +2,10 @@
 // transcendental calls they cannot avoid.
 //
 // GPP0KX (call mode 4) makes one exp per component; the counter `ratio` is its time per call over
-// that of a bare loop of the same number of exp calls on the same arguments (measured in the same
-// benchmark, right after). GPPLSX makes up to two logs per component; its ratio is taken against
-// 2n logs. GPPVEX has no transcendental call; it reports the time per component.
+// that of a bare loop of the same number of scalar exp calls on the same arguments (measured in
+// the same benchmark, right after). GPPLSX makes up to two logs per component; its ratio is taken
+// against 2n logs. GPPVEX has no transcendental call; it reports the time per component. The
+// module runs under a host whose options handler answers the prerequisite check.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -13,13 +14,15 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/bench_host.h"
+#include "bench/ratio_report.h"
 #include "localprops/host_abi.h"
 #include "procif/dataset_store.h"
 
 namespace {
 
 using lp::datasets::Member;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
 
 constexpr double kT_C = 80.0, kP_bar = 2.0;
 
@@ -89,48 +92,28 @@ double bits_of(int64_t v) {
   return d;
 }
 
-// Runs the benchmark loop over call and returns the nanoseconds per call.
-template <class Call>
-double timed_loop(benchmark::State& state, Call& call) {
-  const auto start = Clock::now();
-  for (auto _ : state) {
-    call();
-    benchmark::ClobberMemory();
-  }
-  return std::chrono::duration<double, std::nano>(Clock::now() - start).count() /
-         static_cast<double>(state.iterations());
-}
-
-// Nanoseconds per pass of `per_pass` calls of f over args, repeated `passes` times.
+// Nanoseconds per pass of f over every argument, `rounds` times over the list in each pass,
+// repeated `passes` times: a plain loop, no index arithmetic beside the exp or log itself.
 template <class F>
-double floor_ns(const std::vector<double>& args, int64_t per_pass, benchmark::IterationCount passes, F f) {
+double floor_ns(const std::vector<double>& args, int rounds, benchmark::IterationCount passes, F f) {
   double sink = 0.0;
   const auto start = Clock::now();
   for (benchmark::IterationCount p = 0; p < passes; ++p) {
     benchmark::DoNotOptimize(args.data());
     benchmark::ClobberMemory();  // the arguments may have changed: nothing is hoisted out of the pass
-    for (int64_t i = 0; i < per_pass; ++i)
-      sink += f(args[static_cast<std::size_t>(i % static_cast<int64_t>(args.size()))]);
+    for (int round = 0; round < rounds; ++round)
+      for (double x : args) sink += f(x);
     benchmark::DoNotOptimize(sink);
   }
   return std::chrono::duration<double, std::nano>(Clock::now() - start).count() / static_cast<double>(passes);
 }
 
-void use_builtin_answers() {
-  static const bool once = [] {
-    const int64_t on = 1;
-    GPLSETAH(&on);
-    return true;
-  }();
-  (void)once;
-}
-
 void BM_GPP0KX_mode4(benchmark::State& state) {
-  use_builtin_answers();
+  bench::attach_host();
   const int64_t n = state.range(0);
   const double set = make_set(n);
   PackedCall call(LM55IF_GPP0KX, {{kT_C}, {kP_bar}, {set}, {bits_of(1)}}, -1, n);
-  const double per_call = timed_loop(state, call);
+  const double per_call = bench::ns_per_iteration(state, call);
   if (call.status == 4) state.SkipWithError("GPP0KX refused the call");
 
   // The exponents the procedure forms, so the floor takes exp of the same arguments.
@@ -138,31 +121,31 @@ void BM_GPP0KX_mode4(benchmark::State& state) {
   const lp::datasets::Array& akvl = lp::datasets::record(1)->member(Member::AKVL);
   for (int64_t i = 1; i <= n; ++i)
     exponents.push_back(akvl(1, i, 1) + akvl(1, i, 2) / (kT_C + 273.1499938964844) + akvl(1, i, 3) * kP_bar);
-  const double floor = floor_ns(exponents, n, state.iterations(), [](double x) { return std::exp(x); });
+  const double floor = floor_ns(exponents, 1, state.iterations(), [](double x) { return std::exp(x); });
   state.counters["exp_floor_ns"] = floor;
   state.counters["ratio"] = per_call / floor;
 }
 
 void BM_GPPVEX_mode4(benchmark::State& state) {
-  use_builtin_answers();
+  bench::attach_host();
   const int64_t n = state.range(0);
   const double set = make_set(n);
   PackedCall call(LM55IF_GPPVEX, {{kT_C}, {kP_bar}, std::vector<double>(static_cast<std::size_t>(n), 1.0), {set}}, 2,
                   1);
-  const double per_call = timed_loop(state, call);
+  const double per_call = bench::ns_per_iteration(state, call);
   if (call.status == 4) state.SkipWithError("GPPVEX refused the call");
   state.counters["ns_per_component"] = per_call / static_cast<double>(n);
 }
 
 void BM_GPPLSX_mode4(benchmark::State& state) {
-  use_builtin_answers();
+  bench::attach_host();
   const int64_t n = state.range(0);
   const double set = make_set(n);
   PackedCall call(LM55IF_GPPLSX, {{kT_C}, std::vector<double>(static_cast<std::size_t>(n), 1.0), {set}}, 1, 1);
-  const double per_call = timed_loop(state, call);
+  const double per_call = bench::ns_per_iteration(state, call);
   if (call.status == 4) state.SkipWithError("GPPLSX refused the call");
   const std::vector<double> fractions(static_cast<std::size_t>(n), 1.0 / static_cast<double>(n));
-  const double floor = floor_ns(fractions, 2 * n, state.iterations(), [](double x) { return std::log(x); });
+  const double floor = floor_ns(fractions, 2, state.iterations(), [](double x) { return std::log(x); });
   state.counters["log_floor_ns"] = floor;
   state.counters["ratio"] = per_call / floor;
 }
@@ -188,4 +171,9 @@ BENCHMARK(BM_GPPLSX_mode4)->Arg(2)->Arg(10)->Arg(50);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return bench::run_with_ratios(argc, argv, [](const bench::RatioReporter& r) {
+    r.print("BM_GPP0KX_mode4/10", "one GPP0KX call (call mode 4, 10 components) / 10 scalar exp calls (goal <= 1.5)");
+    r.print("BM_GPPLSX_mode4/10", "one GPPLSX call (call mode 4, 10 components) / 20 scalar log calls");
+  });
+}

@@ -62,12 +62,14 @@ void pDens_mole_vap(const double* T_C, const double* P, const double* dataset, d
   const double T_K = absolute_temperature_K(T);
   const double Pf = floored_pressure_bar(*P);
   const double t = a[0] + a[1] * T + a[2] * Pf;
-  const double rho = Pf / T_K / t;
+  // The two reciprocals serve the value and both derivatives.
+  const double inv_T = 1.0 / T_K, inv_t = 1.0 / t;
+  const double rho = Pf * inv_T * inv_t;
   if (m.values) *rho_out = rho < kMinVapourDensity ? kMinVapourDensity : rho;
   if (m.derivatives) {
     const Jacobian J{derivs, *leading_dim};
-    J(1, 1) = -(Pf * (a[1] * T_K + t) / T_K / T_K) / (t * t);
-    J(1, 2) = (1.0 / t - a[2] * Pf / (t * t)) / T_K;
+    J(1, 1) = -rho * (a[1] * T_K + t) * inv_T * inv_t;
+    J(1, 2) = (inv_t - a[2] * Pf * inv_t * inv_t) * inv_T;
     J(1, 3) = 0.0;
   }
 }

@@ -45,8 +45,9 @@ bool mixture_enthalpy(const double* coeff, const double (&v)[V], const double* z
   if (S < kTinySum) {
     J.zero(1, 1, V + n);
   } else {
-    for (int k = 0; k < V; ++k) J(1, k + 1) = slope[k] / S;
-    for (int64_t i = 1; i <= n; ++i) J(1, V + i) = (h(i) - H) / S;
+    const double inv_S = 1.0 / S;  // one division for the whole row
+    for (int k = 0; k < V; ++k) J(1, k + 1) = slope[k] * inv_S;
+    for (int64_t i = 1; i <= n; ++i) J(1, V + i) = (h(i) - H) * inv_S;
   }
   J.zero(1, V + n + 1, V + n + trailing);
   return true;

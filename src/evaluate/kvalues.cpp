@@ -1,10 +1,12 @@
 // K-value evaluation from a data set: vapour-liquid K-values of all components (pKValues) and of
 // free water (pKValues_Wat), liquid-liquid K-values (pKllValues), the liquid-water K-value
 // (pKlwValues), with their temperature and pressure derivatives.
+#include <algorithm>
 #include <cmath>
 
 #include "evaluate/evaluation_frame.h"
 #include "evaluate/procedures.h"
+#include "evaluate/vector_exp.h"
 #include "hostlink/export_guard.h"
 #include "localprops/host_abi.h"
 
@@ -19,20 +21,33 @@ constexpr Need kLle{"pKllValues", Member::AKLL, "pKllValuesl-F-LLE K value data 
 constexpr Need kLwe{"pKlwValues", Member::AKLW, "pKlwValuesl-F-LWE K value data not present in data set"};
 
 // ln(K·P) = a[0] + a[1]/T_K + a[2]·P at the clamped T_K (at least 1 K) and P (at least the floor).
+// The reciprocals of P and T_K² are formed once per call, so the loops over components multiply
+// by them (a change of at most an ulp). B/T_K stays a division: B is large enough that a product
+// with 1/T_K would move the exponent, and so K, by tens of ulp.
 struct VleState {
   double T_K;
   double P;
+  double inv_T2 = 0.0, inv_P = 0.0;
   VleState(double T_C, double P_bar) : T_K(absolute_temperature_K(T_C)), P(floored_pressure_bar(P_bar)) {
     if (T_K < 1.0) T_K = 1.0;
+    inv_T2 = 1.0 / (T_K * T_K);
+    inv_P = 1.0 / P;
   }
-  double k(const double* a) const { return std::exp(a[0] + a[1] / T_K + a[2] * P) / P; }
+  double exponent(const double* a) const { return a[0] + a[1] / T_K + a[2] * P; }
+  double k(const double* a) const { return std::exp(exponent(a)) * inv_P; }
   // Row `row`: dK/dT, dK/dP, then zeros up to column `columns`.
   void derivatives(const Jacobian& J, int64_t row, int64_t columns, const double* a, double k) const {
-    J(row, 1) = -a[1] * k / (T_K * T_K);
-    J(row, 2) = k * (a[2] - 1.0 / P);
+    J(row, 1) = -a[1] * k * inv_T2;
+    J(row, 2) = k * (a[2] - inv_P);
     J.zero(row, 3, columns);
   }
 };
+
+// Components per pass of the K-value loop: the exponents of a pass go through the vector exp
+// together, padded to a whole number of the widest vector (4 doubles), so that no element is left
+// to a scalar remainder.
+constexpr int64_t kPass = 32;
+constexpr int64_t kWidestVector = 4;
 
 }  // namespace
 
@@ -44,12 +59,34 @@ void pKValues(const double* T, const double* P, const double* dataset, const int
   const datasets::Array* akvl = open(kVle, *dataset, {u, count}, m, count, derivs, ld, status);
   if (!akvl || !(m.values || m.derivatives) || !state_finite(kVle, m, *T, *P, status)) return;
   const VleState at(*T, *P);
-  const Jacobian J{derivs, ld};
-  for (int64_t i = 1; i <= count; ++i) {
-    const double* a = akvl->at(u, i, 1);
-    const double k = at.k(a);
-    if (m.values) K[i - 1] = k;
-    if (m.derivatives) at.derivatives(J, i, 4, a, k);
+  for (int64_t first = 1; first <= count; first += kPass) {
+    const int64_t in_pass = std::min(kPass, count - first + 1);
+    const int64_t padded =
+        in_pass < kWidestVector ? in_pass : (in_pass + kWidestVector - 1) / kWidestVector * kWidestVector;
+    // The exponents of the pass; the lanes of the last vector beyond it repeat the first one
+    // (a loop of zeros there would be handed to memset, dear for a few lanes).
+    double k[kPass];
+    for (int64_t j = 0; j < in_pass; ++j) k[j] = at.exponent(akvl->at(u, first + j, 1));
+    for (int64_t j = in_pass; j < padded; ++j) k[j] = k[0];
+    exp_in_place(k, padded);
+    for (int64_t j = 0; j < in_pass; ++j) k[j] *= at.inv_P;
+    if (m.values)
+      for (int64_t j = 0; j < in_pass; ++j) K[first - 1 + j] = k[j];
+    if (!m.derivatives) continue;
+    // Column by column: each column of the pass's rows is contiguous in the derivative array (the
+    // zero columns are written in the same loop, which a compiler would otherwise hand to memset,
+    // dear for a few rows).
+    double* dT = derivs + (first - 1);
+    double* dP = dT + ld;
+    double* dDataset = dP + ld;
+    double* dPhase = dDataset + ld;
+    for (int64_t j = 0; j < in_pass; ++j) {
+      const double* a = akvl->at(u, first + j, 1);
+      dT[j] = -a[1] * k[j] * at.inv_T2;
+      dP[j] = k[j] * (a[2] - at.inv_P);
+      dDataset[j] = 0.0;
+      dPhase[j] = 0.0;
+    }
   }
 }
 

@@ -7,17 +7,60 @@
 #include <exception>
 #include <type_traits>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <xmmintrin.h>
+#endif
+
 #include "hostlink/messages.h"
 
 namespace lp {
 
-// Restores the floating-point exception flags on scope exit.
+#if defined(__x86_64__) || defined(__i386__)
+
+// Restores the floating-point exception flags on scope exit. The flags live in two registers,
+// the SSE control/status register and the x87 status word; each is read once on entry and once
+// on exit, and only a register whose flags changed is written back (writing is the dear part).
+class FpFlagsKeeper {
+ public:
+  FpFlagsKeeper() noexcept : sse_(_mm_getcsr()), x87_(x87_status()) {}
+  ~FpFlagsKeeper() {
+    const unsigned sse_now = _mm_getcsr();
+    if ((sse_now ^ sse_) & kFlagBits) _mm_setcsr((sse_now & ~kFlagBits) | (sse_ & kFlagBits));
+    if ((x87_status() ^ x87_) & kFlagBits) restore_x87_flags(x87_);
+  }
+  FpFlagsKeeper(const FpFlagsKeeper&) = delete;
+  FpFlagsKeeper& operator=(const FpFlagsKeeper&) = delete;
+
+ private:
+  // The six exception flags occupy the low bits of both registers.
+  static constexpr unsigned kFlagBits = 0x3F;
+
+  static unsigned x87_status() noexcept {
+    unsigned short word;
+    __asm__ volatile("fnstsw %0" : "=am"(word));
+    return word;
+  }
+  // The x87 flags can only be set through the whole environment (28 bytes, status word third).
+  static void restore_x87_flags(unsigned saved) noexcept {
+    unsigned short environment[14];
+    __asm__ volatile("fnstenv %0" : "=m"(environment));
+    environment[2] = static_cast<unsigned short>((environment[2] & ~kFlagBits) | (saved & kFlagBits));
+    __asm__ volatile("fldenv %0" : : "m"(environment));
+  }
+
+  unsigned sse_;
+  unsigned x87_;
+};
+
+#else
+
+// Restores the floating-point exception flags on scope exit; the flags are written back only
+// when they changed.
 class FpFlagsKeeper {
  public:
   FpFlagsKeeper() noexcept : raised_(std::fetestexcept(FE_ALL_EXCEPT)) {
     std::fegetexceptflag(&flags_, FE_ALL_EXCEPT);
   }
-  // Writing the flags back is far dearer than reading them, so it is done only when they changed.
   ~FpFlagsKeeper() {
     if (std::fetestexcept(FE_ALL_EXCEPT) != raised_) std::fesetexceptflag(&flags_, FE_ALL_EXCEPT);
   }
@@ -28,6 +71,8 @@ class FpFlagsKeeper {
   int raised_;
   std::fexcept_t flags_;
 };
+
+#endif
 
 // Runs body(). An exception is reported through the message call and sets *status to 4 (when a
 // status is given); the result is then a value-initialised Result.

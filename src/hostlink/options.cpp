@@ -33,6 +33,16 @@ constexpr BuiltinAnswer kBuiltinAnswers[] = {
     {kOptTearUpdate, 1, 0.0, false},        {kOptRelTolDynamic, 0, 1e-5, false},
 };
 
+// The integer answers of the table by code, for the requests whose real answer nobody reads.
+constexpr int64_t kHighestBuiltinCode = kOptRelTolDynamic;
+struct BuiltinIntegers {
+  int64_t by_code[kHighestBuiltinCode + 1] = {};
+  constexpr BuiltinIntegers() {
+    for (const BuiltinAnswer& a : kBuiltinAnswers) by_code[a.code] = a.integer;
+  }
+};
+constexpr BuiltinIntegers kBuiltinIntegers;
+
 double processor_time_s() {
   const std::clock_t used = std::clock();
   return used == static_cast<std::clock_t>(-1) ? 0.0 : static_cast<double>(used) / CLOCKS_PER_SEC;
@@ -124,7 +134,19 @@ OptionAnswer ask(int64_t code) {
 
 }  // namespace
 
-int64_t option_integer(int64_t code) { return ask(code).integer; }
+// The integer answer by the shortest path: straight from the built-in table, or one request to
+// the host's handler (the text answer is never read, so it is not copied anywhere).
+int64_t option_integer(int64_t code) {
+  if (option_state().builtin_answers != 0)
+    return code >= 0 && code <= kHighestBuiltinCode ? kBuiltinIntegers.by_code[code] : 0;
+  ZRVOptionsHandler* handler = host_link().options;
+  if (handler == nullptr) return ask(code).integer;  // refused, with its message
+  int32_t integer = 0;
+  double real = 0.0;
+  const char* text = nullptr;
+  host::request(handler, static_cast<int32_t>(code), &integer, &real, &text);
+  return integer;
+}
 double option_real(int64_t code) { return ask(code).real; }
 
 }  // namespace lp

@@ -1,6 +1,7 @@
 // Solver option requests, the local-property prerequisite check and the tolerance test.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 namespace lp {
@@ -47,7 +48,27 @@ double option_real(int64_t code);
 // True when local properties may be used; otherwise prints why not and returns false.
 bool prerequisites_ok();
 
+// The tolerances of the tolerance test as the host gives them now: code 31 for the time, then
+// codes 42 and 36 while it is above 0, else 33 and 34.
+struct Tolerances {
+  double relative;
+  double absolute;
+};
+Tolerances current_tolerances();
+
 // Running maximum of |fresh - stored| / (|stored|*rel + abs, at least 1e-10); NaN leaves it.
+// This form asks the host for the tolerances on every call.
 void tolerance_test(const double* stored, const double* fresh, double* running_max);
+// The same test against tolerances already read, for a caller testing many parameters at once
+// (inline: it runs for every parameter of every refit).
+inline void tolerance_test(const Tolerances& tolerances, double stored, double fresh, double* running_max) {
+  constexpr double kMinScale = 1e-10;  // keeps a zero stored value with zero tolerances finite
+  double scale = std::fabs(stored) * tolerances.relative + tolerances.absolute;
+  if (scale < kMinScale) scale = kMinScale;
+  const double deviation = std::fabs(fresh - stored) / scale;
+  // As fmax: a deviation that is not a number leaves the maximum, which (were it not a number
+  // itself) the deviation replaces.
+  if (deviation > *running_max || std::isnan(*running_max)) *running_max = deviation;
+}
 
 }  // namespace lp

@@ -6,19 +6,15 @@
 
 namespace lp {
 
-namespace {
-constexpr double kMinScale = 1e-10;  // keeps a zero stored value with zero tolerances finite
-}
-
-void tolerance_test(const double* stored, const double* fresh, double* running_max) {
+Tolerances current_tolerances() {
   const bool dynamic = option_real(kOptTime) > 0.0;
   const double relative = option_real(dynamic ? kOptRelTolDynamic : kOptRelTolSteady);
   const double absolute = option_real(dynamic ? kOptAbsTolDynamic : kOptAbsTolSteady);
-  double scale = std::fabs(*stored) * relative + absolute;
-  if (scale < kMinScale) scale = kMinScale;
-  const double deviation = std::fabs(*fresh - *stored) / scale;
-  // fmax ignores a deviation that is not a number.
-  *running_max = std::fmax(*running_max, deviation);
+  return {relative, absolute};
+}
+
+void tolerance_test(const double* stored, const double* fresh, double* running_max) {
+  tolerance_test(current_tolerances(), *stored, *fresh, running_max);
 }
 
 }  // namespace lp

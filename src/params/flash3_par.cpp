@@ -137,7 +137,7 @@ void flash3_par(Args& a, const char* crit, int64_t crit_length, const char* keys
   int s = choose_split_state(*a.FL1, *a.FL2, a.X1, a.X2, n, kDistinctLiquidsSingle).state;
   if ((s == kLiquid1Only || s == kLiquid2Only) && !split_test(at, a, criterion, s)) return;
 
-  SalparResult r(n);
+  SalparResult& r = reused_salpar_result(n);
   if (!fit(setup, a, T_K, at.P_Pa, r)) return;
   Params p(kLayout, n);
   to_host(setup, through_work_block(r, base, n), at.units, p);

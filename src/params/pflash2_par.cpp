@@ -119,7 +119,7 @@ void pflash2_par(Flash2& a) {
     return;
   }
 
-  SalparResult r(n);
+  SalparResult& r = reused_salpar_result(n);
   if (!two_phase::fit(at, kProcedure.flags, a.x, a.y, n, r, a.status)) return;
 
   Params p(kLayout, n);

@@ -135,7 +135,7 @@ void pflash2w_par(Flash2w& a) {
   const bool vapour_from_liquid = start.first_call && (no_vapour || y_reset);
   if (vapour_from_liquid && !two_phase::bubble_point(at, n, kFlashFreeWater, a.y, a.P, a.status)) return;
 
-  SalparResult r(n);
+  SalparResult& r = reused_salpar_result(n);
   if (!two_phase::fit(at, kProcedure.flags, a.x, a.y, n, r, a.status)) return;
 
   Params p(kLayout, n);

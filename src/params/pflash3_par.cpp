@@ -77,7 +77,7 @@ void pflash3_par(Args& a) {
   int s = choice.state;
   if ((s == kLiquid1Only || s == kLiquid2Only) && !split_test(at, a, s, choice.feed_liquid)) return;
 
-  SalparResult r(n);
+  SalparResult& r = reused_salpar_result(n);
   if (!fit(setup, a, T_K, at.P_Pa, r)) return;
   Params p(kLayout, n);
   to_host(setup, kernel_fit(r), at.units, p);

@@ -93,7 +93,7 @@ void plwe_par(Lwe& a) {
   const double TK = to_kelvin(a.T), Pa = std::max(to_pascal(a.P), kPressureFloor_Pa);
   if (!fractions_in_kernel_order(setup, a.x, n, 9, 1, a.status)) return;
   const SalparInput in = salpar_input(setup, n, kProcedure.flags, TK, Pa);
-  SalparResult r(n);
+  SalparResult& r = reused_salpar_result(n);
   salpar(in, r, *a.status);
   if (*a.status == 4) return;
 

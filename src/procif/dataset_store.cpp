@@ -121,11 +121,15 @@ void release_all() {
 }
 
 int64_t record_number(double dataset_number) {
-  const double rounded = std::round(std::fabs(dataset_number));  // halves away from zero
+  const double magnitude = std::fabs(dataset_number);
   const int64_t count = store().count;
   // The comparisons are false for NaN; the count bounds the value before it becomes an integer.
-  if (!(rounded >= 1.0) || !(rounded <= static_cast<double>(count))) return 0;
-  return static_cast<int64_t>(rounded);
+  // Below the bound the nearest integer, halves away from zero, is the truncation plus one when
+  // the fraction (exact) is a half or more: what std::round gives, without a library call on
+  // every evaluation.
+  if (!(magnitude >= 0.5) || !(magnitude < static_cast<double>(count) + 0.5)) return 0;
+  const auto whole = static_cast<int64_t>(magnitude);
+  return magnitude - static_cast<double>(whole) >= 0.5 ? whole + 1 : whole;
 }
 
 Record* record(int64_t k) {

@@ -1,6 +1,8 @@
 #include "rigorous/lifecycle.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "hostlink/messages.h"
@@ -95,11 +97,39 @@ double sum_of(const double* v, int64_t n) {
 
 // ---- Fitted parameters ---------------------------------------------------------------------
 
-Params::Params(std::span<const BlockLayout> layout, int64_t n)
-    : layout_(layout), n_(n), values_(layout.size()), tested_(layout.size(), false),
-      relaxation_(layout.size(), 0.0) {
-  for (std::size_t b = 0; b < layout_.size(); ++b)
-    values_[b].assign(static_cast<std::size_t>(rows(b) * layout_[b].columns), 0.0);
+namespace {
+// Storage of the last parameters released: a procedure's parameters of the next call take it, so
+// that a refit allocates nothing for them while the component count does not grow.
+struct SpareStorage {
+  std::vector<double> values;
+  std::vector<Params::BlockState> blocks;
+};
+SpareStorage& spare() {
+  static SpareStorage s;
+  return s;
+}
+}  // namespace
+
+Params::Params(std::span<const BlockLayout> layout, int64_t n) : layout_(layout), n_(n) {
+  values_.swap(spare().values);
+  blocks_.swap(spare().blocks);
+  blocks_.assign(layout.size(), BlockState{});
+  std::size_t words = 0;
+  for (std::size_t b = 0; b < layout_.size(); ++b) {
+    blocks_[b].start = words;
+    words += static_cast<std::size_t>(rows(b) * layout_[b].columns);
+  }
+  values_.assign(words, 0.0);
+}
+
+Params::~Params() {
+  if (values_.capacity() > spare().values.capacity()) values_.swap(spare().values);
+  if (blocks_.capacity() > spare().blocks.capacity()) blocks_.swap(spare().blocks);
+}
+
+void Params::exchange(std::size_t a, std::size_t b) {
+  const auto words = static_cast<std::ptrdiff_t>(rows(a) * layout_[a].columns);
+  std::swap_ranges(column(a, 1), column(a, 1) + words, column(b, 1));
 }
 
 std::vector<double> host_order(const CallSetup& setup, const std::vector<double>& kernel) {
@@ -113,35 +143,47 @@ namespace {
 double to_host_enthalpy(double h) { return TK_EnthalpyToHost(&h); }
 }  // namespace
 
+namespace {
+// A kernel-order vector of the call's n components into column k of a per-component block, in
+// host order.
+double* into_column(const CallSetup& setup, const std::vector<double>& kernel, Params& p, std::size_t b, int64_t k) {
+  int64_t n = p.n();
+  double* column = p.column(b, k);
+  TK_KernelToHostOrder(&n, setup.component_map(), kernel.data(), column);
+  return column;
+}
+}  // namespace
+
 void k_values_to_host(const CallSetup& setup, const std::vector<double>& A, const std::vector<double>& B,
                       const std::vector<double>& C, Params& p, std::size_t b) {
-  const auto hA = host_order(setup, A), hB = host_order(setup, B), hC = host_order(setup, C);
-  for (int64_t i = 1; i <= p.n(); ++i) {
-    const auto u = static_cast<std::size_t>(i - 1);
-    p(b, i, 1) = hA[u] - kLnPascalPerBar;
-    p(b, i, 2) = hB[u];
-    p(b, i, 3) = hC[u] * kPascalPerBar;
+  double* hA = into_column(setup, A, p, b, 1);
+  into_column(setup, B, p, b, 2);
+  double* hC = into_column(setup, C, p, b, 3);
+  for (int64_t u = 0; u < p.n(); ++u) {
+    hA[u] = hA[u] - kLnPascalPerBar;
+    hC[u] = hC[u] * kPascalPerBar;
   }
 }
 
 void liquid_enthalpy_to_host(const CallSetup& setup, const std::vector<double>& a, const std::vector<double>& b,
                              Params& p, std::size_t block) {
-  const auto ha = host_order(setup, a), hb = host_order(setup, b);
-  for (int64_t i = 1; i <= p.n(); ++i) {
-    const auto u = static_cast<std::size_t>(i - 1);
-    p(block, i, 1) = to_host_enthalpy(ha[u] + kCelsiusOffset_K * hb[u]);
-    p(block, i, 2) = to_host_enthalpy(hb[u]);
+  double* ha = into_column(setup, a, p, block, 1);
+  double* hb = into_column(setup, b, p, block, 2);
+  for (int64_t u = 0; u < p.n(); ++u) {
+    ha[u] = to_host_enthalpy(ha[u] + kCelsiusOffset_K * hb[u]);
+    hb[u] = to_host_enthalpy(hb[u]);
   }
 }
 
 void vapour_enthalpy_to_host(const CallSetup& setup, const std::vector<double>& c, const std::vector<double>& d,
                              const std::vector<double>& e, Params& p, std::size_t block) {
-  const auto hc = host_order(setup, c), hd = host_order(setup, d), he = host_order(setup, e);
-  for (int64_t i = 1; i <= p.n(); ++i) {
-    const auto u = static_cast<std::size_t>(i - 1);
-    p(block, i, 1) = to_host_enthalpy(hc[u] + kCelsiusOffset_K * hd[u]);
-    p(block, i, 2) = to_host_enthalpy(hd[u]);
-    p(block, i, 3) = to_host_enthalpy(he[u]) * kPascalPerBar;
+  double* hc = into_column(setup, c, p, block, 1);
+  double* hd = into_column(setup, d, p, block, 2);
+  double* he = into_column(setup, e, p, block, 3);
+  for (int64_t u = 0; u < p.n(); ++u) {
+    hc[u] = to_host_enthalpy(hc[u] + kCelsiusOffset_K * hd[u]);
+    hd[u] = to_host_enthalpy(hd[u]);
+    he[u] = to_host_enthalpy(he[u]) * kPascalPerBar;
   }
 }
 
@@ -168,8 +210,7 @@ void k_value_to_host(double A, double B, double C, Params& p, std::size_t block)
 }
 
 void molar_weights_to_host(const CallSetup& setup, const std::vector<double>& mw, Params& p, std::size_t block) {
-  const auto h = host_order(setup, mw);
-  for (int64_t i = 1; i <= p.n(); ++i) p(block, i, 1) = h[static_cast<std::size_t>(i - 1)];
+  into_column(setup, mw, p, block, 1);
 }
 
 void print_parameters(const char* label, const CallSetup& setup, const Params& p) {
@@ -230,6 +271,19 @@ double& element(datasets::Record& set, const BlockLayout& L, int64_t i, int64_t 
   return set.member(L.member)(at.index[0], at.index[1], at.index[2]);
 }
 
+// Column k of a block where the member holds it: element i is first[(i - 1) * stride].
+struct MemberColumn {
+  double* first;
+  int64_t stride;
+  double& operator[](int64_t i) const { return first[(i - 1) * stride]; }
+};
+
+MemberColumn member_column(datasets::Record& set, const BlockLayout& L, int64_t k, int64_t rows) {
+  if (rows < 1) return {nullptr, 0};  // nothing to reach
+  double* first = &element(set, L, 1, k);
+  return {first, rows > 1 ? &element(set, L, 2, k) - first : 0};
+}
+
 void allocation_failure(const ProcedureInfo& procedure, int64_t code, int64_t* status) {
   if (procedure.allocation_failure_text)
     report(kSeverityError, procedure.allocation_failure_text, &code);
@@ -287,17 +341,23 @@ datasets::Record* open_data_set(const ProcedureInfo& procedure, int64_t icall, d
 
 double test_against(datasets::Record& set, Params& p, double* dataset_out) {
   double largest = 0.0;
+  // The host is asked for the tolerances once per call, and only when there is something to test.
+  std::optional<Tolerances> tolerances;
   for (std::size_t b = 0; b < p.blocks(); ++b) {
     if (!p.tested(b)) continue;
     const BlockLayout& L = p.layout(b);
     const double f = p.relaxation(b);
-    for (int64_t k = 1; k <= L.columns; ++k)
+    for (int64_t k = 1; k <= L.columns; ++k) {
+      const MemberColumn in_set = member_column(set, L, k, p.rows(b));
+      double* column = p.column(b, k);
       for (int64_t i = 1; i <= p.rows(b); ++i) {
-        const double stored = element(set, L, i, k);
-        double& fresh = p(b, i, k);
+        const double stored = in_set[i];
+        double& fresh = column[i - 1];
         if (f != 0.0) fresh = (1.0 - f) * fresh + f * stored;
-        tolerance_test(&stored, &fresh, &largest);
+        if (!tolerances) tolerances = current_tolerances();
+        tolerance_test(*tolerances, stored, fresh, &largest);
       }
+    }
   }
   if (largest > 1.0) *dataset_out = -*dataset_out;
   return largest;
@@ -306,22 +366,21 @@ double test_against(datasets::Record& set, Params& p, double* dataset_out) {
 void copy_into(datasets::Record& set, const Params& p) {
   for (std::size_t b = 0; b < p.blocks(); ++b) {
     const BlockLayout& L = p.layout(b);
-    for (int64_t k = 1; k <= L.columns; ++k)
-      for (int64_t i = 1; i <= p.rows(b); ++i) element(set, L, i, k) = p(b, i, k);
+    for (int64_t k = 1; k <= L.columns; ++k) {
+      const MemberColumn in_set = member_column(set, L, k, p.rows(b));
+      const double* column = p.column(b, k);
+      for (int64_t i = 1; i <= p.rows(b); ++i) in_set[i] = column[i - 1];
+    }
   }
 }
 
 bool parameters_finite(const ProcedureInfo& procedure, const Params& p, int64_t* status) {
-  for (std::size_t b = 0; b < p.blocks(); ++b)
-    for (int64_t k = 1; k <= p.layout(b).columns; ++k)
-      for (int64_t i = 1; i <= p.rows(b); ++i)
-        if (!std::isfinite(p(b, i, k))) {
-          report(kSeverityError,
-                 std::string(procedure.name) + "-F-Fitted parameters are not finite numbers, the data set is left as it was.");
-          *status = 4;
-          return false;
-        }
-  return true;
+  const std::span<const double> values = p.values();
+  if (std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); })) return true;
+  report(kSeverityError,
+         std::string(procedure.name) + "-F-Fitted parameters are not finite numbers, the data set is left as it was.");
+  *status = 4;
+  return false;
 }
 
 bool store_parameters(const ProcedureInfo& procedure, int64_t icall, double* state, double* dataset_out,

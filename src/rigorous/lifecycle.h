@@ -151,7 +151,20 @@ struct BlockLayout {
 
 class Params {
  public:
+  // Where a block's values start in the one array of all blocks, and its tolerance plan.
+  struct BlockState {
+    std::size_t start = 0;
+    bool tested = false;
+    double relaxation = 0.0;
+  };
+
   Params(std::span<const BlockLayout> layout, int64_t n);
+  // The storage goes back to the module's spare on destruction, for the next call's parameters.
+  ~Params();
+  Params(const Params&) = default;
+  Params& operator=(const Params&) = default;
+  Params(Params&&) = default;
+  Params& operator=(Params&&) = default;
 
   int64_t n() const { return n_; }
   std::size_t blocks() const { return layout_.size(); }
@@ -160,27 +173,31 @@ class Params {
   // Element (i, k), both 1-based; column k of a block is contiguous.
   double& operator()(std::size_t b, int64_t i, int64_t k) { return column(b, k)[i - 1]; }
   double operator()(std::size_t b, int64_t i, int64_t k) const { return column(b, k)[i - 1]; }
-  double* column(std::size_t b, int64_t k) { return values_[b].data() + (k - 1) * rows(b); }
-  const double* column(std::size_t b, int64_t k) const { return values_[b].data() + (k - 1) * rows(b); }
+  double* column(std::size_t b, int64_t k) { return values_.data() + blocks_[b].start + (k - 1) * rows(b); }
+  const double* column(std::size_t b, int64_t k) const {
+    return values_.data() + blocks_[b].start + (k - 1) * rows(b);
+  }
+
+  // Every value of every block, block after block.
+  std::span<const double> values() const { return values_; }
 
   // Exchanges the values of two blocks of one shape (a liquid's block and the other liquid's,
   // when the labels flip).
-  void exchange(std::size_t a, std::size_t b) { values_[a].swap(values_[b]); }
+  void exchange(std::size_t a, std::size_t b);
 
   // The tolerance plan of this call: blocks not planned are stored but not tested.
   void test(std::size_t b, bool when = true, double relaxation = 0.0) {
-    tested_[b] = when;
-    relaxation_[b] = relaxation;
+    blocks_[b].tested = when;
+    blocks_[b].relaxation = relaxation;
   }
-  bool tested(std::size_t b) const { return tested_[b]; }
-  double relaxation(std::size_t b) const { return relaxation_[b]; }
+  bool tested(std::size_t b) const { return blocks_[b].tested; }
+  double relaxation(std::size_t b) const { return blocks_[b].relaxation; }
 
  private:
   std::span<const BlockLayout> layout_;
   int64_t n_;
-  std::vector<std::vector<double>> values_;
-  std::vector<bool> tested_;
-  std::vector<double> relaxation_;
+  std::vector<double> values_;
+  std::vector<BlockState> blocks_;
 };
 
 // Kernel-order results of SALPAR to host order and host units, into block b of params

@@ -36,7 +36,7 @@ void run(const OnePhaseProcedure& d, double T, double P, const double* z, int64_
   } else if (!fractions_in_kernel_order(setup, z, n, d.host_word, d.kernel_word, status)) {
     return;
   }
-  SalparResult r(n);
+  SalparResult& r = reused_salpar_result(n);
   if (pure_water) {
     FirstComponentAsWater water(setup);
     salpar(in, r, *status);

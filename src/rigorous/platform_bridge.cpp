@@ -1,5 +1,6 @@
 #include "rigorous/platform_bridge.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace lp::rigorous {
@@ -11,20 +12,29 @@ bool setup_call(const int64_t* host_call_record, CallSetup& s, int64_t* status) 
 }
 
 StoreBlocks::~StoreBlocks() {
-  for (auto it = handles_.rbegin(); it != handles_.rend(); ++it) HS_Release(&*it);
+  for (auto it = overflow_.rbegin(); it != overflow_.rend(); ++it) HS_Release(&*it);
+  for (std::size_t k = std::min(held_, kInPlace); k > 0; --k) HS_Release(&in_place_[k - 1]);
+}
+
+void StoreBlocks::keep(int64_t handle) {
+  if (held_ < kInPlace)
+    in_place_[held_] = handle;
+  else
+    overflow_.push_back(handle);
+  ++held_;
 }
 
 int64_t StoreBlocks::reserve_real(int64_t count, int64_t& offset) {
   int64_t handle = 0;
   const int64_t code = HS_AllocReal(&count, &handle, &offset);
-  if (code == HS_OK) handles_.push_back(handle);
+  if (code == HS_OK) keep(handle);
   return code;
 }
 
 int64_t StoreBlocks::reserve_int(int64_t count, int64_t& offset) {
   int64_t handle = 0;
   const int64_t code = HS_AllocInt(&count, &handle, &offset);
-  if (code == HS_OK) handles_.push_back(handle);
+  if (code == HS_OK) keep(handle);
   return code;
 }
 

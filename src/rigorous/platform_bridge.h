@@ -55,10 +55,16 @@ class StoreBlocks {
   // Reserve count words; returns the allocator's code (HS_OK = 0) and the block's offset.
   int64_t reserve_real(int64_t count, int64_t& offset);
   int64_t reserve_int(int64_t count, int64_t& offset);
-  std::size_t held() const { return handles_.size(); }
+  std::size_t held() const { return held_; }
 
  private:
-  std::vector<int64_t> handles_;
+  void keep(int64_t handle);
+  // The handles in the order reserved: the first ones in place (a fit reserves about a dozen),
+  // any further ones in overflow_.
+  static constexpr std::size_t kInPlace = 24;
+  int64_t in_place_[kInPlace] = {};
+  std::vector<int64_t> overflow_;
+  std::size_t held_ = 0;
 };
 
 // The phase-property monitors and the ideal-gas properties the fitting calls. They are the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <cstring>
 
 #include "hostlink/messages.h"
@@ -9,11 +10,18 @@
 
 namespace lp::rigorous {
 
-SalparResult::SalparResult(int64_t n) {
+void SalparResult::reset(int64_t n) {
   const auto size = static_cast<std::size_t>(n > 0 ? n : 0);
   for (auto* v : {&hl1_a, &hl1_b, &hl2_a, &hl2_b, &hv_c, &hv_d, &hv_e, &k1_A, &k1_B, &k1_C, &k2_A, &k2_B, &k2_C,
                   &kd_I, &kd_J, &sl1_a, &sl1_b, &sv_a, &sv_b, &sv_c, &mw})
     v->assign(size, 0.0);
+  for (double* x : {&vl1_a, &vl1_b, &vl2_a, &vl2_b, &vv_0, &vv_T, &vv_P, &sw_a, &sw_b}) *x = 0.0;
+}
+
+SalparResult& reused_salpar_result(int64_t n) {
+  static SalparResult result;
+  result.reset(n);
+  return result;
 }
 
 KFit fit_k_value(double T, double P, double dP, double phi_a, double phi_a_dP, double dphi_a_dT, double phi_b,
@@ -75,13 +83,28 @@ double ideal_gas_part(Quantity k, const IdealGas& ig, const double* z, int64_t n
   return sum;
 }
 
+// The fit's own per-component vectors, kept from call to call (calls never overlap), so that a
+// refit allocates none of them again while the component count does not grow.
+struct FitVectors {
+  IdealGas ig;
+  std::vector<double> scratch;  // for per-component outputs a call does not request
+  std::vector<double> weights;  // the mass-fraction weights of the phase being fitted
+  std::vector<double> unit;     // pure water's composition over the full list
+};
+
+FitVectors& fit_vectors() {
+  static FitVectors v;
+  return v;
+}
+
 // Mass-fraction weights w_i = M_i / Mz. A phase without composition (Mz zero, negative or not a
 // number) shares its residual equally, w_i = 1, instead of dividing by zero.
-std::vector<double> mass_weights(const double* z, const std::vector<double>& M, int64_t n, double* Mz_out) {
+const std::vector<double>& mass_weights(const double* z, const std::vector<double>& M, int64_t n, double* Mz_out) {
   double Mz = 0.0;
   for (int64_t i = 0; i < n; ++i) Mz += z[i] * M[static_cast<std::size_t>(i)];
   if (Mz_out) *Mz_out = Mz;
-  std::vector<double> w(static_cast<std::size_t>(n), 1.0);
+  std::vector<double>& w = fit_vectors().weights;
+  w.assign(static_cast<std::size_t>(n), 1.0);
   if (Mz > 0.0 && std::isfinite(Mz))
     for (int64_t i = 0; i < n; ++i) w[static_cast<std::size_t>(i)] = M[static_cast<std::size_t>(i)] / Mz;
   return w;
@@ -148,6 +171,8 @@ class Fit {
   const double* user_control() const { return &HS_USER_CONTROL[7]; }
 
   bool reserve_work();
+  template <std::size_t N>
+  bool reserve_vectors(int64_t* (&offsets)[N], int64_t words, bool real);
   void molar_weights();
   bool chemistry_sort();
   void ideal_gas();
@@ -171,10 +196,10 @@ class Fit {
   int64_t n_ = 0;
   double T_ = 0, P_ = 0, dP_ = 0;
   int64_t water_ = 0;  // water's kernel number, 0 when absent
-  std::vector<double> scratch_;  // for per-component outputs a call does not request
+  std::vector<double>& scratch_ = fit_vectors().scratch;
   StoreBlocks blocks_;
   OptionWordsGuard restore_{in_.options};  // destroyed before the blocks are released
-  IdealGas ig_;
+  IdealGas& ig_ = fit_vectors().ig;
   ReducedSet liq1_, liq2_, vap_;
   int64_t x_true_ = 0, fixed_k_ = 0, solids_ = 0, spare_int_[2] = {0, 0};
   int64_t differs_ = 0, nsolids_ = 0;
@@ -187,22 +212,29 @@ void fail(int64_t& status, const char* text, const int64_t* value = nullptr) {
 }
 
 bool Fit::reserve_work() {
-  // Ten integer and four real blocks of n words: the reduced lists and maps of the three phases,
-  // the fixed-K flags, the solids list, two spare; the reduced compositions and the true-species
-  // liquid composition.
+  // Ten integer and four real vectors of n words, carved from one block of each kind: the reduced
+  // lists and maps of the three phases, the fixed-K flags, the solids list, two spare; the
+  // reduced compositions and the true-species liquid composition.
   int64_t* ints[10] = {&liq1_.components, &liq1_.map, &liq2_.components, &liq2_.map, &vap_.components,
                        &vap_.map,         &fixed_k_,  &solids_,          &spare_int_[0], &spare_int_[1]};
-  for (int64_t* offset : ints)
-    if (int64_t code = blocks_.reserve_int(n_, *offset); code != HS_OK) {
-      fail(status_, "SALPAR-F-Work space allocation failure. System Error Code = %d.", &code);
-      return false;
-    }
   int64_t* reals[4] = {&liq1_.x, &liq2_.x, &vap_.x, &x_true_};
-  for (int64_t* offset : reals)
-    if (int64_t code = blocks_.reserve_real(n_, *offset); code != HS_OK) {
-      fail(status_, "SALPAR-F-Work space allocation failure. System Error Code = %d.", &code);
-      return false;
-    }
+  return reserve_vectors(ints, n_, false) && reserve_vectors(reals, n_, true);
+}
+
+// One block holding a vector of `words` words for every offset given; each offset is set to its
+// vector's first word. A refusal is reported and ends the fit.
+template <std::size_t N>
+bool Fit::reserve_vectors(int64_t* (&offsets)[N], int64_t words, bool real) {
+  int64_t base = 0;
+  // A count whose total does not even fit in 64 bits is refused as the store refuses one too big.
+  const int64_t total = words > std::numeric_limits<int64_t>::max() / static_cast<int64_t>(N)
+                            ? std::numeric_limits<int64_t>::max()
+                            : static_cast<int64_t>(N) * words;
+  if (int64_t code = real ? blocks_.reserve_real(total, base) : blocks_.reserve_int(total, base); code != HS_OK) {
+    fail(status_, "SALPAR-F-Work space allocation failure. System Error Code = %d.", &code);
+    return false;
+  }
+  for (std::size_t k = 0; k < N; ++k) *offsets[k] = base + static_cast<int64_t>(k) * words;
   return true;
 }
 
@@ -301,7 +333,7 @@ void Fit::vapour() {
   const double Hres = residual(kEnthalpy, TD_PURE_VAP, TD_MIX_VAP, ig_, y, n_);
   const double Cres = residual(kEnthalpyDT, TD_PURE_VAP, TD_MIX_VAP, ig_, y, n_);
 
-  const std::vector<double> w = mass_weights(y, out_.mw, n_, nullptr);
+  const std::vector<double>& w = mass_weights(y, out_.mw, n_, nullptr);
   if (flag == 1) {
     const double V0 = at.v, V1 = up.v;
     out_.vv_P = (V1 + (V1 - V0) * P_ / dP_) / T_;
@@ -352,7 +384,7 @@ void Fit::liquid(int which) {
   expand(set, 18, phi.dT);
 
   double Mx = 0.0;
-  const std::vector<double> w = mass_weights(x, out_.mw, n_, &Mx);
+  const std::vector<double>& w = mass_weights(x, out_.mw, n_, &Mx);
   // A liquid without composition has no molar weight of its own; it gets the empty phase's.
   if (!(Mx > 0.0) || !std::isfinite(Mx)) Mx = kEmptyPhaseMolarWeight;
   const double D = Mx * s + std::max(1.0 - s, 0.0) * kEmptyPhaseMolarWeight;
@@ -441,7 +473,8 @@ void Fit::free_water() {
     pure_water(T_, {0, 3, flag == 2 ? 3 : 0, 0, 3}, r);
 
     // Free-water volume and enthalpy; the ideal-gas part is water's own.
-    std::vector<double> unit(static_cast<std::size_t>(n_), 0.0);
+    std::vector<double>& unit = fit_vectors().unit;
+    unit.assign(static_cast<std::size_t>(n_), 0.0);
     unit[w] = 1.0;
     const double Hres = residual(kEnthalpy, TD_PURE_LIQ, TD_MIX_LIQ, ig_, unit.data(), n_);
     double Cres = residual(kEnthalpyDT, TD_PURE_LIQ, TD_MIX_LIQ, ig_, unit.data(), n_);
@@ -588,11 +621,7 @@ void Fit::run() {
   dP_ = std::max(kRelativePressureStep * P_, kMinPressureStep_Pa);
   int64_t* vectors[9] = {&phi_v_.at_dP,  &phi_v_.value,  &phi_v_.dT,  &phi_l1_.at_dP, &phi_l1_.value,
                          &phi_l1_.dT,    &phi_l2_.at_dP, &phi_l2_.value, &phi_l2_.dT};
-  for (int64_t* offset : vectors)
-    if (int64_t code = blocks_.reserve_real(std::max(HS_NCOMP, n_), *offset); code != HS_OK) {
-      fail(status_, "SALPAR-F-Work space allocation failure. System Error Code = %d.", &code);
-      return;
-    }
+  if (!reserve_vectors(vectors, std::max(HS_NCOMP, n_), true)) return;
 
   // 7. Ideal-gas properties; 8 to 11. The phases.
   ideal_gas();

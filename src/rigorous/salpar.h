@@ -50,7 +50,9 @@ struct SalparInput {
 
 // What SALPAR returns; every element the request did not compute stays 0.
 struct SalparResult {
-  explicit SalparResult(int64_t n = 0);
+  explicit SalparResult(int64_t n = 0) { reset(n); }
+  // Every member zero, the vectors n long; their storage is kept when it is large enough.
+  void reset(int64_t n);
 
   std::vector<double> hl1_a, hl1_b;        // liquid-1 enthalpy
   std::vector<double> hl2_a, hl2_b;        // liquid-2 (or, in element 1, free-water) enthalpy
@@ -66,6 +68,11 @@ struct SalparResult {
   std::vector<double> sv_a, sv_b, sv_c;    // vapour entropy
   std::vector<double> mw;                  // molar weights [kg/kmol]
 };
+
+// The module's one result record, reset for n components: the parameter procedures fit into it
+// on every call without allocating its vectors again. Calls do not overlap, and no procedure
+// holds it across another's call.
+SalparResult& reused_salpar_result(int64_t n);
 
 // Clamps and constants of the fit.
 inline constexpr double kPressureFloorTest_Pa = 10.01;

@@ -7,8 +7,8 @@
 #include "procif/dataset_store.h"
 #include "procif/unit_conversions.h"
 #include "stage/call_mode.h"
+#include "stage/component_positions.h"
 #include "stage/relation.h"
-#include "thermoplatform/platform.h"
 
 namespace lp {
 namespace {
@@ -30,8 +30,9 @@ LocalK local_k(const double* k, double T, double P) {
   double T_K = T + units::kTemperatureOffset_K;
   if (T_K < 1.0) T_K = 1.0;
   const double P_clamped = P < units::kPressureFloor_bar ? units::kPressureFloor_bar : P;
-  const double K = std::exp(k[0] + k[1] / T_K + k[2] * P_clamped) / P_clamped;
-  return {K, -K * k[1] / (T_K * T_K), K * (k[2] - 1.0 / P_clamped)};
+  const double inv_P = 1.0 / P_clamped;  // off the exponent's path, for K and dK/dP
+  const double K = std::exp(k[0] + k[1] / T_K + k[2] * P_clamped) * inv_P;
+  return {K, -K * k[1] / (T_K * T_K), K * (k[2] - inv_P)};
 }
 
 // What both procedures share: lookup, data, call mode and derivative array.
@@ -51,8 +52,8 @@ struct LocalCall {
 // Steps 1 and 2: the component's position and its three coefficients in AKVL, or nullptr (the
 // status then says why). A phase index or component position outside AKVL counts as absent data.
 const double* coefficients(const LocalCall& c) {
-  int64_t position = 0;
-  TK_ComponentIdToIndex(c.component_id, c.host_call_record, &position, c.status, c.component_id_length);
+  const int64_t position =
+      stage::component_position(c.component_id, c.component_id_length, c.host_call_record, c.status);
   if (*c.status != 1) return nullptr;
   const datasets::Array* akvl = datasets::find_member(*c.dataset, datasets::Member::AKVL);
   const int64_t u = *c.phase;

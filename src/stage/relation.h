@@ -40,8 +40,8 @@ inline double relation_residual(const RelationPoint& p) {
 inline RelationSlopes relation_slopes(const RelationPoint& p) {
   const double w = p.y - (1.0 - p.E) * p.yin;
   if (divides_by_K(p)) {
-    return {1.0 / p.K,           -p.a * p.E,      p.yin / p.K - p.a * p.x, -p.E * p.x,
-            (p.E - 1.0) / p.K,   -w / (p.K * p.K)};
+    const double inv_K = 1.0 / p.K;  // one division for the four slopes that divide by K
+    return {inv_K, -p.a * p.E, p.yin * inv_K - p.a * p.x, -p.E * p.x, (p.E - 1.0) * inv_K, -w * inv_K * inv_K};
   }
   return {1.0, -p.a * p.E * p.K, p.yin - p.a * p.K * p.x, -p.E * p.K * p.x, p.E - 1.0, -p.a * p.E * p.x};
 }

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "rigorous/rigorous_fixture.h"
 
@@ -159,6 +160,22 @@ TEST_F(LifecycleTest, ToleranceSignAndTheCopy) {
     // The data set holds the new parameters whatever the test found.
     EXPECT_EQ(datasets::record(1)->member(Member::AHL)(1, 2, 1), 21.0 + k.shift);
     EXPECT_EQ(datasets::record(1)->member(Member::MW)(1), 16.0 + k.mw_shift);
+  }
+}
+
+TEST_F(LifecycleTest, TheTolerancesAreAskedOncePerCallAndOnlyWithSomethingToTest) {
+  tolerances(0.0, 0.5);
+  Params p = parameters(3);
+  precall(p);
+  for (const bool tested : {true, false}) {
+    SCOPED_TRACE(tested ? "six parameters tested" : "nothing tested");
+    Params fresh = parameters(3);
+    fresh.test(kAHL, tested);
+    options.asked.clear();
+    double out = 0;
+    int64_t status = 1;
+    ASSERT_TRUE(store_parameters(kProcedure, 0, state, &out, &status, fresh));
+    EXPECT_EQ(options.asked, tested ? (std::vector<int32_t>{31, 33, 34}) : std::vector<int32_t>{});
   }
 }
 

@@ -262,6 +262,34 @@ TEST_F(LocalStageTest, UnknownComponentEndsTheCallAtTheLookup) {
   }
 }
 
+// Positions are kept per context: a context closed and opened again in another order (a new
+// record) gives the new order, the same identifier spelled otherwise finds the same component,
+// and an identifier unknown to the new context is refused again by the platform.
+TEST_F(LocalStageTest, PositionsFollowAContextReopenedInAnotherOrder) {
+  const double a = 1.0 + kS;
+  Stage v;
+  auto residual = [&](int64_t component) {
+    const double K = k_value(1, component);
+    return K < 1.0 ? v.y - a * v.E * K * v.x : v.y / K - a * v.E * v.x;
+  };
+  for (int repeat = 0; repeat < 2; ++repeat) EXPECT_NEAR(run_stage(spykxl(v, record), 0).values[0], residual(2), 1e-15);
+  ASSERT_EQ(tp_context_close(record), TP_OK);
+  const int64_t reopened = open_context({"PROPANE", "METHANE"});
+  for (const char* id : {"PROPANE", " propane", "PROPANE"}) {
+    SCOPED_TRACE(id);
+    v.id = id;
+    const StageOutcome o = run_stage(spykxl(v, reopened), 0);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NEAR(o.values[0], residual(1), 1e-15);
+  }
+  v.id = "N-BUTANE";
+  for (int repeat = 0; repeat < 2; ++repeat) EXPECT_EQ(run_stage(spykxl(v, reopened), 0).status, 4);
+  v.id = "METHANE";
+  const double K = k_value(1, 2);  // methane now at position 2, where the set holds K < 1
+  ASSERT_LT(K, 1.0);
+  EXPECT_NEAR(run_stage(murphreel(v, reopened), 0).values[0], v.y - (1.0 - v.E) * v.yin - a * v.E * K * v.x, 1e-15);
+}
+
 TEST_F(LocalStageTest, CallModesAndBadInput) {
   const Stage v;
   for (const StageProcedure& p : {spykxl(v, record), murphreel(v, record)}) {

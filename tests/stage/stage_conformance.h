@@ -15,6 +15,7 @@
 #include "hostlink/host_doubles.h"
 #include "localprops/host_abi.h"
 #include "procif/dataset_store.h"
+#include "stage/component_positions.h"
 #include "stage/scratch.h"
 #include "thermoplatform/context.h"
 #include "thermoplatform/platform.h"
@@ -217,6 +218,7 @@ class StageTest : public HostlinkTest {
     tp_platform_reset();
     datasets::release_all();
     stage::reset_scratch_state();
+    stage::reset_component_positions();
     attach(&sink, &options);
   }
   void TearDown() override {

@@ -73,6 +73,70 @@ TEST_F(StoreTest, ReleasedSpaceIsReusedAndTheReleasedHandleIsRefusedEverywhere) 
   expect_filled(c);
 }
 
+// Released blocks merge with the free space beside them, whatever the order of release, so the
+// store ends up as one gap (or none) again and a block of the whole size fits where they were.
+TEST_F(StoreTest, ReleasedSpaceMergesWithItsNeighboursInAnyOrder) {
+  const int64_t orders[][4] = {{0, 1, 2, 3}, {3, 2, 1, 0}, {1, 3, 0, 2}, {2, 0, 3, 1}};
+  for (const auto& order : orders) {
+    SCOPED_TRACE(::testing::PrintToString(std::vector<int64_t>(order, order + 4)));
+    tp_platform_reset();
+    const Block keep_low = alloc_real(3);
+    std::vector<Block> run;
+    for (int64_t words : {5, 0, 7, 2}) run.push_back(alloc_real(words));
+    const Block keep_high = alloc_real(4);
+    fill(keep_low);
+    fill(keep_high);
+    for (int64_t k : order) ASSERT_EQ(HS_Release(&run[static_cast<std::size_t>(k)].handle), HS_OK);
+    const Block whole = alloc_real(5 + 1 + 7 + 2);  // a zero-word block occupies one word
+    EXPECT_EQ(whole.offset, run[0].offset);
+    EXPECT_EQ(alloc_real(1).offset, keep_high.offset + 4);  // nothing was left in between
+    expect_filled(keep_low);
+    expect_filled(keep_high);
+  }
+}
+
+// Blocks reserved and released in reverse, as a call does, come back at the same offsets.
+TEST_F(StoreTest, ACallsBlocksReleasedInReverseComeBackAtTheSameOffsets) {
+  const Block keep = alloc_real(6);
+  std::vector<int64_t> first;
+  for (int round = 0; round < 3; ++round) {
+    std::vector<Block> call;
+    for (int64_t words : {10, 10, 30, 1}) call.push_back(alloc_real(words));
+    std::vector<int64_t> offsets;
+    for (const Block& b : call) offsets.push_back(b.offset);
+    if (round == 0) first = offsets;
+    EXPECT_EQ(offsets, first);
+    for (auto b = call.rbegin(); b != call.rend(); ++b) ASSERT_EQ(HS_Release(&b->handle), HS_OK);
+    EXPECT_EQ(tp::store_live_blocks(), 1);
+  }
+  EXPECT_EQ(alloc_real(2).offset, keep.offset + 6);
+}
+
+// Many live blocks released in a scattered order: every live one is still found with its
+// contents, every released one is refused.
+TEST_F(StoreTest, ManyBlocksReleasedOutOfOrderAreFoundOrRefused) {
+  std::vector<Block> blocks;
+  for (int64_t k = 0; k < 300; ++k) blocks.push_back(alloc_real(1 + k % 5));
+  for (const Block& b : blocks) fill(b);
+  std::vector<bool> released(blocks.size(), false);
+  for (std::size_t k = 0; k < blocks.size(); ++k) {
+    const std::size_t pick = (k * 7919) % blocks.size();  // a permutation: 7919 is prime to 300
+    if (pick % 3 == 0) continue;
+    ASSERT_EQ(HS_Release(&blocks[pick].handle), HS_OK);
+    released[pick] = true;
+  }
+  for (std::size_t k = 0; k < blocks.size(); ++k) {
+    if (released[k]) {
+      EXPECT_EQ(HS_Locate(&blocks[k].handle), 0);
+      EXPECT_EQ(HS_Release(&blocks[k].handle), HS_ERR_BAD_HANDLE);
+    } else {
+      EXPECT_EQ(HS_Locate(&blocks[k].handle), blocks[k].offset);
+      expect_filled(blocks[k]);
+    }
+  }
+  EXPECT_EQ(tp::store_live_blocks(), 100);
+}
+
 TEST_F(StoreTest, GrowthMovesTheArrayButKeepsOffsetsAndContents) {
   std::vector<Block> blocks;
   const HsWord* first_array = nullptr;

@@ -1,0 +1,146 @@
+#include "stage/component_positions.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "thermoplatform/platform.h"
+
+namespace lp::stage {
+namespace {
+
+// Identifiers longer than this are looked up on every call (the host's fields are 40 long).
+constexpr int64_t kMaxKeptLength = 64;
+
+struct Entry {
+  int64_t length = 0;  // 0 marks an empty slot
+  char id[kMaxKeptLength];
+  int64_t position;
+};
+
+// The positions of one context by identifier: open addressing with linear probing.
+struct Positions {
+  int64_t record = 0;
+  bool valid = false;
+  std::vector<Entry> slots;  // a power of two in size, at most half full
+  std::size_t used = 0;
+};
+
+// A few contexts at once, for a host that alternates between its property configurations; a
+// context beyond them takes the place of the one used least recently.
+constexpr std::size_t kKeptContexts = 4;
+struct Kept {
+  Positions contexts[kKeptContexts];
+  uint64_t last_use[kKeptContexts] = {};
+  uint64_t clock = 0;
+  std::size_t latest = 0;  // the context of the last call
+};
+
+Kept& kept() {
+  static Kept k;
+  return k;
+}
+
+// The positions kept for this record (valid), or the place to keep them (not yet valid).
+Positions& positions_of(int64_t record) {
+  Kept& k = kept();
+  // The host mostly calls on with the context of its last call.
+  if (k.contexts[k.latest].valid && k.contexts[k.latest].record == record) return k.contexts[k.latest];
+  std::size_t pick = 0;
+  for (std::size_t c = 0; c < kKeptContexts; ++c) {
+    if (k.contexts[c].valid && k.contexts[c].record == record) {
+      pick = c;
+      break;
+    }
+    if (k.last_use[c] < k.last_use[pick]) pick = c;
+  }
+  k.last_use[pick] = ++k.clock;
+  k.latest = pick;
+  return k.contexts[pick];
+}
+
+uint64_t hash_of(const char* id, int64_t length) {
+  uint64_t h = static_cast<uint64_t>(length);
+  int64_t k = 0;
+  for (; k + 8 <= length; k += 8) {
+    uint64_t word;
+    std::memcpy(&word, id + k, sizeof word);
+    h = (h ^ word) * 0x9e3779b97f4a7c15u;
+  }
+  for (; k < length; ++k) h = (h ^ static_cast<unsigned char>(id[k])) * 0x100000001b3u;
+  return h ^ (h >> 29);
+}
+
+// The identifier equals a kept one of the same length, compared eight bytes at a time.
+bool same_id(const Entry& e, const char* id, int64_t length) {
+  if (e.length != length) return false;
+  int64_t k = 0;
+  for (; k + 8 <= length; k += 8) {
+    uint64_t a, b;
+    std::memcpy(&a, e.id + k, sizeof a);
+    std::memcpy(&b, id + k, sizeof b);
+    if (a != b) return false;
+  }
+  for (; k < length; ++k)
+    if (e.id[k] != id[k]) return false;
+  return true;
+}
+
+// The slot that holds this identifier, or the empty slot where it belongs.
+Entry& slot_for(Positions& p, const char* id, int64_t length) {
+  const std::size_t mask = p.slots.size() - 1;
+  for (std::size_t i = hash_of(id, length) & mask;; i = (i + 1) & mask) {
+    Entry& e = p.slots[i];
+    if (e.length == 0 || same_id(e, id, length)) return e;
+  }
+}
+
+void keep(Positions& p, const char* id, int64_t length, int64_t position) {
+  if (2 * (p.used + 1) > p.slots.size()) {
+    std::vector<Entry> old(p.slots.empty() ? 16 : 2 * p.slots.size());
+    old.swap(p.slots);
+    for (const Entry& e : old)
+      if (e.length != 0) slot_for(p, e.id, e.length) = e;
+  }
+  Entry& e = slot_for(p, id, length);
+  if (e.length == 0) ++p.used;
+  e.length = length;
+  std::memcpy(e.id, id, static_cast<std::size_t>(length));
+  e.position = position;
+}
+
+}  // namespace
+
+int64_t component_position(const char* id, int64_t id_length, const int64_t* host_call_record, int64_t* status) {
+  const bool keepable = host_call_record != nullptr && id != nullptr && id_length > 0 && id_length <= kMaxKeptLength;
+  if (!keepable) {
+    int64_t position = 0;
+    TK_ComponentIdToIndex(id, host_call_record, &position, status, id_length);
+    return position;
+  }
+  Positions& p = positions_of(*host_call_record);
+  const bool mine = p.valid && p.record == *host_call_record;
+  if (mine) {
+    const Entry& e = slot_for(p, id, id_length);
+    if (e.length != 0) {
+      *status = 1;
+      return e.position;
+    }
+  }
+  int64_t position = 0;
+  TK_ComponentIdToIndex(id, host_call_record, &position, status, id_length);
+  if (*status != 1) return position;
+  if (!mine) {
+    // Another context in this place: its order may be any other, so nothing kept here applies.
+    std::fill(p.slots.begin(), p.slots.end(), Entry{});
+    p.used = 0;
+    p.record = *host_call_record;
+    p.valid = true;
+  }
+  keep(p, id, id_length, position);
+  return position;
+}
+
+void reset_component_positions() { kept() = Kept{}; }
+
+}  // namespace lp::stage

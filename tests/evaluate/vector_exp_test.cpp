@@ -1,0 +1,95 @@
+// The vector exp and the K-value loop built on it, against the scalar formulas: the largest
+// difference in units in the last place over a table of arguments stays within a bound. (Built
+// without the vector exp, the exp differs by nothing and the K-values by at most an ulp.)
+#include "evaluate/vector_exp.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "evaluate/evaluation_conformance.h"
+#include "procif/unit_conversions.h"
+
+namespace lp::testing {
+namespace {
+
+// The C library states 4 ulp for its vector exp; measured over these tables with gcc on x86-64
+// (the AVX2 form): at most 3 ulp from the scalar exp, and the K-values, which multiply by 1/P
+// instead of dividing, at most 4 ulp from exp(A + B/T_K + C*P) / P.
+constexpr int64_t kExpUlpBound = 4;
+constexpr int64_t kKValueUlpBound = 5;
+
+// Distance in units in the last place between two finite doubles.
+int64_t ulps(double a, double b) {
+  auto ordered = [](double x) {
+    int64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    return bits < 0 ? INT64_MIN - bits : bits;
+  };
+  const int64_t d = ordered(a) - ordered(b);
+  return d < 0 ? -d : d;
+}
+
+TEST(VectorExp, WithinTheBoundOfTheScalarExpOverATable) {
+  // Every count from 1 to 9 (whole vectors and remainders), then one long table.
+  int64_t largest = 0;
+  for (int64_t n = 1; n <= 9; ++n) {
+    std::vector<double> x(static_cast<std::size_t>(n));
+    for (int64_t i = 0; i < n; ++i) x[static_cast<std::size_t>(i)] = -3.0 + 0.77 * static_cast<double>(i);
+    const std::vector<double> arguments = x;
+    evaluate::exp_in_place(x.data(), n);
+    for (int64_t i = 0; i < n; ++i)
+      largest = std::max(largest, ulps(x[static_cast<std::size_t>(i)], std::exp(arguments[static_cast<std::size_t>(i)])));
+  }
+  std::vector<double> table;
+  for (double x = -708.0; x <= 709.0; x += 0.0137) table.push_back(x);
+  for (double x = -1.0; x <= 1.0; x += 1.0 / 1024.0 + 1e-9) table.push_back(x);
+  for (double x : {0.0, -0.0, 1e-300, -1e-300, 5e-324}) table.push_back(x);
+  std::vector<double> y = table;
+  evaluate::exp_in_place(y.data(), static_cast<int64_t>(y.size()));
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const int64_t d = ulps(y[i], std::exp(table[i]));
+    EXPECT_LE(d, kExpUlpBound) << "exp(" << table[i] << ")";
+    largest = std::max(largest, d);
+  }
+  EXPECT_LE(largest, kExpUlpBound);
+  RecordProperty("largest_ulps", static_cast<int>(largest));
+}
+
+class VectorKValues : public EvaluationTest {};
+
+// pKValues over 37 components (passes of whole and partial vectors) and a grid of states,
+// coefficients across the fit's ranges (B from -1e5 to -100 K, C up to 1 per bar).
+TEST_F(VectorKValues, WithinTheBoundOfTheScalarFormula) {
+  constexpr int64_t n = 37;
+  std::vector<double> akvl;
+  for (int64_t i = 0; i < n; ++i) {
+    const double f = static_cast<double>(i) / static_cast<double>(n - 1);
+    akvl.insert(akvl.end(), {-15.0 + 35.0 * f, -100.0 - 2.0e4 * f * f, -0.5 + 1.5 * f * (1.0 - f)});
+  }
+  const double set = make_set({{datasets::Member::AKVL, {1, n, 3}, akvl}});
+  int64_t largest = 0;
+  for (double T : {-60.0, 25.0, 137.3, 420.0})
+    for (double P : {0.013, 1.0, 17.5, 150.0}) {
+      std::vector<double> K(n);
+      const int64_t u = 1, mode = 0, ld = n;
+      int64_t status = 1;
+      GPP0KX(&T, &P, &set, &u, K.data(), &n, &status, nullptr, nullptr, &ld, nullptr, &mode);
+      ASSERT_EQ(status, 1);
+      const double T_K = T + 273.1499938964844;
+      for (int64_t i = 0; i < n; ++i) {
+        const double* a = &akvl[static_cast<std::size_t>(3 * i)];
+        const double reference = std::exp(a[0] + a[1] / T_K + a[2] * P) / P;
+        const int64_t d = ulps(K[static_cast<std::size_t>(i)], reference);
+        EXPECT_LE(d, kKValueUlpBound) << "component " << i + 1 << " at T " << T << ", P " << P;
+        largest = std::max(largest, d);
+      }
+    }
+  RecordProperty("largest_ulps", static_cast<int>(largest));
+}
+
+}  // namespace
+}  // namespace lp::testing

@@ -18,6 +18,10 @@
 
 namespace lpsim {
 
+// The largest relative local-model error at a converged state that is accepted without
+// solving the step again.
+inline constexpr double kDefaultModelErrorLimit = 1e-4;
+
 // Settings of the host's solver; the options handler answers the module's requests from them.
 struct SolverSettings {
   std::string integrator = "bdf2";  // "implicit-euler" or "bdf2"
@@ -35,6 +39,7 @@ struct SolverSettings {
   double initial_refresh_relative = 1e-4;
   double initial_refresh_absolute = 1e-5;
   bool k_relaxation = false;        // pFlash2_par relaxation switch
+  double model_error_limit = kDefaultModelErrorLimit;  // relative; see ModelError
 
   int integration_method() const;  // option 37
   IntegratorSettings integrator_settings() const;

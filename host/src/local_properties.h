@@ -13,7 +13,7 @@ namespace lpsim {
 class LocalProvider final : public PropertyProvider {
  public:
   LocalProvider(const Module& module, int64_t host_record, const std::vector<std::string>& component_ids,
-                bool k_relaxation, const TerminalMessageSink* sink);
+                bool k_relaxation, double model_error_limit, const TerminalMessageSink* sink);
   // Releases the data sets of every instance (pFlash2_par with ICALL = 2).
   ~LocalProvider() override;
   const char* name() const override { return "local"; }
@@ -24,6 +24,9 @@ class LocalProvider final : public PropertyProvider {
   const int64_t host_record;
   const std::vector<std::string> ids;
   const bool k_relaxation;
+  // A converged solve is repeated when a fresh fit's values at its state differ from those of
+  // the models it used by more than this (relative; see ModelError).
+  const double model_error_limit;
   const TerminalMessageSink* const sink;
   bool datasets_live = false;  // some instance has precalled
 };

@@ -69,6 +69,8 @@ std::string summary_table(const Case& c, const std::vector<const RunResult*>& ru
   row("steps retried in halves", [](const RunResult& r) { return std::to_string(r.step_retries); });
   row("data-set refreshes (negative number)",
       [&](const RunResult& r) { return dash_if_rigorous(r, r.counters.refreshes); });
+  row("re-solves for local-model error",
+      [&](const RunResult& r) { return dash_if_rigorous(r, r.counters.model_error_resolves); });
   row("pFlash2_par calls (rigorous fits)",
       [&](const RunResult& r) { return dash_if_rigorous(r, r.counters.parameter_calls); });
   row("rigorous platform calls", [](const RunResult& r) { return std::to_string(r.counters.platform_calls); });
@@ -95,6 +97,19 @@ std::string summary_table(const Case& c, const std::vector<const RunResult*>& ru
   o << "  (rigorous platform calls: in local mode the pFlash2_par fits, each evaluating the platform's phase\n"
        "   monitors a few times; in rigorous mode the SPYKXD calls and the platform's phase-property calls,\n"
        "   which give exact derivatives)\n";
+  for (const RunResult* r : runs) {
+    if (!r->fitted_models) continue;
+    o << "\nlargest local-model error over the run     error      limit   at t [s]\n";
+    for (std::size_t p = 0; p < kModelProperties; ++p) {
+      const ModelErrorPeak& e = r->model_error_peaks[p];
+      o << std::left << std::setw(38) << model_property_label(p) << std::right << std::scientific
+        << std::setprecision(2) << std::setw(12) << e.value << std::setw(11) << c.solver.model_error_limit
+        << std::fixed << std::setprecision(0) << std::setw(11) << e.t_s << "\n";
+    }
+    o << "  (after each converged step: the models the step was solved with against a fresh fit at its\n"
+         "   solution, the largest relative difference; enthalpies relative to cp T, T in kelvin;\n"
+         "   beyond the limit the step is solved again with the fresh fit)\n";
+  }
   if (dev) {
     const Agreement& a = c.agreement;
     o << "\nlargest deviation, local - rigorous        deviation   accepted   at t [s]\n";
@@ -119,12 +134,17 @@ void write_trajectory_csv(const std::string& path, const RunResult& r) {
   if (!f) throw std::runtime_error("cannot write " + path);
   f << "t_s";
   for (const Column& c : r.columns) f << ',' << c.name;
-  f << ",newton_iterations,refreshes\n";
-  f << std::setprecision(10);
+  f << ",newton_iterations,refreshes";
+  if (r.fitted_models)
+    for (std::size_t p = 0; p < kModelProperties; ++p) f << ",model_error_" << model_property_key(p);
+  f << '\n' << std::setprecision(10);
   for (const Sample& s : r.samples) {
     f << s.t_s;
     for (double v : s.values) f << ',' << v;
-    f << ',' << s.newton_iterations << ',' << s.refreshes << '\n';
+    f << ',' << s.newton_iterations << ',' << s.refreshes;
+    if (r.fitted_models)
+      for (double e : s.model_error.value) f << ',' << e;
+    f << '\n';
   }
   if (!f) throw std::runtime_error("cannot write " + path);
 }

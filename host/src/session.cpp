@@ -66,7 +66,8 @@ Session::~Session() {
 
 std::unique_ptr<PropertyProvider> Session::provider(Mode mode) const {
   if (mode == Mode::local)
-    return std::make_unique<LocalProvider>(*module_, call_record_, case_.components, case_.solver.k_relaxation, &sink_);
+    return std::make_unique<LocalProvider>(*module_, call_record_, case_.components, case_.solver.k_relaxation,
+                                           case_.solver.model_error_limit, &sink_);
   return std::make_unique<RigorousProvider>(*module_, call_record_, case_.n(), &sink_, reuse_rigorous_derivatives_);
 }
 

@@ -12,12 +12,15 @@
 namespace lpsim {
 namespace {
 
-Case short_case(const nlohmann::json& top = nlohmann::json::object()) {
-  std::ifstream in(std::string(LPSIM_EXAMPLES_DIR) + "/flash_drum_short.json");
+// A shipped example with a patch merged into its top level.
+Case example(const std::string& file, const nlohmann::json& top = nlohmann::json::object()) {
+  std::ifstream in(std::string(LPSIM_EXAMPLES_DIR) + "/" + file);
   nlohmann::json j = nlohmann::json::parse(in);
   j.merge_patch(top);
-  return parse_case(j, "flash_drum_short.json", platform_knows_component);
+  return parse_case(j, file, platform_knows_component);
 }
+
+Case short_case(const nlohmann::json& top = nlohmann::json::object()) { return example("flash_drum_short.json", top); }
 
 std::size_t col(const RunResult& r, const std::string& name) {
   for (std::size_t k = 0; k < r.columns.size(); ++k)
@@ -44,6 +47,56 @@ TEST(LpsimModes, ShortCaseAgreesWithinTheCasesTolerance) {
   EXPECT_GE(local.counters.parameter_calls, local.steps + local.refreshes);
   EXPECT_GT(rigorous.counters.platform_calls, 2 * local.counters.parameter_calls);
   EXPECT_EQ(session.sink().errors(), 0) << session.sink().last_error();
+}
+
+// Water and methanol at 1 bar: the liquid enthalpy fitted at one composition moves by about
+// 1e-3 of cp T when the drum's composition moves in one step, while its parameters stay inside
+// the refresh tolerance. Only solving such steps again with the fresh fit keeps the local run
+// with the rigorous one.
+TEST(LpsimModes, WaterMethanolCaseAgreesByActingOnTheModelError) {
+  const Case c = example("water_methanol.json");
+  Session session(c, LPSIM_DEFAULT_MODULE, true);
+  const RunResult local = session.run(Mode::local, nullptr);
+  const RunResult rigorous = session.run(Mode::rigorous, nullptr);
+  const Deviation d = compare(local, rigorous);
+  EXPECT_TRUE(d.within(c.agreement)) << summary_table(c, {&local, &rigorous}, &d, {});
+  EXPECT_GT(local.counters.model_error_resolves, 0);
+  ASSERT_TRUE(local.fitted_models);
+  EXPECT_FALSE(rigorous.fitted_models);
+  // Every step's error is recorded; the K-values' is small but never exactly 0 after a move.
+  for (std::size_t k = 1; k < local.samples.size(); ++k) EXPECT_GT(local.samples[k].model_error[ModelProperty::K], 0.0);
+  const ModelErrorPeak& h = local.model_error_peaks[static_cast<std::size_t>(ModelProperty::h_liquid)];
+  EXPECT_GT(h.value, c.solver.model_error_limit);
+  EXPECT_GT(h.t_s, 0.0);
+  const std::string table = summary_table(c, {&local, &rigorous}, &d, {});
+  EXPECT_NE(table.find("largest local-model error over the run"), std::string::npos) << table;
+  EXPECT_NE(table.find("re-solves for local-model error"), std::string::npos) << table;
+}
+
+// The error measure compares the data set's models, evaluated by the evaluation procedures, with
+// the values pFlash2_par writes back: at a state where the models were just fitted the two must
+// be the same values (same units, same phase, same composition basis). What remains is the two
+// kelvin offsets: pFlash2_par's platform conversion adds 273.15, the evaluation procedures the
+// single-precision 273.1499939, 6e-6 K apart, which moves K by about 2e-7.
+TEST(LpsimModes, ModelErrorIsZeroWhereTheModelsWereJustFitted) {
+  for (const char* file : {"flash_drum_short.json", "water_methanol.json"}) {
+    SCOPED_TRACE(file);
+    const Case c = example(file, {{"solver", {{"end_s", 20.0}}}});
+    Session session(c, LPSIM_DEFAULT_MODULE, true);
+    const std::unique_ptr<PropertyProvider> props = session.provider(Mode::local);
+    Flowsheet f;
+    build_flowsheet(c, *props, f);
+    const RunResult r = simulate(f, *props, c.solver.integrator_settings(), nullptr, nullptr);
+    auto& drum = dynamic_cast<FlashDrum&>(*f.units()[1]);
+    Vec u(static_cast<Eigen::Index>(f.size()));
+    for (std::size_t j = 0; j < f.size(); ++j) u[static_cast<Eigen::Index>(j)] = r.samples.back().values[j];
+    const StageState s = drum.stage(u);
+    drum.properties().refresh(s);
+    props->model_error = {};
+    drum.properties().refresh(s);
+    for (std::size_t p = 0; p < kModelProperties; ++p)
+      EXPECT_LT(props->model_error.value[p], 1e-6) << model_property_label(p);
+  }
 }
 
 // The drum's Jacobian with each mode's properties against differences of its residuals: shows a

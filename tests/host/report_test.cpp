@@ -103,5 +103,30 @@ TEST(Report, CsvFilesHaveOneColumnPerNamedQuantityAndARowPerSample) {
   EXPECT_THROW(write_trajectory_csv("/nonexistent/dir/local.csv", r), std::runtime_error);
 }
 
+TEST(Report, FittedModelsAddTheirErrorsToTheTrajectoryAndTheSummary) {
+  const Case c = test::simple_case();
+  RunResult r = run_with({kState, kState, kState}, "local");
+  r.fitted_models = true;
+  r.samples[1].model_error[ModelProperty::K] = 2.5e-4;
+  r.samples[2].model_error[ModelProperty::rho_vapour] = 7e-6;
+  r.model_error_peaks[static_cast<std::size_t>(ModelProperty::K)] = {2.5e-4, 5.0};
+  const std::string path = ::testing::TempDir() + "lpsim_report_model_error.csv";
+  write_trajectory_csv(path, r);
+  std::ifstream in(path);
+  std::string header, first, second;
+  std::getline(in, header);
+  std::getline(in, first);
+  std::getline(in, second);
+  EXPECT_NE(header.find(",refreshes,model_error_K,model_error_h_liquid,model_error_h_vapour,model_error_rho_liquid,"
+                        "model_error_rho_vapour"),
+            std::string::npos)
+      << header;
+  EXPECT_NE(second.find(",0.00025,0,0,0,0"), std::string::npos) << second;
+  std::remove(path.c_str());
+  const std::string table = summary_table(c, {&r}, nullptr, {});
+  EXPECT_NE(table.find("K-values                                  2.50e-04   1.00e-04          5"), std::string::npos)
+      << table;
+}
+
 }  // namespace
 }  // namespace lpsim

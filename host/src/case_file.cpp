@@ -48,7 +48,9 @@ const Schema kSolverSchema{
      object("refresh_tolerance", kToleranceSchema, false,
             "Tolerance of the refreshes during the run (options 42 and 36); default relative 1e-4, absolute 1e-5."),
      object("initial_refresh_tolerance", kToleranceSchema, false,
-            "Tolerance while initialising (options 33 and 34); default: refresh_tolerance.")}};
+            "Tolerance while initialising (options 33 and 34); default relative 1e-8, absolute 1e-11, so that "
+            "the initial steady state is refitted until the models are converged at it and the run starts at a "
+            "steady state of the equations it goes on with.")}};
 
 const Schema kAgreementSchema{
     "agreement",
@@ -124,8 +126,6 @@ SolverSettings read_solver(const Reader& s) {
     v.refresh_relative = t.number("relative");
     v.refresh_absolute = t.number("absolute");
   }
-  v.initial_refresh_relative = v.refresh_relative;
-  v.initial_refresh_absolute = v.refresh_absolute;
   if (s.has("initial_refresh_tolerance")) {
     const Reader t = s.object("initial_refresh_tolerance");
     v.initial_refresh_relative = t.number("relative");

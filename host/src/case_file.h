@@ -36,8 +36,10 @@ struct SolverSettings {
   int solution_mode = 0;            // option 35
   double refresh_relative = 1e-4;   // options 42 (t > 0) and 33 (t = 0, initialisation)
   double refresh_absolute = 1e-5;   // options 36 and 34
-  double initial_refresh_relative = 1e-4;
-  double initial_refresh_absolute = 1e-5;
+  // Tight: a start refreshed only to the run's tolerance is not a steady state of the models
+  // the run goes on with, and its first step would jump.
+  double initial_refresh_relative = 1e-8;
+  double initial_refresh_absolute = 1e-11;
   bool k_relaxation = false;        // pFlash2_par relaxation switch
   double model_error_limit = kDefaultModelErrorLimit;  // relative; see ModelError
 

@@ -12,10 +12,14 @@
 namespace lpsim {
 namespace {
 
+nlohmann::json example_json(const std::string& file) {
+  std::ifstream in(std::string(LPSIM_EXAMPLES_DIR) + "/" + file);
+  return nlohmann::json::parse(in);
+}
+
 // A shipped example with a patch merged into its top level.
 Case example(const std::string& file, const nlohmann::json& top = nlohmann::json::object()) {
-  std::ifstream in(std::string(LPSIM_EXAMPLES_DIR) + "/" + file);
-  nlohmann::json j = nlohmann::json::parse(in);
+  nlohmann::json j = example_json(file);
   j.merge_patch(top);
   return parse_case(j, file, platform_knows_component);
 }
@@ -71,6 +75,29 @@ TEST(LpsimModes, WaterMethanolCaseAgreesByActingOnTheModelError) {
   const std::string table = summary_table(c, {&local, &rigorous}, &d, {});
   EXPECT_NE(table.find("largest local-model error over the run"), std::string::npos) << table;
   EXPECT_NE(table.find("re-solves for local-model error"), std::string::npos) << table;
+}
+
+// Without events a run must stay at the steady state it starts from, the rigorous one: a start
+// whose models were refitted only to the run's loose tolerance is a steady state of models that
+// the first refit changes, and the first step jumps by the change of the energy they hold.
+TEST(LpsimModes, WithoutEventsTheLocalRunStaysAtTheRigorousSteadyState) {
+  for (const char* file : {"water_methanol.json", "flash_drum_short.json"}) {
+    SCOPED_TRACE(file);
+    nlohmann::json j = example_json(file);
+    j["units"][0].erase("composition_step");
+    j["units"][1]["heat_duty"].erase("ramp");
+    j["solver"]["end_s"] = 100.0;
+    const Case still = parse_case(j, file, platform_knows_component);
+    Session session(still, LPSIM_DEFAULT_MODULE, true);
+    const RunResult local = session.run(Mode::local, nullptr);
+    const RunResult rigorous = session.run(Mode::rigorous, nullptr);
+    const std::size_t T = col(local, "drum.T_C"), P = col(local, "drum.P_bar");
+    ASSERT_EQ(local.samples.size(), rigorous.samples.size());
+    for (std::size_t k = 0; k < local.samples.size(); ++k) {
+      EXPECT_NEAR(local.samples[k].values[T], rigorous.samples.front().values[T], 1e-4) << "t = " << local.samples[k].t_s;
+      EXPECT_NEAR(local.samples[k].values[P], rigorous.samples.front().values[P], 1e-5) << "t = " << local.samples[k].t_s;
+    }
+  }
 }
 
 // The error measure compares the data set's models, evaluated by the evaluation procedures, with

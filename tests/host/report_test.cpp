@@ -25,7 +25,7 @@ RunResult run_with(const std::vector<std::vector<double>>& states, const char* m
   r.columns = drum_columns();
   double t = 0.0;
   for (const auto& v : states) {
-    r.samples.push_back({t, v, 0, 0});
+    r.samples.push_back({t, v, 0, 0, {}});
     t += 5.0;
   }
   r.steps = static_cast<long>(states.size()) - 1;

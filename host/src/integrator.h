@@ -69,6 +69,10 @@ struct RunResult {
   bool fitted_models = false;
   std::array<ModelErrorPeak, kModelProperties> model_error_peaks{};  // over the time steps
   double wall_s = 0.0;
+  // As the platform counts them: calls of its thermodynamic entry points during the run, by the
+  // module and by the host, and the wall time spent in them.
+  long platform_calls = 0;
+  double platform_s = 0.0;
 };
 
 using Progress = std::function<void(const RunResult&, double end_s)>;  // after each new sample

@@ -175,7 +175,6 @@ class LocalStage final : public StageProperties {
     int64_t status = kStatusOk;
     c.call(flash2_.entry, status, p_.host_record, state_.data(), icall);
     ++p_.counters.parameter_calls;
-    ++p_.counters.platform_calls;
     if (status == kStatusFailed) throw_module_failure(flash2_.procedure + " for " + label_, p_.sink);
     return c.get(flash2_.dataset);
   }

@@ -175,7 +175,7 @@ int main(int argc, char** argv) {
         try {
           last[m] = session.run(modes[m], [&](const RunResult& r, double end_s) { progress_line.show(label, r, end_s); });
           progress_line.done();
-          (modes[m] == Mode::local ? timings.local_s : timings.rigorous_s).push_back(last[m].wall_s);
+          timings.add(last[m]);
         } catch (const std::exception& e) {
           progress_line.done();
           failed[m] = true;

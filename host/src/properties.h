@@ -62,7 +62,6 @@ const char* phase_set_name(PhaseSet s);
 // Counters shown in the summary, kept by the provider for all its instances.
 struct PropertyCounters {
   long evaluations = 0;        // calls of property procedures (the equations' and the model checks')
-  long platform_calls = 0;     // rigorous platform evaluations
   long refreshes = 0;          // data-set numbers returned negative
   long parameter_calls = 0;    // parameter-procedure calls
   long model_error_resolves = 0;  // solves repeated because the models' values had moved too far

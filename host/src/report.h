@@ -29,10 +29,18 @@ struct Deviation {
 
 Deviation compare(const RunResult& local, const RunResult& rigorous);
 
-// Timings of repeated runs (seconds, one entry per repetition).
+// Timings of repeated runs (seconds, one entry per repetition): the wall time of each run and
+// the time it spent in the platform.
 struct Timings {
   std::vector<double> local_s, rigorous_s;
+  std::vector<double> local_platform_s, rigorous_platform_s;
+  void add(const RunResult& r);
 };
+
+// The speed-up rigorous / local if every platform call cost factor times what it cost in these
+// runs (the time outside the platform unchanged).
+double projected_speedup(double local_s, double local_platform_s, double rigorous_s, double rigorous_platform_s,
+                         double factor);
 double median(std::vector<double> v);
 
 std::string summary_table(const Case& c, const std::vector<const RunResult*>& runs, const Deviation* dev,

@@ -35,7 +35,6 @@ class RigorousStage final : public StageProperties {
     c.set(st_.T, T);
     c.set(st_.P, P);
     evaluate(st_, p_.host_record, p_.sink, p_.counters);
-    ++p_.counters.platform_calls;
     const auto n = static_cast<Eigen::Index>(p_.n);
     out.r.resize(n);
     out.dT.resize(n);
@@ -69,7 +68,6 @@ class RigorousStage final : public StageProperties {
     char message[256] = "";
     const int64_t result = tp_phase_properties(p_.host_record, vapour ? TP_PHASE_VAPOUR : TP_PHASE_LIQUID, T, P,
                                                z.data(), n, &r, keep ? nullptr : dz_.data(), message, sizeof message);
-    ++p_.counters.platform_calls;
     if (result != TP_OK)
       throw PropertyError("the platform's " + std::string(vapour ? "vapour" : "liquid") + " properties of " + label_ +
                           " failed at T = " + std::to_string(T) + " C, P = " + std::to_string(P) + " bar: " + message);

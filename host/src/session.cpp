@@ -77,7 +77,12 @@ RunResult Session::run(Mode mode, const Progress& progress) {
   const std::unique_ptr<PropertyProvider> props = provider(mode);
   Flowsheet flowsheet;
   build_flowsheet(case_, *props, flowsheet);
-  return simulate(flowsheet, *props, case_.solver.integrator_settings(), clock, progress);
+  double seconds_before = 0.0, seconds_after = 0.0;
+  const int64_t calls_before = tp_platform_call_count(&seconds_before);
+  RunResult r = simulate(flowsheet, *props, case_.solver.integrator_settings(), clock, progress);
+  r.platform_calls = static_cast<long>(tp_platform_call_count(&seconds_after) - calls_before);
+  r.platform_s = seconds_after - seconds_before;
+  return r;
 }
 
 }  // namespace lpsim

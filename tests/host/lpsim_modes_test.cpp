@@ -49,7 +49,13 @@ TEST(LpsimModes, ShortCaseAgreesWithinTheCasesTolerance) {
   EXPECT_GT(local.refreshes, 0);
   // pFlash2_par after every converged step and once more after every refresh.
   EXPECT_GE(local.counters.parameter_calls, local.steps + local.refreshes);
-  EXPECT_GT(rigorous.counters.platform_calls, 2 * local.counters.parameter_calls);
+  EXPECT_GT(rigorous.platform_calls, 2 * local.counters.parameter_calls);
+  // Each fit calls the platform's monitors several times, and the platform counts every call.
+  EXPECT_GT(local.platform_calls, 2 * local.counters.parameter_calls);
+  EXPECT_GT(local.platform_s, 0.0);
+  EXPECT_LT(local.platform_s, local.wall_s);
+  EXPECT_GT(rigorous.platform_s, 0.0);
+  EXPECT_LT(rigorous.platform_s, rigorous.wall_s);
   EXPECT_EQ(session.sink().errors(), 0) << session.sink().last_error();
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <tuple>
 
 #include "simple_properties.h"
 
@@ -60,11 +61,34 @@ TEST(Report, DeviationTakesTheLargestOfEachKindAndSaysWhenAndWhere) {
   tight.mole_fraction = 0.003;
   EXPECT_FALSE(d.within(tight));
 
-  const std::string table = summary_table(c, {&local, &rigorous}, &d, Timings{{0.5, 0.4, 0.6}, {2.0, 2.4, 1.2}});
+  const std::string table = summary_table(c, {&local, &rigorous}, &d, Timings{{0.5, 0.4, 0.6}, {2.0, 2.4, 1.2}, {}, {}});
   EXPECT_NE(table.find("median of runs"), std::string::npos) << table;
   EXPECT_NE(table.find("4.00x"), std::string::npos) << table;  // median of 4, 6, 2
   EXPECT_NE(table.find("(d.y_B)"), std::string::npos) << table;
   EXPECT_NE(table.find("units: feed (feed) drum (flash_drum)"), std::string::npos) << table;
+}
+
+// The projection keeps each mode's time outside the platform and scales its platform time.
+TEST(Report, ProjectedSpeedupScalesOnlyThePlatformsShareOfEachMode) {
+  EXPECT_DOUBLE_EQ(projected_speedup(1.0, 0.1, 2.0, 1.0, 1.0), 2.0);
+  EXPECT_DOUBLE_EQ(projected_speedup(1.0, 0.1, 2.0, 1.0, 10.0), 11.0 / 1.9);
+  EXPECT_DOUBLE_EQ(projected_speedup(1.0, 0.1, 2.0, 1.0, 100.0), 101.0 / 10.9);
+  const Case c = test::simple_case();
+  RunResult local = run_with({kState, kState}, "local"), rigorous = run_with({kState, kState}, "rigorous");
+  local.platform_calls = 120;
+  rigorous.platform_calls = 900;
+  Timings t;
+  for (auto [r, wall, platform] : {std::tuple{&local, 1.0, 0.1}, std::tuple{&rigorous, 2.0, 1.0}}) {
+    r->wall_s = wall;
+    r->platform_s = platform;
+    t.add(*r);
+  }
+  const std::string table = summary_table(c, {&local, &rigorous}, nullptr, t);
+  for (const char* row : {"platform calls (as the platform counts)             120             900",
+                          "  share in the platform                         10.0 %          50.0 %",
+                          "projected, platform 10x costlier                                 5.79x   (projection)",
+                          "projected, platform 100x costlier                                9.27x   (projection)"})
+    EXPECT_NE(table.find(row), std::string::npos) << row << "\n" << table;
 }
 
 TEST(Report, NotANumberCountsAsTheLargestDeviation) {

@@ -94,6 +94,17 @@ int64_t tp_phase_properties(int64_t call_record, int64_t phase, double T_C, doub
                             char* message, size_t message_size);
 
 /*
+ * Calls of the platform's thermodynamic entry points since it was loaded or reset: the phase
+ * monitors (TM_VaporThermo, TM_LiquidThermo, TM_WaterThermo), the ideal-gas properties
+ * (TD_IdealGas), the K-value calls (TK_KValues, TK_KValuesWithDerivs, TK_KValuesWater), the
+ * flashes (EQ_Flash, EQ_LiquidSplit) and tp_phase_properties, refused calls included; a call made
+ * from inside another of them is part of it. Returns the count and writes the wall time spent in
+ * them [s] to *seconds (if not NULL). Bookkeeping (contexts, call setup, units, ordering,
+ * printing) is not counted.
+ */
+int64_t tp_platform_call_count(double* seconds);
+
+/*
  * Print sink for every platform message and diagnostic print: called once per line, with the
  * line's text (no line break, NUL-terminated) and its length. NULL restores standard output.
  */

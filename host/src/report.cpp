@@ -189,6 +189,16 @@ void write_trajectory_csv(const std::string& path, const RunResult& r) {
   if (!f) throw std::runtime_error("cannot write " + path);
 }
 
+void write_limits_csv(const std::string& path, const Case& c) {
+  std::ofstream f(path);
+  if (!f) throw std::runtime_error("cannot write " + path);
+  const Agreement& a = c.agreement;
+  f << "quantity,limit\n" << std::setprecision(10) << "T_C," << a.T_C << "\nP_bar," << a.P_bar << "\nvapour_fraction,"
+    << a.vapour_fraction << "\nmole_fraction," << a.mole_fraction << "\nmodel_error," << c.solver.model_error_limit
+    << "\n";
+  if (!f) throw std::runtime_error("cannot write " + path);
+}
+
 void write_deviation_csv(const std::string& path, const RunResult& local, const RunResult& rigorous) {
   std::ofstream f(path);
   if (!f) throw std::runtime_error("cannot write " + path);

@@ -46,6 +46,8 @@ double median(std::vector<double> v);
 std::string summary_table(const Case& c, const std::vector<const RunResult*>& runs, const Deviation* dev,
                           const Timings& timings);
 
+// <out>/limits.csv: the case's accepted deviations and its local-model error limit, for the plot.
+void write_limits_csv(const std::string& path, const Case& c);
 // <out>/<mode>.csv with one row per sample; <out>/deviation.csv when both modes ran.
 void write_trajectory_csv(const std::string& path, const RunResult& r);
 void write_deviation_csv(const std::string& path, const RunResult& local, const RunResult& rigorous);

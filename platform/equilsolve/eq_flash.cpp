@@ -100,12 +100,8 @@ double feed_enthalpy(const Problem& pb, double P, const LiquidSide& side, const 
   if (pb.free_water) {
     const double xw = pb.x[pb.set->water];
     oil_share = 1.0 - xw;
-    int64_t water_options[TK_OPTION_WORDS];
-    std::copy(options, options + TK_OPTION_WORDS, water_options);
-    water_options[0] = pb.free_water_method;
-    const ComponentSet alone = thermo::make_component_set(std::span(&pb.set->records[pb.set->water], 1), false);
     thermo::PhaseResult r;
-    if (thermo::evaluate_phase(alone, water_options, thermo::Phase::liquid, pb.T, P, {1.0}, r)) H += xw * r.H;
+    if (thermo::free_water_properties(*pb.set, options, pb.T, P, r)) H += xw * r.H;
   }
   if (!pb.free_water || !pb.x_oil.empty()) {
     const thermo::LiquidFugacity& l = side.liquid;

@@ -17,17 +17,12 @@ void normalise(std::vector<double>& v) {
   for (double& x : v) x /= s;
 }
 
-struct Trial {
-  bool converged = false;
-  bool trivial = false;
-  double sumW = 0.0;
-  std::vector<double> w;
-};
+}  // namespace
 
-Trial run_trial(std::span<const double> z, const std::vector<double>& d, std::vector<double> w,
-                const LnPhiFunction& ln_phi, const SplitOptions& opt, int& iterations) {
+TangentPlaneTrial tangent_plane_trial(std::span<const double> z, const std::vector<double>& d, std::vector<double> w,
+                                      const LnPhiFunction& ln_phi, const SplitOptions& opt, int& iterations) {
   const size_t n = z.size();
-  Trial t;
+  TangentPlaneTrial t;
   std::vector<double> lp, lnW(n, 0.0);
   for (int it = 0; it < opt.max_iterations; ++it, ++iterations) {
     ln_phi(w, lp);
@@ -59,7 +54,13 @@ Trial run_trial(std::span<const double> z, const std::vector<double>& d, std::ve
   return t;
 }
 
-}  // namespace
+std::vector<double> nearly_pure_start(std::span<const double> z, size_t k) {
+  std::vector<double> w(z.size(), 0.0);
+  for (size_t i = 0; i < z.size(); ++i)
+    if (z[i] > 0.0) w[i] = i == k ? 1.0 : 1e-4 * z[i];
+  normalise(w);
+  return w;
+}
 
 bool rachford_rice(std::span<const double> z, std::span<const double> K, double& beta) {
   double kmin = INFINITY, kmax = -INFINITY;
@@ -121,15 +122,11 @@ SplitResult liquid_split(std::span<const double> z, const LnPhiFunction& ln_phi,
     if (z[i] > 0.0) d[i] = std::log(z[i]) + lpz[i];
 
   // Stability: one nearly pure trial per component present.
-  Trial best;
+  TangentPlaneTrial best;
   bool all_settled = true;
   for (size_t k = 0; k < n; ++k) {
     if (z[k] <= 0.0) continue;
-    std::vector<double> w(n, 0.0);
-    for (size_t i = 0; i < n; ++i)
-      if (z[i] > 0.0) w[i] = i == k ? 1.0 : 1e-4 * z[i];
-    normalise(w);
-    const Trial t = run_trial(z, d, w, ln_phi, opt, r.iterations);
+    const TangentPlaneTrial t = tangent_plane_trial(z, d, nearly_pure_start(z, k), ln_phi, opt, r.iterations);
     all_settled = all_settled && (t.converged || t.trivial);
     if (!t.trivial && t.sumW > best.sumW && liquid(t.w)) best = t;
   }

@@ -35,6 +35,22 @@ struct SplitResult {
 SplitResult liquid_split(std::span<const double> z, const LnPhiFunction& ln_phi, const SplitOptions& options = {},
                          const LiquidTest& is_liquid = {});
 
+// One tangent-plane trial phase by successive substitution from the start w:
+// W_i = exp(d_i - ln phi_i(w)) with d_i = ln z_i + ln phi_i of the reference phase at z (the
+// caller's). Components absent from z stay absent from the trial. sumW > 1 at convergence shows
+// the reference unstable; trivial when the trial has fallen onto z.
+struct TangentPlaneTrial {
+  bool converged = false;
+  bool trivial = false;
+  double sumW = 0.0;
+  std::vector<double> w;  // the trial composition, normalised
+};
+TangentPlaneTrial tangent_plane_trial(std::span<const double> z, const std::vector<double>& d, std::vector<double> w,
+                                      const LnPhiFunction& ln_phi, const SplitOptions& options, int& iterations);
+
+// The start of the nearly pure trial of component k: k with 1e-4 z_i of every other component present.
+std::vector<double> nearly_pure_start(std::span<const double> z, size_t k);
+
 // Rachford-Rice: the fraction beta of the phase with K = x_phase / x_other solving
 // sum z_i (K_i - 1) / (1 + beta (K_i - 1)) = 0 between the asymptotes; false when the K-values
 // all lie on one side of 1.

@@ -133,12 +133,12 @@ void fill_blocks(const Context& c) {
   for (size_t w = 0; w < std::size(words); ++w) *HS_Int(options + static_cast<int64_t>(w)) = words[w];
 }
 
+}  // namespace
+
 void write_message(char* message, size_t size, const std::string& text) {
   if (message == nullptr || size == 0) return;
   std::snprintf(message, size, "%s", text.c_str());
 }
-
-}  // namespace
 
 const Context* context_by_number(int64_t number) {
   auto it = registry().contexts.find(number);

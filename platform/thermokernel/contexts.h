@@ -4,7 +4,9 @@
 // TK_SetupCall).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "thermodata/component_table.h"
@@ -42,5 +44,9 @@ void set_current_context(int64_t number);
 
 // The database record of kernel component k of the context; nullptr when k is outside 1..n.
 const ComponentRecord* kernel_component(const Context& context, int64_t k);
+
+// Writes text, NUL-terminated and truncated to fit, into a host's message buffer (nothing when
+// message is null or size 0).
+void write_message(char* message, size_t size, const std::string& text);
 
 }  // namespace tp

@@ -1,6 +1,7 @@
 // The free-water fugacity coefficient by the free-water method.
 #include "thermomodels/free_water_method.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "thermomodels/dual.h"
@@ -47,6 +48,14 @@ bool free_water_ln_phi(const ComponentSet& set, int free_water_method, int vapou
     dln_phi_dT = l[0].d;
   }
   return std::isfinite(ln_phi) && std::isfinite(dln_phi_dT);
+}
+
+bool free_water_properties(const ComponentSet& set, const int64_t* options, double T, double P, PhaseResult& out) {
+  int64_t water_options[TK_OPTION_WORDS];
+  std::copy(options, options + TK_OPTION_WORDS, water_options);
+  water_options[0] = options[4];
+  const ComponentSet alone = make_component_set(std::span(&set.records[set.water], 1), false);
+  return evaluate_phase(alone, water_options, Phase::liquid, T, P, {1.0}, out);
 }
 
 }  // namespace thermo

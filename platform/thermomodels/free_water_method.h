@@ -7,6 +7,7 @@
 #define THERMOPLATFORM_THERMOMODELS_FREE_WATER_METHOD_H
 
 #include "thermomodels/component_set.h"
+#include "thermomodels/monitor_state.h"
 
 namespace thermo {
 
@@ -16,6 +17,11 @@ namespace thermo {
 // water's critical temperature, where IF97 has no saturation line and there is no free water.
 bool free_water_ln_phi(const ComponentSet& set, int free_water_method, int vapour_method, double T_K, double P_Pa,
                        double& ln_phi, double& dln_phi_dT);
+
+// Properties of pure free water at (T, P) by the free-water method of property-option word 4
+// (the other words as given), for its enthalpy, entropy and volume. False as evaluate_phase.
+bool free_water_properties(const ComponentSet& set, const int64_t* options, double T_K, double P_Pa,
+                           PhaseResult& out);
 
 }  // namespace thermo
 

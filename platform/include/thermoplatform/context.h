@@ -104,6 +104,52 @@ int64_t tp_phase_properties(int64_t call_record, int64_t phase, double T_C, doub
  */
 int64_t tp_platform_call_count(double* seconds);
 
+/* Phase sets of tp_flash_tp. */
+#define TP_FLASH_VL 2          /* one vapour, one liquid */
+#define TP_FLASH_VLL 3         /* one vapour, up to two liquids (the liquid may split) */
+#define TP_FLASH_FREE_WATER 12 /* one vapour, one water-free liquid and free water */
+
+/* Bits of TpFlashResult.phases: the phases present. */
+#define TP_FLASH_HAS_VAPOUR 1
+#define TP_FLASH_HAS_LIQUID1 2
+#define TP_FLASH_HAS_LIQUID2 4
+
+/* A composition is taken when its mole fractions sum to 1 within this. */
+#define TP_FLASH_SUM_TOLERANCE 1e-6
+
+typedef struct TpFlashResult {
+  int64_t phases; /* TP_FLASH_HAS_* bits of the phases present */
+  /* Moles of each phase per mole of feed (0 for an absent phase); they sum to 1. Liquid 1 is the
+   * larger liquid of a split; liquid 2 the smaller one, or the free water. */
+  double vapour_fraction, liquid1_fraction, liquid2_fraction;
+  int64_t liquid2_is_free_water; /* 1 with TP_FLASH_FREE_WATER (liquid 2, if present, is pure water) */
+  /* Molar enthalpies [GJ/kmol] of each phase (0 for an absent phase) and of the whole feed
+   * (the fraction-weighted sum), on the platform's ideal-gas reference (enthalpy of formation
+   * at 298.15 K), as TK_EnthalpyToHost gives them. */
+  double h_vapour, h_liquid1, h_liquid2, h_mixture;
+  int64_t iterations; /* substitution and Newton steps of the stability tests and flashes */
+} TpFlashResult;
+
+/*
+ * Isothermal flash of the feed z at T_C [degrees C] and P_bar [bar] by the context's property
+ * method, with the phase set TP_FLASH_VL, TP_FLASH_VLL or TP_FLASH_FREE_WATER (which needs a
+ * context with water; free water is then modelled by the context's free-water method, STEAM's
+ * water tables, or the property method if it has none). z, y, x1 and x2 hold n values in host
+ * order; n must be the context's component count. z: mole fractions, none negative, summing to
+ * 1 within TP_FLASH_SUM_TOLERANCE (they are scaled to sum 1 exactly).
+ * On success returns TP_OK, fills *result and writes the mole fractions of the vapour (y),
+ * liquid 1 (x1) and liquid 2 or free water (x2), all zero for an absent phase.
+ * On refusal (unknown call record, null pointers, wrong n, non-finite T or P, P <= 0, below the
+ * lowest pressure a flash may reach (HS_USER_CONTROL word 6) or beyond a finite number of pascal,
+ * T at or below 0 K or outside the models' temperature limits (HS_USER_CONTROL words 7 and 8), a
+ * bad composition, an unknown phase set, free water without water) or when the flash does not
+ * converge, returns TP_REFUSED, leaves
+ * *result, y, x1 and x2 as they were and writes a NUL-terminated message saying why into
+ * message (if message_size > 0; truncated to fit).
+ */
+int64_t tp_flash_tp(int64_t call_record, int64_t phase_set, double T_C, double P_bar, const double* z, int64_t n,
+                    TpFlashResult* result, double* y, double* x1, double* x2, char* message, size_t message_size);
+
 /*
  * Print sink for every platform message and diagnostic print: called once per line, with the
  * line's text (no line break, NUL-terminated) and its length. NULL restores standard output.

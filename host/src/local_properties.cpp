@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform_flash.h"
+
 namespace lpsim {
 
 namespace {
@@ -285,6 +287,10 @@ LocalProvider::~LocalProvider() {
     release.call.call(release.entry, status, host_record, state.data(), kRelease);
   } catch (...) {
   }
+}
+
+FlashResult LocalProvider::flash(double T_C, double P_bar, const Vec& z, const std::string& label) {
+  return platform_flash(host_record, T_C, P_bar, z, label);
 }
 
 std::unique_ptr<StageProperties> LocalProvider::stage(PhaseSet phases, const std::string& label) {

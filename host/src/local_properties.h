@@ -18,6 +18,8 @@ class LocalProvider final : public PropertyProvider {
   ~LocalProvider() override;
   const char* name() const override { return "local"; }
   std::unique_ptr<StageProperties> stage(PhaseSet phases, const std::string& label) override;
+  // By the platform's flash, in both modes.
+  FlashResult flash(double T_C, double P_bar, const Vec& z, const std::string& label) override;
 
   // Shared by the instances.
   const Module& module;

@@ -38,6 +38,10 @@ void throw_unsupported(const PropertyProvider& p, PhaseSet s, const std::string&
                       label + ")");
 }
 
+FlashResult PropertyProvider::flash(double, double, const Vec&, const std::string& label) {
+  throw PropertyError(std::string(name()) + " properties offer no flash (asked for " + label + ")");
+}
+
 void StageProperties::vapour_summation(double T, double P, const Vec& x, const Vec& y, SummationRow& out) {
   (void)T, (void)P;
   out.value = y.sum() - 1.0;

@@ -108,6 +108,13 @@ class StageProperties {
   virtual void vapour_molar_volume(double T, double P, const Vec& y, Scalar& out) = 0;  // m3/kmol
 };
 
+// A stream's phases and enthalpy at its own temperature and pressure.
+struct FlashResult {
+  double vapour_fraction = 0.0;  // moles of vapour per mole of the stream
+  double enthalpy = 0.0;         // GJ/kmol, of the whole stream
+  Vec x, y;                      // liquid and vapour mole fractions (zero for an absent phase)
+};
+
 class PropertyProvider {
  public:
   virtual ~PropertyProvider() = default;
@@ -116,6 +123,9 @@ class PropertyProvider {
   virtual std::unique_ptr<StageProperties> stage(PhaseSet phases, const std::string& label) = 0;
   // A note for the summary on how the provider formed its derivatives; empty for none.
   virtual std::string note() const { return {}; }
+  // The isothermal flash of a stream of composition z at T [C] and P [bar]; label names it in
+  // messages. A provider that offers none refuses it with a PropertyError.
+  virtual FlashResult flash(double T_C, double P_bar, const Vec& z, const std::string& label);
 
   PropertyCounters counters;
   // Set by providers of models fitted at a state and refitted after every converged solve: they

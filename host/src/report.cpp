@@ -135,8 +135,8 @@ std::string summary_table(const Case& c, const std::vector<const RunResult*>& ru
     if (!r->note.empty()) o << "  " << r->note << "\n";
   o << "  (platform calls: every call of the platform's thermodynamic entry points, as the platform counts\n"
        "   them: in local mode the phase monitors of each pFlash2_par fit; in rigorous mode the K-value calls\n"
-       "   of SPYKXD and the phase-property calls. Projected: this run's time outside the platform plus\n"
-       "   its platform time times the factor; a projection, not a measurement)\n";
+       "   of SPYKXD and the phase-property calls; in both the feed's flashes. Projected: this run's time\n"
+       "   outside the platform plus its platform time times the factor; a projection, not a measurement)\n";
   for (const RunResult* r : runs) {
     if (!r->fitted_models) continue;
     o << "\nlargest local-model error over the run     error      limit   at t [s]\n";

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform_flash.h"
 #include "thermoplatform/context.h"
 
 namespace lpsim {
@@ -102,6 +103,10 @@ RigorousProvider::RigorousProvider(const Module& m, int64_t record, std::size_t 
                                    bool reuse)
     : module(m), host_record(record), n(count), sink(s), reuse_derivatives(reuse) {
   m.entry(Entry::SPYKXD, kWhy);
+}
+
+FlashResult RigorousProvider::flash(double T_C, double P_bar, const Vec& z, const std::string& label) {
+  return platform_flash(host_record, T_C, P_bar, z, label);
 }
 
 std::unique_ptr<StageProperties> RigorousProvider::stage(PhaseSet phases, const std::string& label) {

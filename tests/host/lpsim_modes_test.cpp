@@ -8,6 +8,7 @@
 #include "integrator.h"
 #include "report.h"
 #include "session.h"
+#include "thermoplatform/context.h"
 
 namespace lpsim {
 namespace {
@@ -103,6 +104,57 @@ TEST(LpsimModes, WithoutEventsTheLocalRunStaysAtTheRigorousSteadyState) {
       EXPECT_NEAR(local.samples[k].values[T], rigorous.samples.front().values[T], 1e-4) << "t = " << local.samples[k].t_s;
       EXPECT_NEAR(local.samples[k].values[P], rigorous.samples.front().values[P], 1e-5) << "t = " << local.samples[k].t_s;
     }
+  }
+}
+
+// The platform's flash of the feed's composition at T and the drum's pressure: its enthalpy and
+// vapour fraction.
+TpFlashResult flash_at(const Session& s, double T_C, double P_bar, const std::vector<double>& z) {
+  std::vector<double> y(z.size()), x1(z.size()), x2(z.size());
+  TpFlashResult r{};
+  char message[256] = "";
+  EXPECT_EQ(tp_flash_tp(s.call_record(), TP_FLASH_VL, T_C, P_bar, z.data(), static_cast<int64_t>(z.size()), &r,
+                        y.data(), x1.data(), x2.data(), message, sizeof message),
+            TP_OK)
+      << message;
+  return r;
+}
+
+// A feed of light hydrocarbons at 80 C and 15 bar with 10 % methane is 40 % vapour. At steady
+// state the drum holds what a flash of the feed plus the duty at the drum's pressure gives: the
+// temperature at which the feed's own enthalpy plus duty over flow is the mixture's, found here
+// by bisection on the platform's isothermal flash, and that flash's vapour fraction is the
+// drum's vapour share of its outflow.
+TEST(LpsimModes, TwoPhaseFeedEntersWithTheEnthalpyOfItsPhasesInBothModes) {
+  nlohmann::json j = example_json("flash_drum_short.json");
+  j["units"][0]["T_C"] = 80.0;
+  j["units"][0]["P_bar"] = 15.0;
+  j["units"][0].erase("composition_step");
+  j["units"][1]["heat_duty"].erase("ramp");
+  j["solver"]["end_s"] = 10.0;
+  const Case c = parse_case(j, "two-phase feed", platform_knows_component);
+  Session session(c, LPSIM_DEFAULT_MODULE, true);
+  std::vector<double> z;
+  for (const std::string& id : c.components) z.push_back(j["units"][0]["composition"][id].get<double>());
+  const TpFlashResult feed = flash_at(session, 80.0, 15.0, z);
+  ASSERT_GT(feed.vapour_fraction, 0.3);
+  ASSERT_LT(feed.vapour_fraction, 0.5);
+  const double F = 100.0 / 3600.0, Q = j["units"][1]["heat_duty"]["initial_kW"].get<double>() * 1e-6;  // kmol/s, GJ/s
+  for (const Mode mode : {Mode::local, Mode::rigorous}) {
+    SCOPED_TRACE(mode == Mode::local ? "local" : "rigorous");
+    const RunResult r = session.run(mode, nullptr);
+    const std::vector<double>& end = r.samples.back().values;
+    const double T = end[col(r, "drum.T_C")], P = end[col(r, "drum.P_bar")];
+    EXPECT_NEAR(end[col(r, "feed.vapour_fraction")], feed.vapour_fraction, 1e-12);
+    double lo = T - 30.0, hi = T + 30.0;
+    const double target = feed.h_mixture + Q / F;
+    for (int k = 0; k < 60; ++k) {
+      const double mid = 0.5 * (lo + hi);
+      (flash_at(session, mid, P, z).h_mixture < target ? lo : hi) = mid;
+    }
+    EXPECT_NEAR(T, 0.5 * (lo + hi), 1e-3);
+    const double L = end[col(r, "drum.liquid_kmol_per_h")], V = end[col(r, "drum.vapour_kmol_per_h")];
+    EXPECT_NEAR(V / (L + V), flash_at(session, T, P, z).vapour_fraction, 1e-5);
   }
 }
 

@@ -41,9 +41,17 @@ TEST_F(CallCountTest, EveryEntryCallCountsOnceWithItsTime) {
   double seconds = -1.0;
   EXPECT_EQ(tp_platform_call_count(&seconds), 4);
   EXPECT_GT(seconds, 0.0);
+  // The flash is one call, whatever it calls inside the platform.
+  TpFlashResult flash{};
+  std::vector<double> y(2), x1(2), x2(2);
+  ASSERT_EQ(tp_flash_tp(record, TP_FLASH_VL, 40.0, 5.0, z.data(), 2, &flash, y.data(), x1.data(), x2.data(), message,
+                        sizeof message),
+            TP_OK)
+      << message;
+  EXPECT_EQ(tp_platform_call_count(&seconds), 5);
   double later = -1.0;
   TK_KValues(&T, &P, z.data(), &two, z.data(), &two, K.data(), sizes, &status, &record);
-  tp_platform_call_count(&later);
+  EXPECT_EQ(tp_platform_call_count(&later), 6);
   EXPECT_GT(later, seconds);
 
   tp_platform_reset();

@@ -1,12 +1,21 @@
 #!/usr/bin/python3
-"""Plots lpsim's trajectories: both modes side by side and their deviation, for the first unit of
-the flowsheet that has a temperature (columns are named "unit.quantity").
+"""Plots lpsim's trajectories: both modes side by side, their deviation scaled by the case's
+accepted limits and the local models' error, for the first unit of the flowsheet that has a
+temperature (columns are named "unit.quantity").
 
-Usage: plot.py OUT_DIR   (reads local.csv, rigorous.csv, deviation.csv there; writes trajectories.png)
+Usage: plot.py OUT_DIR   (reads local.csv, rigorous.csv, deviation.csv and limits.csv there;
+                          writes trajectories.png)
 """
 import csv
 import os
 import sys
+
+MODEL_ERRORS = [("K", "K-values"), ("h_liquid", "liquid enthalpy (of cp T)"),
+                ("h_vapour", "vapour enthalpy (of cp T)"), ("rho_liquid", "liquid density"),
+                ("rho_vapour", "vapour density")]
+# The rigorous line is drawn over the local one, dashed, so that both show where they meet.
+STYLES = {"local": dict(color="tab:blue", lw=2.2, alpha=0.8, zorder=2),
+          "rigorous": dict(color="black", lw=1.2, ls="--", zorder=3)}
 
 
 def read(path):
@@ -15,6 +24,138 @@ def read(path):
     with open(path, newline="") as f:
         rows = list(csv.DictReader(f))
     return {k: [float(r[k]) for r in rows] for k in rows[0]} if rows else None
+
+
+def read_limits(path):
+    """quantity -> accepted limit, from the limits.csv that lpsim writes beside the trajectories."""
+    if not os.path.exists(path):
+        return {}
+    with open(path, newline="") as f:
+        return {r["quantity"]: float(r["limit"]) for r in csv.DictReader(f)}
+
+
+def finish(ax, xlabel=False, empty=None):
+    """A panel's common end: a note when it has nothing to show, the time axis, the grid."""
+    if empty:
+        ax.text(0.5, 0.5, empty, ha="center", transform=ax.transAxes)
+    if xlabel:
+        ax.set_xlabel("time [s]")
+    ax.grid(alpha=0.3)
+
+
+def mode_panels(axes, runs, p):
+    for ax, key, label in ((axes["T"], "T_C", "temperature [°C]"), (axes["P"], "P_bar", "pressure [bar]"),
+                           (axes["vapour_fraction"], "vapour_fraction", "vapour fraction of the holdup [-]")):
+        for mode, d in runs.items():
+            ax.plot(d["t_s"], d[p + key], label=mode, **STYLES[mode])
+        ax.set_ylabel(label)
+        ax.legend(fontsize=8)
+        finish(ax)
+
+
+def composition_panels(axes, runs, p, ids, plt, Line2D):
+    # Local a broad line in the component's colour, rigorous black dashes over it.
+    colours = plt.cm.viridis([0.85 * i / max(1, len(ids) - 1) for i in range(len(ids))])
+    for ax, phase, label in ((axes["y"], "y_", "vapour mole fractions y [-]"),
+                             (axes["x"], "x_", "liquid mole fractions x [-]")):
+        for i, cid in enumerate(ids):
+            for mode, d in runs.items():
+                local = mode == "local"
+                ax.plot(d["t_s"], d[p + phase + cid], color=colours[i] if local else "black",
+                        lw=3.0 if local else 1.0, ls="-" if local else "--", zorder=STYLES[mode]["zorder"],
+                        alpha=0.7 if local else 1.0)
+        handles = [Line2D([], [], color=colours[i], lw=3.0, alpha=0.7, label=cid + " local")
+                   for i, cid in enumerate(ids)] if "local" in runs else []
+        if "rigorous" in runs:
+            handles.append(Line2D([], [], color="black", lw=1.0, ls="--", label="rigorous (each component)"))
+        ax.legend(handles=handles, fontsize=7, ncol=2)
+        ax.set_ylabel(label)
+        finish(ax)
+
+
+def duty_panel(ax, runs, p):
+    d = next(iter(runs.values()))
+    handles = ax.plot(d["t_s"], d[p + "duty_kW"], color="tab:red", label="heat duty")
+    ax.set_ylabel("heat duty [kW]", color="tab:red")
+    right = ax.twinx()
+    if "local" in runs:
+        handles += right.step(runs["local"]["t_s"], runs["local"]["refreshes"], where="post", alpha=0.7,
+                              color=STYLES["local"]["color"], label="local re-solves per step (refreshes, model error)")
+    right.set_ylabel("re-solves per step")
+    right.legend(handles=handles, fontsize=8, loc="center left")
+    finish(ax)
+
+
+def deviation_panel(ax, dev, limits, p):
+    if not dev:
+        finish(ax, True, "one mode only: no deviation")
+        return
+    dz = [max(abs(dev[k][i]) for k in dev if k.startswith((p + "x_", p + "y_"))) for i in range(len(dev["t_s"]))]
+    traces = [("T", dev[p + "T_C"], "T_C", "tab:blue"), ("P", dev[p + "P_bar"], "P_bar", "tab:orange"),
+              ("vapour fraction", dev[p + "vapour_fraction"], "vapour_fraction", "tab:green"),
+              ("largest mole fraction", dz, "mole_fraction", "tab:purple")]
+    if all(limits.get(key) for _, _, key, _ in traces):
+        # Each quantity over its accepted limit: all share one axis, and the limit is the line at 1.
+        for name, values, key, colour in traces:
+            ax.plot(dev["t_s"], [max(abs(v) / limits[key], 1e-12) for v in values], color=colour,
+                    label="%s (limit %g)" % (name, limits[key]))
+        ax.axhline(1.0, color="red", lw=1.2, ls=":", label="accepted limit")
+        ax.set_yscale("log")
+        ax.set_ylabel("|local − rigorous| / accepted limit")
+    else:
+        for name, values, _, colour in traces:
+            ax.plot(dev["t_s"], values, color=colour, label=name)
+        ax.set_ylabel("local − rigorous (no limits.csv)")
+    ax.set_title("deviation local − rigorous", fontsize=10)
+    ax.legend(fontsize=8)
+    finish(ax, True)
+
+
+def model_error_panel(ax, local, limits):
+    if not (local and "model_error_K" in local):
+        finish(ax, True, "no local run: no model error")
+        return
+    for key, name in MODEL_ERRORS:
+        # The initial steady state is a fit from the guess, not a step: the trace starts at the first step.
+        ax.plot(local["t_s"][1:], [max(v, 1e-16) for v in local["model_error_" + key][1:]], label=name)
+    if limits.get("model_error"):
+        ax.axhline(limits["model_error"], color="red", lw=1.2, ls=":", label="limit (the step is solved again)")
+    ax.set_yscale("log")
+    ax.set_ylabel("largest local-model error of the step [-]")
+    ax.set_title("local models against a fresh fit at each step's solution", fontsize=10)
+    ax.legend(fontsize=8)
+    finish(ax, True)
+
+
+def figure(out, plt):
+    """The figure of the run in out, and its panels by name; None when there is nothing to plot."""
+    from matplotlib.lines import Line2D
+
+    runs = {m: read(os.path.join(out, m + ".csv")) for m in ("local", "rigorous")}
+    runs = {m: d for m, d in runs.items() if d}
+    if not runs:
+        print("no trajectories in " + out, file=sys.stderr)
+        return None
+    any_run = next(iter(runs.values()))
+    units = [k[: -len(".T_C")] for k in any_run if k.endswith(".T_C")]
+    if not units:
+        print("no unit with a temperature in " + out, file=sys.stderr)
+        return None
+    p = units[0] + "."
+    ids = [k[len(p) + 2:] for k in any_run if k.startswith(p + "x_")]
+    limits = read_limits(os.path.join(out, "limits.csv"))
+
+    fig, grid = plt.subplots(4, 2, figsize=(13, 14), sharex=True)
+    names = [["T", "P"], ["vapour_fraction", "y"], ["x", "duty"], ["deviation", "model_error"]]
+    axes = {names[r][c]: grid[r, c] for r in range(4) for c in range(2)}
+    mode_panels(axes, runs, p)
+    composition_panels(axes, runs, p, ids, plt, Line2D)
+    duty_panel(axes["duty"], runs, p)
+    deviation_panel(axes["deviation"], read(os.path.join(out, "deviation.csv")), limits, p)
+    model_error_panel(axes["model_error"], runs.get("local"), limits)
+    fig.suptitle("lpsim: " + units[0] + ", local properties against rigorous properties")
+    fig.tight_layout()
+    return fig, axes
 
 
 def main():
@@ -30,77 +171,10 @@ def main():
     except ImportError:
         print("note: matplotlib is not available; no plot written (the CSV files are there)", file=sys.stderr)
         return 0
-
-    runs = {m: read(os.path.join(out, m + ".csv")) for m in ("local", "rigorous")}
-    runs = {m: d for m, d in runs.items() if d}
-    if not runs:
-        print("no trajectories in " + out, file=sys.stderr)
+    made = figure(out, plt)
+    if made is None:
         return 1
-    dev = read(os.path.join(out, "deviation.csv"))
-    any_run = next(iter(runs.values()))
-    units = [k[: -len(".T_C")] for k in any_run if k.endswith(".T_C")]
-    if not units:
-        print("no unit with a temperature in " + out, file=sys.stderr)
-        return 1
-    unit = units[0]
-    p = unit + "."
-    ids = [k[len(p) + 2:] for k in any_run if k.startswith(p + "x_")]
-
-    fig, axes = plt.subplots(3, 2, figsize=(13, 11), sharex=True)
-    styles = {"local": dict(color="tab:blue", lw=1.6), "rigorous": dict(color="black", lw=1.0, ls="--")}
-    panels = [
-        (axes[0, 0], "T_C", "temperature [°C]"),
-        (axes[0, 1], "P_bar", "pressure [bar]"),
-        (axes[1, 0], "vapour_fraction", "vapour fraction of the holdup [-]"),
-    ]
-    for ax, key, label in panels:
-        for mode, d in runs.items():
-            ax.plot(d["t_s"], d[p + key], label=mode, **styles[mode])
-        ax.set_ylabel(label)
-        ax.grid(alpha=0.3)
-    axes[0, 0].legend()
-
-    ax = axes[1, 1]
-    colours = plt.cm.viridis([i / max(1, len(ids) - 1) for i in range(len(ids))])
-    for i, cid in enumerate(ids):
-        for mode, d in runs.items():
-            st = styles[mode]
-            ax.plot(d["t_s"], d[p + "y_" + cid], color=colours[i], lw=st["lw"], ls=st.get("ls", "-"),
-                    label=cid if mode == "local" else None)
-    ax.set_ylabel("vapour mole fractions y [-]")
-    ax.legend(fontsize=7, ncol=2)
-    ax.grid(alpha=0.3)
-
-    ax = axes[2, 0]
-    d = any_run
-    ax.plot(d["t_s"], d[p + "duty_kW"], color="tab:red")
-    ax.set_ylabel("heat duty [kW]", color="tab:red")
-    ax2 = ax.twinx()
-    for mode, dd in runs.items():
-        ax2.step(dd["t_s"], dd["refreshes"], where="post", label=mode + " refreshes", alpha=0.7,
-                 color=styles[mode]["color"])
-    ax2.set_ylabel("data-set refreshes per step")
-    ax.set_xlabel("time [s]")
-    ax.grid(alpha=0.3)
-
-    ax = axes[2, 1]
-    if dev:
-        ax.plot(dev["t_s"], dev[p + "T_C"], label="T [°C]")
-        ax.plot(dev["t_s"], dev[p + "P_bar"], label="P [bar]")
-        ax.plot(dev["t_s"], dev[p + "vapour_fraction"], label="vapour fraction")
-        dz = [max(abs(dev[k][i]) for k in dev if k.startswith((p + "x_", p + "y_"))) for i in range(len(dev["t_s"]))]
-        ax.plot(dev["t_s"], dz, label="max |Δ mole fraction|")
-        ax.set_title("deviation local − rigorous", fontsize=10)
-        ax.legend(fontsize=8)
-    else:
-        ax.text(0.5, 0.5, "one mode only: no deviation", ha="center", transform=ax.transAxes)
-    ax.set_xlabel("time [s]")
-    ax.grid(alpha=0.3)
-
-    fig.suptitle("lpsim: " + unit + ", local properties against rigorous properties")
-    fig.tight_layout()
-    path = os.path.join(out, "trajectories.png")
-    fig.savefig(path, dpi=110)
+    made[0].savefig(os.path.join(out, "trajectories.png"), dpi=110)
     return 0
 
 

@@ -61,7 +61,7 @@ void ModuleCase::fit(double T_C, double P_bar, const std::vector<double>& x, con
   local_.reset();
   local_provider_.reset();
   local_provider_ = std::make_unique<lpsim::LocalProvider>(session_->module(), call_record(), case_.components, false,
-                                                           &session_->sink());
+                                                           lpsim::kDefaultModelErrorLimit, &session_->sink());
   local_ = local_provider_->stage(lpsim::PhaseSet::vapour_liquid, "validation");
   x_ = to_vec(x);
   y_ = to_vec(y);

@@ -40,10 +40,17 @@ const Schema kSolverSchema{
      integer_or("integrator_variant", 0, 0, 100, "Integrator variant (option 18)."),
      integer_or("solution_mode", 0, 0, 100, "Solution mode (option 35)."),
      flag_or("k_relaxation", false, "pFlash2_par's K-value relaxation switch."),
+     number_or("model_error_limit", "", kDefaultModelErrorLimit, 0.0, 1.0,
+               "After each converged step the local models' values at the new state (K-values, phase enthalpies, "
+               "densities) are compared with a fresh fit's values there; beyond this largest relative difference "
+               "the step is solved again with the fresh fit, as after a refresh beyond tolerance. Enthalpies are "
+               "compared relative to their heat capacity times the absolute temperature (cp T): the relative temperature error they are worth.", true),
      object("refresh_tolerance", kToleranceSchema, false,
             "Tolerance of the refreshes during the run (options 42 and 36); default relative 1e-4, absolute 1e-5."),
      object("initial_refresh_tolerance", kToleranceSchema, false,
-            "Tolerance while initialising (options 33 and 34); default: refresh_tolerance.")}};
+            "Tolerance while initialising (options 33 and 34); default relative 1e-8, absolute 1e-11, so that "
+            "the initial steady state is refitted until the models are converged at it and the run starts at a "
+            "steady state of the equations it goes on with.")}};
 
 const Schema kAgreementSchema{
     "agreement",
@@ -113,13 +120,12 @@ SolverSettings read_solver(const Reader& s) {
   v.integrator_variant = s.integer("integrator_variant");
   v.solution_mode = s.integer("solution_mode");
   v.k_relaxation = s.flag("k_relaxation");
+  v.model_error_limit = s.number("model_error_limit");
   if (s.has("refresh_tolerance")) {
     const Reader t = s.object("refresh_tolerance");
     v.refresh_relative = t.number("relative");
     v.refresh_absolute = t.number("absolute");
   }
-  v.initial_refresh_relative = v.refresh_relative;
-  v.initial_refresh_absolute = v.refresh_absolute;
   if (s.has("initial_refresh_tolerance")) {
     const Reader t = s.object("initial_refresh_tolerance");
     v.initial_refresh_relative = t.number("relative");

@@ -18,6 +18,10 @@
 
 namespace lpsim {
 
+// The largest relative local-model error at a converged state that is accepted without
+// solving the step again.
+inline constexpr double kDefaultModelErrorLimit = 1e-4;
+
 // Settings of the host's solver; the options handler answers the module's requests from them.
 struct SolverSettings {
   std::string integrator = "bdf2";  // "implicit-euler" or "bdf2"
@@ -32,9 +36,12 @@ struct SolverSettings {
   int solution_mode = 0;            // option 35
   double refresh_relative = 1e-4;   // options 42 (t > 0) and 33 (t = 0, initialisation)
   double refresh_absolute = 1e-5;   // options 36 and 34
-  double initial_refresh_relative = 1e-4;
-  double initial_refresh_absolute = 1e-5;
+  // Tight: a start refreshed only to the run's tolerance is not a steady state of the models
+  // the run goes on with, and its first step would jump.
+  double initial_refresh_relative = 1e-8;
+  double initial_refresh_absolute = 1e-11;
   bool k_relaxation = false;        // pFlash2_par relaxation switch
+  double model_error_limit = kDefaultModelErrorLimit;  // relative; see ModelError
 
   int integration_method() const;  // option 37
   IntegratorSettings integrator_settings() const;

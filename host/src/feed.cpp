@@ -8,27 +8,20 @@ const std::vector<double>& FeedSpec::composition(double t_s) const {
 }
 
 Feed::Feed(std::string id, FeedSpec spec, PropertyProvider& provider)
-    : UnitOperation(std::move(id)), spec_(std::move(spec)), props_(provider.stage(PhaseSet::vapour_liquid, this->id())) {}
+    : UnitOperation(std::move(id)), spec_(std::move(spec)), provider_(provider) {}
 
 void Feed::at_time(double t_s) {
   const std::vector<double>& z = spec_.composition(t_s);
   Stream& out = outlet(0);
   out.flow.value = spec_.flow_kmol_per_h / 3600.0;
-  if (fitted_ == &z) return;
-  // The feed is a liquid: its stage's first fit finds the incipient vapour itself.
+  if (flashed_for_ == &z) return;
+  // A feed may be liquid, vapour or both at its own state: its enthalpy is that of its phases.
   const Vec zv = Eigen::Map<const Vec>(z.data(), static_cast<Eigen::Index>(z.size()));
-  const StageState s{spec_.T_C, spec_.P_bar, zv, zv, 1.0};
-  if (!started_)
-    props_->start(s);
-  else
-    props_->refresh(s);
-  started_ = true;
-  Scalar h;
-  props_->liquid_enthalpy(spec_.T_C, spec_.P_bar, zv, h);
-  out.h.value = h.value;
+  flashed_ = provider_.flash(spec_.T_C, spec_.P_bar, zv, id());
+  out.h.value = flashed_.enthalpy;
   out.z.resize(z.size());
   for (std::size_t i = 0; i < z.size(); ++i) out.z[i].value = z[i];
-  fitted_ = &z;
+  flashed_for_ = &z;
 }
 
 namespace {
@@ -40,8 +33,9 @@ const Schema kStepSchema{"feed composition_step",
 
 const Schema kFeedSchema{
     "unit type feed",
-    "A source stream of given flow, temperature, pressure and composition, entering as a liquid. Outlet: the unit's "
-    "id (port `outlet`). No inlet.",
+    "A source stream of given flow, temperature, pressure and composition; its phases and enthalpy at that "
+    "temperature and pressure come from the platform's isothermal flash (in both modes), and the CSV reports its "
+    "vapour fraction. Outlet: the unit's id (port `outlet`). No inlet.",
     {number("flow_kmol_per_h", "kmol/h", 0.0, 1e7, "Molar flow.", true),
      number("T_C", "C", -273.15, 1000.0, "Temperature.", true),
      number("P_bar", "bar", 0.0, 1000.0, "Pressure.", true),

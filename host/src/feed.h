@@ -1,6 +1,6 @@
 // A feed: a source stream of given flow, temperature, pressure and composition (with an optional
-// step in composition), entering as a liquid. No unknowns; its enthalpy comes from a stage
-// instance of its own, fitted at the feed's state. Outlet: "outlet".
+// step in composition). No unknowns; its phases and enthalpy at its own temperature and pressure
+// come from the property provider's flash (the platform's, in both modes). Outlet: "outlet".
 #pragma once
 
 #include <optional>
@@ -38,12 +38,14 @@ class Feed final : public UnitOperation {
   void at_time(double t_s) override;
   void initial_guess(VecRef) override {}
   void evaluate(VecView, UnitEquations&, VecRef) override {}
+  std::vector<Quantity> reported() const override { return {{"vapour_fraction", Kind::other}}; }
+  void report(VecView, double, std::vector<double>& out) const override { out.push_back(flashed_.vapour_fraction); }
 
  private:
   FeedSpec spec_;
-  std::unique_ptr<StageProperties> props_;
-  bool started_ = false;
-  const std::vector<double>* fitted_ = nullptr;  // the composition the enthalpy is for
+  PropertyProvider& provider_;
+  const std::vector<double>* flashed_for_ = nullptr;  // the composition flashed_ is for
+  FlashResult flashed_;
 };
 
 // The case file's "feed" type: its schema and how it reads itself.

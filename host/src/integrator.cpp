@@ -56,7 +56,7 @@ namespace {
 
 class Simulation {
  public:
-  Simulation(Flowsheet& f, const PropertyProvider& p, const IntegratorSettings& s, const Clock& clock)
+  Simulation(Flowsheet& f, PropertyProvider& p, const IntegratorSettings& s, const Clock& clock)
       : f_(f), provider_(p), s_(s), clock_(clock) {}
 
   RunResult run(const Progress& progress) {
@@ -64,9 +64,11 @@ class Simulation {
     res.mode = provider_.name();
     res.note = provider_.note();
     res.columns = f_.columns();
+    res.fitted_models = provider_.fitted_models;
     const auto t0 = std::chrono::steady_clock::now();
 
     clock_(0.0);
+    provider_.model_error = {};
     f_.at_time(0.0);
     f_.start();
     Vec u = f_.initial_guess();
@@ -84,12 +86,16 @@ class Simulation {
     while (t < s_.end_s - 1e-9 * dt) {
       const double h = std::min(dt, s_.end_s - t);
       int step_iters = 0, step_refreshes = 0;
+      provider_.model_error = {};
       advance(u, t, h, 0, step_iters, step_refreshes, res);
       t += h;
       ++res.steps;
       res.newton_iterations += step_iters;
       res.refreshes += step_refreshes;
       record(res, u, t, step_iters, step_refreshes);
+      for (std::size_t p = 0; p < kModelProperties; ++p)
+        if (const double e = res.samples.back().model_error.value[p]; !(e <= res.model_error_peaks[p].value))
+          res.model_error_peaks[p] = {e, t};
       if (progress) progress(res, s_.end_s);
     }
     res.wall_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -153,6 +159,9 @@ class Simulation {
       return;
     }
     u = trial;
+    // The holdups stay as the solve found them, with the models it used, also when the models
+    // are refitted afterwards: the next step's accumulation is then a difference of two holdups
+    // that both carry the models' extrapolation error, which largely cancels.
     before_ = now_;
     now_ = held;
     has_before_ = true;
@@ -160,11 +169,11 @@ class Simulation {
   }
 
   void record(RunResult& res, const Vec& u, double t, int iterations, int refreshes) {
-    res.samples.push_back({t, f_.values(u, t), iterations, refreshes});
+    res.samples.push_back({t, f_.values(u, t), iterations, refreshes, provider_.model_error});
   }
 
   Flowsheet& f_;
-  const PropertyProvider& provider_;
+  PropertyProvider& provider_;
   const IntegratorSettings& s_;
   Clock clock_;
   Vec now_, before_;  // holdups at the last two accepted points
@@ -174,7 +183,7 @@ class Simulation {
 
 }  // namespace
 
-RunResult simulate(Flowsheet& f, const PropertyProvider& provider, const IntegratorSettings& s, const Clock& clock,
+RunResult simulate(Flowsheet& f, PropertyProvider& provider, const IntegratorSettings& s, const Clock& clock,
                    const Progress& progress) {
   Simulation sim(f, provider, s, clock ? clock : Clock([](double) {}));
   return sim.run(progress);

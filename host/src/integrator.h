@@ -3,6 +3,7 @@
 // refresh its properties, and a refresh beyond tolerance makes the step be solved again.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -46,6 +47,13 @@ struct Sample {
   std::vector<double> values;
   int newton_iterations = 0;
   int refreshes = 0;
+  ModelError model_error;  // the largest measured while the point was solved (fitted models only)
+};
+
+// When a property's local-model error was largest over a run.
+struct ModelErrorPeak {
+  double value = 0.0;
+  double t_s = 0.0;
 };
 
 struct RunResult {
@@ -58,15 +66,21 @@ struct RunResult {
   long refreshes = 0;
   long step_retries = 0;  // steps solved again in halves after Newton failed
   PropertyCounters counters;
+  bool fitted_models = false;
+  std::array<ModelErrorPeak, kModelProperties> model_error_peaks{};  // over the time steps
   double wall_s = 0.0;
+  // As the platform counts them: calls of its thermodynamic entry points during the run, by the
+  // module and by the host, and the wall time spent in them.
+  long platform_calls = 0;
+  double platform_s = 0.0;
 };
 
 using Progress = std::function<void(const RunResult&, double end_s)>;  // after each new sample
 using Clock = std::function<void(double t_s)>;  // tells the options handler the simulation time
 
-// The initial steady state, then the time steps to the end time. The provider's counters and
-// note go into the result.
-RunResult simulate(Flowsheet& f, const PropertyProvider& provider, const IntegratorSettings& s, const Clock& clock,
+// The initial steady state, then the time steps to the end time. The provider's counters, note
+// and model errors go into the result.
+RunResult simulate(Flowsheet& f, PropertyProvider& provider, const IntegratorSettings& s, const Clock& clock,
                    const Progress& progress);
 
 }  // namespace lpsim

@@ -1,6 +1,9 @@
 #include "local_properties.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "platform_flash.h"
 
 namespace lpsim {
 
@@ -10,6 +13,7 @@ constexpr int64_t kPrecall = 1, kRelease = 2, kNormalCall = 0;
 constexpr std::size_t kFlash2StateWords = 8;
 constexpr int64_t kStatusOk = 1, kStatusFailed = 4;
 constexpr const char* kWhy = "local mode";
+constexpr double kKelvinOffset = 273.15;
 
 // One stage with a vapour and a liquid: its pFlash2_par instance (state vector and data set)
 // and the bindings of the evaluation procedures that read the data set.
@@ -30,11 +34,27 @@ class LocalStage final : public StageProperties {
     dataset_ = std::fabs(parameters(s, kNormalCall));
   }
 
+  // Refits at the converged state s. The models the solve used are evaluated there first;
+  // pFlash2_par then writes the fresh fit's values at s into its inputs, and the difference is
+  // the models' error over the solve. The solve is repeated when the parameters moved beyond
+  // tolerance (negative data-set number) or the values moved beyond the case's limit: the two
+  // differ because the K-value parameters A and B/T nearly cancel, so a small move of each can
+  // be a large move of K.
   bool refresh(const StageState& s) override {
+    const ModelValues used = models_at(s);
     const double number = parameters(s, kNormalCall);
     dataset_ = std::fabs(number);
-    if (number < 0.0) ++p_.counters.refreshes;
-    return number < 0.0;
+    const ModelError e = model_error(used, fresh_values(), s.T_C);
+    p_.model_error.raise(e);
+    if (number < 0.0) {
+      ++p_.counters.refreshes;
+      return true;
+    }
+    if (e.largest() > p_.model_error_limit) {
+      ++p_.counters.model_error_resolves;
+      return true;
+    }
+    return false;
   }
 
   void equilibrium(double T, double P, const Vec& x, const Vec& y, EquilibriumRows& out) override {
@@ -157,9 +177,76 @@ class LocalStage final : public StageProperties {
     int64_t status = kStatusOk;
     c.call(flash2_.entry, status, p_.host_record, state_.data(), icall);
     ++p_.counters.parameter_calls;
-    ++p_.counters.platform_calls;
     if (status == kStatusFailed) throw_module_failure(flash2_.procedure + " for " + label_, p_.sink);
     return c.get(flash2_.dataset);
+  }
+
+  // K-values, phase enthalpies and densities at one state.
+  struct ModelValues {
+    Vec K;
+    double h_liquid = 0.0, h_vapour = 0.0, rho_liquid = 0.0, rho_vapour = 0.0;
+    double cp_liquid = 0.0, cp_vapour = 0.0;  // dh/dT of the phases (of the models in use only)
+  };
+
+  // The values of the models in the stage's data set at s.
+  ModelValues models_at(const StageState& s) {
+    ModelValues v;
+    v.K.resize(static_cast<Eigen::Index>(n_));
+    kv_.call.set(kv_.T, s.T_C);
+    kv_.call.set(kv_.P, s.P_bar);
+    kv_.call.set(kv_.dataset, dataset_);
+    evaluate(kv_, p_.host_record, p_.sink, p_.counters);
+    for (std::size_t i = 0; i < n_; ++i) v.K[static_cast<Eigen::Index>(i)] = kv_.call.get(kv_.K, i);
+    Scalar h;
+    liquid_enthalpy(s.T_C, s.P_bar, s.x, h);
+    v.h_liquid = h.value;
+    v.cp_liquid = h.dT;
+    vapour_enthalpy(s.T_C, s.P_bar, s.y, h);
+    v.h_vapour = h.value;
+    v.cp_vapour = h.dT;
+    rl_.call.set(rl_.T, s.T_C);
+    rl_.call.set(rl_.dataset, dataset_);
+    evaluate(rl_, p_.host_record, p_.sink, p_.counters);
+    v.rho_liquid = rl_.call.get(rl_.rho);
+    rv_.call.set(rv_.T, s.T_C);
+    rv_.call.set(rv_.P, s.P_bar);
+    rv_.call.set(rv_.dataset, dataset_);
+    evaluate(rv_, p_.host_record, p_.sink, p_.counters);
+    v.rho_vapour = rv_.call.get(rv_.rho);
+    return v;
+  }
+
+  // The fresh fit's values at the state of the last pFlash2_par call, as it wrote them into its
+  // inputs (the K-values of the unrelaxed fit).
+  ModelValues fresh_values() const {
+    const PackedCall& c = flash2_.call;
+    ModelValues v;
+    v.K.resize(static_cast<Eigen::Index>(n_));
+    for (std::size_t i = 0; i < n_; ++i) v.K[static_cast<Eigen::Index>(i)] = c.get(flash2_.K, i);
+    v.h_liquid = c.get(flash2_.hL);
+    v.h_vapour = c.get(flash2_.hV);
+    v.rho_liquid = c.get(flash2_.rhoL);
+    v.rho_vapour = c.get(flash2_.rhoV);
+    return v;
+  }
+
+  // Enthalpies are compared relative to cp T (T in kelvin): the difference is then the relative
+  // temperature error it is worth, whatever the enthalpies' reference state.
+  static ModelError model_error(const ModelValues& used, const ModelValues& fresh, double T_C) {
+    const auto relative = [](double a, double b) { return std::fabs(a - b) / std::fabs(b); };
+    using P = ModelProperty;
+    ModelError e;
+    for (Eigen::Index i = 0; i < fresh.K.size(); ++i)
+      if (const double r = relative(used.K[i], fresh.K[i]); !(r <= e[P::K])) e[P::K] = r;  // keeps a NaN
+    const double T_K = T_C + kKelvinOffset;
+    e[P::h_liquid] = std::fabs(used.h_liquid - fresh.h_liquid) / (std::fabs(used.cp_liquid) * T_K);
+    e[P::h_vapour] = std::fabs(used.h_vapour - fresh.h_vapour) / (std::fabs(used.cp_vapour) * T_K);
+    e[P::rho_liquid] = relative(used.rho_liquid, fresh.rho_liquid);
+    e[P::rho_vapour] = relative(used.rho_vapour, fresh.rho_vapour);
+    // A value that is not a number (a zero or non-finite reference) is an unbounded error.
+    for (double& x : e.value)
+      if (!std::isfinite(x)) x = INFINITY;
+    return e;
   }
 
   LocalProvider& p_;
@@ -180,8 +267,9 @@ class LocalStage final : public StageProperties {
 }  // namespace
 
 LocalProvider::LocalProvider(const Module& m, int64_t record, const std::vector<std::string>& component_ids,
-                             bool relax, const TerminalMessageSink* s)
-    : module(m), host_record(record), ids(component_ids), k_relaxation(relax), sink(s) {
+                             bool relax, double error_limit, const TerminalMessageSink* s)
+    : module(m), host_record(record), ids(component_ids), k_relaxation(relax), model_error_limit(error_limit), sink(s) {
+  fitted_models = true;
   // Every entry point local mode calls, looked up now so a missing one fails before the run.
   for (const Entry e : {Entry::GPL2PF, Entry::GPP0KX, Entry::GPPLEX, Entry::GPPVEX, Entry::GPPLDX, Entry::GPPVMX,
                         Entry::GPP0WX, Entry::SPYKXL})
@@ -199,6 +287,10 @@ LocalProvider::~LocalProvider() {
     release.call.call(release.entry, status, host_record, state.data(), kRelease);
   } catch (...) {
   }
+}
+
+FlashResult LocalProvider::flash(double T_C, double P_bar, const Vec& z, const std::string& label) {
+  return platform_flash(host_record, T_C, P_bar, z, label);
 }
 
 std::unique_ptr<StageProperties> LocalProvider::stage(PhaseSet phases, const std::string& label) {

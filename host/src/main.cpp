@@ -175,7 +175,7 @@ int main(int argc, char** argv) {
         try {
           last[m] = session.run(modes[m], [&](const RunResult& r, double end_s) { progress_line.show(label, r, end_s); });
           progress_line.done();
-          (modes[m] == Mode::local ? timings.local_s : timings.rigorous_s).push_back(last[m].wall_s);
+          timings.add(last[m]);
         } catch (const std::exception& e) {
           progress_line.done();
           failed[m] = true;
@@ -190,11 +190,13 @@ int main(int argc, char** argv) {
     if (results.empty()) return 1;
 
     // Files of an earlier run that this one does not write again would be plotted as its own.
-    for (const char* stale : {"local.csv", "rigorous.csv", "deviation.csv", "summary.txt", "trajectories.png"})
+    for (const char* stale : {"local.csv", "rigorous.csv", "deviation.csv", "limits.csv", "summary.txt",
+                              "trajectories.png"})
       std::filesystem::remove(std::filesystem::path(out_dir) / stale);
     std::vector<const RunResult*> runs;
     for (const auto& r : results) runs.push_back(&r);
     for (const auto& r : results) write_trajectory_csv(out_dir + "/" + r.mode + ".csv", r);
+    write_limits_csv(out_dir + "/limits.csv", c);
     Deviation dev;
     const bool both = results.size() == 2;
     if (both) {
@@ -210,7 +212,7 @@ int main(int argc, char** argv) {
     std::cout << "\nwritten: ";
     for (const auto& r : results) std::cout << out_dir << "/" << r.mode << ".csv  ";
     if (both) std::cout << out_dir << "/deviation.csv  ";
-    std::cout << out_dir << "/summary.txt\n";
+    std::cout << out_dir << "/limits.csv  " << out_dir << "/summary.txt\n";
     if (!no_plot) std::cout << "plot:    " << make_plot(python, default_plot_script(), out_dir) << "\n";
     for (const auto& f : failures) std::cout << "\nERROR: " << f << "\n";
     if (!failures.empty()) return 1;

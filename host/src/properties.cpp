@@ -1,6 +1,28 @@
 #include "properties.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace lpsim {
+
+namespace {
+
+constexpr const char* kModelKeys[kModelProperties] = {"K", "h_liquid", "h_vapour", "rho_liquid", "rho_vapour"};
+constexpr const char* kModelLabels[kModelProperties] = {"K-values", "liquid enthalpy", "vapour enthalpy",
+                                                         "liquid density", "vapour density"};
+
+}  // namespace
+
+const char* model_property_key(std::size_t p) { return p < kModelProperties ? kModelKeys[p] : "?"; }
+const char* model_property_label(std::size_t p) { return p < kModelProperties ? kModelLabels[p] : "?"; }
+
+double ModelError::largest() const { return *std::max_element(value.begin(), value.end()); }
+
+void ModelError::raise(const ModelError& e) {
+  for (std::size_t p = 0; p < kModelProperties; ++p)
+    // Not a number counts as the largest error.
+    value[p] = std::isnan(e.value[p]) ? INFINITY : std::max(value[p], e.value[p]);
+}
 
 const char* phase_set_name(PhaseSet s) {
   switch (s) {
@@ -14,6 +36,10 @@ const char* phase_set_name(PhaseSet s) {
 void throw_unsupported(const PropertyProvider& p, PhaseSet s, const std::string& label) {
   throw PropertyError(std::string(p.name()) + " properties offer no stage with " + phase_set_name(s) + " (asked for " +
                       label + ")");
+}
+
+FlashResult PropertyProvider::flash(double, double, const Vec&, const std::string& label) {
+  throw PropertyError(std::string(name()) + " properties offer no flash (asked for " + label + ")");
 }
 
 void StageProperties::vapour_summation(double T, double P, const Vec& x, const Vec& y, SummationRow& out) {

@@ -5,6 +5,8 @@
 // by simple models in the tests.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -59,10 +61,29 @@ const char* phase_set_name(PhaseSet s);
 
 // Counters shown in the summary, kept by the provider for all its instances.
 struct PropertyCounters {
-  long evaluations = 0;        // calls of property procedures during the equations
-  long platform_calls = 0;     // rigorous platform evaluations
+  long evaluations = 0;        // calls of property procedures (the equations' and the model checks')
   long refreshes = 0;          // data-set numbers returned negative
   long parameter_calls = 0;    // parameter-procedure calls
+  long model_error_resolves = 0;  // solves repeated because the models' values had moved too far
+};
+
+// The properties whose local-model error is measured after a converged solve.
+enum class ModelProperty : std::size_t { K, h_liquid, h_vapour, rho_liquid, rho_vapour };
+inline constexpr std::size_t kModelProperties = 5;
+// Column names ("K", "h_liquid", ...) and names for the summary ("K-values", ...).
+const char* model_property_key(std::size_t p);
+const char* model_property_label(std::size_t p);
+
+// The local models' error at a converged state: for each property, the largest relative
+// difference between the value of the models the solve used and that of a fresh fit there.
+// Enthalpies are relative to cp T (T in kelvin), since an enthalpy's own size is that of its
+// reference state: the relative temperature error the difference is worth.
+struct ModelError {
+  std::array<double, kModelProperties> value{};
+  double& operator[](ModelProperty p) { return value[static_cast<std::size_t>(p)]; }
+  double operator[](ModelProperty p) const { return value[static_cast<std::size_t>(p)]; }
+  double largest() const;
+  void raise(const ModelError& e);  // the larger of the two, property by property
 };
 
 // The properties of one stage with a vapour and a liquid.
@@ -87,6 +108,13 @@ class StageProperties {
   virtual void vapour_molar_volume(double T, double P, const Vec& y, Scalar& out) = 0;  // m3/kmol
 };
 
+// A stream's phases and enthalpy at its own temperature and pressure.
+struct FlashResult {
+  double vapour_fraction = 0.0;  // moles of vapour per mole of the stream
+  double enthalpy = 0.0;         // GJ/kmol, of the whole stream
+  Vec x, y;                      // liquid and vapour mole fractions (zero for an absent phase)
+};
+
 class PropertyProvider {
  public:
   virtual ~PropertyProvider() = default;
@@ -95,8 +123,16 @@ class PropertyProvider {
   virtual std::unique_ptr<StageProperties> stage(PhaseSet phases, const std::string& label) = 0;
   // A note for the summary on how the provider formed its derivatives; empty for none.
   virtual std::string note() const { return {}; }
+  // The isothermal flash of a stream of composition z at T [C] and P [bar]; label names it in
+  // messages. A provider that offers none refuses it with a PropertyError.
+  virtual FlashResult flash(double T_C, double P_bar, const Vec& z, const std::string& label);
 
   PropertyCounters counters;
+  // Set by providers of models fitted at a state and refitted after every converged solve: they
+  // raise model_error at every refit; the integrator clears it before each step and records it
+  // with the step.
+  bool fitted_models = false;
+  ModelError model_error;
 };
 
 // The PropertyError for a phase set a provider does not offer.

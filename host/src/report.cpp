@@ -37,6 +37,18 @@ Deviation compare(const RunResult& local, const RunResult& rigorous) {
   return d;
 }
 
+void Timings::add(const RunResult& r) {
+  (r.mode == "local" ? local_s : rigorous_s).push_back(r.wall_s);
+  (r.mode == "local" ? local_platform_s : rigorous_platform_s).push_back(r.platform_s);
+}
+
+double projected_speedup(double local_s, double local_platform_s, double rigorous_s, double rigorous_platform_s,
+                         double factor) {
+  const double local = local_s + (factor - 1.0) * local_platform_s;
+  const double rigorous = rigorous_s + (factor - 1.0) * rigorous_platform_s;
+  return local > 0.0 ? rigorous / local : 0.0;
+}
+
 double median(std::vector<double> v) {
   if (v.empty()) return 0.0;
   std::sort(v.begin(), v.end());
@@ -69,32 +81,75 @@ std::string summary_table(const Case& c, const std::vector<const RunResult*>& ru
   row("steps retried in halves", [](const RunResult& r) { return std::to_string(r.step_retries); });
   row("data-set refreshes (negative number)",
       [&](const RunResult& r) { return dash_if_rigorous(r, r.counters.refreshes); });
+  row("re-solves for local-model error",
+      [&](const RunResult& r) { return dash_if_rigorous(r, r.counters.model_error_resolves); });
   row("pFlash2_par calls (rigorous fits)",
       [&](const RunResult& r) { return dash_if_rigorous(r, r.counters.parameter_calls); });
-  row("rigorous platform calls", [](const RunResult& r) { return std::to_string(r.counters.platform_calls); });
+  row("platform calls (as the platform counts)", [](const RunResult& r) { return std::to_string(r.platform_calls); });
   row("module procedure calls", [](const RunResult& r) { return std::to_string(r.counters.evaluations); });
   const bool repeated = timings.local_s.size() > 1 || timings.rigorous_s.size() > 1;
-  row(repeated ? "wall time, median of runs [s]" : "wall time [s]", [&](const RunResult& r) {
+  // A run's wall time and platform time: the medians over the repetitions, else the run's own.
+  auto wall = [&](const RunResult& r) {
     const auto& t = r.mode == "local" ? timings.local_s : timings.rigorous_s;
+    return t.empty() ? r.wall_s : median(t);
+  };
+  auto in_platform = [&](const RunResult& r) {
+    const auto& t = r.mode == "local" ? timings.local_platform_s : timings.rigorous_platform_s;
+    return t.empty() ? r.platform_s : median(t);
+  };
+  auto fixed = [](double v, int digits, const char* suffix = "") {
     std::ostringstream s;
-    s << std::fixed << std::setprecision(3) << (t.empty() ? r.wall_s : median(t));
+    s << std::fixed << std::setprecision(digits) << v << suffix;
     return s.str();
-  });
+  };
+  auto seconds = [](double v) {
+    std::ostringstream s;
+    s << std::setprecision(4) << v;
+    return s.str();
+  };
+  row(repeated ? "wall time, median of runs [s]" : "wall time [s]", [&](const RunResult& r) { return seconds(wall(r)); });
+  row(repeated ? "  of it in the platform, median [s]" : "  of it in the platform [s]",
+      [&](const RunResult& r) { return seconds(in_platform(r)); });
+  row("  share in the platform",
+      [&](const RunResult& r) { return fixed(wall(r) > 0.0 ? 100.0 * in_platform(r) / wall(r) : 0.0, 1, " %"); });
+  const RunResult* local = nullptr;
+  const RunResult* rigorous = nullptr;
+  for (const RunResult* r : runs) (r->mode == "local" ? local : rigorous) = r;
   if (!timings.local_s.empty() && !timings.rigorous_s.empty()) {
     std::vector<double> ratios;
     for (std::size_t k = 0; k < std::min(timings.local_s.size(), timings.rigorous_s.size()); ++k)
       ratios.push_back(timings.rigorous_s[k] / timings.local_s[k]);
-    o << std::left << std::setw(38) << (repeated ? "speed-up (rigorous / local, median)" : "speed-up (rigorous / local)")
-      << std::right << std::setw(w) << "" << std::setw(w - 1) << std::fixed << std::setprecision(2) << median(ratios)
-      << "x";
-    if (repeated) o << "   over " << ratios.size() << " runs of each mode";
-    o << "\n";
+    auto speedup_row = [&](const std::string& label, double value, const std::string& after) {
+      o << std::left << std::setw(38) << label << std::right << std::setw(w) << "" << std::setw(w - 1) << std::fixed
+        << std::setprecision(2) << value << "x" << after << "\n";
+    };
+    speedup_row(repeated ? "speed-up (rigorous / local, median)" : "speed-up (rigorous / local)", median(ratios),
+                repeated ? "   over " + std::to_string(ratios.size()) + " runs of each mode" : "");
+    if (local && rigorous)
+      for (const double factor : {10.0, 100.0})
+        speedup_row("projected, platform " + fixed(factor, 0) + "x costlier",
+                    projected_speedup(wall(*local), in_platform(*local), wall(*rigorous), in_platform(*rigorous), factor),
+                    "   (projection)");
   }
   for (const RunResult* r : runs)
     if (!r->note.empty()) o << "  " << r->note << "\n";
-  o << "  (rigorous platform calls: in local mode the pFlash2_par fits, each evaluating the platform's phase\n"
-       "   monitors a few times; in rigorous mode the SPYKXD calls and the platform's phase-property calls,\n"
-       "   which give exact derivatives)\n";
+  o << "  (platform calls: every call of the platform's thermodynamic entry points, as the platform counts\n"
+       "   them: in local mode the phase monitors of each pFlash2_par fit; in rigorous mode the K-value calls\n"
+       "   of SPYKXD and the phase-property calls; in both the feed's flashes. Projected: this run's time\n"
+       "   outside the platform plus its platform time times the factor; a projection, not a measurement)\n";
+  for (const RunResult* r : runs) {
+    if (!r->fitted_models) continue;
+    o << "\nlargest local-model error over the run     error      limit   at t [s]\n";
+    for (std::size_t p = 0; p < kModelProperties; ++p) {
+      const ModelErrorPeak& e = r->model_error_peaks[p];
+      o << std::left << std::setw(38) << model_property_label(p) << std::right << std::scientific
+        << std::setprecision(2) << std::setw(12) << e.value << std::setw(11) << c.solver.model_error_limit
+        << std::fixed << std::setprecision(0) << std::setw(11) << e.t_s << "\n";
+    }
+    o << "  (after each converged step: the models the step was solved with against a fresh fit at its\n"
+         "   solution, the largest relative difference; enthalpies relative to cp T, T in kelvin;\n"
+         "   beyond the limit the step is solved again with the fresh fit)\n";
+  }
   if (dev) {
     const Agreement& a = c.agreement;
     o << "\nlargest deviation, local - rigorous        deviation   accepted   at t [s]\n";
@@ -119,13 +174,28 @@ void write_trajectory_csv(const std::string& path, const RunResult& r) {
   if (!f) throw std::runtime_error("cannot write " + path);
   f << "t_s";
   for (const Column& c : r.columns) f << ',' << c.name;
-  f << ",newton_iterations,refreshes\n";
-  f << std::setprecision(10);
+  f << ",newton_iterations,refreshes";
+  if (r.fitted_models)
+    for (std::size_t p = 0; p < kModelProperties; ++p) f << ",model_error_" << model_property_key(p);
+  f << '\n' << std::setprecision(10);
   for (const Sample& s : r.samples) {
     f << s.t_s;
     for (double v : s.values) f << ',' << v;
-    f << ',' << s.newton_iterations << ',' << s.refreshes << '\n';
+    f << ',' << s.newton_iterations << ',' << s.refreshes;
+    if (r.fitted_models)
+      for (double e : s.model_error.value) f << ',' << e;
+    f << '\n';
   }
+  if (!f) throw std::runtime_error("cannot write " + path);
+}
+
+void write_limits_csv(const std::string& path, const Case& c) {
+  std::ofstream f(path);
+  if (!f) throw std::runtime_error("cannot write " + path);
+  const Agreement& a = c.agreement;
+  f << "quantity,limit\n" << std::setprecision(10) << "T_C," << a.T_C << "\nP_bar," << a.P_bar << "\nvapour_fraction,"
+    << a.vapour_fraction << "\nmole_fraction," << a.mole_fraction << "\nmodel_error," << c.solver.model_error_limit
+    << "\n";
   if (!f) throw std::runtime_error("cannot write " + path);
 }
 

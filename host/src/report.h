@@ -29,15 +29,25 @@ struct Deviation {
 
 Deviation compare(const RunResult& local, const RunResult& rigorous);
 
-// Timings of repeated runs (seconds, one entry per repetition).
+// Timings of repeated runs (seconds, one entry per repetition): the wall time of each run and
+// the time it spent in the platform.
 struct Timings {
   std::vector<double> local_s, rigorous_s;
+  std::vector<double> local_platform_s, rigorous_platform_s;
+  void add(const RunResult& r);
 };
+
+// The speed-up rigorous / local if every platform call cost factor times what it cost in these
+// runs (the time outside the platform unchanged).
+double projected_speedup(double local_s, double local_platform_s, double rigorous_s, double rigorous_platform_s,
+                         double factor);
 double median(std::vector<double> v);
 
 std::string summary_table(const Case& c, const std::vector<const RunResult*>& runs, const Deviation* dev,
                           const Timings& timings);
 
+// <out>/limits.csv: the case's accepted deviations and its local-model error limit, for the plot.
+void write_limits_csv(const std::string& path, const Case& c);
 // <out>/<mode>.csv with one row per sample; <out>/deviation.csv when both modes ran.
 void write_trajectory_csv(const std::string& path, const RunResult& r);
 void write_deviation_csv(const std::string& path, const RunResult& local, const RunResult& rigorous);

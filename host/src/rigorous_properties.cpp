@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform_flash.h"
 #include "thermoplatform/context.h"
 
 namespace lpsim {
@@ -35,7 +36,6 @@ class RigorousStage final : public StageProperties {
     c.set(st_.T, T);
     c.set(st_.P, P);
     evaluate(st_, p_.host_record, p_.sink, p_.counters);
-    ++p_.counters.platform_calls;
     const auto n = static_cast<Eigen::Index>(p_.n);
     out.r.resize(n);
     out.dT.resize(n);
@@ -69,7 +69,6 @@ class RigorousStage final : public StageProperties {
     char message[256] = "";
     const int64_t result = tp_phase_properties(p_.host_record, vapour ? TP_PHASE_VAPOUR : TP_PHASE_LIQUID, T, P,
                                                z.data(), n, &r, keep ? nullptr : dz_.data(), message, sizeof message);
-    ++p_.counters.platform_calls;
     if (result != TP_OK)
       throw PropertyError("the platform's " + std::string(vapour ? "vapour" : "liquid") + " properties of " + label_ +
                           " failed at T = " + std::to_string(T) + " C, P = " + std::to_string(P) + " bar: " + message);
@@ -104,6 +103,10 @@ RigorousProvider::RigorousProvider(const Module& m, int64_t record, std::size_t 
                                    bool reuse)
     : module(m), host_record(record), n(count), sink(s), reuse_derivatives(reuse) {
   m.entry(Entry::SPYKXD, kWhy);
+}
+
+FlashResult RigorousProvider::flash(double T_C, double P_bar, const Vec& z, const std::string& label) {
+  return platform_flash(host_record, T_C, P_bar, z, label);
 }
 
 std::unique_ptr<StageProperties> RigorousProvider::stage(PhaseSet phases, const std::string& label) {

@@ -17,6 +17,8 @@ class RigorousProvider final : public PropertyProvider {
                    bool reuse_derivatives = false);
   const char* name() const override { return "rigorous"; }
   std::unique_ptr<StageProperties> stage(PhaseSet phases, const std::string& label) override;
+  // By the platform's flash, in both modes.
+  FlashResult flash(double T_C, double P_bar, const Vec& z, const std::string& label) override;
   std::string note() const override;
 
   const Module& module;

@@ -66,7 +66,8 @@ Session::~Session() {
 
 std::unique_ptr<PropertyProvider> Session::provider(Mode mode) const {
   if (mode == Mode::local)
-    return std::make_unique<LocalProvider>(*module_, call_record_, case_.components, case_.solver.k_relaxation, &sink_);
+    return std::make_unique<LocalProvider>(*module_, call_record_, case_.components, case_.solver.k_relaxation,
+                                           case_.solver.model_error_limit, &sink_);
   return std::make_unique<RigorousProvider>(*module_, call_record_, case_.n(), &sink_, reuse_rigorous_derivatives_);
 }
 
@@ -76,7 +77,12 @@ RunResult Session::run(Mode mode, const Progress& progress) {
   const std::unique_ptr<PropertyProvider> props = provider(mode);
   Flowsheet flowsheet;
   build_flowsheet(case_, *props, flowsheet);
-  return simulate(flowsheet, *props, case_.solver.integrator_settings(), clock, progress);
+  double seconds_before = 0.0, seconds_after = 0.0;
+  const int64_t calls_before = tp_platform_call_count(&seconds_before);
+  RunResult r = simulate(flowsheet, *props, case_.solver.integrator_settings(), clock, progress);
+  r.platform_calls = static_cast<long>(tp_platform_call_count(&seconds_after) - calls_before);
+  r.platform_s = seconds_after - seconds_before;
+  return r;
 }
 
 }  // namespace lpsim

@@ -7,6 +7,7 @@
 
 #include "equilsolve/bubble_point.h"
 #include "equilsolve/liquid_fugacity.h"
+#include "thermokernel/call_count.h"
 #include "thermokernel/print_sink.h"
 #include "thermomodels/component_set.h"
 #include "thermomodels/free_water_method.h"
@@ -121,6 +122,7 @@ extern "C" void EQ_Flash(const int64_t* kind, const double* T_K, const double* v
                          double* x_liquid2, double* y_incipient, double* phi_liquid, double* phi_vapour,
                          const int64_t* /*initial_estimate*/, double* /*work16*/, double* /*work17*/,
                          int64_t* flash_status) {
+  const tp::CountedCall counted;
   *flash_status = thermo::kBubbleBadInput;
   const int64_t flash_spec = *flash_specification;
   Problem pb{nullptr, 0, 0, flash_spec, *T_K, {}, {}, false};

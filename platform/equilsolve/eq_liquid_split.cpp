@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "equilsolve/liquid_split.h"
+#include "thermokernel/call_count.h"
 #include "thermomodels/component_set.h"
 #include "thermomodels/monitor_state.h"
 #include "thermomodels/phase_models.h"
@@ -17,6 +18,7 @@ extern "C" void EQ_LiquidSplit(const int64_t* n, const double* T_K, const double
                                double*, double*, double*, double*, double*, double*, double*, double*, double*,
                                double*, double*, double*, double*, double*, double*, double*, double*, double*,
                                double*, double*, double*, double*, double* beta3) {
+  const tp::CountedCall counted;
   *return_code = thermo::kSplitBadInput;
   std::vector<double> z;
   if (options == nullptr || !thermo::state_is_valid(*T_K, *P_Pa, &HS_USER_CONTROL[7]) ||

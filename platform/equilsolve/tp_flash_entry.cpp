@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "equilsolve/tp_flash.h"
+#include "thermokernel/call_count.h"
 #include "thermokernel/contexts.h"
 #include "thermomodels/free_water_method.h"
 #include "thermomodels/monitor_state.h"
@@ -152,6 +153,7 @@ int64_t flash(int64_t call_record, int64_t phase_set, double T_C, double P_bar, 
 extern "C" int64_t tp_flash_tp(int64_t call_record, int64_t phase_set, double T_C, double P_bar, const double* z,
                                int64_t n, TpFlashResult* result, double* y, double* x1, double* x2, char* message,
                                size_t message_size) {
+  const tp::CountedCall counted;
   std::string why;
   int64_t status = TP_REFUSED;
   try {

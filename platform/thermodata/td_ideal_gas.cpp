@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "thermodata/ideal_gas.h"
+#include "thermokernel/call_count.h"
 #include "thermomodels/component_set.h"
 #include "thermomodels/gas_constant.h"
 #include "thermomodels/monitor_state.h"
@@ -28,6 +29,7 @@ extern "C" void TD_IdealGas(const double* T_K, const double* y, const int64_t* n
                             const double* user_control, const int64_t* h1, const int64_t* code_h,
                             const int64_t* code_s, double* h, double* cp, double* s, double* ds_dT,
                             int64_t* error) {
+  const tp::CountedCall counted;
   const double T = *T_K;
   const thermo::ComponentSet* set =
       thermo::state_is_valid(T, 1.0, user_control) ? thermo::component_set_for(*h1, components, *n, false) : nullptr;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "hoststore/store.h"
+#include "thermokernel/call_count.h"
 #include "thermokernel/print_sink.h"
 #include "thermoplatform/context.h"
 #include "thermoplatform/platform.h"
@@ -282,4 +283,5 @@ extern "C" void tp_platform_reset(void) {
   std::fill(std::begin(TK_FLASH_OFFSETS), std::end(TK_FLASH_OFFSETS), 0);
   TK_PRINT_LEVEL = 0;
   tp::print_sink_reset();
+  tp::call_count_reset();
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "thermokernel/call_count.h"
 #include "thermokernel/contexts.h"
 #include "thermokernel/kvalues.h"
 #include "thermokernel/print_sink.h"
@@ -77,6 +78,7 @@ void write_K(const thermo::KValueResult& r, const int64_t* ny, const int64_t* ou
 extern "C" void TK_KValues(const double* T, const double* P, const double* x, const int64_t* nx, const double* y,
                            const int64_t* ny, double* K, const int64_t* output_sizes, int64_t* status,
                            const int64_t* host_call_record) {
+  const tp::CountedCall counted;
   thermo::KValueResult r;
   if (evaluate("TK_KValues", T, P, x, nx, y, ny, status, host_call_record, false, r)) write_K(r, ny, output_sizes, K);
 }
@@ -85,6 +87,7 @@ extern "C" void TK_KValuesWithDerivs(const double* T, const double* P, const dou
                                      const double* y, const int64_t* ny, double* K, const int64_t* output_sizes,
                                      int64_t* status, const int64_t* host_call_record, double* D,
                                      const int64_t* ld_D, const int64_t* ncols_D, const int64_t* request) {
+  const tp::CountedCall counted;
   const bool derivatives = *request == 4;
   if ((*request != 0 && !derivatives) || (derivatives && (*ld_D < *ny || *ncols_D != *nx + *ny + 2))) {
     tp::print_format("TK_KValuesWithDerivs-F-request %lld with a %lld x %lld derivative array for %lld and %lld "
@@ -110,6 +113,7 @@ extern "C" void TK_KValuesWithDerivs(const double* T, const double* P, const dou
 extern "C" void TK_KValuesWater(const double* T, const double* P, const double* x, const int64_t* nx,
                                 const double* y, const int64_t* ny, double* K_water, double* extra,
                                 int64_t* status, const int64_t* host_call_record) {
+  const tp::CountedCall counted;
   (void)x;
   const int64_t* options = nullptr;
   const thermo::ComponentSet* set = host_order_set("TK_KValuesWater", host_call_record, T, P, nx, ny, status, options);

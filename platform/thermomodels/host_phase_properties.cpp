@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "thermokernel/call_count.h"
 #include "thermokernel/contexts.h"
 #include "thermomodels/component_set.h"
 #include "thermomodels/dual.h"
@@ -49,6 +50,7 @@ std::string problem_with(const tp::Context* c, int64_t call_record, int64_t phas
 extern "C" int64_t tp_phase_properties(int64_t call_record, int64_t phase, double T_C, double P_bar, const double* z,
                                        int64_t n, TpPhaseProperties* properties, double* composition_derivatives,
                                        char* message, size_t message_size) {
+  const tp::CountedCall counted;
   const tp::Context* c = tp::context_by_record(call_record);
   const std::string problem = problem_with(c, call_record, phase, T_C, P_bar, z, n, properties);
   if (!problem.empty()) return refuse(message, message_size, problem);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "thermokernel/call_count.h"
 #include "thermokernel/contexts.h"
 #include "thermomodels/component_set.h"
 #include "thermomodels/free_water_method.h"
@@ -88,6 +89,7 @@ extern "C" void TM_VaporThermo(const double* T_K, const double* P_Pa, const doub
                                const int64_t* code_s, const int64_t* code_g, const int64_t* code_v, double* phi,
                                double* h, double* s, double* g, double* v, double* dphi_dT, double* dh_dT,
                                double* ds_dT, double* dg_dT, double* dv_dT, int64_t* error) {
+  const tp::CountedCall counted;
   PhaseResult r;
   if (!evaluate(Phase::vapour, *T_K, *P_Pa, y, *n, components, options, user_control, *h1, r)) {
     *error = 1;
@@ -107,6 +109,7 @@ extern "C" void TM_LiquidThermo(const double* T_K, const double* P_Pa, const dou
                                 const int64_t* code_v, double* phi, double* h, double* s, double* g, double* v,
                                 double* dphi_dT, double* dh_dT, double* ds_dT, double* dg_dT, double* dv_dT,
                                 int64_t* error) {
+  const tp::CountedCall counted;
   PhaseResult r;
   if (!evaluate(Phase::liquid, *T_K, *P_Pa, x, *n, components, options, user_control, *h1, r)) {
     *error = 1;
@@ -129,6 +132,7 @@ extern "C" void TM_WaterThermo(const double* T_K, const double* P_Pa, const doub
                                const int64_t* water_position, const int64_t* options, const double* user_control,
                                const int64_t* h1, const int64_t* code, double* phi_free, double* dphi_free_dT,
                                double* phi_liquid, double* dphi_liquid_dT, int64_t* error) {
+  const tp::CountedCall counted;
   const tp::Context* ctx = tp::context_by_number(*h1);
   if (ctx == nullptr || ctx->water == 0 || options == nullptr || !wants(*code)) {
     *error = 1;

@@ -128,7 +128,9 @@ TEST(CaseFile, SettingsReachTheOptionCodesAndDefaultsComeFromTheSchema) {
   EXPECT_EQ(c.solver.tear_update, 2);
   EXPECT_EQ(c.solver.integration_method(), 1);
   EXPECT_DOUBLE_EQ(c.solver.refresh_relative, 1e-3);
-  EXPECT_DOUBLE_EQ(c.solver.initial_refresh_absolute, 2e-6);  // defaults to the run's tolerance
+  // The start is refitted to a tight tolerance of its own, whatever the run's.
+  EXPECT_DOUBLE_EQ(c.solver.initial_refresh_relative, 1e-8);
+  EXPECT_DOUBLE_EQ(c.solver.initial_refresh_absolute, 1e-11);
   EXPECT_EQ(c.solver.max_newton_iterations, 25);
   EXPECT_DOUBLE_EQ(c.solver.newton_tolerance, 1e-9);
   EXPECT_DOUBLE_EQ(c.agreement.T_C, 0.5);

@@ -8,16 +8,24 @@
 #include "integrator.h"
 #include "report.h"
 #include "session.h"
+#include "thermoplatform/context.h"
 
 namespace lpsim {
 namespace {
 
-Case short_case(const nlohmann::json& top = nlohmann::json::object()) {
-  std::ifstream in(std::string(LPSIM_EXAMPLES_DIR) + "/flash_drum_short.json");
-  nlohmann::json j = nlohmann::json::parse(in);
-  j.merge_patch(top);
-  return parse_case(j, "flash_drum_short.json", platform_knows_component);
+nlohmann::json example_json(const std::string& file) {
+  std::ifstream in(std::string(LPSIM_EXAMPLES_DIR) + "/" + file);
+  return nlohmann::json::parse(in);
 }
+
+// A shipped example with a patch merged into its top level.
+Case example(const std::string& file, const nlohmann::json& top = nlohmann::json::object()) {
+  nlohmann::json j = example_json(file);
+  j.merge_patch(top);
+  return parse_case(j, file, platform_knows_component);
+}
+
+Case short_case(const nlohmann::json& top = nlohmann::json::object()) { return example("flash_drum_short.json", top); }
 
 std::size_t col(const RunResult& r, const std::string& name) {
   for (std::size_t k = 0; k < r.columns.size(); ++k)
@@ -42,8 +50,138 @@ TEST(LpsimModes, ShortCaseAgreesWithinTheCasesTolerance) {
   EXPECT_GT(local.refreshes, 0);
   // pFlash2_par after every converged step and once more after every refresh.
   EXPECT_GE(local.counters.parameter_calls, local.steps + local.refreshes);
-  EXPECT_GT(rigorous.counters.platform_calls, 2 * local.counters.parameter_calls);
+  EXPECT_GT(rigorous.platform_calls, 2 * local.counters.parameter_calls);
+  // Each fit calls the platform's monitors several times, and the platform counts every call.
+  EXPECT_GT(local.platform_calls, 2 * local.counters.parameter_calls);
+  EXPECT_GT(local.platform_s, 0.0);
+  EXPECT_LT(local.platform_s, local.wall_s);
+  EXPECT_GT(rigorous.platform_s, 0.0);
+  EXPECT_LT(rigorous.platform_s, rigorous.wall_s);
   EXPECT_EQ(session.sink().errors(), 0) << session.sink().last_error();
+}
+
+// Water and methanol at 1 bar: the liquid enthalpy fitted at one composition moves by about
+// 1e-3 of cp T when the drum's composition moves in one step, while its parameters stay inside
+// the refresh tolerance. Only solving such steps again with the fresh fit keeps the local run
+// with the rigorous one.
+TEST(LpsimModes, WaterMethanolCaseAgreesByActingOnTheModelError) {
+  const Case c = example("water_methanol.json");
+  Session session(c, LPSIM_DEFAULT_MODULE, true);
+  const RunResult local = session.run(Mode::local, nullptr);
+  const RunResult rigorous = session.run(Mode::rigorous, nullptr);
+  const Deviation d = compare(local, rigorous);
+  EXPECT_TRUE(d.within(c.agreement)) << summary_table(c, {&local, &rigorous}, &d, {});
+  EXPECT_GT(local.counters.model_error_resolves, 0);
+  ASSERT_TRUE(local.fitted_models);
+  EXPECT_FALSE(rigorous.fitted_models);
+  // Every step's error is recorded; the K-values' is small but never exactly 0 after a move.
+  for (std::size_t k = 1; k < local.samples.size(); ++k) EXPECT_GT(local.samples[k].model_error[ModelProperty::K], 0.0);
+  const ModelErrorPeak& h = local.model_error_peaks[static_cast<std::size_t>(ModelProperty::h_liquid)];
+  EXPECT_GT(h.value, c.solver.model_error_limit);
+  EXPECT_GT(h.t_s, 0.0);
+  const std::string table = summary_table(c, {&local, &rigorous}, &d, {});
+  EXPECT_NE(table.find("largest local-model error over the run"), std::string::npos) << table;
+  EXPECT_NE(table.find("re-solves for local-model error"), std::string::npos) << table;
+}
+
+// Without events a run must stay at the steady state it starts from, the rigorous one: a start
+// whose models were refitted only to the run's loose tolerance is a steady state of models that
+// the first refit changes, and the first step jumps by the change of the energy they hold.
+TEST(LpsimModes, WithoutEventsTheLocalRunStaysAtTheRigorousSteadyState) {
+  for (const char* file : {"water_methanol.json", "flash_drum_short.json"}) {
+    SCOPED_TRACE(file);
+    nlohmann::json j = example_json(file);
+    j["units"][0].erase("composition_step");
+    j["units"][1]["heat_duty"].erase("ramp");
+    j["solver"]["end_s"] = 100.0;
+    const Case still = parse_case(j, file, platform_knows_component);
+    Session session(still, LPSIM_DEFAULT_MODULE, true);
+    const RunResult local = session.run(Mode::local, nullptr);
+    const RunResult rigorous = session.run(Mode::rigorous, nullptr);
+    const std::size_t T = col(local, "drum.T_C"), P = col(local, "drum.P_bar");
+    ASSERT_EQ(local.samples.size(), rigorous.samples.size());
+    for (std::size_t k = 0; k < local.samples.size(); ++k) {
+      EXPECT_NEAR(local.samples[k].values[T], rigorous.samples.front().values[T], 1e-4) << "t = " << local.samples[k].t_s;
+      EXPECT_NEAR(local.samples[k].values[P], rigorous.samples.front().values[P], 1e-5) << "t = " << local.samples[k].t_s;
+    }
+  }
+}
+
+// The platform's flash of the feed's composition at T and the drum's pressure: its enthalpy and
+// vapour fraction.
+TpFlashResult flash_at(const Session& s, double T_C, double P_bar, const std::vector<double>& z) {
+  std::vector<double> y(z.size()), x1(z.size()), x2(z.size());
+  TpFlashResult r{};
+  char message[256] = "";
+  EXPECT_EQ(tp_flash_tp(s.call_record(), TP_FLASH_VL, T_C, P_bar, z.data(), static_cast<int64_t>(z.size()), &r,
+                        y.data(), x1.data(), x2.data(), message, sizeof message),
+            TP_OK)
+      << message;
+  return r;
+}
+
+// A feed of light hydrocarbons at 80 C and 15 bar with 10 % methane is 40 % vapour. At steady
+// state the drum holds what a flash of the feed plus the duty at the drum's pressure gives: the
+// temperature at which the feed's own enthalpy plus duty over flow is the mixture's, found here
+// by bisection on the platform's isothermal flash, and that flash's vapour fraction is the
+// drum's vapour share of its outflow.
+TEST(LpsimModes, TwoPhaseFeedEntersWithTheEnthalpyOfItsPhasesInBothModes) {
+  nlohmann::json j = example_json("flash_drum_short.json");
+  j["units"][0]["T_C"] = 80.0;
+  j["units"][0]["P_bar"] = 15.0;
+  j["units"][0].erase("composition_step");
+  j["units"][1]["heat_duty"].erase("ramp");
+  j["solver"]["end_s"] = 10.0;
+  const Case c = parse_case(j, "two-phase feed", platform_knows_component);
+  Session session(c, LPSIM_DEFAULT_MODULE, true);
+  std::vector<double> z;
+  for (const std::string& id : c.components) z.push_back(j["units"][0]["composition"][id].get<double>());
+  const TpFlashResult feed = flash_at(session, 80.0, 15.0, z);
+  ASSERT_GT(feed.vapour_fraction, 0.3);
+  ASSERT_LT(feed.vapour_fraction, 0.5);
+  const double F = 100.0 / 3600.0, Q = j["units"][1]["heat_duty"]["initial_kW"].get<double>() * 1e-6;  // kmol/s, GJ/s
+  for (const Mode mode : {Mode::local, Mode::rigorous}) {
+    SCOPED_TRACE(mode == Mode::local ? "local" : "rigorous");
+    const RunResult r = session.run(mode, nullptr);
+    const std::vector<double>& end = r.samples.back().values;
+    const double T = end[col(r, "drum.T_C")], P = end[col(r, "drum.P_bar")];
+    EXPECT_NEAR(end[col(r, "feed.vapour_fraction")], feed.vapour_fraction, 1e-12);
+    double lo = T - 30.0, hi = T + 30.0;
+    const double target = feed.h_mixture + Q / F;
+    for (int k = 0; k < 60; ++k) {
+      const double mid = 0.5 * (lo + hi);
+      (flash_at(session, mid, P, z).h_mixture < target ? lo : hi) = mid;
+    }
+    EXPECT_NEAR(T, 0.5 * (lo + hi), 1e-3);
+    const double L = end[col(r, "drum.liquid_kmol_per_h")], V = end[col(r, "drum.vapour_kmol_per_h")];
+    EXPECT_NEAR(V / (L + V), flash_at(session, T, P, z).vapour_fraction, 1e-5);
+  }
+}
+
+// The error measure compares the data set's models, evaluated by the evaluation procedures, with
+// the values pFlash2_par writes back: at a state where the models were just fitted the two must
+// be the same values (same units, same phase, same composition basis). What remains is the two
+// kelvin offsets: pFlash2_par's platform conversion adds 273.15, the evaluation procedures the
+// single-precision 273.1499939, 6e-6 K apart, which moves K by about 2e-7.
+TEST(LpsimModes, ModelErrorIsZeroWhereTheModelsWereJustFitted) {
+  for (const char* file : {"flash_drum_short.json", "water_methanol.json"}) {
+    SCOPED_TRACE(file);
+    const Case c = example(file, {{"solver", {{"end_s", 20.0}}}});
+    Session session(c, LPSIM_DEFAULT_MODULE, true);
+    const std::unique_ptr<PropertyProvider> props = session.provider(Mode::local);
+    Flowsheet f;
+    build_flowsheet(c, *props, f);
+    const RunResult r = simulate(f, *props, c.solver.integrator_settings(), nullptr, nullptr);
+    auto& drum = dynamic_cast<FlashDrum&>(*f.units()[1]);
+    Vec u(static_cast<Eigen::Index>(f.size()));
+    for (std::size_t j = 0; j < f.size(); ++j) u[static_cast<Eigen::Index>(j)] = r.samples.back().values[j];
+    const StageState s = drum.stage(u);
+    drum.properties().refresh(s);
+    props->model_error = {};
+    drum.properties().refresh(s);
+    for (std::size_t p = 0; p < kModelProperties; ++p)
+      EXPECT_LT(props->model_error.value[p], 1e-6) << model_property_label(p);
+  }
 }
 
 // The drum's Jacobian with each mode's properties against differences of its residuals: shows a

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <tuple>
 
 #include "simple_properties.h"
 
@@ -25,7 +26,7 @@ RunResult run_with(const std::vector<std::vector<double>>& states, const char* m
   r.columns = drum_columns();
   double t = 0.0;
   for (const auto& v : states) {
-    r.samples.push_back({t, v, 0, 0});
+    r.samples.push_back({t, v, 0, 0, {}});
     t += 5.0;
   }
   r.steps = static_cast<long>(states.size()) - 1;
@@ -60,11 +61,34 @@ TEST(Report, DeviationTakesTheLargestOfEachKindAndSaysWhenAndWhere) {
   tight.mole_fraction = 0.003;
   EXPECT_FALSE(d.within(tight));
 
-  const std::string table = summary_table(c, {&local, &rigorous}, &d, Timings{{0.5, 0.4, 0.6}, {2.0, 2.4, 1.2}});
+  const std::string table = summary_table(c, {&local, &rigorous}, &d, Timings{{0.5, 0.4, 0.6}, {2.0, 2.4, 1.2}, {}, {}});
   EXPECT_NE(table.find("median of runs"), std::string::npos) << table;
   EXPECT_NE(table.find("4.00x"), std::string::npos) << table;  // median of 4, 6, 2
   EXPECT_NE(table.find("(d.y_B)"), std::string::npos) << table;
   EXPECT_NE(table.find("units: feed (feed) drum (flash_drum)"), std::string::npos) << table;
+}
+
+// The projection keeps each mode's time outside the platform and scales its platform time.
+TEST(Report, ProjectedSpeedupScalesOnlyThePlatformsShareOfEachMode) {
+  EXPECT_DOUBLE_EQ(projected_speedup(1.0, 0.1, 2.0, 1.0, 1.0), 2.0);
+  EXPECT_DOUBLE_EQ(projected_speedup(1.0, 0.1, 2.0, 1.0, 10.0), 11.0 / 1.9);
+  EXPECT_DOUBLE_EQ(projected_speedup(1.0, 0.1, 2.0, 1.0, 100.0), 101.0 / 10.9);
+  const Case c = test::simple_case();
+  RunResult local = run_with({kState, kState}, "local"), rigorous = run_with({kState, kState}, "rigorous");
+  local.platform_calls = 120;
+  rigorous.platform_calls = 900;
+  Timings t;
+  for (auto [r, wall, platform] : {std::tuple{&local, 1.0, 0.1}, std::tuple{&rigorous, 2.0, 1.0}}) {
+    r->wall_s = wall;
+    r->platform_s = platform;
+    t.add(*r);
+  }
+  const std::string table = summary_table(c, {&local, &rigorous}, nullptr, t);
+  for (const char* row : {"platform calls (as the platform counts)             120             900",
+                          "  share in the platform                         10.0 %          50.0 %",
+                          "projected, platform 10x costlier                                 5.79x   (projection)",
+                          "projected, platform 100x costlier                                9.27x   (projection)"})
+    EXPECT_NE(table.find(row), std::string::npos) << row << "\n" << table;
 }
 
 TEST(Report, NotANumberCountsAsTheLargestDeviation) {
@@ -101,6 +125,31 @@ TEST(Report, CsvFilesHaveOneColumnPerNamedQuantityAndARowPerSample) {
   }
   std::remove(path.c_str());
   EXPECT_THROW(write_trajectory_csv("/nonexistent/dir/local.csv", r), std::runtime_error);
+}
+
+TEST(Report, FittedModelsAddTheirErrorsToTheTrajectoryAndTheSummary) {
+  const Case c = test::simple_case();
+  RunResult r = run_with({kState, kState, kState}, "local");
+  r.fitted_models = true;
+  r.samples[1].model_error[ModelProperty::K] = 2.5e-4;
+  r.samples[2].model_error[ModelProperty::rho_vapour] = 7e-6;
+  r.model_error_peaks[static_cast<std::size_t>(ModelProperty::K)] = {2.5e-4, 5.0};
+  const std::string path = ::testing::TempDir() + "lpsim_report_model_error.csv";
+  write_trajectory_csv(path, r);
+  std::ifstream in(path);
+  std::string header, first, second;
+  std::getline(in, header);
+  std::getline(in, first);
+  std::getline(in, second);
+  EXPECT_NE(header.find(",refreshes,model_error_K,model_error_h_liquid,model_error_h_vapour,model_error_rho_liquid,"
+                        "model_error_rho_vapour"),
+            std::string::npos)
+      << header;
+  EXPECT_NE(second.find(",0.00025,0,0,0,0"), std::string::npos) << second;
+  std::remove(path.c_str());
+  const std::string table = summary_table(c, {&r}, nullptr, {});
+  EXPECT_NE(table.find("K-values                                  2.50e-04   1.00e-04          5"), std::string::npos)
+      << table;
 }
 
 }  // namespace

@@ -117,16 +117,25 @@ TEST(SecondUnitType, AMixerDefinedInATestFileIsReadAndSolved) {
   const RunResult r1 = simulate(*f1, p1, mixed.solver.integrator_settings(), nullptr, nullptr);
   const RunResult r2 = simulate(*f2, p2, one.solver.integrator_settings(), nullptr, nullptr);
   ASSERT_EQ(r1.samples.size(), r2.samples.size());
-  // The drum's columns come after the mixer's in the first run and after none in the second.
-  const std::size_t skip = r1.columns.size() - r2.columns.size();
-  ASSERT_EQ(r1.columns[skip].name, "drum.T_C");
-  for (std::size_t k = 0; k < r1.samples.size(); ++k)
-    for (std::size_t j = 0; j < r2.columns.size(); ++j)
-      ASSERT_NEAR(r1.samples[k].values[skip + j], r2.samples[k].values[j], 1e-8 * std::max(1.0, std::fabs(r2.samples[k].values[j])))
+  // Every drum column of the second run is in the first, under the same name.
+  std::size_t compared = 0;
+  for (std::size_t j = 0; j < r2.columns.size(); ++j) {
+    if (r2.columns[j].unit_id != "drum") continue;
+    std::size_t at = 0;
+    while (at < r1.columns.size() && r1.columns[at].name != r2.columns[j].name) ++at;
+    ASSERT_LT(at, r1.columns.size()) << r2.columns[j].name;
+    ++compared;
+    for (std::size_t k = 0; k < r1.samples.size(); ++k)
+      ASSERT_NEAR(r1.samples[k].values[at], r2.samples[k].values[j], 1e-8 * std::max(1.0, std::fabs(r2.samples[k].values[j])))
           << "t = " << r1.samples[k].t_s << ", " << r2.columns[j].name;
+  }
+  EXPECT_EQ(compared, f2->size() + 4);  // the drum's unknowns and the four quantities it reports
   // The mixer's outlet is the mixture.
-  EXPECT_NEAR(r1.samples.back().values[0], 100.0 / 3600.0, 1e-12);
-  EXPECT_NEAR(r1.samples.back().values[1], 0.3, 1e-12);
+  std::size_t mix = 0;
+  while (mix < r1.columns.size() && r1.columns[mix].name != "mix.flow_kmol_per_s") ++mix;
+  ASSERT_LT(mix, r1.columns.size());
+  EXPECT_NEAR(r1.samples.back().values[mix], 100.0 / 3600.0, 1e-12);
+  EXPECT_NEAR(r1.samples.back().values[mix + 1], 0.3, 1e-12);
 }
 
 TEST(SecondUnitType, AnInletNamingAStreamOfALaterUnitIsRefused) {

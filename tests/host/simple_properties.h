@@ -146,6 +146,17 @@ class SimpleProvider final : public PropertyProvider {
     if (label == frozen_) return std::make_unique<FrozenKStage>(counters, tol_K_);
     return std::make_unique<SimpleStage>(counters);
   }
+  // Feeds are liquid here, at the simple liquid enthalpy.
+  FlashResult flash(double T_C, double P_bar, const Vec& z, const std::string&) override {
+    SimpleStage s(counters);
+    Scalar h;
+    s.liquid_enthalpy(T_C, P_bar, z, h);
+    FlashResult f;
+    f.enthalpy = h.value;
+    f.x = z;
+    f.y = Vec::Zero(z.size());
+    return f;
+  }
 
  private:
   std::string frozen_;

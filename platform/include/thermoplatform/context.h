@@ -93,6 +93,17 @@ int64_t tp_phase_properties(int64_t call_record, int64_t phase, double T_C, doub
                             int64_t n, TpPhaseProperties* properties, double* composition_derivatives,
                             char* message, size_t message_size);
 
+/*
+ * Calls of the platform's thermodynamic entry points since it was loaded or reset: the phase
+ * monitors (TM_VaporThermo, TM_LiquidThermo, TM_WaterThermo), the ideal-gas properties
+ * (TD_IdealGas), the K-value calls (TK_KValues, TK_KValuesWithDerivs, TK_KValuesWater), the
+ * flashes (EQ_Flash, EQ_LiquidSplit, tp_flash_tp) and tp_phase_properties, refused calls
+ * included; a call made from inside another of them is part of it. Returns the count and writes the wall time spent in
+ * them [s] to *seconds (if not NULL). Bookkeeping (contexts, call setup, units, ordering,
+ * printing) is not counted.
+ */
+int64_t tp_platform_call_count(double* seconds);
+
 /* Phase sets of tp_flash_tp. */
 #define TP_FLASH_VL 2          /* one vapour, one liquid */
 #define TP_FLASH_VLL 3         /* one vapour, up to two liquids (the liquid may split) */

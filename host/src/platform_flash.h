@@ -1,0 +1,17 @@
+// The platform's isothermal flash (tp_flash_tp) for a host's stream: its vapour and liquid at
+// the stream's own temperature and pressure, and its enthalpy. Both property providers take a
+// feed's state from it, so that the two modes start from the same feed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "properties.h"
+
+namespace lpsim {
+
+// T in degrees C, P in bar, z mole fractions in host order; a refusal is a PropertyError naming
+// the stream (label) and the platform's reason.
+FlashResult platform_flash(int64_t host_record, double T_C, double P_bar, const Vec& z, const std::string& label);
+
+}  // namespace lpsim

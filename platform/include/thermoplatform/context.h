@@ -98,9 +98,9 @@ int64_t tp_phase_properties(int64_t call_record, int64_t phase, double T_C, doub
  * monitors (TM_VaporThermo, TM_LiquidThermo, TM_WaterThermo), the ideal-gas properties
  * (TD_IdealGas), the K-value calls (TK_KValues, TK_KValuesWithDerivs, TK_KValuesWater), the
  * flashes (EQ_Flash, EQ_LiquidSplit, tp_flash_tp) and tp_phase_properties, refused calls
- * included; a call made from inside another of them is part of it. Returns the count and writes the wall time spent in
- * them [s] to *seconds (if not NULL). Bookkeeping (contexts, call setup, units, ordering,
- * printing) is not counted.
+ * included; a call made from inside another of them is part of it. Returns the count and
+ * writes the wall time spent in them [s] to *seconds (if not NULL). Bookkeeping (contexts, call
+ * setup, units, ordering, printing) is not counted.
  */
 int64_t tp_platform_call_count(double* seconds);
 

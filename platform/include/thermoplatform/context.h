@@ -10,15 +10,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-/* The library is built with hidden visibility; what this header declares is its exported API
- * (the names in platform/exports.list). */
-#if defined(__GNUC__)
-#pragma GCC visibility push(default)
-#endif
-
-#ifdef __cplusplus
-extern "C" {
-#endif
+#include "thermoplatform/api_begin.h"
 
 /* Result codes of the functions below (the platform's status values). */
 #define TP_OK 1
@@ -171,12 +163,6 @@ int64_t tp_store_compact(void);
  * so ones from before the reset stay unknown. */
 void tp_platform_reset(void);
 
-#ifdef __cplusplus
-}
-#endif
-
-#if defined(__GNUC__)
-#pragma GCC visibility pop
-#endif
+#include "thermoplatform/api_end.h"
 
 #endif

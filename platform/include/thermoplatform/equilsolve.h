@@ -10,15 +10,7 @@
 
 #include <stdint.h>
 
-/* The library is built with hidden visibility; what this header declares is part of its
- * exported API (the names in platform/exports.list). */
-#if defined(__GNUC__)
-#pragma GCC visibility push(default)
-#endif
-
-#ifdef __cplusplus
-extern "C" {
-#endif
+#include "thermoplatform/api_begin.h"
 
 /*
  * Flash (29 arguments). The module uses it only for a bubble point at given temperature:
@@ -64,12 +56,6 @@ void EQ_LiquidSplit(const int64_t* n, const double* T_K, const double* P_Pa, dou
                     double* w38, double* w39, double* w40, double* w41, double* w42, double* w43, double* w44,
                     double* w45, double* w46, double* beta3);
 
-#ifdef __cplusplus
-}
-#endif
-
-#if defined(__GNUC__)
-#pragma GCC visibility pop
-#endif
+#include "thermoplatform/api_end.h"
 
 #endif

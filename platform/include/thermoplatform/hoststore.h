@@ -11,15 +11,7 @@
 
 #include <stdint.h>
 
-/* The library is built with hidden visibility; what this header declares is part of its
- * exported API (the names in platform/exports.list). */
-#if defined(__GNUC__)
-#pragma GCC visibility push(default)
-#endif
-
-#ifdef __cplusplus
-extern "C" {
-#endif
+#include "thermoplatform/api_begin.h"
 
 /* One 64-bit word of the store; reals and integers share the store. */
 typedef union HsWord {
@@ -99,12 +91,6 @@ extern int64_t HS_GLOBAL[HS_GLOBAL_WORDS];
 extern double HS_USER_CONTROL[HS_USER_CONTROL_WORDS];
 #define HS_MISSING_VALUE (-1.0e30)
 
-#ifdef __cplusplus
-}
-#endif
-
-#if defined(__GNUC__)
-#pragma GCC visibility pop
-#endif
+#include "thermoplatform/api_end.h"
 
 #endif

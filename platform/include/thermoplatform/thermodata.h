@@ -10,15 +10,7 @@
 
 #include <stdint.h>
 
-/* The library is built with hidden visibility; what this header declares is part of its
- * exported API (the names in platform/exports.list). */
-#if defined(__GNUC__)
-#pragma GCC visibility push(default)
-#endif
-
-#ifdef __cplusplus
-extern "C" {
-#endif
+#include "thermoplatform/api_begin.h"
 
 /* Mixture (TD_MIX_*) and departure (TD_PURE_*) results of the latest liquid / vapour monitor
  * call (reals): word 0 enthalpy [J/kmol], 1 its T derivative, 6 entropy [J/(kmol K)], 7 its T
@@ -47,12 +39,6 @@ void TD_IdealGas(const double* T_K, const double* y, const int64_t* n, const int
                  const double* user_control, const int64_t* h1, const int64_t* code_h, const int64_t* code_s,
                  double* h, double* cp, double* s, double* ds_dT, int64_t* error);
 
-#ifdef __cplusplus
-}
-#endif
-
-#if defined(__GNUC__)
-#pragma GCC visibility pop
-#endif
+#include "thermoplatform/api_end.h"
 
 #endif

@@ -12,15 +12,7 @@
 
 #include <stdint.h>
 
-/* The library is built with hidden visibility; what this header declares is part of its
- * exported API (the names in platform/exports.list). */
-#if defined(__GNUC__)
-#pragma GCC visibility push(default)
-#endif
-
-#ifdef __cplusplus
-extern "C" {
-#endif
+#include "thermoplatform/api_begin.h"
 
 /* Kernel diagnostic print level: 0 silent, 1 warnings, 2 and above diagnostic prints.
  * An exported variable; a host sets it directly. */
@@ -246,12 +238,6 @@ void TK_KValuesWater(const double* T, const double* P, const double* x, const in
                      const int64_t* ny, double* K_water, double* extra, int64_t* status,
                      const int64_t* host_call_record);
 
-#ifdef __cplusplus
-}
-#endif
-
-#if defined(__GNUC__)
-#pragma GCC visibility pop
-#endif
+#include "thermoplatform/api_end.h"
 
 #endif

@@ -10,15 +10,7 @@
 
 #include <stdint.h>
 
-/* The library is built with hidden visibility; what this header declares is part of its
- * exported API (the names in platform/exports.list). */
-#if defined(__GNUC__)
-#pragma GCC visibility push(default)
-#endif
-
-#ifdef __cplusplus
-extern "C" {
-#endif
+#include "thermoplatform/api_begin.h"
 
 /*
  * Request codes of the monitors: 0 not wanted, 1 value, 3 value and temperature derivative.
@@ -93,12 +85,6 @@ extern double TM_IG_MIX[TM_IG_MIX_WORDS];
 #define TM_IG_SAVE_WORDS 4
 extern int64_t TM_IG_SAVE[TM_IG_SAVE_WORDS];
 
-#ifdef __cplusplus
-}
-#endif
-
-#if defined(__GNUC__)
-#pragma GCC visibility pop
-#endif
+#include "thermoplatform/api_end.h"
 
 #endif

@@ -10,26 +10,12 @@
 
 #include <stdint.h>
 
-/* The library is built with hidden visibility; what this header declares is part of its
- * exported API (the names in platform/exports.list). */
-#if defined(__GNUC__)
-#pragma GCC visibility push(default)
-#endif
-
-#ifdef __cplusplus
-extern "C" {
-#endif
+#include "thermoplatform/api_begin.h"
 
 /* Kernel component number of water among the count entries of the component list (resolved in
  * the current context); 0 when water is not among them. */
 int64_t TU_WaterIndex(const int64_t* components, const int64_t* count);
 
-#ifdef __cplusplus
-}
-#endif
-
-#if defined(__GNUC__)
-#pragma GCC visibility pop
-#endif
+#include "thermoplatform/api_end.h"
 
 #endif

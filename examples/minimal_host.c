@@ -116,9 +116,9 @@ int main(int argc, char** argv) {
   if (initialize(&init) != 1) return fprintf(stderr, "handshake refused\n"), 1;
 
   const char* ids[N] = {"METHANE", "PROPANE", "HEXANE"};
-  const TpContextSpec spec = {ids, N, "PENG-ROB", NULL, NULL};
+  const TpContextSpec definition = {ids, N, "PENG-ROB", NULL, NULL};
   char why[256];
-  if (tp_context_open(&spec, &record, why, sizeof why) != TP_OK) return fprintf(stderr, "%s\n", why), 1;
+  if (tp_context_open(&definition, &record, why, sizeof why) != TP_OK) return fprintf(stderr, "%s\n", why), 1;
 
   /* A two-phase state: 20 C, 20 bar, half liquid, with guesses of both compositions. */
   Flash2 f = {{20.0, 20.0, 0.05, 0.35, 0.60, 0.75, 0.22, 0.03, 0.5}, {0}, 0.0};

@@ -33,16 +33,6 @@ constexpr BuiltinAnswer kBuiltinAnswers[] = {
     {kOptTearUpdate, 1, 0.0, false},        {kOptRelTolDynamic, 0, 1e-5, false},
 };
 
-// The integer answers of the table by code, for the requests whose real answer nobody reads.
-constexpr int64_t kHighestBuiltinCode = kOptRelTolDynamic;
-struct BuiltinIntegers {
-  int64_t by_code[kHighestBuiltinCode + 1] = {};
-  constexpr BuiltinIntegers() {
-    for (const BuiltinAnswer& a : kBuiltinAnswers) by_code[a.code] = a.integer;
-  }
-};
-constexpr BuiltinIntegers kBuiltinIntegers;
-
 double processor_time_s() {
   const std::clock_t used = std::clock();
   return used == static_cast<std::clock_t>(-1) ? 0.0 : static_cast<double>(used) / CLOCKS_PER_SEC;
@@ -125,28 +115,18 @@ struct OptionAnswer {
   double real = 0.0;
 };
 
+// The module's own requests read only the numeric answers, so the handler's text is not copied
+// anywhere (a null text field).
 OptionAnswer ask(int64_t code) {
   OptionAnswer answer;
   int64_t status = 0;
-  option_request(&code, &answer.integer, &answer.real, option_state().work_field, &status);
+  option_request(&code, &answer.integer, &answer.real, nullptr, &status);
   return answer;
 }
 
 }  // namespace
 
-// The integer answer by the shortest path: straight from the built-in table, or one request to
-// the host's handler (the text answer is never read, so it is not copied anywhere).
-int64_t option_integer(int64_t code) {
-  if (option_state().builtin_answers != 0)
-    return code >= 0 && code <= kHighestBuiltinCode ? kBuiltinIntegers.by_code[code] : 0;
-  ZRVOptionsHandler* handler = host_link().options;
-  if (handler == nullptr) return ask(code).integer;  // refused, with its message
-  int32_t integer = 0;
-  double real = 0.0;
-  const char* text = nullptr;
-  host::request(handler, static_cast<int32_t>(code), &integer, &real, &text);
-  return integer;
-}
+int64_t option_integer(int64_t code) { return ask(code).integer; }
 double option_real(int64_t code) { return ask(code).real; }
 
 }  // namespace lp

@@ -23,7 +23,6 @@ enum OptionCode : int64_t {
 // Module-wide option state.
 struct OptionState {
   int64_t builtin_answers = 0;  // non-zero: answer from the built-in table, never ask the host
-  char work_field[64] = {};     // text answer of the module's own requests; never read
 };
 OptionState& option_state();
 void reset_option_state();

@@ -75,9 +75,9 @@ StageState Decanter::stage(VecView u) const {
   StageState s;
   s.T_C = u[iT];
   s.P_bar = u[iP];
-  s.x = u.segment(ix(ix1(0)), n);
-  s.x2 = u.segment(ix(ix2(0)), n);
-  s.y = u.segment(ix(iy(0)), n);
+  s.x = u.segment(ix(ix1(0)), n).cwiseMax(0.0);
+  s.x2 = u.segment(ix(ix2(0)), n).cwiseMax(0.0);
+  s.y = u.segment(ix(iy(0)), n).cwiseMax(0.0);
   const double M1 = u[ix(iM1())], M2 = u[ix(iM2())], MV = u[ix(iMV())], M = M1 + M2 + MV;
   s.liquid_fraction = M1 / M;
   s.liquid2_fraction = M2 / M;
@@ -135,14 +135,17 @@ void Decanter::evaluate(VecView u, UnitEquations& eq, VecRef held) {
   }
   const double fs = flow_scale_, es = energy_scale_;
 
-  props_->liquid_enthalpy(T, P, x1, h1_);
-  props_->liquid2_enthalpy(T, P, x2, h2_);
-  props_->vapour_enthalpy(T, P, y, hV_);
-  props_->liquid_molar_volume(T, P, x1, v1_);
-  props_->liquid2_molar_volume(T, P, x2, v2_);
-  props_->vapour_molar_volume(T, P, y, vV_);
-  props_->equilibrium(T, P, x1, y, eq_);
-  props_->liquid_liquid(T, P, x1, x2, y, ll_);
+  // A trace (hexane in water is below 1e-20 by the platform) may come out of a Newton step a
+  // little below 0; the properties see it at 0.
+  const Vec p1 = x1.cwiseMax(0.0), p2 = x2.cwiseMax(0.0), py = y.cwiseMax(0.0);
+  props_->liquid_enthalpy(T, P, p1, h1_);
+  props_->liquid2_enthalpy(T, P, p2, h2_);
+  props_->vapour_enthalpy(T, P, py, hV_);
+  props_->liquid_molar_volume(T, P, p1, v1_);
+  props_->liquid2_molar_volume(T, P, p2, v2_);
+  props_->vapour_molar_volume(T, P, py, vV_);
+  props_->equilibrium(T, P, p1, py, eq_);
+  props_->liquid_liquid(T, P, p1, p2, py, ll_);
 
   for (std::size_t i = 0; i < n; ++i) held[ix(i)] = M1 * x1[ix(i)] + M2 * x2[ix(i)] + MV * y[ix(i)];
   const double U = M1 * h1_.value + M2 * h2_.value + MV * hV_.value - kGJ_per_bar_m3 * P * Vd;

@@ -87,9 +87,9 @@ StageState FreeWaterDrum::stage(VecView u) const {
   StageState s;
   s.T_C = u[iT];
   s.P_bar = u[iP];
-  s.x = u.segment(static_cast<Eigen::Index>(ix(0)), n);
+  s.x = u.segment(static_cast<Eigen::Index>(ix(0)), n).cwiseMax(0.0);
   s.x[static_cast<Eigen::Index>(w_)] = 0.0;
-  s.y = u.segment(static_cast<Eigen::Index>(iy(0)), n);
+  s.y = u.segment(static_cast<Eigen::Index>(iy(0)), n).cwiseMax(0.0);
   const double ML = u[static_cast<Eigen::Index>(iML())], MV = u[static_cast<Eigen::Index>(iMV())];
   const double MW = std::max(u[static_cast<Eigen::Index>(iMW())], 0.0);
   s.liquid_fraction = ML / (ML + MV + MW);
@@ -135,6 +135,8 @@ void FreeWaterDrum::evaluate(VecView u, UnitEquations& eq, VecRef held) {
   x[static_cast<Eigen::Index>(w)] = 0.0;
   const double x_water = u[static_cast<Eigen::Index>(ix(w))];
   const Vec y = u.segment(static_cast<Eigen::Index>(iy(0)), static_cast<Eigen::Index>(n));
+  // A trace that a Newton step leaves a little below 0 is 0 for the properties.
+  const Vec px = x.cwiseMax(0.0), py = y.cwiseMax(0.0);
   const double kL = spec_.liquid_outflow_per_s, kW = spec_.free_water_outflow_per_s;
   const double kV = spec_.vapour_valve_kmol_per_s_bar;
   const double L = kL * ML, W = kW * MW, V = kV * (P - spec_.outlet_pressure_bar);
@@ -147,14 +149,14 @@ void FreeWaterDrum::evaluate(VecView u, UnitEquations& eq, VecRef held) {
   }
   const double fs = flow_scale_, es = energy_scale_;
 
-  props_->liquid_enthalpy(T, P, x, hL_);
-  props_->vapour_enthalpy(T, P, y, hV_);
+  props_->liquid_enthalpy(T, P, px, hL_);
+  props_->vapour_enthalpy(T, P, py, hV_);
   props_->free_water_enthalpy(T, P, hW_);
-  props_->liquid_molar_volume(T, P, x, vL_);
-  props_->vapour_molar_volume(T, P, y, vV_);
+  props_->liquid_molar_volume(T, P, px, vL_);
+  props_->vapour_molar_volume(T, P, py, vV_);
   props_->free_water_molar_volume(T, P, vW_);
-  props_->free_water_k(T, P, y, Kw_);
-  props_->equilibrium(T, P, x, y, eq_);
+  props_->free_water_k(T, P, py, Kw_);
+  props_->equilibrium(T, P, px, py, eq_);
 
   for (std::size_t i = 0; i < n; ++i) {
     const auto k = static_cast<Eigen::Index>(i);

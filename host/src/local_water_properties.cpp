@@ -451,7 +451,7 @@ class LocalTwoLiquidStage final : public TwoLiquidProperties {
 
  private:
   struct Values {
-    Vec K1, K2, KLL;  // the host's liquids; KLL of liquid 2 over liquid 1
+    Vec K1, KLL;  // of the host's liquid 1; KLL of its liquid 2 over its liquid 1
     double h1 = 0, h2 = 0, hV = 0, rho1 = 0, rho2 = 0, rhoV = 0;
     double cp1 = 0, cp2 = 0, cpV = 0;
   };
@@ -504,7 +504,6 @@ class LocalTwoLiquidStage final : public TwoLiquidProperties {
   Values models_at(const StageState& s) {
     Values v;
     v.K1 = liquid(1).K(s.T_C, s.P_bar);
-    v.K2 = liquid(2).K(s.T_C, s.P_bar);
     Scalar h;
     liquid(1).liquid_enthalpy(s.T_C, s.x, h);
     v.h1 = h.value;
@@ -541,11 +540,7 @@ class LocalTwoLiquidStage final : public TwoLiquidProperties {
     const Flash3Binding& b = fit3_;
     Values v;
     v.K1.resize(static_cast<Eigen::Index>(n_));
-    v.K2.resize(static_cast<Eigen::Index>(n_));
-    for (std::size_t i = 0; i < n_; ++i) {
-      v.K1[static_cast<Eigen::Index>(i)] = c.get(swap3_ ? b.K2 : b.K1, i);
-      v.K2[static_cast<Eigen::Index>(i)] = c.get(swap3_ ? b.K1 : b.K2, i);
-    }
+    for (std::size_t i = 0; i < n_; ++i) v.K1[static_cast<Eigen::Index>(i)] = c.get(swap3_ ? b.K2 : b.K1, i);
     v.h1 = c.get(swap3_ ? b.h2 : b.h1);
     v.h2 = c.get(swap3_ ? b.h1 : b.h2);
     v.hV = c.get(b.hV);
@@ -558,9 +553,10 @@ class LocalTwoLiquidStage final : public TwoLiquidProperties {
 
   static ModelError model_error(const Values& used, const Values& fresh, double T_C) {
     ModelError e;
+    // The equations use liquid 1's K-values and the distribution coefficients; liquid 2's
+    // K-values are in none.
     for (Eigen::Index i = 0; i < fresh.K1.size(); ++i) {
       raise_relative(e, P::K, used.K1[i], fresh.K1[i]);
-      raise_relative(e, P::K, used.K2[i], fresh.K2[i]);
       raise_relative(e, P::K_liquid_liquid, used.KLL[i], fresh.KLL[i]);
     }
     raise_enthalpy(e, P::h_liquid, used.h1, fresh.h1, used.cp1, T_C);

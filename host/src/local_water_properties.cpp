@@ -48,6 +48,21 @@ double call_parameters(Binding& b, std::vector<double>& state, int64_t icall, Lo
   return b.call.get(dataset);
 }
 
+// After a refit: records the models' error and tells whether the step is solved again, when the
+// parameters moved beyond tolerance (a negative data-set number) or the values beyond the limit.
+bool solve_again(LocalProvider& p, const ModelError& e, bool beyond_tolerance) {
+  p.model_error.raise(e);
+  if (beyond_tolerance) {
+    ++p.counters.refreshes;
+    return true;
+  }
+  if (e.largest() > p.model_error_limit) {
+    ++p.counters.model_error_resolves;
+    return true;
+  }
+  return false;
+}
+
 // The evaluation procedures of one liquid of a data set (liquid index u) and of its vapour.
 class DatasetPhases {
  public:
@@ -209,17 +224,7 @@ class LocalFreeWaterStage final : public FreeWaterProperties {
     const Values used = models_at(s);
     const double number = parameters(s, kNormalCall);
     set_dataset(number);
-    const ModelError e = model_error(used, fresh(), s.T_C);
-    p_.model_error.raise(e);
-    if (number < 0.0) {
-      ++p_.counters.refreshes;
-      return true;
-    }
-    if (e.largest() > p_.model_error_limit) {
-      ++p_.counters.model_error_resolves;
-      return true;
-    }
-    return false;
+    return solve_again(p_, model_error(used, fresh(), s.T_C), number < 0.0);
   }
 
   void equilibrium(double T, double P, const Vec& x, const Vec& y, EquilibriumRows& out) override {
@@ -383,17 +388,7 @@ class LocalTwoLiquidStage final : public TwoLiquidProperties {
   bool refresh(const StageState& s) override {
     const Values used = models_at(s);
     const double n3 = flash3(s, kNormalCall), nLL = liquid_liquid_fit(s, kNormalCall);
-    const ModelError e = model_error(used, fresh(), s.T_C);
-    p_.model_error.raise(e);
-    if (n3 < 0.0 || nLL < 0.0) {
-      ++p_.counters.refreshes;
-      return true;
-    }
-    if (e.largest() > p_.model_error_limit) {
-      ++p_.counters.model_error_resolves;
-      return true;
-    }
-    return false;
+    return solve_again(p_, model_error(used, fresh(), s.T_C), n3 < 0.0 || nLL < 0.0);
   }
 
   void equilibrium(double T, double P, const Vec& x, const Vec& y, EquilibriumRows& out) override {

@@ -20,7 +20,10 @@ constexpr double kDifferenceStep = 1e-6;
 class RigorousFreeWaterStage final : public FreeWaterProperties {
  public:
   RigorousFreeWaterStage(RigorousProvider& p, std::string label)
-      : p_(p), label_(std::move(label)), vl_(p.stage(PhaseSet::vapour_liquid, label_)) {}
+      : p_(p), label_(std::move(label)), vl_(p.stage(PhaseSet::vapour_liquid, label_)) {
+    free_water(25.0, 1.0);  // refused at once by a context without water
+    water_.valid = false;
+  }
 
   void start(const StageState& s) override { vl_->start(s); }
   bool refresh(const StageState& s) override { return vl_->refresh(s); }

@@ -80,16 +80,22 @@ Flash platform_flash(const Session& s, int64_t phases, double T, double P, const
   return f;
 }
 
-class FreeWaterDrumCase : public ::testing::Test {
+// A suite over one example: both modes run once, before its first test.
+template <const char* File>
+class ExampleCase : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { runs_ = new Runs("flash_drum_free_water_short.json"); }
+  static void SetUpTestSuite() { runs_ = new Runs(File); }
   static void TearDownTestSuite() {
     delete runs_;
     runs_ = nullptr;
   }
-  static Runs* runs_;
+  static inline Runs* runs_ = nullptr;
 };
-Runs* FreeWaterDrumCase::runs_ = nullptr;
+
+constexpr char kFreeWaterDrum[] = "flash_drum_free_water_short.json";
+constexpr char kDecanter[] = "decanter_short.json";
+using FreeWaterDrumCase = ExampleCase<kFreeWaterDrum>;
+using DecanterCase = ExampleCase<kDecanter>;
 
 TEST_F(FreeWaterDrumCase, ModesAgreeAndTheFreeWaterVanishesAndStandsAgain) {
   const Runs& r = *runs_;
@@ -153,17 +159,6 @@ TEST_F(FreeWaterDrumCase, WaterInTheVapourIsWithinFivePercentOfIf97SaturationOve
     EXPECT_NEAR(y / ideal, 1.0, 0.05) << run->mode;
   }
 }
-
-class DecanterCase : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { runs_ = new Runs("decanter_short.json"); }
-  static void TearDownTestSuite() {
-    delete runs_;
-    runs_ = nullptr;
-  }
-  static Runs* runs_;
-};
-Runs* DecanterCase::runs_ = nullptr;
 
 TEST_F(DecanterCase, ModesAgreeAndEachOutletKeepsItsLiquidWhileTheLargerLiquidChanges) {
   const Runs& r = *runs_;

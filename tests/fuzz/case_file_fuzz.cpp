@@ -12,19 +12,8 @@
 
 namespace {
 
-// Stage properties that are never evaluated: building a flowsheet only creates them.
-class InertStage final : public lpsim::StageProperties {
- public:
-  void start(const lpsim::StageState&) override {}
-  bool refresh(const lpsim::StageState&) override { return false; }
-  void equilibrium(double, double, const lpsim::Vec&, const lpsim::Vec&, lpsim::EquilibriumRows&) override {}
-  void liquid_enthalpy(double, double, const lpsim::Vec&, lpsim::Scalar&) override {}
-  void vapour_enthalpy(double, double, const lpsim::Vec&, lpsim::Scalar&) override {}
-  void liquid_molar_volume(double, double, const lpsim::Vec&, lpsim::Scalar&) override {}
-  void vapour_molar_volume(double, double, const lpsim::Vec&, lpsim::Scalar&) override {}
-};
-
-// The same for the stages with free water or a second liquid.
+// Stage properties that are never evaluated: building a flowsheet only creates them. Base: the
+// interface of the stage's phases.
 template <class Base>
 class InertStageOf final : public Base {
  public:
@@ -57,7 +46,7 @@ class InertProvider final : public lpsim::PropertyProvider {
     switch (phases) {
       case lpsim::PhaseSet::vapour_liquid_free_water: return std::make_unique<InertStageOf<InertFreeWater>>();
       case lpsim::PhaseSet::vapour_two_liquids: return std::make_unique<InertStageOf<InertTwoLiquids>>();
-      default: return std::make_unique<InertStage>();
+      default: return std::make_unique<InertStageOf<lpsim::StageProperties>>();
     }
   }
 };

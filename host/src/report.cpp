@@ -83,7 +83,7 @@ std::string summary_table(const Case& c, const std::vector<const RunResult*>& ru
       [&](const RunResult& r) { return dash_if_rigorous(r, r.counters.refreshes); });
   row("re-solves for local-model error",
       [&](const RunResult& r) { return dash_if_rigorous(r, r.counters.model_error_resolves); });
-  row("parameter-procedure calls (rigorous fits)",
+  row("parameter-procedure calls (fits)",
       [&](const RunResult& r) { return dash_if_rigorous(r, r.counters.parameter_calls); });
   row("platform calls (as the platform counts)", [](const RunResult& r) { return std::to_string(r.platform_calls); });
   row("module procedure calls", [](const RunResult& r) { return std::to_string(r.counters.evaluations); });

@@ -2,7 +2,9 @@
 // Newton iteration: the vapour and each liquid through the vapour-liquid stage of the rigorous
 // provider (the module's SPYKXD rows, tp_phase_properties), free water through the platform's
 // free-water K-value (TK_KValuesWater) and its free-water phase properties.
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "rigorous_properties.h"
 #include "thermoplatform/context.h"
@@ -13,8 +15,8 @@ namespace lpsim {
 
 namespace {
 
-// Relative step of the differences that give the free-water K-value's pressure and
-// composition derivatives (the platform gives its temperature derivative).
+// Relative step of the difference that gives the free-water K-value's pressure derivative (the
+// platform gives its temperature derivative).
 constexpr double kDifferenceStep = 1e-6;
 
 class RigorousFreeWaterStage final : public FreeWaterProperties {
@@ -22,7 +24,14 @@ class RigorousFreeWaterStage final : public FreeWaterProperties {
   RigorousFreeWaterStage(RigorousProvider& p, std::string label)
       : p_(p), label_(std::move(label)), vl_(p.stage(PhaseSet::vapour_liquid, label_)) {
     free_water(25.0, 1.0);  // refused at once by a context without water
-    water_.valid = false;
+    fw_.valid = false;
+    char id[40];
+    std::memset(id, ' ', sizeof id);
+    std::memcpy(id, "WATER", 5);
+    int64_t position = 0, status = 1;
+    TK_ComponentIdToIndex(id, &p_.host_record, &position, &status, sizeof id);
+    if (status != 1 || position < 1) throw PropertyError("no water among the components of " + label_);
+    water_ = static_cast<std::size_t>(position - 1);
   }
 
   void start(const StageState& s) override { vl_->start(s); }
@@ -40,20 +49,26 @@ class RigorousFreeWaterStage final : public FreeWaterProperties {
     vl_->vapour_molar_volume(T, P, y, out);
   }
 
-  // The platform's K-value with its temperature derivative; by P and by each y_j a forward
-  // difference (it depends on y through water's fugacity coefficient in the vapour).
+  // The platform's K-value with its temperature derivative. It depends on y through water's
+  // fugacity coefficient in the vapour alone (the free water's fugacity does not), as water's
+  // vapour-liquid K-value does: d ln K / d y_j is that K-value's, from the platform's K-value
+  // derivatives. By P a forward difference.
   void free_water_k(double T, double P, const Vec& y, Scalar& out) override {
     out.value = k_water(T, P, y, &out.dT);
     const double hP = kDifferenceStep * P;
     out.dP = (k_water(T, P + hP, y, nullptr) - out.value) / hP;
-    out.dz.resize(y.size());
-    Vec yj = y;
-    for (Eigen::Index j = 0; j < y.size(); ++j) {
-      const double h = kDifferenceStep * std::max(y.sum(), 1e-3);
-      yj[j] = y[j] + h;
-      out.dz[j] = (k_water(T, P, yj, nullptr) - out.value) / h;
-      yj[j] = y[j];
-    }
+    const int64_t n = y.size(), ld = n, columns = 2 * n + 2, request = 4;
+    K_.resize(static_cast<std::size_t>(n));
+    D_.resize(static_cast<std::size_t>(ld * columns));
+    int64_t status = 1;
+    TK_KValuesWithDerivs(&T, &P, y.data(), &n, y.data(), &n, K_.data(), &n, &status, &p_.host_record, D_.data(), &ld,
+                         &columns, &request);
+    ++p_.counters.evaluations;
+    if (status == 4) throw PropertyError("the platform's K-values of " + label_ + " failed at T = " + std::to_string(T) + " C");
+    const auto w = static_cast<int64_t>(water_);
+    out.dz.resize(n);
+    for (int64_t j = 0; j < n; ++j)
+      out.dz[j] = out.value * D_[static_cast<std::size_t>((n + 2 + j) * ld + w)] / K_[static_cast<std::size_t>(w)];
   }
 
   void free_water_enthalpy(double T, double P, Scalar& out) override { out = free_water(T, P).h; }
@@ -80,7 +95,7 @@ class RigorousFreeWaterStage final : public FreeWaterProperties {
   };
 
   const Water& free_water(double T, double P) {
-    if (water_.valid && water_.T == T && water_.P == P) return water_;
+    if (fw_.valid && fw_.T == T && fw_.P == P) return fw_;
     const Vec z = Vec::Ones(static_cast<Eigen::Index>(p_.n));
     TpPhaseProperties r{};
     char message[256] = "";
@@ -89,18 +104,20 @@ class RigorousFreeWaterStage final : public FreeWaterProperties {
       throw PropertyError("the platform's free-water properties of " + label_ + " failed at T = " + std::to_string(T) +
                           " C, P = " + std::to_string(P) + " bar: " + message);
     ++p_.counters.evaluations;
-    water_.h = {r.enthalpy, r.enthalpy_dT, r.enthalpy_dP, {}};
-    water_.v = {r.volume, r.volume_dT, r.volume_dP, {}};
-    water_.T = T;
-    water_.P = P;
-    water_.valid = true;
-    return water_;
+    fw_.h = {r.enthalpy, r.enthalpy_dT, r.enthalpy_dP, {}};
+    fw_.v = {r.volume, r.volume_dT, r.volume_dP, {}};
+    fw_.T = T;
+    fw_.P = P;
+    fw_.valid = true;
+    return fw_;
   }
 
   RigorousProvider& p_;
   std::string label_;
   std::unique_ptr<StageProperties> vl_;
-  Water water_;
+  Water fw_;
+  std::size_t water_ = 0;
+  std::vector<double> K_, D_;
 };
 
 // Each liquid with the vapour through a vapour-liquid stage of its own: liquid 1's rows are

@@ -14,6 +14,7 @@
 #include "report.h"
 #include "session.h"
 #include "thermoplatform/context.h"
+#include "water_properties.h"
 
 namespace lpsim {
 namespace {
@@ -144,6 +145,34 @@ TEST_F(FreeWaterDrumCase, LastStateIsThePlatformsFreeWaterFlashOfTheHoldup) {
       EXPECT_NEAR(f.x1[i], x[i], tol) << run->mode << " x " << ids[i];
       EXPECT_EQ(f.x2[i], ids[i] == "WATER" ? 1.0 : 0.0) << "the free water is pure";
     }
+  }
+}
+
+// The rigorous free-water K-value's derivatives against differences of its value: by T the
+// platform's own, by P a difference, by y from the platform's K-value derivatives.
+TEST_F(FreeWaterDrumCase, RigorousFreeWaterKDerivativesAreThoseOfItsValue) {
+  Runs& r = *runs_;
+  const std::unique_ptr<PropertyProvider> props = r.session->provider(Mode::rigorous);
+  const auto stage = stage_with<FreeWaterProperties>(*props, PhaseSet::vapour_liquid_free_water, "drum");
+  Vec y(7);
+  y << 0.35, 0.2, 0.17, 0.13, 0.08, 0.05, 0.02;  // the case's order, water last
+  const double T = 45.0, P = 5.5;
+  Scalar k, k1, k0;
+  stage->free_water_k(T, P, y, k);
+  const double hT = 1e-4, hP = 1e-4, hy = 1e-6;
+  stage->free_water_k(T + hT, P, y, k1);
+  stage->free_water_k(T - hT, P, y, k0);
+  EXPECT_NEAR(k.dT, (k1.value - k0.value) / (2 * hT), 1e-6 * std::fabs(k.dT));
+  stage->free_water_k(T, P + hP, y, k1);
+  stage->free_water_k(T, P - hP, y, k0);
+  EXPECT_NEAR(k.dP, (k1.value - k0.value) / (2 * hP), 1e-4 * std::fabs(k.dP));
+  for (Eigen::Index j = 0; j < y.size(); ++j) {
+    Vec up = y, down = y;
+    up[j] += hy;
+    down[j] -= hy;
+    stage->free_water_k(T, P, up, k1);
+    stage->free_water_k(T, P, down, k0);
+    EXPECT_NEAR(k.dz[j], (k1.value - k0.value) / (2 * hy), 1e-5 * k.value) << "y_" << r.c.components[static_cast<std::size_t>(j)];
   }
 }
 

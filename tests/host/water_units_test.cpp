@@ -230,6 +230,9 @@ TEST_F(DecanterCase, LastStateIsThePlatformsThreePhaseFlashOfTheHoldup) {
     const std::size_t w = 0;  // WATER, the case's first component
     ASSERT_EQ(ids[w], "WATER");
     const bool first_is_water = f.x1[w] > f.x2[w];
+    // The flash labels its larger liquid liquid 1: the water-rich one by now, so a labelling by
+    // amount would have swapped the decanter's outlets.
+    EXPECT_TRUE(first_is_water) << run->mode;
     const Vec& organic = first_is_water ? f.x2 : f.x1;
     const Vec& aqueous = first_is_water ? f.x1 : f.x2;
     const double organic_fraction = first_is_water ? f.r.liquid2_fraction : f.r.liquid1_fraction;

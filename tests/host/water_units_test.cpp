@@ -249,6 +249,48 @@ TEST_F(DecanterCase, LastStateIsThePlatformsThreePhaseFlashOfTheHoldup) {
   }
 }
 
+// When the host hands the local models its liquids the other way round, pFlash3_par and pLLE_par
+// see the density order reversed and exchange their labels; the stage follows them, so that its
+// liquid 1 is again the liquid the host calls liquid 1.
+TEST_F(DecanterCase, LocalStageFollowsTheFitsWhenTheyExchangeTheirLabels) {
+  Runs& r = *runs_;
+  const std::vector<std::string>& ids = r.c.components;
+  StageState s;
+  s.T_C = Runs::at(r.local, "decanter.T_C");
+  s.P_bar = Runs::at(r.local, "decanter.P_bar");
+  s.x.resize(3);
+  s.x2.resize(3);
+  s.y.resize(3);
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    s.x[i] = Runs::at(r.local, "decanter.x1_" + ids[i]);
+    s.x2[i] = Runs::at(r.local, "decanter.x2_" + ids[i]);
+    s.y[i] = Runs::at(r.local, "decanter.y_" + ids[i]);
+  }
+  s.liquid_fraction = Runs::at(r.local, "decanter.liquid1_fraction");
+  s.liquid2_fraction = Runs::at(r.local, "decanter.liquid2_fraction");
+  const std::unique_ptr<PropertyProvider> props = r.session->provider(Mode::local);
+  const auto stage = stage_with<TwoLiquidProperties>(*props, PhaseSet::vapour_two_liquids, "decanter");
+  stage->start(s);
+  Scalar organic, aqueous, h;
+  stage->liquid_enthalpy(s.T_C, s.P_bar, s.x, organic);
+  stage->liquid2_enthalpy(s.T_C, s.P_bar, s.x2, aqueous);
+  EXPECT_EQ(stage->label_flips(), 0);
+
+  StageState swapped = s;
+  std::swap(swapped.x, swapped.x2);
+  std::swap(swapped.liquid_fraction, swapped.liquid2_fraction);
+  stage->refresh(swapped);
+  EXPECT_EQ(stage->label_flips(), 2) << "pFlash3_par and pLLE_par each exchanged their labels";
+  stage->liquid_enthalpy(s.T_C, s.P_bar, swapped.x, h);
+  EXPECT_NEAR(h.value, aqueous.value, 1e-9 * std::fabs(aqueous.value)) << "liquid 1 is now the water-rich liquid";
+  stage->liquid2_enthalpy(s.T_C, s.P_bar, swapped.x2, h);
+  EXPECT_NEAR(h.value, organic.value, 1e-9 * std::fabs(organic.value));
+  // The distribution coefficients follow too: the swapped liquids are still in equilibrium.
+  LiquidLiquidRows rows;
+  stage->liquid_liquid(s.T_C, s.P_bar, swapped.x, swapped.x2, swapped.y, rows);
+  EXPECT_LT(rows.r.cwiseAbs().maxCoeff(), 1e-6) << rows.r.transpose();
+}
+
 // Printed beside the measured values of ../shared/data/mixtures/liquid_liquid_298K.csv (no
 // binary parameter tuned to them): water in the hexane-rich liquid, hexane in the water-rich
 // one. The water-rich liquid must be above 0.99 water; the figures themselves are the model's.

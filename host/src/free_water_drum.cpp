@@ -157,6 +157,7 @@ void FreeWaterDrum::evaluate(VecView u, UnitEquations& eq, VecRef held) {
   props_->free_water_molar_volume(T, P, vW_);
   props_->free_water_k(T, P, py, Kw_);
   props_->equilibrium(T, P, px, py, eq_);
+  props_->vapour_summation(T, P, px, py, sum_);
 
   for (std::size_t i = 0; i < n; ++i) {
     const auto k = static_cast<Eigen::Index>(i);
@@ -235,13 +236,16 @@ void FreeWaterDrum::evaluate(VecView u, UnitEquations& eq, VecRef held) {
       eq.add(c, iy(j), dq * (dq_dK * Kw_.dz[static_cast<Eigen::Index>(j)] - (j == w ? 1.0 / K : 0.0)));
   }
 
-  // Summations.
+  // Summations: the liquid's mole fractions, then the property method's vapour row.
   const std::size_t sx = 2 * n + 2, sy = 2 * n + 3;
   eq.residual(sx, x.sum() + x_water - 1.0);
-  eq.residual(sy, y.sum() - 1.0);
+  eq.residual(sy, sum_.value);
+  eq.add(sy, iT, sum_.dT);
+  eq.add(sy, iP, sum_.dP);
   for (std::size_t j = 0; j < n; ++j) {
     eq.add(sx, ix(j), 1.0);
-    eq.add(sy, iy(j), 1.0);
+    eq.add(sy, ix(j), sum_.dx[static_cast<Eigen::Index>(j)]);
+    eq.add(sy, iy(j), sum_.dy[static_cast<Eigen::Index>(j)]);
   }
 
   // The three phases fill the drum.

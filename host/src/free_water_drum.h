@@ -73,6 +73,7 @@ class FreeWaterDrum final : public UnitOperation {
   double duty_GJ_per_s_ = 0.0;
   double flow_scale_ = 0.0, energy_scale_ = 0.0;
   EquilibriumRows eq_;
+  SummationRow sum_;
   Scalar hL_, hV_, hW_, vL_, vV_, vW_, Kw_;
 };
 

@@ -102,13 +102,22 @@ class DatasetPhases {
     }
   }
 
-  Vec K(double T, double P) {
+  // K-values of the liquid, and their T and P derivatives when asked.
+  Vec K(double T, double P, Vec* dT = nullptr, Vec* dP = nullptr) {
     kv_.call.set(kv_.T, T);
     kv_.call.set(kv_.P, P);
     kv_.call.set(kv_.dataset, dataset);
     evaluate(kv_, p_.host_record, p_.sink, p_.counters);
-    Vec K(static_cast<Eigen::Index>(n_));
-    for (std::size_t i = 0; i < n_; ++i) K[static_cast<Eigen::Index>(i)] = kv_.call.get(kv_.K, i);
+    const auto n = static_cast<Eigen::Index>(n_);
+    Vec K(n);
+    if (dT) dT->resize(n);
+    if (dP) dP->resize(n);
+    for (std::size_t i = 0; i < n_; ++i) {
+      const auto k = static_cast<Eigen::Index>(i);
+      K[k] = kv_.call.get(kv_.K, i);
+      if (dT) (*dT)[k] = kv_.call.d(kv_.K, i, kv_.T);
+      if (dP) (*dP)[k] = kv_.call.d(kv_.K, i, kv_.P);
+    }
     return K;
   }
 
@@ -229,6 +238,24 @@ class LocalFreeWaterStage final : public FreeWaterProperties {
 
   void equilibrium(double T, double P, const Vec& x, const Vec& y, EquilibriumRows& out) override {
     phases_.equilibrium(T, P, x, y, out);
+  }
+  // Bubble-point form with free water: sum of K x over the liquid's components (water is not in
+  // it) plus water's vapour fraction is 1; at the solution y = K x, so it states sum(y) = 1.
+  void vapour_summation(double T, double P, const Vec& x, const Vec& y, SummationRow& out) override {
+    const Vec K = phases_.K(T, P, &dK_dT_, &dK_dP_);
+    const auto w = static_cast<Eigen::Index>(water_);
+    out.value = y[w] - 1.0;
+    out.dT = out.dP = 0.0;
+    out.dx.setZero(x.size());
+    out.dy.setZero(y.size());
+    out.dy[w] = 1.0;
+    for (Eigen::Index i = 0; i < x.size(); ++i) {
+      if (i == w) continue;
+      out.value += K[i] * x[i];
+      out.dT += dK_dT_[i] * x[i];
+      out.dP += dK_dP_[i] * x[i];
+      out.dx[i] = K[i];
+    }
   }
   void liquid_enthalpy(double T, double, const Vec& x, Scalar& out) override { phases_.liquid_enthalpy(T, x, out); }
   void vapour_enthalpy(double T, double P, const Vec& y, Scalar& out) override { phases_.vapour_enthalpy(T, P, y, out); }
@@ -360,6 +387,7 @@ class LocalFreeWaterStage final : public FreeWaterProperties {
   FreeWaterDensityBinding rw_;
   std::vector<double> state_;
   double dataset_ = 0.0;
+  Vec dK_dT_, dK_dP_;
 };
 
 // Vapour and two liquids: pFlash3_par fits the vapour-liquid K-values of both liquids, their

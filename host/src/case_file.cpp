@@ -5,6 +5,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "column.h"
 #include "feed.h"
 #include "flash_drum.h"
 
@@ -224,7 +225,7 @@ void register_unit_type(UnitType t) {
   types.push_back(std::move(t));
 }
 
-std::vector<UnitType> builtin_unit_types() { return {feed_unit_type(), flash_drum_unit_type()}; }
+std::vector<UnitType> builtin_unit_types() { return {feed_unit_type(), flash_drum_unit_type(), column_unit_type()}; }
 
 Case parse_case(const json& doc, const std::string& source, const ComponentCheck& known,
                 const std::vector<std::string>& valid_ids) {

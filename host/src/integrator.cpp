@@ -15,16 +15,66 @@ constexpr std::size_t kLargestDenseSystem = 40;
 
 }  // namespace
 
-NewtonReport newton(Flowsheet& f, Vec& u, const Accumulation& acc, double tolerance, int max_iterations,
-                    Vec& holdups) {
-  NewtonReport rep;
-  Vec R, du;
+struct LinearSolver::Sparse {
   SparseMat J;
   Eigen::SparseLU<SparseMat> lu;
+  // The pattern the symbolic analysis was made for.
+  std::vector<SparseMat::StorageIndex> outer, inner;
+  bool analysed = false;
+};
+
+LinearSolver::LinearSolver() : sparse_(std::make_unique<Sparse>()) {}
+LinearSolver::~LinearSolver() = default;
+
+bool LinearSolver::solve(const Flowsheet& f, const Vec& R, Vec& du) {
+  const auto t0 = std::chrono::steady_clock::now();
+  struct Clock {
+    double& s;
+    std::chrono::steady_clock::time_point t0;
+    ~Clock() { s += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(); }
+  } clock{seconds, t0};
+  ++factorisations;
   // A tiny system is solved dense: there the sparse factorisation's set-up costs more than it saves.
-  const bool dense = f.size() <= kLargestDenseSystem;
-  Eigen::MatrixXd dense_J;
-  Eigen::PartialPivLU<Eigen::MatrixXd> dense_lu;
+  if (f.size() <= kLargestDenseSystem) {
+    Eigen::MatrixXd J;
+    f.jacobian(J);
+    du = Eigen::PartialPivLU<Eigen::MatrixXd>(J).solve(-R);
+    return true;
+  }
+  Sparse& s = *sparse_;
+  f.jacobian(s.J);
+  s.J.makeCompressed();
+  const auto m = static_cast<std::size_t>(s.J.outerSize());
+  const auto nnz = static_cast<std::size_t>(s.J.nonZeros());
+  const bool same = s.analysed && s.outer.size() == m + 1 && s.inner.size() == nnz &&
+                    std::equal(s.outer.begin(), s.outer.end(), s.J.outerIndexPtr()) &&
+                    std::equal(s.inner.begin(), s.inner.end(), s.J.innerIndexPtr());
+  if (!same) {
+    s.lu.analyzePattern(s.J);
+    s.outer.assign(s.J.outerIndexPtr(), s.J.outerIndexPtr() + m + 1);
+    s.inner.assign(s.J.innerIndexPtr(), s.J.innerIndexPtr() + nnz);
+    s.analysed = true;
+    ++analyses;
+  }
+  s.lu.factorize(s.J);
+  if (s.lu.info() != Eigen::Success) {
+    s.analysed = false;  // analysed again next time, in case the ordering is what failed
+    return false;
+  }
+  du = s.lu.solve(-R);
+  return true;
+}
+
+NewtonReport newton(Flowsheet& f, Vec& u, const Accumulation& acc, double tolerance, int max_iterations,
+                    Vec& holdups) {
+  LinearSolver solver;
+  return newton(f, u, acc, tolerance, max_iterations, holdups, solver);
+}
+
+NewtonReport newton(Flowsheet& f, Vec& u, const Accumulation& acc, double tolerance, int max_iterations,
+                    Vec& holdups, LinearSolver& solver) {
+  NewtonReport rep;
+  Vec R, du;
   for (;;) {
     f.evaluate(u, acc, R, holdups);
     if (R.size() == 0) break;  // a flowsheet of sources only has nothing to solve
@@ -34,18 +84,11 @@ NewtonReport newton(Flowsheet& f, Vec& u, const Accumulation& acc, double tolera
     rep.worst = static_cast<std::size_t>(worst);
     if (rep.residual < tolerance && rep.iterations > 0) break;
     if (rep.iterations >= max_iterations) return rep;
-    if (dense) {
-      f.jacobian(dense_J);
-      dense_lu.compute(dense_J);
-      du = dense_lu.solve(-R);
-    } else {
-      f.jacobian(J);
-      lu.compute(J);
-      if (lu.info() != Eigen::Success) return rep;
-      du = lu.solve(-R);
-    }
+    if (!solver.solve(f, R, du)) return rep;
     if (!du.allFinite()) return rep;
-    u += f.step_limit(u, du) * du;
+    const double lam = f.step_limit(u, du);
+    u += lam * du;
+    f.project(u);
     ++rep.iterations;
   }
   rep.converged = true;
@@ -74,7 +117,7 @@ class Simulation {
     Vec u = f_.initial_guess();
     Vec held;
     int refreshes = 0;
-    const int iters = solve_with_refresh(u, 0.0, Accumulation{}, held, refreshes, /*max_refreshes=*/50);
+    const int iters = settle(u, held, refreshes, res);
     res.newton_iterations += iters;
     res.refreshes += refreshes;
     record(res, u, 0.0, iters, refreshes);
@@ -100,10 +143,57 @@ class Simulation {
     }
     res.wall_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     res.counters = provider_.counters;
+    res.linear_algebra_s = solver_.seconds;
+    res.factorisations = solver_.factorisations;
+    res.symbolic_analyses = solver_.analyses;
     return res;
   }
 
  private:
+  // The initial steady state. When Newton's method does not reach it from the units' guess (a
+  // column's guess is far from its profile), the equations are marched in pseudo-time by
+  // implicit Euler from the guess with growing steps, and the steady solve is tried again from
+  // each point reached, until it converges.
+  int settle(Vec& u, Vec& held, int& refreshes, RunResult& res) {
+    constexpr int kMaxRefreshes = 50, kMaxSettlingSteps = 80;
+    int iterations = 0;
+    try {
+      return solve_with_refresh(u, 0.0, Accumulation{}, held, refreshes, kMaxRefreshes);
+    } catch (const SolveError&) {
+    }
+    Vec R;
+    f_.begin_solve();
+    f_.evaluate(u, Accumulation{}, R, held);
+    double dt = s_.step_s;
+    for (int k = 0; k < kMaxSettlingSteps; ++k) {
+      Accumulation acc;
+      acc.steady = false;
+      acc.dt_s = dt;
+      acc.base = held;
+      Vec trial = u, trial_held;
+      try {
+        iterations += solve_with_refresh(trial, 0.0, acc, trial_held, refreshes, s_.max_refreshes_per_step);
+      } catch (const SolveError&) {
+        dt /= 4.0;
+        continue;
+      }
+      ++res.settling_steps;
+      u = trial;
+      held = trial_held;
+      dt *= 2.0;
+      if (k % 4 != 3) continue;
+      Vec steady = u, steady_held;
+      try {
+        iterations += solve_with_refresh(steady, 0.0, Accumulation{}, steady_held, refreshes, kMaxRefreshes);
+        u = steady;
+        held = steady_held;
+        return iterations;
+      } catch (const SolveError&) {
+      }
+    }
+    return iterations + solve_with_refresh(u, 0.0, Accumulation{}, held, refreshes, kMaxRefreshes);
+  }
+
   // Solves the equations, then lets the units refresh; a refresh beyond tolerance makes the
   // same equations be solved again. Returns the Newton iterations used.
   int solve_with_refresh(Vec& u, double t_end, const Accumulation& acc, Vec& held, int& refreshes,
@@ -113,7 +203,7 @@ class Simulation {
       f_.at_time(t_end);
       f_.begin_solve();
       Vec trial = u;
-      const NewtonReport rep = newton(f_, trial, acc, s_.newton_tolerance, s_.max_newton_iterations, held);
+      const NewtonReport rep = newton(f_, trial, acc, s_.newton_tolerance, s_.max_newton_iterations, held, solver_);
       iterations += rep.iterations;
       if (!rep.converged) {
         std::ostringstream m;
@@ -176,6 +266,7 @@ class Simulation {
   PropertyProvider& provider_;
   const IntegratorSettings& s_;
   Clock clock_;
+  LinearSolver solver_;
   Vec now_, before_;  // holdups at the last two accepted points
   bool has_before_ = false;
   double last_h_ = 0.0;

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "column.h"
+#include "column_case.h"
 #include "feed.h"
 #include "flash_drum.h"
 

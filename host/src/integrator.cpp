@@ -15,12 +15,80 @@ constexpr std::size_t kLargestDenseSystem = 40;
 
 }  // namespace
 
+// LU with partial pivoting of a band matrix with kl sub- and ku superdiagonals, column-major in
+// 2 kl + ku + 1 rows per column (the factor's upper part widens to kl + ku by the row swaps).
+// Its cost is m kl (kl + ku), linear in the size m for a fixed bandwidth.
+class BandLU {
+ public:
+  void reshape(std::size_t m, std::size_t kl, std::size_t ku) {
+    m_ = m;
+    kl_ = kl;
+    ku_ = ku;
+    ld_ = 2 * kl + ku + 1;
+    ab_.assign(ld_ * m, 0.0);
+    pivot_.assign(m, 0);
+  }
+  bool fits(std::size_t m, std::size_t kl, std::size_t ku) const { return m == m_ && kl == kl_ && ku == ku_; }
+  void clear() { std::fill(ab_.begin(), ab_.end(), 0.0); }
+  void add(std::size_t i, std::size_t j, double v) { ab_[at(i, j)] += v; }
+
+  bool factorize() {
+    std::size_t last = 0;  // the last column the row swaps so far reach
+    for (std::size_t j = 0; j < m_; ++j) {
+      const std::size_t below = std::min(kl_, m_ - 1 - j);
+      double* col = &ab_[at(j, j)];
+      std::size_t p = 0;
+      for (std::size_t i = 1; i <= below; ++i)
+        if (std::fabs(col[i]) > std::fabs(col[p])) p = i;
+      if (!(col[p] != 0.0) || !std::isfinite(col[p])) return false;
+      pivot_[j] = j + p;
+      last = std::max(last, std::min(j + ku_ + p, m_ - 1));
+      if (p != 0)
+        for (std::size_t c = j; c <= last; ++c) std::swap(ab_[at(j, c)], ab_[at(j + p, c)]);
+      const double inverse = 1.0 / col[0];
+      for (std::size_t i = 1; i <= below; ++i) col[i] *= inverse;
+      for (std::size_t c = j + 1; c <= last; ++c) {
+        double* target = &ab_[at(j, c)];
+        const double a = target[0];
+        if (a == 0.0) continue;
+        for (std::size_t i = 1; i <= below; ++i) target[i] -= a * col[i];
+      }
+    }
+    return true;
+  }
+
+  // b := A^-1 b
+  void solve(Vec& b) const {
+    for (std::size_t j = 0; j < m_; ++j) {
+      const auto q = static_cast<Eigen::Index>(j);
+      if (pivot_[j] != j) std::swap(b[q], b[static_cast<Eigen::Index>(pivot_[j])]);
+      const std::size_t below = std::min(kl_, m_ - 1 - j);
+      const double* col = &ab_[at(j, j)];
+      for (std::size_t i = 1; i <= below; ++i) b[q + static_cast<Eigen::Index>(i)] -= col[i] * b[q];
+    }
+    const std::size_t wide = kl_ + ku_;
+    for (std::size_t j = m_; j-- > 0;) {
+      const auto q = static_cast<Eigen::Index>(j);
+      b[q] /= ab_[at(j, j)];
+      const std::size_t top = j > wide ? j - wide : 0;
+      for (std::size_t i = top; i < j; ++i) b[static_cast<Eigen::Index>(i)] -= ab_[at(i, j)] * b[q];
+    }
+  }
+
+ private:
+  std::size_t at(std::size_t i, std::size_t j) const { return kl_ + ku_ + i - j + j * ld_; }
+  std::size_t m_ = 0, kl_ = 0, ku_ = 0, ld_ = 1;
+  std::vector<double> ab_;
+  std::vector<std::size_t> pivot_;
+};
+
 struct LinearSolver::Sparse {
   SparseMat J;
   Eigen::SparseLU<SparseMat> lu;
   // The pattern the symbolic analysis was made for.
   std::vector<SparseMat::StorageIndex> outer, inner;
   bool analysed = false;
+  BandLU band;
 };
 
 LinearSolver::LinearSolver() : sparse_(std::make_unique<Sparse>()) {}
@@ -35,23 +103,47 @@ bool LinearSolver::solve(const Flowsheet& f, const Vec& R, Vec& du) {
   } clock{seconds, t0};
   ++factorisations;
   // A tiny system is solved dense: there the sparse factorisation's set-up costs more than it saves.
-  if (f.size() <= kLargestDenseSystem) {
+  const std::size_t m = f.size();
+  if (m <= kLargestDenseSystem) {
     Eigen::MatrixXd J;
     f.jacobian(J);
     du = Eigen::PartialPivLU<Eigen::MatrixXd>(J).solve(-R);
     return true;
   }
   Sparse& s = *sparse_;
+  // A banded Jacobian (a column's block-tridiagonal one, its stages in order) goes to the band LU
+  // straight from the entries, without sorting them; any other to the sparse LU.
+  std::size_t kl = 0, ku = 0;
+  const auto& entries = f.jacobian_entries();
+  for (const auto& t : entries) {
+    const auto i = static_cast<std::size_t>(t.row()), j = static_cast<std::size_t>(t.col());
+    if (i > j) kl = std::max(kl, i - j);
+    else ku = std::max(ku, j - i);
+  }
+  if (2 * (kl + ku + 1) <= m) {
+    if (!s.band.fits(m, kl, ku)) {
+      s.band.reshape(m, kl, ku);
+      ++analyses;
+    } else {
+      s.band.clear();
+    }
+    for (const auto& t : entries)
+      s.band.add(static_cast<std::size_t>(t.row()), static_cast<std::size_t>(t.col()), t.value());
+    if (!s.band.factorize()) return false;
+    du = -R;
+    s.band.solve(du);
+    return true;
+  }
   f.jacobian(s.J);
   s.J.makeCompressed();
-  const auto m = static_cast<std::size_t>(s.J.outerSize());
+  const auto columns = static_cast<std::size_t>(s.J.outerSize());
   const auto nnz = static_cast<std::size_t>(s.J.nonZeros());
-  const bool same = s.analysed && s.outer.size() == m + 1 && s.inner.size() == nnz &&
+  const bool same = s.analysed && s.outer.size() == columns + 1 && s.inner.size() == nnz &&
                     std::equal(s.outer.begin(), s.outer.end(), s.J.outerIndexPtr()) &&
                     std::equal(s.inner.begin(), s.inner.end(), s.J.innerIndexPtr());
   if (!same) {
     s.lu.analyzePattern(s.J);
-    s.outer.assign(s.J.outerIndexPtr(), s.J.outerIndexPtr() + m + 1);
+    s.outer.assign(s.J.outerIndexPtr(), s.J.outerIndexPtr() + columns + 1);
     s.inner.assign(s.J.innerIndexPtr(), s.J.innerIndexPtr() + nnz);
     s.analysed = true;
     ++analyses;

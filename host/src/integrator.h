@@ -38,10 +38,11 @@ struct NewtonReport {
 };
 
 // The Newton step's linear algebra: the Jacobian assembled from the flowsheet's entries and
-// factorised, dense for a tiny system, else by a sparse LU whose symbolic analysis (ordering and
-// elimination tree) is kept while the sparsity pattern stays the same, as it does from iteration
-// to iteration and step to step. A column's Jacobian is block tridiagonal, so the fill and the
-// cost grow about linearly with the stages. Times itself.
+// factorised with partial pivoting: dense for a tiny system; by a band LU straight from the
+// entries when the bandwidth is small against the size (a column's block-tridiagonal Jacobian,
+// whose cost then grows linearly with the stages); else by a sparse LU whose symbolic analysis
+// (ordering and elimination tree) is kept while the sparsity pattern stays the same, as it does
+// from iteration to iteration and step to step. Times itself.
 class LinearSolver {
  public:
   LinearSolver();
@@ -53,7 +54,7 @@ class LinearSolver {
 
   double seconds = 0.0;  // assembly, factorisation and solve
   long factorisations = 0;
-  long analyses = 0;  // symbolic analyses (a new pattern)
+  long analyses = 0;  // set-ups for a new structure: sparse symbolic analyses, band shapes
 
  private:
   struct Sparse;

@@ -124,7 +124,7 @@ std::string summary_table(const Case& c, const std::vector<const RunResult*>& ru
   row("  host, the rest [s]", [&](const RunResult& r) {
     return seconds(std::max(0.0, r.wall_s - r.platform_s - r.linear_algebra_s - module_own(r)));
   });
-  row("factorisations (new sparsity patterns)", [](const RunResult& r) {
+  row("factorisations (new structures)", [](const RunResult& r) {
     return std::to_string(r.factorisations) + " (" + std::to_string(r.symbolic_analyses) + ")";
   });
   const RunResult* local = nullptr;

@@ -52,6 +52,9 @@ std::string tray_scaling_table(const std::string& case_path, const std::vector<i
   std::snprintf(line, sizeof line, "%6s %9s %-9s %9s %10s %12s %10s %10s %10s %14s %9s\n", "", "", "", "", "calls",
                 "calls", "[s]", "own [s]", "[s]", "fact.+unk.[ns]", "");
   o << line;
+  // Per mode: the linear algebra per factorisation and unknown of each size, for the ratio of the
+  // largest size's over the smallest's (1 for linear growth).
+  std::vector<double> per_local, per_rigorous;
   for (const int n_trays : trays) {
     nlohmann::json d = doc;
     bool found = false;
@@ -72,6 +75,7 @@ std::string tray_scaling_table(const std::string& case_path, const std::vector<i
       const double per = f.factorisations > 0 ? 1e9 * f.linear_algebra_s / (static_cast<double>(f.factorisations) *
                                                                             static_cast<double>(unknowns))
                                               : 0.0;
+      (std::string(name) == "local" ? per_local : per_rigorous).push_back(per);
       char speed[32] = "";
       if (std::string(name) == "rigorous") std::snprintf(speed, sizeof speed, "%.2fx", f.wall_s / local.wall_s);
       std::snprintf(line, sizeof line, "%6d %9zu %-9s %9.4f %10ld %12ld %10.4f %10.4f %10.4f %14.1f %9s\n", n_trays,
@@ -79,6 +83,14 @@ std::string tray_scaling_table(const std::string& case_path, const std::vector<i
                     f.linear_algebra_s, per, speed);
       o << line;
     }
+  }
+  if (trays.size() > 1 && per_local.front() > 0.0 && per_rigorous.front() > 0.0) {
+    std::snprintf(line, sizeof line,
+                  "host linear algebra per factorisation and unknown, %d trays over %d trays: local %.2f, "
+                  "rigorous %.2f\n",
+                  trays.back(), trays.front(), per_local.back() / per_local.front(),
+                  per_rigorous.back() / per_rigorous.front());
+    o << line;
   }
   o << "(wall: median of " << repeat
     << " run(s) per mode; the rest from the last; module calls: evaluation, stage and parameter procedures;\n"

@@ -170,7 +170,7 @@ TEST_F(ColumnShortCase, LocalSteadyStateMatchesATightRigorousSteadyStateTrayByTr
 
 // The column's analytic Jacobian, accumulation terms included, against central differences of
 // its residuals, in both modes, at a state off the steady state where every tray holds both
-// phases.
+// phases; and the linear solver's step against a dense LU of that Jacobian.
 TEST_F(ColumnShortCase, JacobianMatchesFiniteDifferencesInBothModes) {
   for (const Mode mode : {Mode::local, Mode::rigorous}) {
     SCOPED_TRACE(mode == Mode::local ? "local" : "rigorous");
@@ -211,6 +211,16 @@ TEST_F(ColumnShortCase, JacobianMatchesFiniteDifferencesInBothModes) {
       }
     }
     EXPECT_GT(checked, 10000);
+    // The Newton step of the host's linear algebra (the band LU for this banded Jacobian) is the
+    // dense LU's, and a second solve of the same pattern sets nothing up anew.
+    f.evaluate(u, acc, R, held);
+    LinearSolver solver;
+    Vec du;
+    ASSERT_TRUE(solver.solve(f, R, du));
+    ASSERT_TRUE(solver.solve(f, R, du));
+    EXPECT_EQ(solver.analyses, 1);
+    const Vec dense = J.partialPivLu().solve(-R);
+    EXPECT_LT((du - dense).cwiseAbs().maxCoeff(), 1e-9 * (1.0 + dense.cwiseAbs().maxCoeff()));
   }
 }
 

@@ -17,6 +17,7 @@ constexpr int64_t kPrecall = 1, kNormalCall = 0;
 constexpr int64_t kStatusOk = 1, kStatusFailed = 4;
 constexpr std::size_t kParameterStateWords = 8;
 constexpr double kKelvinOffset = 273.15;
+constexpr double kCorner = 1e-13;  // SPPHASEF's threshold below which both count as vanished
 
 // Adds the wall time of its scope to a counter.
 class Timed {
@@ -288,6 +289,7 @@ void PhaseFractionResidual::evaluate(double a, double b, double& r, double& dr_d
   c.set(binding_.a, a);
   c.set(binding_.b, b);
   evaluate_timed(binding_, host_record_, sink_, counters_, state_.data());
+  if (a < kCorner && b < kCorner) ++corner_calls_;
   r = c.get(binding_.r);
   dr_da = c.d(binding_.r, binding_.a);
   dr_db = c.d(binding_.r, binding_.b);

@@ -55,6 +55,9 @@ class PhaseFractionResidual {
   // r = 1 - a b and its derivatives; the history moves with every call.
   void evaluate(double a, double b, double& r, double& dr_da, double& dr_db);
   const std::vector<double>& state() const { return state_; }
+  // Calls at the corner where both a and b are below SPPHASEF's threshold of 1e-13, where its
+  // slopes come from the history.
+  long corner_calls() const { return corner_calls_; }
 
  private:
   PhaseFractionBinding binding_;
@@ -62,6 +65,7 @@ class PhaseFractionResidual {
   const TerminalMessageSink* sink_;
   PropertyCounters& counters_;
   std::vector<double> state_;
+  long corner_calls_ = 0;
 };
 
 // Instances for the run's provider (local or rigorous); a PropertyError for any other.

@@ -42,6 +42,7 @@ double at(const RunResult& r, std::size_t sample, const std::string& name) {
 struct TracedRun {
   RunResult result;
   std::vector<std::vector<double>> top_history;  // the state vector of tray 1's phase-fraction residual
+  long top_corner_calls = 0;                      // its calls with both a and b vanished
   double feed_kmol_per_s = 0.0;
 };
 
@@ -55,6 +56,7 @@ TracedRun traced_run(Session& session, const Case& c, Mode mode) {
   t.result = simulate(f, *props, c.solver.integrator_settings(), {}, [&](const RunResult&, double) {
     t.top_history.push_back(column->phase_fraction(0).state());
   });
+  t.top_corner_calls = column->phase_fraction(0).corner_calls();
   t.feed_kmol_per_s = std::as_const(*f.units().front()).outlet(0).flow.value;
   return t;
 }
@@ -131,6 +133,8 @@ TEST_F(ColumnShortCase, TheTopTrayLosesItsVapourAndRegainsItInBothModes) {
     }
     EXPECT_TRUE(collapsed);
     EXPECT_TRUE(regained);
+    // The change passes the corner where both vanish, where SPPHASEF's slopes come from its history.
+    EXPECT_GT(t->top_corner_calls, 0);
     EXPECT_EQ(at(r, 0, "column.single_phase_trays"), 0.0);
     EXPECT_EQ(at(r, r.samples.size() - 1, "column.single_phase_trays"), 0.0);
   }

@@ -160,12 +160,12 @@ TEST_F(ColumnShortCase, LocalSteadyStateMatchesATightRigorousSteadyStateTrayByTr
     std::snprintf(name, sizeof name, k <= trays ? "column.tray_%02d." : "column.reboiler.", k);
     SCOPED_TRACE(name);
     const std::string stage = name;
-    EXPECT_NEAR(at(l, before, stage + "T_C"), at(rig, 0, stage + "T_C"), 2e-3);
-    EXPECT_NEAR(at(l, before, stage + "P_bar"), at(rig, 0, stage + "P_bar"), 1e-5);
-    EXPECT_NEAR(at(l, before, stage + "liquid_holdup_kmol"), at(rig, 0, stage + "liquid_holdup_kmol"), 1e-4);
+    EXPECT_NEAR(at(l, before, stage + "T_C"), at(rig, 0, stage + "T_C"), 1e-4);
+    EXPECT_NEAR(at(l, before, stage + "P_bar"), at(rig, 0, stage + "P_bar"), 1e-6);
+    EXPECT_NEAR(at(l, before, stage + "liquid_holdup_kmol"), at(rig, 0, stage + "liquid_holdup_kmol"), 1e-5);
     for (const std::string& id : tight.components) {
-      EXPECT_NEAR(at(l, before, stage + "x_" + id), at(rig, 0, stage + "x_" + id), 2e-5);
-      EXPECT_NEAR(at(l, before, stage + "y_" + id), at(rig, 0, stage + "y_" + id), 2e-5);
+      EXPECT_NEAR(at(l, before, stage + "x_" + id), at(rig, 0, stage + "x_" + id), 1e-6);
+      EXPECT_NEAR(at(l, before, stage + "y_" + id), at(rig, 0, stage + "y_" + id), 1e-6);
     }
   }
   // And it is a steady state: the local run has not moved before the step.

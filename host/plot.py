@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Plots lpsim's trajectories: both modes side by side, their deviation scaled by the case's
 accepted limits and the local models' error, for the first unit of the flowsheet that has a
-temperature (columns are named "unit.quantity").
+temperature (columns are named "unit.quantity"); for a distillation column, its profiles over
+the stages at a few times and its product compositions over time.
 
 Usage: plot.py OUT_DIR   (reads local.csv, rigorous.csv, deviation.csv and limits.csv there;
                           writes trajectories.png)
@@ -178,6 +179,95 @@ def model_error_panel(ax, local, limits):
     finish(ax, True)
 
 
+def column_stages(run, p):
+    """The stage prefixes of a column ("column.tray_01.", ..., "column.reboiler.") in order."""
+    trays = sorted(k[: -len("T_C")] for k in run if k.startswith(p + "tray_") and k.endswith(".T_C"))
+    return trays + [p + "reboiler."]
+
+
+def column_figure(out, plt, runs, p, limits):
+    """A column's figure: temperature and vapour-flow profiles over the stages at a few times,
+    distillate and bottoms compositions over time, duties and the trays without vapour, and the
+    deviation of the modes scaled by the case's limits."""
+    from matplotlib.lines import Line2D
+
+    any_run = next(iter(runs.values()))
+    stages = column_stages(any_run, p)
+    number = list(range(1, len(stages) + 1))
+    ids = [k[len(p + "distillate.x_"):] for k in any_run if k.startswith(p + "distillate.x_")]
+    t = any_run["t_s"]
+    # The start, the last point before the reboiler duty first changes, the point with the most
+    # trays without vapour, and the end.
+    duty = any_run[p + "reboiler_duty_kW"]
+    first_change = next((i for i in range(1, len(t)) if duty[i] != duty[0]), len(t) - 1)
+    single = any_run[p + "single_phase_trays"]
+    worst = max(range(len(t)), key=lambda i: single[i])
+    picks = sorted({0, max(0, first_change - 1), worst, len(t) - 1})
+    fig, grid = plt.subplots(3, 2, figsize=(13, 12))
+    axes = {"T_profile": grid[0, 0], "V_profile": grid[0, 1], "distillate": grid[1, 0], "bottoms": grid[1, 1],
+            "duty": grid[2, 0], "deviation": grid[2, 1]}
+    colours = plt.cm.plasma([0.85 * i / max(1, len(picks) - 1) for i in range(len(picks))])
+    for key, quantity, label, factor in (("T_profile", "T_C", "temperature [°C]", 1.0),
+                                         ("V_profile", "vapour_kmol_per_s", "vapour flow up [kmol/h]", 3600.0)):
+        ax = axes[key]
+        for c, i in zip(colours, picks):
+            for mode, d in runs.items():
+                style = dict(color=c, lw=2.2, alpha=0.7) if mode == "local" else dict(color="black", lw=1.0, ls="--")
+                ax.plot(number, [factor * d[s + quantity][i] for s in stages], **style)
+        ax.legend([Line2D([], [], color=c) for c in colours] + [Line2D([], [], color="black", ls="--")],
+                  ["t = %.0f s" % t[i] for i in picks] + ["rigorous"], fontsize=8)
+        ax.set_xlabel("stage (1 = top tray, last = reboiler)")
+        ax.set_ylabel(label)
+        ax.grid(alpha=0.3)
+    comp = plt.cm.viridis([0.85 * i / max(1, len(ids) - 1) for i in range(len(ids))])
+    for key, where in (("distillate", "distillate"), ("bottoms", "bottoms")):
+        ax = axes[key]
+        for c, cid in zip(comp, ids):
+            for mode, d in runs.items():
+                ax.plot(d["t_s"], d[p + where + ".x_" + cid], color=c if mode == "local" else "black",
+                        **({"lw": 2.2, "alpha": 0.8} if mode == "local" else {"lw": 1.0, "ls": "--"}))
+        ax.legend([Line2D([], [], color=c) for c in comp] + [Line2D([], [], color="black", ls="--")],
+                  ids + ["rigorous"], fontsize=8)
+        ax.set_ylabel(where + " mole fractions [-]")
+        finish(ax, True)
+    ax = axes["duty"]
+    for mode, d in runs.items():
+        ax.plot(d["t_s"], d[p + "reboiler_duty_kW"], label="reboiler duty, " + mode, **STYLES[mode])
+        ax.plot(d["t_s"], d[p + "condenser_duty_kW"], label="condenser duty (removed), " + mode,
+                color="tab:orange" if mode == "local" else "black", ls="-" if mode == "local" else ":")
+    ax.set_ylabel("duty [kW]")
+    twin = ax.twinx()
+    twin.step(t, single, where="post", color="tab:red", label="trays without vapour")
+    twin.set_ylabel("trays without vapour")
+    lines = ax.get_legend_handles_labels()
+    extra = twin.get_legend_handles_labels()
+    ax.legend(lines[0] + extra[0], lines[1] + extra[1], fontsize=8)
+    finish(ax, True)
+    ax = axes["deviation"]
+    dev = read(os.path.join(out, "deviation.csv"))
+    if dev:
+        groups = (("T_C", lambda k: k.endswith(".T_C"), "temperatures"),
+                  ("mole_fraction", lambda k: ".x_" in k and "distillate" not in k and "bottoms" not in k,
+                   "liquid mole fractions"),
+                  ("mole_fraction", lambda k: ".y_" in k, "vapour mole fractions"),
+                  ("P_bar", lambda k: k.endswith(".P_bar"), "pressures"))
+        for limit_key, chosen, label in groups:
+            keys = [k for k in dev if k.startswith(p) and chosen(k)]
+            limit = limits.get(limit_key, 1.0)
+            if keys:
+                ax.semilogy(dev["t_s"], [max(abs(dev[k][i]) for k in keys) / limit + 1e-12 for i in
+                                         range(len(dev["t_s"]))], label="largest of the " + label)
+        ax.axhline(1.0, color="red", lw=1, label="accepted limit")
+        ax.set_ylabel("|local - rigorous| / accepted limit")
+        ax.legend(fontsize=8)
+        finish(ax, True)
+    else:
+        finish(ax, True, "one mode only: no deviation")
+    fig.suptitle("lpsim: " + p[:-1] + ", local properties against rigorous properties")
+    fig.tight_layout()
+    return fig, axes
+
+
 def figure(out, plt):
     """The figure of the run in out, and its panels by name; None when there is nothing to plot."""
     from matplotlib.lines import Line2D
@@ -188,6 +278,9 @@ def figure(out, plt):
         print("no trajectories in " + out, file=sys.stderr)
         return None
     any_run = next(iter(runs.values()))
+    columns = [k[: -len("tray_01.T_C")] for k in any_run if k.endswith(".tray_01.T_C")]
+    if columns:
+        return column_figure(out, plt, runs, columns[0], read_limits(os.path.join(out, "limits.csv")))
     units = [k[: -len(".T_C")] for k in any_run if k.endswith(".T_C")]
     if not units:
         print("no unit with a temperature in " + out, file=sys.stderr)

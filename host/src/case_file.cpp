@@ -5,6 +5,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "column_case.h"
 #include "feed.h"
 #include "decanter.h"
 #include "flash_drum.h"
@@ -227,7 +228,7 @@ void register_unit_type(UnitType t) {
 }
 
 std::vector<UnitType> builtin_unit_types() {
-  return {feed_unit_type(), flash_drum_unit_type(), free_water_drum_unit_type(), decanter_unit_type()};
+  return {feed_unit_type(), flash_drum_unit_type(), free_water_drum_unit_type(), decanter_unit_type(), column_unit_type()};
 }
 
 Case parse_case(const json& doc, const std::string& source, const ComponentCheck& known,

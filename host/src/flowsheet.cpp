@@ -146,6 +146,15 @@ double Flowsheet::step_limit(const Vec& u, const Vec& du) const {
   return std::max(lambda, 1e-6);
 }
 
+void Flowsheet::project(Vec& u) const {
+  for (const auto& p : placed_)
+    for (std::size_t j = 0; j < p->unknowns.size(); ++j)
+      if (p->unknowns[j].nonnegative) {
+        const auto k = static_cast<Eigen::Index>(p->offset + j);
+        u[k] = std::max(u[k], 0.0);
+      }
+}
+
 std::vector<Column> Flowsheet::columns() const {
   std::vector<Column> c;
   for (std::size_t i = 0; i < units_.size(); ++i) {

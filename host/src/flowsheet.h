@@ -55,6 +55,10 @@ class Flowsheet {
   // Largest fraction of the Newton step du that keeps fractions, amounts and pressures
   // positive and every temperature change within 20 K.
   double step_limit(const Vec& u, const Vec& du) const;
+  // Unknowns that may fall to zero and stay there (a vapour flow that vanishes) are held at
+  // zero one by one after a step, rather than shortening the whole step, which would stall Newton's method
+  // as the flow approaches its bound.
+  void project(Vec& u) const;
 
   // The unknowns of every unit, then what each unit reports, prefixed with the unit's id.
   std::vector<Column> columns() const;

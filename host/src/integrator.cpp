@@ -15,16 +15,158 @@ constexpr std::size_t kLargestDenseSystem = 40;
 
 }  // namespace
 
-NewtonReport newton(Flowsheet& f, Vec& u, const Accumulation& acc, double tolerance, int max_iterations,
-                    Vec& holdups) {
-  NewtonReport rep;
-  Vec R, du;
+// LU with partial pivoting of a band matrix with kl sub- and ku superdiagonals, column-major in
+// 2 kl + ku + 1 rows per column (the factor's upper part widens to kl + ku by the row swaps).
+// Its cost is m kl (kl + ku), linear in the size m for a fixed bandwidth.
+class BandLU {
+ public:
+  void reshape(std::size_t m, std::size_t kl, std::size_t ku) {
+    m_ = m;
+    kl_ = kl;
+    ku_ = ku;
+    ld_ = 2 * kl + ku + 1;
+    ab_.assign(ld_ * m, 0.0);
+    pivot_.assign(m, 0);
+  }
+  bool fits(std::size_t m, std::size_t kl, std::size_t ku) const { return m == m_ && kl == kl_ && ku == ku_; }
+  void clear() { std::fill(ab_.begin(), ab_.end(), 0.0); }
+  void add(std::size_t i, std::size_t j, double v) { ab_[at(i, j)] += v; }
+
+  bool factorize() {
+    std::size_t last = 0;  // the last column the row swaps so far reach
+    for (std::size_t j = 0; j < m_; ++j) {
+      const std::size_t below = std::min(kl_, m_ - 1 - j);
+      double* col = &ab_[at(j, j)];
+      std::size_t p = 0;
+      for (std::size_t i = 1; i <= below; ++i)
+        if (std::fabs(col[i]) > std::fabs(col[p])) p = i;
+      if (!(col[p] != 0.0) || !std::isfinite(col[p])) return false;
+      pivot_[j] = j + p;
+      last = std::max(last, std::min(j + ku_ + p, m_ - 1));
+      if (p != 0)
+        for (std::size_t c = j; c <= last; ++c) std::swap(ab_[at(j, c)], ab_[at(j + p, c)]);
+      const double inverse = 1.0 / col[0];
+      for (std::size_t i = 1; i <= below; ++i) col[i] *= inverse;
+      for (std::size_t c = j + 1; c <= last; ++c) {
+        double* target = &ab_[at(j, c)];
+        const double a = target[0];
+        if (a == 0.0) continue;
+        for (std::size_t i = 1; i <= below; ++i) target[i] -= a * col[i];
+      }
+    }
+    return true;
+  }
+
+  // b := A^-1 b
+  void solve(Vec& b) const {
+    for (std::size_t j = 0; j < m_; ++j) {
+      const auto q = static_cast<Eigen::Index>(j);
+      if (pivot_[j] != j) std::swap(b[q], b[static_cast<Eigen::Index>(pivot_[j])]);
+      const std::size_t below = std::min(kl_, m_ - 1 - j);
+      const double* col = &ab_[at(j, j)];
+      for (std::size_t i = 1; i <= below; ++i) b[q + static_cast<Eigen::Index>(i)] -= col[i] * b[q];
+    }
+    const std::size_t wide = kl_ + ku_;
+    for (std::size_t j = m_; j-- > 0;) {
+      const auto q = static_cast<Eigen::Index>(j);
+      b[q] /= ab_[at(j, j)];
+      const std::size_t top = j > wide ? j - wide : 0;
+      for (std::size_t i = top; i < j; ++i) b[static_cast<Eigen::Index>(i)] -= ab_[at(i, j)] * b[q];
+    }
+  }
+
+ private:
+  std::size_t at(std::size_t i, std::size_t j) const { return kl_ + ku_ + i - j + j * ld_; }
+  std::size_t m_ = 0, kl_ = 0, ku_ = 0, ld_ = 1;
+  std::vector<double> ab_;
+  std::vector<std::size_t> pivot_;
+};
+
+struct LinearSolver::Sparse {
   SparseMat J;
   Eigen::SparseLU<SparseMat> lu;
+  // The pattern the symbolic analysis was made for.
+  std::vector<SparseMat::StorageIndex> outer, inner;
+  bool analysed = false;
+  BandLU band;
+};
+
+LinearSolver::LinearSolver() : sparse_(std::make_unique<Sparse>()) {}
+LinearSolver::~LinearSolver() = default;
+
+bool LinearSolver::solve(const Flowsheet& f, const Vec& R, Vec& du) {
+  const auto t0 = std::chrono::steady_clock::now();
+  struct Clock {
+    double& s;
+    std::chrono::steady_clock::time_point t0;
+    ~Clock() { s += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(); }
+  } clock{seconds, t0};
+  ++factorisations;
   // A tiny system is solved dense: there the sparse factorisation's set-up costs more than it saves.
-  const bool dense = f.size() <= kLargestDenseSystem;
-  Eigen::MatrixXd dense_J;
-  Eigen::PartialPivLU<Eigen::MatrixXd> dense_lu;
+  const std::size_t m = f.size();
+  if (m <= kLargestDenseSystem) {
+    Eigen::MatrixXd J;
+    f.jacobian(J);
+    du = Eigen::PartialPivLU<Eigen::MatrixXd>(J).solve(-R);
+    return true;
+  }
+  Sparse& s = *sparse_;
+  // A banded Jacobian (a column's block-tridiagonal one, its stages in order) goes to the band LU
+  // straight from the entries, without sorting them; any other to the sparse LU.
+  std::size_t kl = 0, ku = 0;
+  const auto& entries = f.jacobian_entries();
+  for (const auto& t : entries) {
+    const auto i = static_cast<std::size_t>(t.row()), j = static_cast<std::size_t>(t.col());
+    if (i > j) kl = std::max(kl, i - j);
+    else ku = std::max(ku, j - i);
+  }
+  if (2 * (kl + ku + 1) <= m) {
+    if (!s.band.fits(m, kl, ku)) {
+      s.band.reshape(m, kl, ku);
+      ++analyses;
+    } else {
+      s.band.clear();
+    }
+    for (const auto& t : entries)
+      s.band.add(static_cast<std::size_t>(t.row()), static_cast<std::size_t>(t.col()), t.value());
+    if (!s.band.factorize()) return false;
+    du = -R;
+    s.band.solve(du);
+    return true;
+  }
+  f.jacobian(s.J);
+  s.J.makeCompressed();
+  const auto columns = static_cast<std::size_t>(s.J.outerSize());
+  const auto nnz = static_cast<std::size_t>(s.J.nonZeros());
+  const bool same = s.analysed && s.outer.size() == columns + 1 && s.inner.size() == nnz &&
+                    std::equal(s.outer.begin(), s.outer.end(), s.J.outerIndexPtr()) &&
+                    std::equal(s.inner.begin(), s.inner.end(), s.J.innerIndexPtr());
+  if (!same) {
+    s.lu.analyzePattern(s.J);
+    s.outer.assign(s.J.outerIndexPtr(), s.J.outerIndexPtr() + columns + 1);
+    s.inner.assign(s.J.innerIndexPtr(), s.J.innerIndexPtr() + nnz);
+    s.analysed = true;
+    ++analyses;
+  }
+  s.lu.factorize(s.J);
+  if (s.lu.info() != Eigen::Success) {
+    s.analysed = false;  // analysed again next time, in case the ordering is what failed
+    return false;
+  }
+  du = s.lu.solve(-R);
+  return true;
+}
+
+NewtonReport newton(Flowsheet& f, Vec& u, const Accumulation& acc, double tolerance, int max_iterations,
+                    Vec& holdups) {
+  LinearSolver solver;
+  return newton(f, u, acc, tolerance, max_iterations, holdups, solver);
+}
+
+NewtonReport newton(Flowsheet& f, Vec& u, const Accumulation& acc, double tolerance, int max_iterations,
+                    Vec& holdups, LinearSolver& solver) {
+  NewtonReport rep;
+  Vec R, du;
   for (;;) {
     f.evaluate(u, acc, R, holdups);
     if (R.size() == 0) break;  // a flowsheet of sources only has nothing to solve
@@ -34,18 +176,11 @@ NewtonReport newton(Flowsheet& f, Vec& u, const Accumulation& acc, double tolera
     rep.worst = static_cast<std::size_t>(worst);
     if (rep.residual < tolerance && rep.iterations > 0) break;
     if (rep.iterations >= max_iterations) return rep;
-    if (dense) {
-      f.jacobian(dense_J);
-      dense_lu.compute(dense_J);
-      du = dense_lu.solve(-R);
-    } else {
-      f.jacobian(J);
-      lu.compute(J);
-      if (lu.info() != Eigen::Success) return rep;
-      du = lu.solve(-R);
-    }
+    if (!solver.solve(f, R, du)) return rep;
     if (!du.allFinite()) return rep;
-    u += f.step_limit(u, du) * du;
+    const double lam = f.step_limit(u, du);
+    u += lam * du;
+    f.project(u);
     ++rep.iterations;
   }
   rep.converged = true;
@@ -74,7 +209,7 @@ class Simulation {
     Vec u = f_.initial_guess();
     Vec held;
     int refreshes = 0;
-    const int iters = solve_with_refresh(u, 0.0, Accumulation{}, held, refreshes, /*max_refreshes=*/50);
+    const int iters = settle(u, held, refreshes, res);
     res.newton_iterations += iters;
     res.refreshes += refreshes;
     record(res, u, 0.0, iters, refreshes);
@@ -100,10 +235,57 @@ class Simulation {
     }
     res.wall_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     res.counters = provider_.counters;
+    res.linear_algebra_s = solver_.seconds;
+    res.factorisations = solver_.factorisations;
+    res.symbolic_analyses = solver_.analyses;
     return res;
   }
 
  private:
+  // The initial steady state. When Newton's method does not reach it from the units' guess (a
+  // column's guess is far from its profile), the equations are marched in pseudo-time by
+  // implicit Euler from the guess with growing steps, and the steady solve is tried again from
+  // each point reached, until it converges.
+  int settle(Vec& u, Vec& held, int& refreshes, RunResult& res) {
+    constexpr int kMaxRefreshes = 50, kMaxSettlingSteps = 80;
+    int iterations = 0;
+    try {
+      return solve_with_refresh(u, 0.0, Accumulation{}, held, refreshes, kMaxRefreshes);
+    } catch (const SolveError&) {
+    }
+    Vec R;
+    f_.begin_solve();
+    f_.evaluate(u, Accumulation{}, R, held);
+    double dt = s_.step_s;
+    for (int k = 0; k < kMaxSettlingSteps; ++k) {
+      Accumulation acc;
+      acc.steady = false;
+      acc.dt_s = dt;
+      acc.base = held;
+      Vec trial = u, trial_held;
+      try {
+        iterations += solve_with_refresh(trial, 0.0, acc, trial_held, refreshes, s_.max_refreshes_per_step);
+      } catch (const SolveError&) {
+        dt /= 4.0;
+        continue;
+      }
+      ++res.settling_steps;
+      u = trial;
+      held = trial_held;
+      dt *= 2.0;
+      if (k % 4 != 3) continue;
+      Vec steady = u, steady_held;
+      try {
+        iterations += solve_with_refresh(steady, 0.0, Accumulation{}, steady_held, refreshes, kMaxRefreshes);
+        u = steady;
+        held = steady_held;
+        return iterations;
+      } catch (const SolveError&) {
+      }
+    }
+    return iterations + solve_with_refresh(u, 0.0, Accumulation{}, held, refreshes, kMaxRefreshes);
+  }
+
   // Solves the equations, then lets the units refresh; a refresh beyond tolerance makes the
   // same equations be solved again. Returns the Newton iterations used.
   int solve_with_refresh(Vec& u, double t_end, const Accumulation& acc, Vec& held, int& refreshes,
@@ -113,7 +295,7 @@ class Simulation {
       f_.at_time(t_end);
       f_.begin_solve();
       Vec trial = u;
-      const NewtonReport rep = newton(f_, trial, acc, s_.newton_tolerance, s_.max_newton_iterations, held);
+      const NewtonReport rep = newton(f_, trial, acc, s_.newton_tolerance, s_.max_newton_iterations, held, solver_);
       iterations += rep.iterations;
       if (!rep.converged) {
         std::ostringstream m;
@@ -176,6 +358,7 @@ class Simulation {
   PropertyProvider& provider_;
   const IntegratorSettings& s_;
   Clock clock_;
+  LinearSolver solver_;
   Vec now_, before_;  // holdups at the last two accepted points
   bool has_before_ = false;
   double last_h_ = 0.0;

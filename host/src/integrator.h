@@ -5,6 +5,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -36,10 +37,36 @@ struct NewtonReport {
   std::size_t worst = 0;  // the unknown whose equation has it
 };
 
+// The Newton step's linear algebra: the Jacobian assembled from the flowsheet's entries and
+// factorised with partial pivoting: dense for a tiny system; by a band LU straight from the
+// entries when the bandwidth is small against the size (a column's block-tridiagonal Jacobian,
+// whose cost then grows linearly with the stages); else by a sparse LU whose symbolic analysis
+// (ordering and elimination tree) is kept while the sparsity pattern stays the same, as it does
+// from iteration to iteration and step to step. Times itself.
+class LinearSolver {
+ public:
+  LinearSolver();
+  ~LinearSolver();
+  LinearSolver(const LinearSolver&) = delete;
+  LinearSolver& operator=(const LinearSolver&) = delete;
+  // du = -J^-1 R with J the flowsheet's Jacobian at its last evaluation; false when J is singular.
+  bool solve(const Flowsheet& f, const Vec& R, Vec& du);
+
+  double seconds = 0.0;  // assembly, factorisation and solve
+  long factorisations = 0;
+  long analyses = 0;  // set-ups for a new structure: sparse symbolic analyses, band shapes
+
+ private:
+  struct Sparse;
+  std::unique_ptr<Sparse> sparse_;
+};
+
 // Newton's method on the flowsheet's equations from u; u holds the last iterate, holdups the
 // holdups there.
 NewtonReport newton(Flowsheet& f, Vec& u, const Accumulation& acc, double tolerance, int max_iterations,
                     Vec& holdups);
+NewtonReport newton(Flowsheet& f, Vec& u, const Accumulation& acc, double tolerance, int max_iterations,
+                    Vec& holdups, LinearSolver& solver);
 
 // One point of a trajectory: the values of the flowsheet's columns.
 struct Sample {
@@ -73,6 +100,12 @@ struct RunResult {
   // module and by the host, and the wall time spent in them.
   long platform_calls = 0;
   double platform_s = 0.0;
+  // The host's linear algebra (Jacobian assembly, factorisations, solves) and how often it
+  // factorised and analysed a new sparsity pattern.
+  double linear_algebra_s = 0.0;
+  long factorisations = 0;
+  long symbolic_analyses = 0;
+  long settling_steps = 0;  // pseudo-time steps taken before the initial steady state
 };
 
 using Progress = std::function<void(const RunResult&, double end_s)>;  // after each new sample

@@ -58,6 +58,8 @@ class LocalStage final : public StageProperties {
     return false;
   }
 
+  double dataset() const override { return dataset_; }
+
   void equilibrium(double T, double P, const Vec& x, const Vec& y, EquilibriumRows& out) override {
     const auto n = static_cast<Eigen::Index>(n_);
     out.r.resize(n);

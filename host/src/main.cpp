@@ -12,10 +12,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <sstream>
 
 #include "case_file.h"
 #include "install_paths.h"
 #include "report.h"
+#include "scaling.h"
 #include "session.h"
 #include "thermoplatform/platform.h"
 
@@ -111,6 +113,7 @@ int main(int argc, char** argv) {
   int print_level = 0;
   std::string rigorous_jacobian = "exact";
   bool quiet = false, no_plot = false, reference = false;
+  std::string scale_trays;
   app.add_option("case", case_path, "Case file (JSON)")->capture_default_str();
   app.add_option("--module", module_path, "Path of liblocalprops.so (default: the installed module beside this program, else this build's)");
   app.add_option("--out", out_dir, "Directory for the CSV files, the summary and the plot")->capture_default_str();
@@ -126,6 +129,11 @@ int main(int argc, char** argv) {
                  "Newton iteration, or once per solve (reuse); \"differences\" is the former name of exact")
       ->check(CLI::IsMember({"exact", "reuse", "differences"}))
       ->capture_default_str();
+  app.add_option("--scale-trays", scale_trays,
+                 "A column case run in both modes at each of these tray counts (e.g. 10,20,40), --repeat times "
+                 "each; prints wall time, platform and module calls, the host's linear-algebra time and the "
+                 "speed-up per size, and exits")
+      ;
   app.add_flag("--quiet", quiet, "No progress line and no informational module messages");
   app.add_flag("--no-plot", no_plot, "Write the CSV files only");
   app.add_flag("--case-reference", reference, "Print the case-file reference (host/CASES.md) and exit");
@@ -140,6 +148,26 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (module_path.empty()) module_path = default_module_path();
+  if (!scale_trays.empty()) {
+    try {
+      std::vector<int> trays;
+      std::istringstream list(scale_trays);
+      for (std::string item; std::getline(list, item, ',');) {
+        std::size_t used = 0;
+        const int n = std::stoi(item, &used);
+        if (used != item.size() || n < 3 || n > 400) throw std::invalid_argument(item);
+        trays.push_back(n);
+      }
+      std::cout << tray_scaling_table(case_path, trays, module_path, repeat);
+      return 0;
+    } catch (const std::invalid_argument& e) {
+      std::cerr << "lpsim: error: --scale-trays " << scale_trays << ": expected tray counts from 3 to 400 separated by commas\n";
+      return 1;
+    } catch (const std::exception& e) {
+      std::cerr << "lpsim: error: " << e.what() << "\n";
+      return 1;
+    }
+  }
   if (const std::string problem = check_python(python, no_plot); !problem.empty()) {
     std::cerr << "lpsim: error: " << problem << "\n";
     return 1;

@@ -69,6 +69,10 @@ struct PropertyCounters {
   long refreshes = 0;          // data-set numbers returned negative
   long parameter_calls = 0;    // parameter-procedure calls
   long model_error_resolves = 0;  // solves repeated because the models' values had moved too far
+  // Wall time in the module's entry points (the platform calls they make included) and in the
+  // host's own platform calls, where a unit times them (the column does); 0 where none does.
+  double module_s = 0.0;
+  double host_platform_s = 0.0;
 };
 
 // The properties whose local-model error is measured after a converged solve.
@@ -107,6 +111,9 @@ class StageProperties {
   virtual bool refresh(const StageState& s) = 0;
   // Before each Newton solve.
   virtual void begin_solve() {}
+  // The data-set number the stage's local models are in, as the evaluation procedures are given
+  // it; 0 for properties without one.
+  virtual double dataset() const { return 0.0; }
 
   virtual void equilibrium(double T, double P, const Vec& x, const Vec& y, EquilibriumRows& out) = 0;
   // Second summation row; by default sum(y) - 1.

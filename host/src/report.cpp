@@ -112,6 +112,21 @@ std::string summary_table(const Case& c, const std::vector<const RunResult*>& ru
       [&](const RunResult& r) { return seconds(in_platform(r)); });
   row("  share in the platform",
       [&](const RunResult& r) { return fixed(wall(r) > 0.0 ? 100.0 * in_platform(r) / wall(r) : 0.0, 1, " %"); });
+  // Where the (last) run's time went: the host's linear algebra, the module's own work (timed
+  // where a unit times its module calls: the column), the platform, and the rest of the host.
+  row("  host linear algebra [s]", [&](const RunResult& r) { return seconds(r.linear_algebra_s); });
+  auto module_own = [](const RunResult& r) {
+    return std::max(0.0, r.counters.module_s - (r.platform_s - r.counters.host_platform_s));
+  };
+  row("  module, outside the platform [s]", [&](const RunResult& r) {
+    return r.counters.module_s > 0.0 ? seconds(module_own(r)) : std::string("-");
+  });
+  row("  host, the rest [s]", [&](const RunResult& r) {
+    return seconds(std::max(0.0, r.wall_s - r.platform_s - r.linear_algebra_s - module_own(r)));
+  });
+  row("factorisations (new structures)", [](const RunResult& r) {
+    return std::to_string(r.factorisations) + " (" + std::to_string(r.symbolic_analyses) + ")";
+  });
   const RunResult* local = nullptr;
   const RunResult* rigorous = nullptr;
   for (const RunResult* r : runs) (r->mode == "local" ? local : rigorous) = r;
@@ -136,7 +151,9 @@ std::string summary_table(const Case& c, const std::vector<const RunResult*>& ru
   o << "  (platform calls: every call of the platform's thermodynamic entry points, as the platform counts\n"
        "   them: in local mode the phase monitors of each pFlash2_par fit; in rigorous mode the K-value calls\n"
        "   of SPYKXD and the phase-property calls; in both the feed's flashes. Projected: this run's time\n"
-       "   outside the platform plus its platform time times the factor; a projection, not a measurement)\n";
+       "   outside the platform plus its platform time times the factor; a projection, not a measurement.\n"
+       "   The split of the wall time is of the last run; the module's own time is shown where a unit\n"
+       "   times its calls of the module, the column does)\n";
   for (const RunResult* r : runs) {
     if (!r->fitted_models) continue;
     o << "\nlargest local-model error over the run     error      limit   at t [s]\n";

@@ -27,6 +27,8 @@ enum class Kind { temperature, pressure, mole_fraction, amount, phase_fraction, 
 struct Quantity {
   std::string name;  // "T_C", "x_METHANE"
   Kind kind = Kind::other;
+  // Held at zero when a Newton step would take it below (see Flowsheet::project).
+  bool nonnegative = false;
 };
 
 // The derivatives of a value by the flowsheet's unknowns (global column, value).

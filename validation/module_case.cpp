@@ -65,7 +65,13 @@ void ModuleCase::fit(double T_C, double P_bar, const std::vector<double>& x, con
   local_ = local_provider_->stage(lpsim::PhaseSet::vapour_liquid, "validation");
   x_ = to_vec(x);
   y_ = to_vec(y);
-  local_->start({T_C, P_bar, x_, y_, L});
+  lpsim::StageState state;
+  state.T_C = T_C;
+  state.P_bar = P_bar;
+  state.x = x_;
+  state.y = y_;
+  state.liquid_fraction = L;
+  local_->start(state);
 }
 
 void ModuleCase::phase_values(lpsim::StageProperties& stage, double T_C, double P_bar, PhaseProperties& p) {

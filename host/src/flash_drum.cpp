@@ -83,8 +83,10 @@ void FlashDrum::evaluate(VecView u, UnitEquations& eq, VecRef held) {
   const std::size_t n = n_;
   const auto at = [&](std::size_t k) { return u[static_cast<Eigen::Index>(k)]; };
   const double T = at(iT), P = at(iP), ML = at(iML()), MV = at(iMV());
-  const Vec x = u.segment(static_cast<Eigen::Index>(ix(0)), static_cast<Eigen::Index>(n));
-  const Vec y = u.segment(static_cast<Eigen::Index>(iy(0)), static_cast<Eigen::Index>(n));
+  x_ = u.segment(static_cast<Eigen::Index>(ix(0)), static_cast<Eigen::Index>(n));
+  y_ = u.segment(static_cast<Eigen::Index>(iy(0)), static_cast<Eigen::Index>(n));
+  const Vec& x = x_;
+  const Vec& y = y_;
   const double kL = spec_.liquid_outflow_per_s, kV = spec_.vapour_valve_kmol_per_s_bar;
   const double L = kL * ML, V = kV * (P - spec_.outlet_pressure_bar);
   const double Vd = spec_.volume_m3;

@@ -7,6 +7,8 @@
 
 #include <Eigen/SparseLU>
 
+#include "dense_lu.h"
+
 namespace lpsim {
 
 namespace {
@@ -24,7 +26,7 @@ NewtonReport newton(Flowsheet& f, Vec& u, const Accumulation& acc, double tolera
   // A tiny system is solved dense: there the sparse factorisation's set-up costs more than it saves.
   const bool dense = f.size() <= kLargestDenseSystem;
   Eigen::MatrixXd dense_J;
-  Eigen::PartialPivLU<Eigen::MatrixXd> dense_lu;
+  DenseLU dense_lu;
   for (;;) {
     f.evaluate(u, acc, R, holdups);
     if (R.size() == 0) break;  // a flowsheet of sources only has nothing to solve
@@ -37,7 +39,8 @@ NewtonReport newton(Flowsheet& f, Vec& u, const Accumulation& acc, double tolera
     if (dense) {
       f.jacobian(dense_J);
       dense_lu.compute(dense_J);
-      du = dense_lu.solve(-R);
+      du = -R;
+      dense_lu.solve(du, du);
     } else {
       f.jacobian(J);
       lu.compute(J);

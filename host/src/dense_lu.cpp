@@ -1,0 +1,67 @@
+#include "dense_lu.h"
+
+#include <cmath>
+#include <utility>
+
+namespace lpsim {
+
+namespace {
+
+// y -= a x over len entries; distinct columns of one matrix never overlap.
+void subtract_scaled(double* __restrict y, const double* __restrict x, double a, Eigen::Index len) {
+  for (Eigen::Index i = 0; i < len; ++i) y[i] -= x[i] * a;
+}
+
+}  // namespace
+
+void DenseLU::compute(Eigen::MatrixXd& A) {
+  const Eigen::Index n = A.rows();
+  lu_ = &A;
+  pivot_.resize(static_cast<std::size_t>(n));
+  double* a = A.data();
+  for (Eigen::Index k = 0; k < n; ++k) {
+    double* col_k = a + k * n;
+    Eigen::Index p = k;
+    double largest = std::fabs(col_k[k]);
+    for (Eigen::Index i = k + 1; i < n; ++i)
+      if (std::fabs(col_k[i]) > largest) {
+        largest = std::fabs(col_k[i]);
+        p = i;
+      }
+    pivot_[static_cast<std::size_t>(k)] = p;
+    if (p != k)
+      for (Eigen::Index j = 0; j < n; ++j) std::swap(a[j * n + k], a[j * n + p]);
+    if (largest == 0.0) continue;  // nothing to eliminate below a zero column
+    const double pivot = col_k[k];
+    for (Eigen::Index i = k + 1; i < n; ++i) col_k[i] /= pivot;
+    // The rank-one update of the trailing block, column by column; a flowsheet's Jacobian is
+    // mostly zeros, and a column with a zero in row k does not change.
+    for (Eigen::Index j = k + 1; j < n; ++j) {
+      double* col_j = a + j * n;
+      const double u = col_j[k];
+      if (u == 0.0) continue;
+      subtract_scaled(col_j + k + 1, col_k + k + 1, u, n - k - 1);
+    }
+  }
+}
+
+void DenseLU::solve(const Eigen::VectorXd& b, Eigen::VectorXd& x) const {
+  const Eigen::Index n = lu_->rows();
+  if (&x != &b) x = b;
+  const double* a = lu_->data();
+  double* v = x.data();
+  for (Eigen::Index k = 0; k < n; ++k) std::swap(v[k], v[pivot_[static_cast<std::size_t>(k)]]);
+  // L y = P b, column by column (L has a unit diagonal).
+  for (Eigen::Index k = 0; k < n; ++k) {
+    const double* col_k = a + k * n;
+    subtract_scaled(v + k + 1, col_k + k + 1, v[k], n - k - 1);
+  }
+  // U x = y, from the last row up. A zero pivot gives a solution that is not finite.
+  for (Eigen::Index k = n - 1; k >= 0; --k) {
+    const double* col_k = a + k * n;
+    v[k] /= col_k[k];
+    subtract_scaled(v, col_k, v[k], k);
+  }
+}
+
+}  // namespace lpsim

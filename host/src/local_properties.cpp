@@ -23,7 +23,7 @@ class LocalStage final : public StageProperties {
   LocalStage(LocalProvider& p, std::string label)
       : p_(p), label_(std::move(label)), n_(p.ids.size()), flash2_(p.module, n_, p.k_relaxation, kWhy),
         kv_(p.module, n_, kWhy), hl_(p.module, n_, kWhy), hv_(p.module, n_, kWhy), rl_(p.module, kWhy),
-        rv_(p.module, kWhy), mw_(p.module, n_, kWhy), st_(p.module, kWhy), state_(kFlash2StateWords, 0.0) {}
+        rv_(p.module, kWhy), mw_(p.module, n_, kWhy), state_(kFlash2StateWords, 0.0) {}
 
   void start(const StageState& s) override {
     std::fill(state_.begin(), state_.end(), 0.0);
@@ -36,7 +36,7 @@ class LocalStage final : public StageProperties {
   }
 
   // Refits at the converged state s. The models the solve used are evaluated there first (the
-  // solve's last evaluation was at s, so its answers still stand and are read back);
+  // solve's last evaluation was at s, so their answers are read back);
   // pFlash2_par then writes the fresh fit's values at s into its inputs, and the difference is
   // the models' error over the solve. The solve is repeated when the parameters moved beyond
   // tolerance (negative data-set number) or the values moved beyond the case's limit: the two
@@ -60,6 +60,10 @@ class LocalStage final : public StageProperties {
     return false;
   }
 
+  // The stage relation y = K x of every component, written as the module's stage procedures
+  // write it: y/K - x where K >= 1, so that the residual of a light component stays of the
+  // order of a mole fraction. The K-values come from one pKValues call for all components, which
+  // the vapour summation at the same T and P then reads back.
   void equilibrium(double T, double P, const Vec& x, const Vec& y, EquilibriumRows& out) override {
     const auto n = static_cast<Eigen::Index>(n_);
     out.r.resize(n);
@@ -67,20 +71,25 @@ class LocalStage final : public StageProperties {
     out.dP.resize(n);
     out.dx.setZero(n, n);
     out.dy.setZero(n, n);
-    PackedCall& c = st_.call;
-    c.set(st_.T, T);
-    c.set(st_.P, P);
-    c.set(st_.dataset, dataset_);
+    const PackedCall& c = at(kv_, T, P);
     for (Eigen::Index k = 0; k < n; ++k) {
-      c.set(st_.y, y[k]);
-      c.set(st_.x, x[k]);
-      c.set_text(st_.id, p_.ids[static_cast<std::size_t>(k)]);
-      call(st_);
-      out.r[k] = c.get(st_.r);
-      out.dy(k, k) = c.d(st_.r, st_.y);
-      out.dx(k, k) = c.d(st_.r, st_.x);
-      out.dT[k] = c.d(st_.r, st_.T);
-      out.dP[k] = c.d(st_.r, st_.P);
+      const auto i = static_cast<std::size_t>(k);
+      const double K = c.get(kv_.K, i);
+      double by_K = 0.0;  // dr/dK
+      if (K >= 1.0) {
+        const double inv_K = 1.0 / K;
+        out.r[k] = y[k] * inv_K - x[k];
+        out.dy(k, k) = inv_K;
+        out.dx(k, k) = -1.0;
+        by_K = -y[k] * inv_K * inv_K;
+      } else {
+        out.r[k] = y[k] - K * x[k];
+        out.dy(k, k) = 1.0;
+        out.dx(k, k) = -K;
+        by_K = -x[k];
+      }
+      out.dT[k] = by_K * c.d(kv_.K, i, kv_.T);
+      out.dP[k] = by_K * c.d(kv_.K, i, kv_.P);
     }
   }
 
@@ -162,7 +171,7 @@ class LocalStage final : public StageProperties {
   // pFlash2_par at the state s with the call phase icall; returns the data-set number. The data
   // set changes, so no evaluation answered before stands for it.
   double parameters(const StageState& s, int64_t icall) {
-    for (Binding* b : std::initializer_list<Binding*>{&kv_, &hl_, &hv_, &rl_, &rv_, &mw_, &st_}) b->forget_answer();
+    for (Binding* b : std::initializer_list<Binding*>{&kv_, &hl_, &hv_, &rl_, &rv_, &mw_}) b->forget_answer();
     PackedCall& c = flash2_.call;
     c.set(flash2_.T, s.T_C);
     c.set(flash2_.P, s.P_bar);
@@ -176,14 +185,10 @@ class LocalStage final : public StageProperties {
     return c.get(flash2_.dataset);
   }
 
-  // An evaluation; while the model check reads back the answers of the solve's last evaluation,
-  // one made at the same inputs since the last refit is not repeated.
-  void call(Binding& b) {
-    if (reuse_answers_)
-      evaluate_unless_answered(b, p_.host_record, p_.sink, p_.counters);
-    else
-      evaluate(b, p_.host_record, p_.sink, p_.counters);
-  }
+  // An evaluation, unless the binding answered the same inputs since the last refit: the
+  // K-values of the equilibrium rows serve the vapour summation, and the model check reads back
+  // what the solve's last evaluation, at the converged state, answered.
+  void call(Binding& b) { evaluate_unless_answered(b, p_.host_record, p_.sink, p_.counters); }
 
   // A binding of T, P and the data set (K-values, vapour density), called at T and P.
   template <class B>
@@ -210,11 +215,6 @@ class LocalStage final : public StageProperties {
 
   // The values of the models in the stage's data set at s, into v.
   void models_at(const StageState& s, ModelValues& v) {
-    reuse_answers_ = true;
-    struct Done {
-      bool& flag;
-      ~Done() { flag = false; }
-    } done{reuse_answers_};
     v.K.resize(static_cast<Eigen::Index>(n_));
     const PackedCall& k = at(kv_, s.T_C, s.P_bar);
     for (std::size_t i = 0; i < n_; ++i) v.K[static_cast<Eigen::Index>(i)] = k.get(kv_.K, i);
@@ -269,10 +269,8 @@ class LocalStage final : public StageProperties {
   LiquidDensityBinding rl_;
   VapourDensityBinding rv_;
   MolWeightBinding mw_;
-  LocalStageBinding st_;
   std::vector<double> state_;  // the procedure state vector the host keeps for the instance
   double dataset_ = 0.0;       // as the evaluation procedures are given it
-  bool reuse_answers_ = false;  // while the model check runs
   // Work storage reused from call to call.
   ModelValues used_, fresh_;
   Scalar h_;
@@ -287,7 +285,7 @@ LocalProvider::LocalProvider(const Module& m, int64_t record, const std::vector<
   fitted_models = true;
   // Every entry point local mode calls, looked up now so a missing one fails before the run.
   for (const Entry e : {Entry::GPL2PF, Entry::GPP0KX, Entry::GPPLEX, Entry::GPPVEX, Entry::GPPLDX, Entry::GPPVMX,
-                        Entry::GPP0WX, Entry::SPYKXL})
+                        Entry::GPP0WX})
     m.entry(e, kWhy);
 }
 

@@ -77,20 +77,6 @@ MolWeightBinding::MolWeightBinding(const Module& m, std::size_t n, const char* w
   call.derivatives();
 }
 
-LocalStageBinding::LocalStageBinding(const Module& m, const char* why) : Binding(m, Entry::SPYKXL, "pyKx", why) {
-  y = call.real();
-  x = call.real();
-  E = call.real(1.0);
-  s = call.real(0.0);
-  T = call.real();
-  P = call.real();
-  id = call.text("");
-  dataset = call.real();
-  liquid = call.integer(kLiquid1);
-  r = call.out_scalar();
-  call.derivatives();
-}
-
 RigorousStageBinding::RigorousStageBinding(const Module& m, std::size_t n, const char* why)
     : Binding(m, Entry::SPYKXD, "SPYKXD", why) {
   y = call.vector(n);

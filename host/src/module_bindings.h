@@ -79,17 +79,6 @@ struct MolWeightBinding : Binding {
   RealOut M;
 };
 
-// pyKx (SPYKXL): y, x, E, s, T, P, component id, data set, liquid index -> residual of one
-// component; an equilibrium stage (E = 1, s = 0).
-struct LocalStageBinding : Binding {
-  LocalStageBinding(const Module& m, const char* why);
-  RealIn y, x, E, s, T, P;
-  FixedIn id;
-  RealIn dataset;
-  FixedIn liquid;
-  RealOut r;
-};
-
 // SPYKXD: y(n), x(n), E(n), s, T, P, phase option -> r(n); an equilibrium stage, vapour-liquid
 // K-values (blank option).
 struct RigorousStageBinding : Binding {

@@ -147,6 +147,11 @@ void FlashDrum::evaluate(VecView u, UnitEquations& eq, VecRef held) {
     eq.residual(r, eq_.r[k]);
     eq.add(r, iT, eq_.dT[k]);
     eq.add(r, iP, eq_.dP[k]);
+    if (eq_.diagonal) {
+      eq.add(r, ix(i), eq_.dx(k, k));
+      eq.add(r, iy(i), eq_.dy(k, k));
+      continue;
+    }
     for (std::size_t j = 0; j < n; ++j) {
       eq.add(r, ix(j), eq_.dx(k, static_cast<Eigen::Index>(j)));
       eq.add(r, iy(j), eq_.dy(k, static_cast<Eigen::Index>(j)));

@@ -71,6 +71,7 @@ class LocalStage final : public StageProperties {
     out.dP.resize(n);
     out.dx.setZero(n, n);
     out.dy.setZero(n, n);
+    out.diagonal = true;
     const PackedCall& c = at(kv_, T, P);
     for (Eigen::Index k = 0; k < n; ++k) {
       const auto i = static_cast<std::size_t>(k);

@@ -18,6 +18,8 @@ void DenseLU::compute(Eigen::MatrixXd& A) {
   const Eigen::Index n = A.rows();
   lu_ = &A;
   pivot_.resize(static_cast<std::size_t>(n));
+  // A zero pivot leaves an infinite reciprocal, so the solve's result is not finite.
+  inverse_pivot_.assign(static_cast<std::size_t>(n), INFINITY);
   double* a = A.data();
   for (Eigen::Index k = 0; k < n; ++k) {
     double* col_k = a + k * n;
@@ -32,8 +34,11 @@ void DenseLU::compute(Eigen::MatrixXd& A) {
     if (p != k)
       for (Eigen::Index j = 0; j < n; ++j) std::swap(a[j * n + k], a[j * n + p]);
     if (largest == 0.0) continue;  // nothing to eliminate below a zero column
-    const double pivot = col_k[k];
-    for (Eigen::Index i = k + 1; i < n; ++i) col_k[i] /= pivot;
+    // One division per column, off the elimination's path: the multipliers and the solve's
+    // back substitution multiply by the pivot's reciprocal.
+    const double inverse = 1.0 / col_k[k];
+    inverse_pivot_[static_cast<std::size_t>(k)] = inverse;
+    for (Eigen::Index i = k + 1; i < n; ++i) col_k[i] *= inverse;
     // The rank-one update of the trailing block, column by column; a flowsheet's Jacobian is
     // mostly zeros, and a column with a zero in row k does not change.
     for (Eigen::Index j = k + 1; j < n; ++j) {
@@ -56,10 +61,10 @@ void DenseLU::solve(const Eigen::VectorXd& b, Eigen::VectorXd& x) const {
     const double* col_k = a + k * n;
     subtract_scaled(v + k + 1, col_k + k + 1, v[k], n - k - 1);
   }
-  // U x = y, from the last row up. A zero pivot gives a solution that is not finite.
+  // U x = y, from the last row up.
   for (Eigen::Index k = n - 1; k >= 0; --k) {
     const double* col_k = a + k * n;
-    v[k] /= col_k[k];
+    v[k] *= inverse_pivot_[static_cast<std::size_t>(k)];
     subtract_scaled(v, col_k, v[k], k);
   }
 }

@@ -22,6 +22,7 @@ class DenseLU {
  private:
   const Eigen::MatrixXd* lu_ = nullptr;
   std::vector<Eigen::Index> pivot_;  // row interchanged with row k at step k
+  std::vector<double> inverse_pivot_;  // 1 / U(k, k)
 };
 
 }  // namespace lpsim

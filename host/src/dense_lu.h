@@ -11,7 +11,8 @@ namespace lpsim {
 
 class DenseLU {
  public:
-  // Factorises A (square) in place into unit-lower L and upper U with row interchanges, pivoting
+  // Factorises A (square) in place into unit-lower L and upper U with row interchanges (made in
+  // the columns not yet eliminated; the solve applies them to L's columns as it goes), pivoting
   // on the largest entry of each column (the first of equal ones). A zero pivot is left in U, so
   // a singular matrix gives a solution with an entry that is not finite; so does a matrix with
   // an entry that is not finite.

@@ -206,7 +206,7 @@ class LocalSinglePhase final : public SinglePhaseProperties {
       out.value = c.get(hv_.h);
       out.dT = c.d(hv_.h, hv_.T);
       out.dP = c.d(hv_.h, hv_.P);
-      out.dz = row_by(c, hv_.h, hv_.y);
+      row_by(c, hv_.h, hv_.y, out.dz);
     } else {
       PackedCall& c = hl_.call;
       c.set(hl_.T, T);
@@ -216,7 +216,7 @@ class LocalSinglePhase final : public SinglePhaseProperties {
       out.value = c.get(hl_.h);
       out.dT = c.d(hl_.h, hl_.T);
       out.dP = 0.0;
-      out.dz = row_by(c, hl_.h, hl_.x);
+      row_by(c, hl_.h, hl_.x, out.dz);
     }
   }
 

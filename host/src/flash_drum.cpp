@@ -83,8 +83,10 @@ void FlashDrum::evaluate(VecView u, UnitEquations& eq, VecRef held) {
   const std::size_t n = n_;
   const auto at = [&](std::size_t k) { return u[static_cast<Eigen::Index>(k)]; };
   const double T = at(iT), P = at(iP), ML = at(iML()), MV = at(iMV());
-  const Vec x = u.segment(static_cast<Eigen::Index>(ix(0)), static_cast<Eigen::Index>(n));
-  const Vec y = u.segment(static_cast<Eigen::Index>(iy(0)), static_cast<Eigen::Index>(n));
+  x_ = u.segment(static_cast<Eigen::Index>(ix(0)), static_cast<Eigen::Index>(n));
+  y_ = u.segment(static_cast<Eigen::Index>(iy(0)), static_cast<Eigen::Index>(n));
+  const Vec& x = x_;
+  const Vec& y = y_;
   const double kL = spec_.liquid_outflow_per_s, kV = spec_.vapour_valve_kmol_per_s_bar;
   const double L = kL * ML, V = kV * (P - spec_.outlet_pressure_bar);
   const double Vd = spec_.volume_m3;
@@ -95,7 +97,8 @@ void FlashDrum::evaluate(VecView u, UnitEquations& eq, VecRef held) {
     // Vaporisation enthalpies of light hydrocarbons are about 0.01 to 0.03 GJ/kmol.
     energy_scale_ = flow_scale_ * 0.01;
   }
-  const double fs = flow_scale_, es = energy_scale_;
+  // The scales' reciprocals, so that the rows multiply rather than divide.
+  const double inv_fs = 1.0 / flow_scale_, inv_es = 1.0 / energy_scale_, inv_Vd = 1.0 / Vd;
 
   props_->liquid_enthalpy(T, P, x, hL_);
   props_->vapour_enthalpy(T, P, y, hV_);
@@ -113,30 +116,30 @@ void FlashDrum::evaluate(VecView u, UnitEquations& eq, VecRef held) {
   for (std::size_t i = 0; i < n; ++i) {
     const auto k = static_cast<Eigen::Index>(i);
     const double F = in.flow.value, z = in.z[i].value;
-    eq.residual(i, (eq.accumulation(i, held[k]) - F * z + L * x[k] + V * y[k]) / fs);
-    eq.add(i, ix(i), (a * ML + L) / fs);
-    eq.add(i, iy(i), (a * MV + V) / fs);
-    eq.add(i, iML(), (a + kL) * x[k] / fs);
-    eq.add(i, iMV(), a * y[k] / fs);
-    eq.add(i, iP, kV * y[k] / fs);
-    eq.add(i, in.flow.d, -z / fs);
-    eq.add(i, in.z[i].d, -F / fs);
+    eq.residual(i, (eq.accumulation(i, held[k]) - F * z + L * x[k] + V * y[k]) * inv_fs);
+    eq.add(i, ix(i), (a * ML + L) * inv_fs);
+    eq.add(i, iy(i), (a * MV + V) * inv_fs);
+    eq.add(i, iML(), (a + kL) * x[k] * inv_fs);
+    eq.add(i, iMV(), a * y[k] * inv_fs);
+    eq.add(i, iP, kV * y[k] * inv_fs);
+    eq.add(i, in.flow.d, -z * inv_fs);
+    eq.add(i, in.z[i].d, -F * inv_fs);
   }
 
   // Energy balance: accumulation of U = inlet + duty - liquid - vapour enthalpy flows.
   const std::size_t e = n;
   const double F = in.flow.value, hF = in.h.value;
-  eq.residual(e, (eq.accumulation(n, U) - F * hF - duty_GJ_per_s_ + L * hL_.value + V * hV_.value) / es);
-  eq.add(e, iT, (a * (ML * hL_.dT + MV * hV_.dT) + L * hL_.dT + V * hV_.dT) / es);
-  eq.add(e, iP, (a * (ML * hL_.dP + MV * hV_.dP - kGJ_per_bar_m3 * Vd) + L * hL_.dP + kV * hV_.value + V * hV_.dP) / es);
+  eq.residual(e, (eq.accumulation(n, U) - F * hF - duty_GJ_per_s_ + L * hL_.value + V * hV_.value) * inv_es);
+  eq.add(e, iT, (a * (ML * hL_.dT + MV * hV_.dT) + L * hL_.dT + V * hV_.dT) * inv_es);
+  eq.add(e, iP, (a * (ML * hL_.dP + MV * hV_.dP - kGJ_per_bar_m3 * Vd) + L * hL_.dP + kV * hV_.value + V * hV_.dP) * inv_es);
   for (std::size_t j = 0; j < n; ++j) {
-    eq.add(e, ix(j), (a * ML + L) * hL_.dz[static_cast<Eigen::Index>(j)] / es);
-    eq.add(e, iy(j), (a * MV + V) * hV_.dz[static_cast<Eigen::Index>(j)] / es);
+    eq.add(e, ix(j), (a * ML + L) * hL_.dz[static_cast<Eigen::Index>(j)] * inv_es);
+    eq.add(e, iy(j), (a * MV + V) * hV_.dz[static_cast<Eigen::Index>(j)] * inv_es);
   }
-  eq.add(e, iML(), (a + kL) * hL_.value / es);
-  eq.add(e, iMV(), a * hV_.value / es);
-  eq.add(e, in.flow.d, -hF / es);
-  eq.add(e, in.h.d, -F / es);
+  eq.add(e, iML(), (a + kL) * hL_.value * inv_es);
+  eq.add(e, iMV(), a * hV_.value * inv_es);
+  eq.add(e, in.flow.d, -hF * inv_es);
+  eq.add(e, in.h.d, -F * inv_es);
 
   // Phase equilibrium, one row per component.
   for (std::size_t i = 0; i < n; ++i) {
@@ -145,6 +148,11 @@ void FlashDrum::evaluate(VecView u, UnitEquations& eq, VecRef held) {
     eq.residual(r, eq_.r[k]);
     eq.add(r, iT, eq_.dT[k]);
     eq.add(r, iP, eq_.dP[k]);
+    if (eq_.diagonal) {
+      eq.add(r, ix(i), eq_.dx(k, k));
+      eq.add(r, iy(i), eq_.dy(k, k));
+      continue;
+    }
     for (std::size_t j = 0; j < n; ++j) {
       eq.add(r, ix(j), eq_.dx(k, static_cast<Eigen::Index>(j)));
       eq.add(r, iy(j), eq_.dy(k, static_cast<Eigen::Index>(j)));
@@ -165,15 +173,15 @@ void FlashDrum::evaluate(VecView u, UnitEquations& eq, VecRef held) {
 
   // The two phases fill the drum.
   const std::size_t v = 2 * n + 3;
-  eq.residual(v, (ML * vL_.value + MV * vV_.value - Vd) / Vd);
-  eq.add(v, iT, (ML * vL_.dT + MV * vV_.dT) / Vd);
-  eq.add(v, iP, (ML * vL_.dP + MV * vV_.dP) / Vd);
+  eq.residual(v, (ML * vL_.value + MV * vV_.value - Vd) * inv_Vd);
+  eq.add(v, iT, (ML * vL_.dT + MV * vV_.dT) * inv_Vd);
+  eq.add(v, iP, (ML * vL_.dP + MV * vV_.dP) * inv_Vd);
   for (std::size_t j = 0; j < n; ++j) {
-    eq.add(v, ix(j), ML * vL_.dz[static_cast<Eigen::Index>(j)] / Vd);
-    eq.add(v, iy(j), MV * vV_.dz[static_cast<Eigen::Index>(j)] / Vd);
+    eq.add(v, ix(j), ML * vL_.dz[static_cast<Eigen::Index>(j)] * inv_Vd);
+    eq.add(v, iy(j), MV * vV_.dz[static_cast<Eigen::Index>(j)] * inv_Vd);
   }
-  eq.add(v, iML(), vL_.value / Vd);
-  eq.add(v, iMV(), vV_.value / Vd);
+  eq.add(v, iML(), vL_.value * inv_Vd);
+  eq.add(v, iMV(), vV_.value * inv_Vd);
 
   // Outlets, with their derivatives by this drum's unknowns (storage reused between calls).
   Stream& liquid = outlet(0);

@@ -78,6 +78,7 @@ class FlashDrum final : public UnitOperation {
   EquilibriumRows eq_;
   SummationRow sum_;
   Scalar hL_, hV_, vL_, vV_;
+  Vec x_, y_;
 };
 
 // The case file's "flash_drum" type: its schema and how it reads itself.

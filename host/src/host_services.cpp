@@ -23,6 +23,9 @@ void TerminalMessageSink::EndMessage(int32_t severity) {
   lines_.clear();
 }
 
+CaseOptionsHandler::CaseOptionsHandler(const SolverSettings& settings)
+    : settings_(settings), integration_method_(settings.integration_method()) {}
+
 int32_t CaseOptionsHandler::Request(int32_t code, int32_t* integer_value, double* real_value, const char** text) {
   (void)text;
   ++requests_;
@@ -36,7 +39,7 @@ int32_t CaseOptionsHandler::Request(int32_t code, int32_t* integer_value, double
     case 34: r = settings_.initial_refresh_absolute; break;
     case 35: i = settings_.solution_mode; break;
     case 36: r = settings_.refresh_absolute; break;
-    case 37: i = settings_.integration_method(); break;
+    case 37: i = integration_method_; break;
     case 38: i = settings_.tear_update; break;
     case 42: r = settings_.refresh_relative; break;
     default: return -1;

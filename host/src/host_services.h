@@ -39,7 +39,7 @@ class TerminalMessageSink final : public MessageSink {
 // current simulation time; -1 for any other code.
 class CaseOptionsHandler final : public ZRVOptionsHandler {
  public:
-  explicit CaseOptionsHandler(const SolverSettings& settings) : settings_(settings) {}
+  explicit CaseOptionsHandler(const SolverSettings& settings);
   int32_t Request(int32_t code, int32_t* integer_value, double* real_value, const char** text) override;
 
   void set_time(double t_s) { time_s_ = t_s; }
@@ -48,6 +48,7 @@ class CaseOptionsHandler final : public ZRVOptionsHandler {
 
  private:
   const SolverSettings& settings_;
+  int32_t integration_method_;  // of the settings, named by a text: read once, asked on every evaluation
   double time_s_ = 0.0;
   long requests_ = 0;
 };

@@ -7,6 +7,8 @@
 
 #include <Eigen/SparseLU>
 
+#include "dense_lu.h"
+
 namespace lpsim {
 
 namespace {
@@ -89,6 +91,9 @@ struct LinearSolver::Sparse {
   std::vector<SparseMat::StorageIndex> outer, inner;
   bool analysed = false;
   BandLU band;
+  // A small system: dense, factorised in place.
+  Eigen::MatrixXd dense_J;
+  DenseLU dense_lu;
 };
 
 LinearSolver::LinearSolver() : sparse_(std::make_unique<Sparse>()) {}
@@ -104,13 +109,14 @@ bool LinearSolver::solve(const Flowsheet& f, const Vec& R, Vec& du) {
   ++factorisations;
   // A tiny system is solved dense: there the sparse factorisation's set-up costs more than it saves.
   const std::size_t m = f.size();
+  Sparse& s = *sparse_;
   if (m <= kLargestDenseSystem) {
-    Eigen::MatrixXd J;
-    f.jacobian(J);
-    du = Eigen::PartialPivLU<Eigen::MatrixXd>(J).solve(-R);
+    f.jacobian(s.dense_J);
+    s.dense_lu.compute(s.dense_J);
+    du = -R;
+    s.dense_lu.solve(du, du);
     return true;
   }
-  Sparse& s = *sparse_;
   // A banded Jacobian (a column's block-tridiagonal one, its stages in order) goes to the band LU
   // straight from the entries, without sorting them; any other to the sparse LU.
   std::size_t kl = 0, ku = 0;

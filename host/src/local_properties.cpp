@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "platform_flash.h"
 #include "water_properties.h"
@@ -35,17 +36,19 @@ class LocalStage final : public StageProperties {
     dataset_ = std::fabs(parameters(s, kNormalCall));
   }
 
-  // Refits at the converged state s. The models the solve used are evaluated there first;
+  // Refits at the converged state s. The models the solve used are evaluated there first (the
+  // solve's last evaluation was at s, so its answers still stand and are read back);
   // pFlash2_par then writes the fresh fit's values at s into its inputs, and the difference is
   // the models' error over the solve. The solve is repeated when the parameters moved beyond
   // tolerance (negative data-set number) or the values moved beyond the case's limit: the two
   // differ because the K-value parameters A and B/T nearly cancel, so a small move of each can
   // be a large move of K.
   bool refresh(const StageState& s) override {
-    const ModelValues used = models_at(s);
+    models_at(s, used_);
     const double number = parameters(s, kNormalCall);
     dataset_ = std::fabs(number);
-    const ModelError e = model_error(used, fresh_values(), s.T_C);
+    fresh_values(fresh_);
+    const ModelError e = model_error(used_, fresh_, s.T_C);
     p_.model_error.raise(e);
     if (number < 0.0) {
       ++p_.counters.refreshes;
@@ -60,6 +63,8 @@ class LocalStage final : public StageProperties {
 
   double dataset() const override { return dataset_; }
 
+  // The stage relation of every component through the module's data-set stage procedure (pyKx),
+  // one call per component; each row depends on its own component's x and y only.
   void equilibrium(double T, double P, const Vec& x, const Vec& y, EquilibriumRows& out) override {
     const auto n = static_cast<Eigen::Index>(n_);
     out.r.resize(n);
@@ -67,6 +72,7 @@ class LocalStage final : public StageProperties {
     out.dP.resize(n);
     out.dx.setZero(n, n);
     out.dy.setZero(n, n);
+    out.diagonal = true;
     PackedCall& c = st_.call;
     c.set(st_.T, T);
     c.set(st_.P, P);
@@ -75,7 +81,7 @@ class LocalStage final : public StageProperties {
       c.set(st_.y, y[k]);
       c.set(st_.x, x[k]);
       c.set_text(st_.id, p_.ids[static_cast<std::size_t>(k)]);
-      evaluate(st_, p_.host_record, p_.sink, p_.counters);
+      call(st_);
       out.r[k] = c.get(st_.r);
       out.dy(k, k) = c.d(st_.r, st_.y);
       out.dx(k, k) = c.d(st_.r, st_.x);
@@ -88,11 +94,7 @@ class LocalStage final : public StageProperties {
     // Bubble-point form sum(K x) = 1, with the local K-values and their T and P derivatives; at
     // the solution y = K x, so it states the same as sum(y) = 1.
     (void)y;
-    PackedCall& c = kv_.call;
-    c.set(kv_.T, T);
-    c.set(kv_.P, P);
-    c.set(kv_.dataset, dataset_);
-    evaluate(kv_, p_.host_record, p_.sink, p_.counters);
+    const PackedCall& c = at(kv_, T, P);
     out.value = -1.0;
     out.dT = out.dP = 0.0;
     out.dx.resize(x.size());
@@ -113,11 +115,11 @@ class LocalStage final : public StageProperties {
     c.set(hl_.T, T);
     c.set(hl_.x, x);
     c.set(hl_.dataset, dataset_);
-    evaluate(hl_, p_.host_record, p_.sink, p_.counters);
+    call(hl_);
     out.value = c.get(hl_.h);
     out.dT = c.d(hl_.h, hl_.T);
     out.dP = 0.0;
-    out.dz = row_by(c, hl_.h, hl_.x);
+    row_by(c, hl_.h, hl_.x, out.dz);
   }
 
   void vapour_enthalpy(double T, double P, const Vec& y, Scalar& out) override {
@@ -126,11 +128,11 @@ class LocalStage final : public StageProperties {
     c.set(hv_.P, P);
     c.set(hv_.y, y);
     c.set(hv_.dataset, dataset_);
-    evaluate(hv_, p_.host_record, p_.sink, p_.counters);
+    call(hv_);
     out.value = c.get(hv_.h);
     out.dT = c.d(hv_.h, hv_.T);
     out.dP = c.d(hv_.h, hv_.P);
-    out.dz = row_by(c, hv_.h, hv_.y);
+    row_by(c, hv_.h, hv_.y, out.dz);
   }
 
   void liquid_molar_volume(double T, double P, const Vec& x, Scalar& out) override {
@@ -139,28 +141,22 @@ class LocalStage final : public StageProperties {
     // composition: pMolweight counts a missing fraction as a pseudo-component of 75 kg/kmol,
     // which would put a kink at sum(x) = 1 where Newton converges.
     const double S = x.sum();
-    const Vec xn = x / S;
-    mw_.call.set(mw_.z, xn);
+    xn_ = x / S;
+    mw_.call.set(mw_.z, xn_);
     mw_.call.set(mw_.dataset, dataset_);
-    evaluate(mw_, p_.host_record, p_.sink, p_.counters);
-    rl_.call.set(rl_.T, T);
-    rl_.call.set(rl_.dataset, dataset_);
-    evaluate(rl_, p_.host_record, p_.sink, p_.counters);
-    const double M = mw_.call.get(mw_.M), rho = rl_.call.get(rl_.rho);
+    call(mw_);
+    const PackedCall& c = liquid_density(T);
+    const double M = mw_.call.get(mw_.M), rho = c.get(rl_.rho);
     out.value = M / rho;
-    out.dT = -M * rl_.call.d(rl_.rho, rl_.T) / (rho * rho);
+    out.dT = -M * c.d(rl_.rho, rl_.T) / (rho * rho);
     out.dP = 0.0;
-    const Vec g = row_by(mw_.call, mw_.M, mw_.z);
+    row_by(mw_.call, mw_.M, mw_.z, g_);
     // d M(x / S) / dx_j = (g_j - sum_i g_i xn_i) / S
-    out.dz = (g.array() - g.dot(xn)) / (S * rho);
+    out.dz = (g_.array() - g_.dot(xn_)) / (S * rho);
   }
 
   void vapour_molar_volume(double T, double P, const Vec& y, Scalar& out) override {
-    PackedCall& c = rv_.call;
-    c.set(rv_.T, T);
-    c.set(rv_.P, P);
-    c.set(rv_.dataset, dataset_);
-    evaluate(rv_, p_.host_record, p_.sink, p_.counters);
+    const PackedCall& c = at(rv_, T, P);
     const double rho = c.get(rv_.rho);
     out.value = 1.0 / rho;
     out.dT = -c.d(rv_.rho, rv_.T) / (rho * rho);
@@ -169,8 +165,10 @@ class LocalStage final : public StageProperties {
   }
 
  private:
-  // pFlash2_par at the state s with the call phase icall; returns the data-set number.
+  // pFlash2_par at the state s with the call phase icall; returns the data-set number. The data
+  // set changes, so no evaluation answered before stands for it.
   double parameters(const StageState& s, int64_t icall) {
+    for (Binding* b : std::initializer_list<Binding*>{&kv_, &hl_, &hv_, &rl_, &rv_, &mw_, &st_}) b->forget_answer();
     PackedCall& c = flash2_.call;
     c.set(flash2_.T, s.T_C);
     c.set(flash2_.P, s.P_bar);
@@ -184,6 +182,31 @@ class LocalStage final : public StageProperties {
     return c.get(flash2_.dataset);
   }
 
+  // An evaluation; while the model check reads back the answers of the solve's last evaluation,
+  // one made at the same inputs since the last refit is not repeated.
+  void call(Binding& b) {
+    if (reuse_answers_)
+      evaluate_unless_answered(b, p_.host_record, p_.sink, p_.counters);
+    else
+      evaluate(b, p_.host_record, p_.sink, p_.counters);
+  }
+
+  // A binding of T, P and the data set (K-values, vapour density), called at T and P.
+  template <class B>
+  const PackedCall& at(B& b, double T, double P) {
+    b.call.set(b.T, T);
+    b.call.set(b.P, P);
+    b.call.set(b.dataset, dataset_);
+    call(b);
+    return b.call;
+  }
+  const PackedCall& liquid_density(double T) {
+    rl_.call.set(rl_.T, T);
+    rl_.call.set(rl_.dataset, dataset_);
+    call(rl_);
+    return rl_.call;
+  }
+
   // K-values, phase enthalpies and densities at one state.
   struct ModelValues {
     Vec K;
@@ -191,46 +214,36 @@ class LocalStage final : public StageProperties {
     double cp_liquid = 0.0, cp_vapour = 0.0;  // dh/dT of the phases (of the models in use only)
   };
 
-  // The values of the models in the stage's data set at s.
-  ModelValues models_at(const StageState& s) {
-    ModelValues v;
+  // The values of the models in the stage's data set at s, into v.
+  void models_at(const StageState& s, ModelValues& v) {
+    reuse_answers_ = true;
+    struct Done {
+      bool& flag;
+      ~Done() { flag = false; }
+    } done{reuse_answers_};
     v.K.resize(static_cast<Eigen::Index>(n_));
-    kv_.call.set(kv_.T, s.T_C);
-    kv_.call.set(kv_.P, s.P_bar);
-    kv_.call.set(kv_.dataset, dataset_);
-    evaluate(kv_, p_.host_record, p_.sink, p_.counters);
-    for (std::size_t i = 0; i < n_; ++i) v.K[static_cast<Eigen::Index>(i)] = kv_.call.get(kv_.K, i);
-    Scalar h;
-    liquid_enthalpy(s.T_C, s.P_bar, s.x, h);
-    v.h_liquid = h.value;
-    v.cp_liquid = h.dT;
-    vapour_enthalpy(s.T_C, s.P_bar, s.y, h);
-    v.h_vapour = h.value;
-    v.cp_vapour = h.dT;
-    rl_.call.set(rl_.T, s.T_C);
-    rl_.call.set(rl_.dataset, dataset_);
-    evaluate(rl_, p_.host_record, p_.sink, p_.counters);
-    v.rho_liquid = rl_.call.get(rl_.rho);
-    rv_.call.set(rv_.T, s.T_C);
-    rv_.call.set(rv_.P, s.P_bar);
-    rv_.call.set(rv_.dataset, dataset_);
-    evaluate(rv_, p_.host_record, p_.sink, p_.counters);
-    v.rho_vapour = rv_.call.get(rv_.rho);
-    return v;
+    const PackedCall& k = at(kv_, s.T_C, s.P_bar);
+    for (std::size_t i = 0; i < n_; ++i) v.K[static_cast<Eigen::Index>(i)] = k.get(kv_.K, i);
+    liquid_enthalpy(s.T_C, s.P_bar, s.x, h_);
+    v.h_liquid = h_.value;
+    v.cp_liquid = h_.dT;
+    vapour_enthalpy(s.T_C, s.P_bar, s.y, h_);
+    v.h_vapour = h_.value;
+    v.cp_vapour = h_.dT;
+    v.rho_liquid = liquid_density(s.T_C).get(rl_.rho);
+    v.rho_vapour = at(rv_, s.T_C, s.P_bar).get(rv_.rho);
   }
 
   // The fresh fit's values at the state of the last pFlash2_par call, as it wrote them into its
-  // inputs (the K-values of the unrelaxed fit).
-  ModelValues fresh_values() const {
+  // inputs (the K-values of the unrelaxed fit), into v.
+  void fresh_values(ModelValues& v) const {
     const PackedCall& c = flash2_.call;
-    ModelValues v;
     v.K.resize(static_cast<Eigen::Index>(n_));
     for (std::size_t i = 0; i < n_; ++i) v.K[static_cast<Eigen::Index>(i)] = c.get(flash2_.K, i);
     v.h_liquid = c.get(flash2_.hL);
     v.h_vapour = c.get(flash2_.hV);
     v.rho_liquid = c.get(flash2_.rhoL);
     v.rho_vapour = c.get(flash2_.rhoV);
-    return v;
   }
 
   // Enthalpies are compared relative to cp T (T in kelvin): the difference is then the relative
@@ -265,6 +278,11 @@ class LocalStage final : public StageProperties {
   LocalStageBinding st_;
   std::vector<double> state_;  // the procedure state vector the host keeps for the instance
   double dataset_ = 0.0;       // as the evaluation procedures are given it
+  bool reuse_answers_ = false;  // while the model check runs
+  // Work storage reused from call to call.
+  ModelValues used_, fresh_;
+  Scalar h_;
+  Vec xn_, g_;
 };
 
 }  // namespace

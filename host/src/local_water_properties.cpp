@@ -130,7 +130,7 @@ class DatasetPhases {
     out.value = c.get(hl_.h);
     out.dT = c.d(hl_.h, hl_.T);
     out.dP = 0.0;
-    out.dz = row_by(c, hl_.h, hl_.x);
+    row_by(c, hl_.h, hl_.x, out.dz);
   }
 
   void vapour_enthalpy(double T, double P, const Vec& y, Scalar& out) {
@@ -143,7 +143,7 @@ class DatasetPhases {
     out.value = c.get(hv_.h);
     out.dT = c.d(hv_.h, hv_.T);
     out.dP = c.d(hv_.h, hv_.P);
-    out.dz = row_by(c, hv_.h, hv_.y);
+    row_by(c, hv_.h, hv_.y, out.dz);
   }
 
   double liquid_density(double T, double* dT = nullptr) {
@@ -167,7 +167,8 @@ class DatasetPhases {
     out.value = M / rho;
     out.dT = -M * drho / (rho * rho);
     out.dP = 0.0;
-    const Vec g = row_by(mw_.call, mw_.M, mw_.z);
+    Vec g;
+    row_by(mw_.call, mw_.M, mw_.z, g);
     out.dz = (g.array() - g.dot(xn)) / (S * rho);
   }
 

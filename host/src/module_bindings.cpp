@@ -125,15 +125,22 @@ Flash2Binding::Flash2Binding(const Module& m, std::size_t n, bool k_relaxation, 
 
 void evaluate(Binding& b, int64_t host_record, const TerminalMessageSink* sink, PropertyCounters& counters) {
   int64_t status = kStatusOk;
+  b.forget_answer();
   b.call.call(b.entry, status, host_record, nullptr, kValuesAndDerivatives);
   ++counters.evaluations;
   if (status == kStatusFailed) throw_module_failure(b.procedure, sink);
+  b.answered = b.call.inputs();
 }
 
-Vec row_by(const PackedCall& c, RealOut o, VectorIn a) {
-  Vec d(static_cast<Eigen::Index>(a.n));
+void evaluate_unless_answered(Binding& b, int64_t host_record, const TerminalMessageSink* sink,
+                              PropertyCounters& counters) {
+  if (!b.answered.empty() && b.answered == b.call.inputs()) return;
+  evaluate(b, host_record, sink, counters);
+}
+
+void row_by(const PackedCall& c, RealOut o, VectorIn a, Vec& d) {
+  d.resize(static_cast<Eigen::Index>(a.n));
   for (std::size_t j = 0; j < a.n; ++j) d[static_cast<Eigen::Index>(j)] = c.d(o, a, j);
-  return d;
 }
 
 }  // namespace lpsim

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "module_loader.h"
 #include "packed_call.h"
@@ -22,6 +23,10 @@ struct Binding {
   PackedCall call;
   LM55IF_Procedure* entry;
   std::string procedure;  // "pKValues (LM55IF_GPP0KX)"
+  // The inputs of the last successful evaluation, whose outputs and derivatives the call still
+  // holds; empty once forget_answer() says the data set behind them has changed.
+  std::vector<double> answered;
+  void forget_answer() { answered.clear(); }
 };
 
 // pKValues: T, P, data set, liquid index -> K(n).
@@ -111,8 +116,13 @@ struct Flash2Binding : Binding {
 
 // Calls an evaluation or stage binding in call mode 4 (values and derivatives).
 void evaluate(Binding& b, int64_t host_record, const TerminalMessageSink* sink, PropertyCounters& counters);
+// The same, unless the binding's inputs are those it last answered (and its answer has not been
+// forgotten): the outputs it holds are then already the call's.
+void evaluate_unless_answered(Binding& b, int64_t host_record, const TerminalMessageSink* sink,
+                              PropertyCounters& counters);
 
-// The derivatives of a one-row result by the n entries of a vector input.
-Vec row_by(const PackedCall& c, RealOut o, VectorIn a);
+// The derivatives of a one-row result by the n entries of a vector input, into d (its storage
+// reused).
+void row_by(const PackedCall& c, RealOut o, VectorIn a, Vec& d);
 
 }  // namespace lpsim

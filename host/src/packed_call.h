@@ -61,6 +61,8 @@ class PackedCall {
   double get(VectorIn a, std::size_t i) const { return in_[a.slot + i]; }
   double get(RealOut o) const { return out_[o.index]; }
   double get(VectorOut o, std::size_t i) const { return out_[o.index + i]; }
+  // Every input slot, as laid out.
+  const std::vector<double>& inputs() const { return in_; }
   // Derivative of an output (or its entry i) by an input (or its entry j).
   double d(RealOut o, RealIn a) const { return at(o.row, a.column); }
   double d(RealOut o, VectorIn a, std::size_t j) const { return at(o.row, a.column + j); }

@@ -36,6 +36,9 @@ struct EquilibriumRows {
   Vec r;
   Mat dy, dx;  // dr_i / dy_j, dr_i / dx_j
   Vec dT, dP;
+  // Set by a provider whose row i depends on y_i and x_i alone (dy and dx diagonal), so that
+  // the Jacobian holds only those entries.
+  bool diagonal = false;
 };
 
 // A summation row with its derivatives by T, P, x and y.

@@ -185,6 +185,42 @@ TEST(LpsimModes, ModelErrorIsZeroWhereTheModelsWereJustFitted) {
   }
 }
 
+// The model check after a converged solve reads back what the solve's last evaluation answered
+// at that state, but nothing answered before a refit stands for the refitted data set.
+TEST(LpsimModes, ModelCheckReadsBackTheLastEvaluationAndForgetsItAtARefit) {
+  const Case c = short_case();
+  Session session(c, LPSIM_DEFAULT_MODULE, true);
+  const std::unique_ptr<PropertyProvider> props = session.provider(Mode::local);
+  Flowsheet f;
+  build_flowsheet(c, *props, f);
+  f.at_time(0.0);
+  f.start();
+  Vec u = f.initial_guess();
+  Vec R, held;
+  f.evaluate(u, Accumulation{}, R, held);
+  const long before = props->counters.evaluations;
+  f.after_converged(u);  // a refit at the initial guess, checked against the answers at u
+  EXPECT_EQ(props->counters.evaluations, before);
+  EXPECT_EQ(props->counters.parameter_calls, 3);  // precall, first call, this refit
+
+  // Away from the fit, the models answer at a new state; the refit there changes them, and the
+  // same inputs are then evaluated again with the refitted data set.
+  auto& drum = dynamic_cast<FlashDrum&>(*f.units()[1]);
+  u[static_cast<Eigen::Index>(FlashDrum::iT)] += 15.0;
+  const StageState s = drum.stage(u);
+  Scalar old_h, new_h;
+  drum.properties().liquid_enthalpy(s.T_C, s.P_bar, s.x, old_h);
+  drum.properties().refresh(s);
+  const long after_refit = props->counters.evaluations;
+  drum.properties().liquid_enthalpy(s.T_C, s.P_bar, s.x, new_h);
+  EXPECT_EQ(props->counters.evaluations, after_refit + 1);
+  EXPECT_GT(std::fabs(new_h.value - old_h.value), 1e-9 * std::fabs(old_h.value));
+  // The refitted models are those pFlash2_par wrote back at s.
+  props->model_error = {};
+  drum.properties().refresh(s);
+  EXPECT_LT(props->model_error[ModelProperty::h_liquid], 1e-6);
+}
+
 // The drum's Jacobian with each mode's properties against differences of its residuals: shows a
 // derivative column of a module procedure read in the wrong place, or a wrong derivative of the
 // platform's phase properties.

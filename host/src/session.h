@@ -21,6 +21,9 @@ bool platform_knows_component(std::string_view id);
 // Every component id in the platform's database, in its order.
 std::vector<std::string> platform_component_ids();
 
+// One session at a time: the module keeps a single handshake record per process, so a second
+// session's handshake replaces the first's print sink and options handler, and they dangle once
+// that session ends.
 class Session {
  public:
   // quiet: the module's informational messages are not printed (errors still are).

@@ -25,7 +25,6 @@ using namespace rigorous;
 using units::Quantity;
 
 constexpr double kEstimateDivisor = 1.1;        // an absent liquid from the present one
-constexpr double kKernelPressureFloor_Pa = 1.0;
 constexpr double kAbsentMarker = 0.1;
 
 // Where each block of the variant's layout sits.
@@ -52,11 +51,11 @@ struct KernelState {
 
 KernelState kernel_state(const Variant& v, double T, double P) {
   if (v.module_units) {
-    const double floor_bar = units::convert(Quantity::GPPRES, 1.0, units::kToHost, units::kMetric);
     return {units::convert(Quantity::GPTEMP, T, units::kToInternal, units::kMetric),
-            units::convert(Quantity::GPPRES, std::max(P, floor_bar), units::kToInternal, units::kMetric)};
+            units::convert(Quantity::GPPRES, std::max(P, units::kPressureClamp_bar), units::kToInternal,
+                           units::kMetric)};
   }
-  return {to_kelvin(T), std::max(to_pascal(P), kKernelPressureFloor_Pa)};
+  return {to_kelvin(T), std::max(to_pascal(P), units::kPressureClamp_Pa)};
 }
 
 double enthalpy_to_host(const Variant& v, double h) {

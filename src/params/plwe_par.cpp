@@ -8,6 +8,7 @@
 #include "hostlink/export_guard.h"
 #include "hostlink/messages.h"
 #include "localprops/host_abi.h"
+#include "procif/unit_conversions.h"
 #include "params/local_models.h"
 #include "procif/entry_point.h"
 #include "rigorous/lifecycle.h"
@@ -32,7 +33,6 @@ constexpr BlockLayout kLayout[] = {
     {"Component Molar Weights", Member::MW, true, 1},
 };
 
-constexpr double kPressureFloor_Pa = 1.0;
 constexpr double kPhasePresent = 1e-5;
 
 struct Lwe {
@@ -90,7 +90,7 @@ void plwe_par(Lwe& a) {
   if (!sizes_match(kProcedure, setup, {a.nx}, a.status)) return;
   const int64_t n = a.nx;
   if (print_level_at_least(2)) print_inputs(kProcedure.name, 1, a.T, a.P, setup, a.x, n);
-  const double TK = to_kelvin(a.T), Pa = std::max(to_pascal(a.P), kPressureFloor_Pa);
+  const double TK = to_kelvin(a.T), Pa = std::max(to_pascal(a.P), units::kPressureClamp_Pa);
   if (!fractions_in_kernel_order(setup, a.x, n, 9, 1, a.status)) return;
   const SalparInput in = salpar_input(setup, n, kProcedure.flags, TK, Pa);
   SalparResult& r = reused_salpar_result(n);

@@ -61,7 +61,7 @@ Units module_units() {
   u.ln_fP = std::log(u.fP_Pa);
   u.fE = metric(Quantity::GPQHOL, 1.0, units::kToHost) * metric(Quantity::GPMASS, 1.0, units::kToInternal);
   u.fD = metric(Quantity::GPMRHO, 1.0, units::kToInternal);
-  u.P_floor = metric(Quantity::GPPRES, 1.0, units::kToHost);
+  u.P_floor = kPressureClamp_bar;
   return u;
 }
 

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "procif/dataset_store.h"
+#include "procif/unit_conversions.h"
 #include "rigorous/platform_bridge.h"
 #include "rigorous/salpar.h"
 
@@ -33,10 +34,10 @@ namespace lp::rigorous {
 inline constexpr int64_t kPrecall = 1;
 inline constexpr int64_t kRelease = 2;
 inline constexpr double kFirstCallMarker = 999.0;
-inline constexpr double kPressureClamp_bar = 1e-5;
-inline constexpr double kCelsiusOffset_K = 273.1499938964844;  // 273.15f
-inline constexpr double kLnPascalPerBar = 11.512925464970229;   // ln(1e5)
-inline constexpr double kPascalPerBar = 1e5;
+using units::kCelsiusOffset_K;
+using units::kLnPascalPerBar;
+using units::kPascalPerBar;
+using units::kPressureClamp_bar;
 
 struct ProcedureInfo {
   const char* name;  // as messages give it: "pFlash2_par", "pLiquid_par/GPLLPR"

@@ -27,7 +27,7 @@ struct LocalK {
 };
 
 LocalK local_k(const double* k, double T, double P) {
-  double T_K = T + units::kTemperatureOffset_K;
+  double T_K = T + units::kCelsiusOffset_K;
   if (T_K < 1.0) T_K = 1.0;
   const double P_clamped = P < units::kPressureFloor_bar ? units::kPressureFloor_bar : P;
   const double inv_P = 1.0 / P_clamped;  // off the exponent's path, for K and dK/dP

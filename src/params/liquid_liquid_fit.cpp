@@ -301,7 +301,6 @@ void fit_liquid_liquid(const Variant& v, LiquidLiquid& a, const Labelling* label
   SalparInput in = salpar_input(setup, n, procedure.flags, at.T_K, at.P_Pa);
   in.s1 = sum_of(a.X1, n);
   in.s2 = sum_of(a.X2, a.NX2);
-  in.s3 = 1.0;
   SalparResult& r = reused_salpar_result(n);
   salpar(in, r, *status);
   if (*status == 4) return;

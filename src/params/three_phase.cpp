@@ -179,7 +179,6 @@ bool fit(const CallSetup& setup, const Args& a, double T_K, double P_Pa, SalparR
   SalparInput in = salpar_input(setup, a.nx1, kFlags, T_K, P_Pa);
   in.s1 = sum_of(a.X1, a.nx1);
   in.s2 = sum_of(a.X2, a.nx2);
-  in.s3 = sum_of(a.Y, a.ny);
   salpar(in, r, *a.status);
   return *a.status != 4;
 }

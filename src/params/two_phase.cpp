@@ -50,7 +50,6 @@ bool fit(const CallPoint& at, RequestFlags flags, const double* x, const double*
          int64_t* status) {
   SalparInput in = salpar_input(at.setup, n, flags, at.T_K, at.P_Pa);
   in.s1 = sum_of(x, n);
-  in.s3 = sum_of(y, n);
   salpar(in, r, *status);
   return *status != 4;
 }

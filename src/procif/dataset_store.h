@@ -104,8 +104,6 @@ struct StoreState {
   int64_t capacity = 0;
   int64_t count = 0;
   bool exists = false;
-  // Tests only: the allocation after this many more succeeds fails (negative: never).
-  int64_t allocations_before_failure = -1;
 };
 inline constexpr int64_t kInitialCapacity = 14;
 inline constexpr int64_t kGrowthStep = 14;

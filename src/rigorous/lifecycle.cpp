@@ -10,11 +10,6 @@
 
 namespace lp::rigorous {
 
-LifecycleState& lifecycle() {
-  static LifecycleState state;
-  return state;
-}
-
 namespace {
 
 // The nearest integer to w is 999 (halves rounded up); false for NaN and infinities.
@@ -27,7 +22,6 @@ void report(int32_t severity, const std::string& text, const int64_t* v1 = nullp
 }  // namespace
 
 CallStart begin_call(const ProcedureInfo& procedure, int64_t icall, double* state, int64_t* status) {
-  lifecycle().flags = procedure.flags;
   if (procedure.status_one_on_entry) *status = 1;
   CallStart start;
   if (icall == kRelease) {

@@ -53,12 +53,6 @@ struct ProcedureInfo {
   const char* allocation_failure_text = nullptr;
 };
 
-// Module-wide state of the parameter procedures: the request flags of the latest entry.
-struct LifecycleState {
-  RequestFlags flags;
-};
-LifecycleState& lifecycle();
-
 // Steps 1 to 3: request flags (and status 1), release on ICALL = 2, the first-call flag (the
 // nearest integer to state word 0 is 999, taken before the precall writes 999 there). Every call
 // but the release keeps its memory in the host's state vector: without one it is refused

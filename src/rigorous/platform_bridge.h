@@ -55,7 +55,6 @@ class StoreBlocks {
   // Reserve count words; returns the allocator's code (HS_OK = 0) and the block's offset.
   int64_t reserve_real(int64_t count, int64_t& offset);
   int64_t reserve_int(int64_t count, int64_t& offset);
-  std::size_t held() const { return held_; }
 
  private:
   void keep(int64_t handle);

@@ -201,7 +201,7 @@ class Fit {
   OptionWordsGuard restore_{in_.options};  // destroyed before the blocks are released
   IdealGas& ig_ = fit_vectors().ig;
   ReducedSet liq1_, liq2_, vap_;
-  int64_t x_true_ = 0, fixed_k_ = 0, solids_ = 0, spare_int_[2] = {0, 0};
+  int64_t x_true_ = 0, fixed_k_ = 0, solids_ = 0;
   int64_t differs_ = 0, nsolids_ = 0;
   Fugacities phi_v_, phi_l1_, phi_l2_;
 };
@@ -212,11 +212,11 @@ void fail(int64_t& status, const char* text, const int64_t* value = nullptr) {
 }
 
 bool Fit::reserve_work() {
-  // Ten integer and four real vectors of n words, carved from one block of each kind: the reduced
-  // lists and maps of the three phases, the fixed-K flags, the solids list, two spare; the
-  // reduced compositions and the true-species liquid composition.
-  int64_t* ints[10] = {&liq1_.components, &liq1_.map, &liq2_.components, &liq2_.map, &vap_.components,
-                       &vap_.map,         &fixed_k_,  &solids_,          &spare_int_[0], &spare_int_[1]};
+  // Eight integer and four real vectors of n words, carved from one block of each kind: the
+  // reduced lists and maps of the three phases, the fixed-K flags, the solids list; the reduced
+  // compositions and the true-species liquid composition.
+  int64_t* ints[8] = {&liq1_.components, &liq1_.map, &liq2_.components, &liq2_.map,
+                      &vap_.components,  &vap_.map,  &fixed_k_,          &solids_};
   int64_t* reals[4] = {&liq1_.x, &liq2_.x, &vap_.x, &x_true_};
   return reserve_vectors(ints, n_, false) && reserve_vectors(reals, n_, true);
 }

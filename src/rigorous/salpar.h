@@ -43,7 +43,6 @@ struct SalparInput {
   int64_t y = 0;
   double s1 = 1.0;  // volume weights of liquid 1 and liquid 2
   double s2 = 1.0;
-  double s3 = 1.0;   // a third weight, not read
   int64_t options = 0;  // offset of the property-option record
   int64_t h1 = 0;
 };

@@ -1,6 +1,7 @@
 // The shared steps of the parameter procedures: release, the first-call marker, data-set creation
 // and its failures, the "not precalled" stop, the tolerance sign, relaxation and the copy, and the
 // parameter prints.
+#include "procif/allocation_faults.h"
 #include "rigorous/lifecycle.h"
 
 #include <gtest/gtest.h>
@@ -65,7 +66,6 @@ TEST_F(LifecycleTest, ReleaseComesFirstAndLeavesNoDataSet) {
   EXPECT_EQ(datasets::store().count, 0);
   EXPECT_EQ(datasets::record(1), nullptr);
   EXPECT_EQ(state[0], 999.0);  // the marker is not touched
-  EXPECT_EQ(lifecycle().flags.word, kProcedure.flags.word);
 }
 
 TEST_F(LifecycleTest, FirstCallFlagIsTheMarkerBeforeThePrecallWritesIt) {
@@ -304,7 +304,7 @@ TEST_F(LifecycleTest, AllocationFailures) {
     SCOPED_TRACE(before);  // 0: the store's array, 1: the first member, 2: the second member
     datasets::release_all();
     sink.messages.clear();
-    datasets::store().allocations_before_failure = before;
+    allocation_faults().fail_after = before;
     Params p = parameters(2);
     double out = -3.0;
     int64_t status = 1;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "hostlink/host_doubles.h"
+#include "procif/allocation_faults.h"
 #include "procif/dataset_store.h"
 #include "rigorous/platform_bridge.h"
 #include "thermoplatform/context.h"
@@ -96,7 +97,7 @@ class RigorousTest : public ::testing::Test {
   static void reset_all() {
     reset_hostlink();
     datasets::release_all();
-    datasets::store().allocations_before_failure = -1;
+    reset_allocation_faults();
     rigorous::reset_bridge();
     tp_platform_reset();
     TK_PRINT_LEVEL = 0;

@@ -13,9 +13,9 @@
 #include "params/key_components.h"
 #include "params/liquid_split_call.h"
 #include "params/liquid_split_state.h"
+#include "params/procedures.h"
 #include "params/three_phase.h"
 #include "params/work_block.h"
-#include "procif/entry_point.h"
 
 namespace lp::params {
 namespace {
@@ -164,6 +164,8 @@ void flash3_par(Args& a, const char* crit, int64_t crit_length, const char* keys
   print_results("GPL3PFKC", setup, a, true);
 }
 
+}  // namespace
+
 void gpl3pfkc(const double* T, double* P, double* X1, const int64_t* nx1, double* X2, const int64_t* nx2, double* Y,
               const int64_t* ny, double* FL1, double* FL2, double* K1, const int64_t* nk1, double* K2,
               const int64_t* nk2, double* HL1, double* HL2, double* HV, double* RHOL1, double* RHOL2,
@@ -176,7 +178,6 @@ void gpl3pfkc(const double* T, double* P, double* X1, const int64_t* nx1, double
   flash3_par(a, crit, crit_length, keys, *nkeys, keys_length);
 }
 
-}  // namespace
 }  // namespace lp::params
 
 extern "C" void GPL3PFKC(const double* T, double* P, double* X1, const int64_t* nx1, double* X2,
@@ -193,7 +194,3 @@ extern "C" void GPL3PFKC(const double* T, double* P, double* X1, const int64_t* 
                          host_call_record, state, reserved, icall, crit_length, keys_length);
   });
 }
-
-LP_ENTRY_POINT_VIA(GPL3PFKC, lp::params::gpl3pfkc, Real, Real, Vector, Vector, Vector, Real, Real, Vector, Vector,
-                   Real, Real, Real, Real, Real, Real, Real, Real, Real, Real, Real, Integer, Text<40>, Text<40>,
-                   InputSize<6>, RealOut, RealOut, RealOut, Status, HostCallRecord, State, Reserved10, CallPhase)

@@ -87,17 +87,13 @@ KernelVectors in_work_block(const SalparResult& r, int64_t base, int64_t n) {
   return {at(0), at(1), at(2), at(3), at(13), at(14), at(22)};
 }
 
-std::vector<double> in_host_order(const CallSetup& setup, const double* kernel, int64_t n) {
-  return host_order(setup, std::vector<double>(kernel, kernel + n));
-}
-
 // Into host order and host units.
 Params fitted_parameters(const Variant& v, const Blocks& b, const CallSetup& setup, const KernelVectors& k,
                          const SalparResult& r, int64_t n) {
   Params p(v.layout, n);
-  const auto I = in_host_order(setup, k.kd_I, n), J = in_host_order(setup, k.kd_J, n);
-  const auto a1 = in_host_order(setup, k.hl1_a, n), b1 = in_host_order(setup, k.hl1_b, n);
-  const auto a2 = in_host_order(setup, k.hl2_a, n), b2 = in_host_order(setup, k.hl2_b, n);
+  const auto I = host_order(setup, k.kd_I, n), J = host_order(setup, k.kd_J, n);
+  const auto a1 = host_order(setup, k.hl1_a, n), b1 = host_order(setup, k.hl1_b, n);
+  const auto a2 = host_order(setup, k.hl2_a, n), b2 = host_order(setup, k.hl2_b, n);
   constexpr double c = kCelsiusOffset_K;
   for (int64_t i = 1; i <= n; ++i) {
     const auto u = static_cast<std::size_t>(i - 1);
@@ -108,9 +104,9 @@ Params fitted_parameters(const Variant& v, const Blocks& b, const CallSetup& set
     p(b.ahl2, i, 1) = enthalpy_to_host(v, a2[u] + c * b2[u]);
     p(b.ahl2, i, 2) = enthalpy_to_host(v, b2[u]);
   }
-  liquid_volume_to_host(r.vl1_a, r.vl1_b, p, b.avl1);
-  liquid_volume_to_host(r.vl2_a, r.vl2_b, p, b.avl2);
-  const auto mw = in_host_order(setup, k.mw, n);
+  liquid_volume_to_host(kernel_units(), r.vl1_a, r.vl1_b, p, b.avl1);
+  liquid_volume_to_host(kernel_units(), r.vl2_a, r.vl2_b, p, b.avl2);
+  const auto mw = host_order(setup, k.mw, n);
   for (int64_t i = 1; i <= n; ++i) p(b.mw, i, 1) = mw[static_cast<std::size_t>(i - 1)];
   return p;
 }

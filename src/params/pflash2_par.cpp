@@ -10,10 +10,10 @@
 #include "hostlink/options.h"
 #include "localprops/host_abi.h"
 #include "params/k_value_relaxation.h"
+#include "params/lifecycle.h"
 #include "params/local_models.h"
+#include "params/procedures.h"
 #include "params/two_phase.h"
-#include "procif/entry_point.h"
-#include "rigorous/lifecycle.h"
 #include "rigorous/rigorous_flash.h"
 
 namespace lp::params {
@@ -123,12 +123,12 @@ void pflash2_par(Flash2& a) {
   if (!two_phase::fit(at, kProcedure.flags, a.x, a.y, n, r, a.status)) return;
 
   Params p(kLayout, n);
-  liquid_enthalpy_to_host(setup, r.hl1_a, r.hl1_b, p, kAHL);
-  vapour_enthalpy_to_host(setup, r.hv_c, r.hv_d, r.hv_e, p, kAHV);
-  liquid_volume_to_host(r.vl1_a, r.vl1_b, p, kAVL);
-  vapour_volume_to_host(r.vv_0, r.vv_T, r.vv_P, p, kAVV);
-  k_values_to_host(setup, r.k1_A, r.k1_B, r.k1_C, p, kAKVL);
-  molar_weights_to_host(setup, r.mw, p, kMW);
+  liquid_enthalpy_to_host(setup, kernel_units(), r.hl1_a.data(), r.hl1_b.data(), p, kAHL);
+  vapour_enthalpy_to_host(setup, kernel_units(), r.hv_c.data(), r.hv_d.data(), r.hv_e.data(), p, kAHV);
+  liquid_volume_to_host(kernel_units(), r.vl1_a, r.vl1_b, p, kAVL);
+  vapour_volume_to_host(kernel_units(), r.vv_0, r.vv_T, r.vv_P, p, kAVV);
+  k_values_to_host(setup, kernel_units(), r.k1_A.data(), r.k1_B.data(), r.k1_C.data(), p, kAKVL);
+  molar_weights_to_host(setup, r.mw.data(), p, kMW);
   print_parameters(kProcedure.name, setup, p);
 
   if (!current_state_values(a, p, start.first_call, no_liquid, no_vapour, at.T_K, at.Pc)) return;
@@ -156,21 +156,24 @@ void pflash2_par(Flash2& a) {
 }
 
 }  // namespace
+
+void gpl2pf(const double* T, double* P, double* x, const int64_t* nx, double* y, const int64_t* ny, const double* L,
+            double* K, const int64_t* nK, double* HL, double* HV, double* rhoL, double* rhoV, double* MWL, double* MWV,
+            int64_t* relaxation, double* dataset, int64_t* status, const int64_t* host_call_record, double* state,
+            const int64_t*, const int64_t* icall) {
+  Flash2 a{*T, P, x, *nx, y, *ny, *L, K, *nK, HL, HV, rhoL, rhoV, MWL, MWV, *relaxation, dataset, status,
+           host_call_record, state, *icall};
+  pflash2_par(a);
+}
+
 }  // namespace lp::params
 
 extern "C" void GPL2PF(const double* T, double* P, double* x, const int64_t* nx, double* y, const int64_t* ny,
                        const double* L, double* K, const int64_t* nK, double* HL, double* HV, double* rhoL,
-                       double* rhoV, double* MWL, double* MWV, int64_t* relaxation, double* dataset,
-                       int64_t* status, const int64_t* host_call_record, double* state, const int64_t*,
-                       const int64_t* icall) {
+                       double* rhoV, double* MWL, double* MWV, int64_t* relaxation, double* dataset, int64_t* status,
+                       const int64_t* host_call_record, double* state, const int64_t* unread20, const int64_t* icall) {
   lp::guarded("GPL2PF", status, [&] {
-    lp::params::Flash2 a{*T,    P,    x,         *nx,     y,       *ny,         *L,
-                         K,     *nK,  HL,        HV,      rhoL,    rhoV,        MWL,
-                         MWV,   *relaxation,     dataset, status,  host_call_record,
-                         state, *icall};
-    lp::params::pflash2_par(a);
+    lp::params::gpl2pf(T, P, x, nx, y, ny, L, K, nK, HL, HV, rhoL, rhoV, MWL, MWV, relaxation, dataset, status,
+                       host_call_record, state, unread20, icall);
   });
 }
-
-LP_ENTRY_POINT(GPL2PF, Real, Real, Vector, Vector, Real, Vector, Real, Real, Real, Real, Real, Real, Integer, RealOut,
-               Status, HostCallRecord, State, Reserved10, CallPhase)

@@ -10,10 +10,10 @@
 
 #include "hostlink/export_guard.h"
 #include "localprops/host_abi.h"
+#include "params/lifecycle.h"
 #include "params/local_models.h"
+#include "params/procedures.h"
 #include "params/two_phase.h"
-#include "procif/entry_point.h"
-#include "rigorous/lifecycle.h"
 #include "rigorous/rigorous_flash.h"
 
 namespace lp::params {
@@ -139,15 +139,15 @@ void pflash2w_par(Flash2w& a) {
   if (!two_phase::fit(at, kProcedure.flags, a.x, a.y, n, r, a.status)) return;
 
   Params p(kLayout, n);
-  liquid_enthalpy_to_host(setup, r.hl1_a, r.hl1_b, p, kAHL);
-  enthalpy_pair_to_host(r.hl2_a[0], r.hl2_b[0], p, kAHW);
-  vapour_enthalpy_to_host(setup, r.hv_c, r.hv_d, r.hv_e, p, kAHV);
-  liquid_volume_to_host(r.vl1_a, r.vl1_b, p, kAVL1);
-  liquid_volume_to_host(r.vl2_a, r.vl2_b, p, kAVW);
-  vapour_volume_to_host(r.vv_0, r.vv_T, r.vv_P, p, kAVV);
-  molar_weights_to_host(setup, r.mw, p, kMW);
-  k_values_to_host(setup, r.k1_A, r.k1_B, r.k1_C, p, kAKVL1);
-  k_value_to_host(r.k2_A[0], r.k2_B[0], r.k2_C[0], p, kAKVL2);
+  liquid_enthalpy_to_host(setup, kernel_units(), r.hl1_a.data(), r.hl1_b.data(), p, kAHL);
+  enthalpy_pair_to_host(kernel_units(), r.hl2_a[0], r.hl2_b[0], p, kAHW);
+  vapour_enthalpy_to_host(setup, kernel_units(), r.hv_c.data(), r.hv_d.data(), r.hv_e.data(), p, kAHV);
+  liquid_volume_to_host(kernel_units(), r.vl1_a, r.vl1_b, p, kAVL1);
+  liquid_volume_to_host(kernel_units(), r.vl2_a, r.vl2_b, p, kAVW);
+  vapour_volume_to_host(kernel_units(), r.vv_0, r.vv_T, r.vv_P, p, kAVV);
+  molar_weights_to_host(setup, r.mw.data(), p, kMW);
+  k_values_to_host(setup, kernel_units(), r.k1_A.data(), r.k1_B.data(), r.k1_C.data(), p, kAKVL1);
+  k_value_to_host(kernel_units(), r.k2_A[0], r.k2_B[0], r.k2_C[0], p, kAKVL2);
   print_parameters(kProcedure.name, setup, p);
 
   if (!current_state_values(a, p, vapour_from_liquid, x_reset, at.T_K, at.Pc)) return;
@@ -168,21 +168,26 @@ void pflash2w_par(Flash2w& a) {
 }
 
 }  // namespace
+
+void gpl2pw(const double* T, double* P, double* x, const int64_t* nx, double* y, const int64_t* ny, const double* L1,
+            const double* Lw, double* K, const int64_t* nK, double* Kw, double* HL1, double* HW, double* HV,
+            double* rhoL1, double* rhoW, double* rhomL1, double* rhomW, double* rhomV, double* MWL1, double* MWV,
+            double* dataset, int64_t* status, const int64_t* host_call_record, double* state, const int64_t*,
+            const int64_t* icall) {
+  Flash2w a{*T, P, x, *nx, y, *ny, *L1, *Lw, K, *nK, Kw, HL1, HW, HV, rhoL1, rhoW, rhomL1, rhomW, rhomV, MWL1, MWV,
+            dataset, status, host_call_record, state, *icall};
+  pflash2w_par(a);
+}
+
 }  // namespace lp::params
 
 extern "C" void GPL2PW(const double* T, double* P, double* x, const int64_t* nx, double* y, const int64_t* ny,
                        const double* L1, const double* Lw, double* K, const int64_t* nK, double* Kw, double* HL1,
                        double* HW, double* HV, double* rhoL1, double* rhoW, double* rhomL1, double* rhomW,
                        double* rhomV, double* MWL1, double* MWV, double* dataset, int64_t* status,
-                       const int64_t* host_call_record, double* state, const int64_t*, const int64_t* icall) {
+                       const int64_t* host_call_record, double* state, const int64_t* unread25, const int64_t* icall) {
   lp::guarded("GPL2PW", status, [&] {
-    lp::params::Flash2w a{*T,     P,      x,      *nx,    y,       *ny,    *L1,    *Lw,
-                          K,      *nK,    Kw,     HL1,    HW,      HV,     rhoL1,  rhoW,
-                          rhomL1, rhomW,  rhomV,  MWL1,   MWV,     dataset, status, host_call_record,
-                          state,  *icall};
-    lp::params::pflash2w_par(a);
+    lp::params::gpl2pw(T, P, x, nx, y, ny, L1, Lw, K, nK, Kw, HL1, HW, HV, rhoL1, rhoW, rhomL1, rhomW, rhomV, MWL1, MWV,
+                       dataset, status, host_call_record, state, unread25, icall);
   });
 }
-
-LP_ENTRY_POINT(GPL2PW, Real, Real, Vector, Vector, Real, Real, Vector, Real, Real, Real, Real, Real, Real, Real, Real,
-               Real, Real, Real, RealOut, Status, HostCallRecord, State, Reserved10, CallPhase)

@@ -14,8 +14,8 @@
 #include "localprops/host_abi.h"
 #include "params/liquid_split_call.h"
 #include "params/liquid_split_state.h"
+#include "params/procedures.h"
 #include "params/three_phase.h"
-#include "procif/entry_point.h"
 
 namespace lp::params {
 namespace {
@@ -99,6 +99,8 @@ void pflash3_par(Args& a) {
   print_results("pFlash3_par/gpl3pf", setup, a, false);
 }
 
+}  // namespace
+
 void gpl3pf(const double* T, double* P, double* X1, const int64_t* nx1, double* X2, const int64_t* nx2, double* Y,
             const int64_t* ny, double* FL1, double* FL2, double* K1, const int64_t* nk1, double* K2,
             const int64_t* nk2, double* HL1, double* HL2, double* HV, double* RHOL1, double* RHOL2, double* DENL1,
@@ -110,7 +112,6 @@ void gpl3pf(const double* T, double* P, double* X1, const int64_t* nx1, double* 
   pflash3_par(a);
 }
 
-}  // namespace
 }  // namespace lp::params
 
 extern "C" void GPL3PF(const double* T, double* P, double* X1, const int64_t* nx1, double* X2, const int64_t* nx2,
@@ -126,7 +127,3 @@ extern "C" void GPL3PF(const double* T, double* P, double* X1, const int64_t* nx
                        reserved, icall);
   });
 }
-
-LP_ENTRY_POINT_VIA(GPL3PF, lp::params::gpl3pf, Real, Real, Vector, Vector, Vector, Real, Real, Vector, Vector, Real,
-                   Real, Real, Real, Real, Real, Real, Real, Real, Real, Real, Integer, RealOut, RealOut, RealOut,
-                   Status, HostCallRecord, State, Reserved10, CallPhase)

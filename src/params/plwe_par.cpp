@@ -8,10 +8,10 @@
 #include "hostlink/export_guard.h"
 #include "hostlink/messages.h"
 #include "localprops/host_abi.h"
-#include "procif/unit_conversions.h"
+#include "params/lifecycle.h"
 #include "params/local_models.h"
-#include "procif/entry_point.h"
-#include "rigorous/lifecycle.h"
+#include "params/procedures.h"
+#include "procif/unit_conversions.h"
 
 namespace lp::params {
 namespace {
@@ -101,11 +101,11 @@ void plwe_par(Lwe& a) {
   // Kd = I + J*T_K becomes K_LW = AKLW(1) + AKLW(2)*T with T in degrees C.
   p(kAKLW, 1, 1) = r.kd_I[0] + kCelsiusOffset_K * r.kd_J[0];
   p(kAKLW, 1, 2) = r.kd_J[0];
-  liquid_enthalpy_to_host(setup, r.hl1_a, r.hl1_b, p, kAHL);
-  liquid_volume_to_host(r.vl1_a, r.vl1_b, p, kAVL1);
-  enthalpy_pair_to_host(r.hl2_a[0], r.hl2_b[0], p, kAHW);
-  liquid_volume_to_host(r.vl2_a, r.vl2_b, p, kAVW);
-  molar_weights_to_host(setup, r.mw, p, kMW);
+  liquid_enthalpy_to_host(setup, kernel_units(), r.hl1_a.data(), r.hl1_b.data(), p, kAHL);
+  liquid_volume_to_host(kernel_units(), r.vl1_a, r.vl1_b, p, kAVL1);
+  enthalpy_pair_to_host(kernel_units(), r.hl2_a[0], r.hl2_b[0], p, kAHW);
+  liquid_volume_to_host(kernel_units(), r.vl2_a, r.vl2_b, p, kAVW);
+  molar_weights_to_host(setup, r.mw.data(), p, kMW);
   print_parameters(kProcedure.name, setup, p);
 
   if (start.first_call) current_state_values(a, p);
@@ -122,19 +122,24 @@ void plwe_par(Lwe& a) {
 }
 
 }  // namespace
+
+void gpllwe(const double* T, const double* P, const double* x, const int64_t* nx, const double* L, const double* W,
+            double* KLW, double* HL, double* HW, double* rhoL, double* rhoW, double* rhomL, double* rhomW, double* ML,
+            double* dataset, int64_t* status, const int64_t* host_call_record, double* state, const int64_t*,
+            const int64_t* icall) {
+  Lwe a{*T, *P, x, *nx, *L, *W, KLW, HL, HW, rhoL, rhoW, rhomL, rhomW, ML, dataset, status, host_call_record, state,
+        *icall};
+  plwe_par(a);
+}
+
 }  // namespace lp::params
 
 extern "C" void GPLLWE(const double* T, const double* P, const double* x, const int64_t* nx, const double* L,
-                       const double* W, double* KLW, double* HL, double* HW, double* rhoL, double* rhoW,
-                       double* rhomL, double* rhomW, double* ML, double* dataset, int64_t* status,
-                       const int64_t* host_call_record, double* state, const int64_t*, const int64_t* icall) {
+                       const double* W, double* KLW, double* HL, double* HW, double* rhoL, double* rhoW, double* rhomL,
+                       double* rhomW, double* ML, double* dataset, int64_t* status, const int64_t* host_call_record,
+                       double* state, const int64_t* unread18, const int64_t* icall) {
   lp::guarded("GPLLWE", status, [&] {
-    lp::params::Lwe a{*T,   *P,   x,     *nx,   *L,      *W,     KLW,    HL,     HW,
-                      rhoL, rhoW, rhomL, rhomW, ML,      dataset, status, host_call_record, state,
-                      *icall};
-    lp::params::plwe_par(a);
+    lp::params::gpllwe(T, P, x, nx, L, W, KLW, HL, HW, rhoL, rhoW, rhomL, rhomW, ML, dataset, status, host_call_record,
+                       state, unread18, icall);
   });
 }
-
-LP_ENTRY_POINT(GPLLWE, Real, Real, Vector, Real, Real, Real, Real, Real, Real, Real, Real, Real, Real, RealOut,
-               Status, HostCallRecord, State, Reserved10, CallPhase)

@@ -5,8 +5,8 @@
 
 #include "hostlink/export_guard.h"
 #include "localprops/host_abi.h"
-#include "procif/entry_point.h"
-#include "rigorous/one_phase.h"
+#include "params/one_phase.h"
+#include "params/procedures.h"
 
 namespace lp::params {
 namespace {
@@ -32,23 +32,23 @@ constexpr BlockLayout kWaterLayout[] = {
 };
 
 void liquid_to_host(const CallSetup& setup, const SalparResult& r, Params& p) {
-  liquid_enthalpy_to_host(setup, r.hl1_a, r.hl1_b, p, kAHL);
-  liquid_volume_to_host(r.vl1_a, r.vl1_b, p, kAVL);
-  molar_weights_to_host(setup, r.mw, p, kMW);
+  liquid_enthalpy_to_host(setup, kernel_units(), r.hl1_a.data(), r.hl1_b.data(), p, kAHL);
+  liquid_volume_to_host(kernel_units(), r.vl1_a, r.vl1_b, p, kAVL);
+  molar_weights_to_host(setup, r.mw.data(), p, kMW);
   p.test(kAHL);
   p.test(kAVL);
 }
 
 void vapour_to_host(const CallSetup& setup, const SalparResult& r, Params& p) {
-  vapour_enthalpy_to_host(setup, r.hv_c, r.hv_d, r.hv_e, p, kAHV);
-  vapour_volume_to_host(r.vv_0, r.vv_T, r.vv_P, p, kAVV);
+  vapour_enthalpy_to_host(setup, kernel_units(), r.hv_c.data(), r.hv_d.data(), r.hv_e.data(), p, kAHV);
+  vapour_volume_to_host(kernel_units(), r.vv_0, r.vv_T, r.vv_P, p, kAVV);
   p.test(kAHV);
   p.test(kAVV);
 }
 
 void water_to_host(const CallSetup&, const SalparResult& r, Params& p) {
-  enthalpy_pair_to_host(r.hl2_a[0], r.hl2_b[0], p, kAHW);
-  liquid_volume_to_host(r.vl2_a, r.vl2_b, p, kAVW);
+  enthalpy_pair_to_host(kernel_units(), r.hl2_a[0], r.hl2_b[0], p, kAHW);
+  liquid_volume_to_host(kernel_units(), r.vl2_a, r.vl2_b, p, kAVW);
   p.test(kAHW);
   p.test(kAVW);
 }
@@ -61,36 +61,40 @@ const OnePhaseProcedure kWater{{"pWat_par/GPLWPR", request(0, 0, 1, 0), false, f
                                water_to_host};
 
 }  // namespace
+
+void gpllpr(const double* T, const double* P, const double* x, const int64_t* nx, double* dataset, int64_t* status,
+            const int64_t* host_call_record, double* state, const int64_t*, const int64_t* icall) {
+  one_phase_par(kLiquid, *T, *P, x, *nx, dataset, status, host_call_record, state, *icall);
+}
+
+void gplvpr(const double* T, const double* P, const double* y, const int64_t* ny, double* dataset, int64_t* status,
+            const int64_t* host_call_record, double* state, const int64_t*, const int64_t* icall) {
+  one_phase_par(kVapour, *T, *P, y, *ny, dataset, status, host_call_record, state, *icall);
+}
+
+void gplwpr(const double* T, const double* P, double* dataset, int64_t* status, const int64_t* host_call_record,
+            double* state, const int64_t*, const int64_t* icall) {
+  one_phase_par(kWater, *T, *P, nullptr, 0, dataset, status, host_call_record, state, *icall);
+}
+
 }  // namespace lp::params
 
-extern "C" {
-
-void GPLLPR(const double* T, const double* P, const double* x, const int64_t* nx, double* dataset, int64_t* status,
-            const int64_t* host_call_record, double* state, const int64_t*, const int64_t* icall) {
-  lp::guarded("GPLLPR", status, [&] {
-    lp::rigorous::one_phase_par(lp::params::kLiquid, *T, *P, x, *nx, dataset, status, host_call_record, state,
-                                 *icall);
-  });
+extern "C" void GPLLPR(const double* T, const double* P, const double* x, const int64_t* nx, double* dataset,
+                       int64_t* status, const int64_t* host_call_record, double* state, const int64_t* unread8,
+                       const int64_t* icall) {
+  lp::guarded("GPLLPR", status,
+              [&] { lp::params::gpllpr(T, P, x, nx, dataset, status, host_call_record, state, unread8, icall); });
 }
 
-void GPLVPR(const double* T, const double* P, const double* y, const int64_t* ny, double* dataset, int64_t* status,
-            const int64_t* host_call_record, double* state, const int64_t*, const int64_t* icall) {
-  lp::guarded("GPLVPR", status, [&] {
-    lp::rigorous::one_phase_par(lp::params::kVapour, *T, *P, y, *ny, dataset, status, host_call_record, state,
-                                 *icall);
-  });
+extern "C" void GPLVPR(const double* T, const double* P, const double* y, const int64_t* ny, double* dataset,
+                       int64_t* status, const int64_t* host_call_record, double* state, const int64_t* unread8,
+                       const int64_t* icall) {
+  lp::guarded("GPLVPR", status,
+              [&] { lp::params::gplvpr(T, P, y, ny, dataset, status, host_call_record, state, unread8, icall); });
 }
 
-void GPLWPR(const double* T, const double* P, double* dataset, int64_t* status, const int64_t* host_call_record,
-            double* state, const int64_t*, const int64_t* icall) {
-  lp::guarded("GPLWPR", status, [&] {
-    lp::rigorous::one_phase_par(lp::params::kWater, *T, *P, nullptr, 0, dataset, status, host_call_record, state,
-                                 *icall);
-  });
+extern "C" void GPLWPR(const double* T, const double* P, double* dataset, int64_t* status,
+                       const int64_t* host_call_record, double* state, const int64_t* unread6, const int64_t* icall) {
+  lp::guarded("GPLWPR", status,
+              [&] { lp::params::gplwpr(T, P, dataset, status, host_call_record, state, unread6, icall); });
 }
-
-}  // extern "C"
-
-LP_ENTRY_POINT(GPLLPR, Real, Real, Vector, RealOut, Status, HostCallRecord, State, Reserved10, CallPhase)
-LP_ENTRY_POINT(GPLVPR, Real, Real, Vector, RealOut, Status, HostCallRecord, State, Reserved10, CallPhase)
-LP_ENTRY_POINT(GPLWPR, Real, Real, RealOut, Status, HostCallRecord, State, Reserved10, CallPhase)

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "hostlink/messages.h"
+#include "params/k_value_relaxation.h"
 #include "params/liquid_split_state.h"
 #include "params/local_models.h"
-#include "params/k_value_relaxation.h"
 #include "procif/unit_conversions.h"
 #include "rigorous/rigorous_flash.h"
 
@@ -34,8 +34,6 @@ constexpr double kEmptyComposition = 1e-20;
 constexpr double kAbsentLiquidMargin = 1.1;
 constexpr double kAbsentMarker = 0.1;
 
-double metric(Quantity q, double v, int32_t direction) { return units::convert(q, v, direction, units::kMetric); }
-
 // Element by element, so that a count below 1 does nothing.
 void fill(double* v, int64_t n, double value) {
   for (int64_t i = 0; i < n; ++i) v[i] = value;
@@ -45,34 +43,6 @@ void copy(const double* from, int64_t n, double* to) {
 }
 
 }  // namespace
-
-// ---- Units -------------------------------------------------------------------------------------
-
-Units kernel_units() {
-  return {true, kCelsiusOffset_K, 1.0, kPascalPerBar, kLnPascalPerBar, 0.0, 1.0, kPressureClamp_bar};
-}
-
-Units module_units() {
-  Units u{};
-  u.kernel = false;
-  u.T0_K = metric(Quantity::GPTEMP, 0.0, units::kToInternal);
-  u.dT_K = metric(Quantity::GPTEMP, 1.0, units::kToInternal) - u.T0_K;
-  u.fP_Pa = metric(Quantity::GPPRES, 1.0, units::kToInternal);
-  u.ln_fP = std::log(u.fP_Pa);
-  u.fE = metric(Quantity::GPQHOL, 1.0, units::kToHost) * metric(Quantity::GPMASS, 1.0, units::kToInternal);
-  u.fD = metric(Quantity::GPMRHO, 1.0, units::kToInternal);
-  u.P_floor = kPressureClamp_bar;
-  return u;
-}
-
-double Units::kelvin(double T_host) const {
-  return kernel ? TK_TempToKelvin(&T_host) : metric(Quantity::GPTEMP, T_host, units::kToInternal);
-}
-double Units::pascal(double P_host) const {
-  return kernel ? TK_PresToPascal(&P_host) : metric(Quantity::GPPRES, P_host, units::kToInternal);
-}
-double Units::host_pressure(double P_Pa) const { return metric(Quantity::GPPRES, P_Pa, units::kToHost); }
-double Units::enthalpy(double h) const { return kernel ? TK_EnthalpyToHost(&h) : h * fE; }
 
 Args args_of(const double* T, double* P, double* X1, const int64_t* nx1, double* X2, const int64_t* nx2, double* Y,
              const int64_t* ny, double* FL1, double* FL2, double* K1, const int64_t* nk1, double* K2,
@@ -190,64 +160,16 @@ KernelFit kernel_fit(const SalparResult& r) {
           r.vv_0,         r.vv_T,         r.vv_P};
 }
 
-namespace {
-
-std::vector<double> host_order(const CallSetup& setup, const double* kernel, int64_t n) {
-  std::vector<double> host(static_cast<std::size_t>(n), 0.0);
-  TK_KernelToHostOrder(&n, setup.component_map(), kernel, host.data());
-  return host;
-}
-
-void k_values(const CallSetup& setup, const double* A, const double* B, const double* C, const Units& u,
-              Params& p, std::size_t b) {
-  const int64_t n = p.n();
-  const auto hA = host_order(setup, A, n), hB = host_order(setup, B, n), hC = host_order(setup, C, n);
-  for (int64_t i = 1; i <= n; ++i) {
-    const auto k = static_cast<std::size_t>(i - 1);
-    p(b, i, 1) = hA[k] - u.ln_fP;
-    p(b, i, 2) = hB[k] / u.dT_K;
-    p(b, i, 3) = hC[k] * u.fP_Pa;
-  }
-}
-
-void liquid_enthalpy(const CallSetup& setup, const double* a, const double* b, const Units& u, Params& p,
-                     std::size_t block) {
-  const int64_t n = p.n();
-  const auto ha = host_order(setup, a, n), hb = host_order(setup, b, n);
-  for (int64_t i = 1; i <= n; ++i) {
-    const auto k = static_cast<std::size_t>(i - 1);
-    p(block, i, 1) = u.enthalpy(ha[k] + u.T0_K * hb[k]);
-    p(block, i, 2) = u.enthalpy(hb[k] * u.dT_K);
-  }
-}
-
-void liquid_volume(double a, double b, const Units& u, Params& p, std::size_t block) {
-  p(block, 1, 1) = (a + u.T0_K * b) * u.fD;
-  p(block, 1, 2) = b * u.dT_K * u.fD;
-}
-
-}  // namespace
-
-void to_host(const CallSetup& setup, const KernelFit& k, const Units& u, Params& p) {
-  const int64_t n = p.n();
-  liquid_enthalpy(setup, k.hl1_a, k.hl1_b, u, p, kAHL1);
-  liquid_enthalpy(setup, k.hl2_a, k.hl2_b, u, p, kAHL2);
-  const auto hc = host_order(setup, k.hv_c, n), hd = host_order(setup, k.hv_d, n), he = host_order(setup, k.hv_e, n);
-  for (int64_t i = 1; i <= n; ++i) {
-    const auto j = static_cast<std::size_t>(i - 1);
-    p(kAHV, i, 1) = u.enthalpy(hc[j] + u.T0_K * hd[j]);
-    p(kAHV, i, 2) = u.enthalpy(hd[j] * u.dT_K);
-    p(kAHV, i, 3) = u.enthalpy(he[j]) * u.fP_Pa;
-  }
-  liquid_volume(k.vl1_a, k.vl1_b, u, p, kAVL1);
-  liquid_volume(k.vl2_a, k.vl2_b, u, p, kAVL2);
-  p(kAVV, 1, 1) = (k.vv_0 + u.T0_K * k.vv_T) * u.dT_K * u.fD / u.fP_Pa;
-  p(kAVV, 1, 2) = k.vv_T * u.dT_K * u.dT_K * u.fD / u.fP_Pa;
-  p(kAVV, 1, 3) = k.vv_P * u.dT_K * u.fD;
-  k_values(setup, k.k1_A, k.k1_B, k.k1_C, u, p, kAKVL1);
-  k_values(setup, k.k2_A, k.k2_B, k.k2_C, u, p, kAKVL2);
-  const auto mw = host_order(setup, k.mw, n);
-  for (int64_t i = 1; i <= n; ++i) p(kMW, i, 1) = mw[static_cast<std::size_t>(i - 1)];
+void to_host(const CallSetup& setup, const KernelFit& k, const HostUnits& u, Params& p) {
+  liquid_enthalpy_to_host(setup, u, k.hl1_a, k.hl1_b, p, kAHL1);
+  liquid_enthalpy_to_host(setup, u, k.hl2_a, k.hl2_b, p, kAHL2);
+  vapour_enthalpy_to_host(setup, u, k.hv_c, k.hv_d, k.hv_e, p, kAHV);
+  liquid_volume_to_host(u, k.vl1_a, k.vl1_b, p, kAVL1);
+  liquid_volume_to_host(u, k.vl2_a, k.vl2_b, p, kAVL2);
+  vapour_volume_to_host(u, k.vv_0, k.vv_T, k.vv_P, p, kAVV);
+  k_values_to_host(setup, u, k.k1_A, k.k1_B, k.k1_C, p, kAKVL1);
+  k_values_to_host(setup, u, k.k2_A, k.k2_B, k.k2_C, p, kAKVL2);
+  molar_weights_to_host(setup, k.mw, p, kMW);
 }
 
 // ---- Current-state values ----------------------------------------------------------------------

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "rigorous/lifecycle.h"
+#include "params/lifecycle.h"
 #include "rigorous/salpar.h"
 
 namespace lp::params::two_phase {
@@ -19,11 +19,11 @@ struct CallPoint {
 
 // TK_SetupCall and the vector lengths nx, ny, nK against the context, before anything reads or
 // writes the host's vectors. False when the call ends (status 4).
-bool open_call(const rigorous::ProcedureInfo& procedure, const int64_t* host_call_record, int64_t nx, int64_t ny,
+bool open_call(const ProcedureInfo& procedure, const int64_t* host_call_record, int64_t nx, int64_t ny,
                int64_t nK, int64_t* status, CallPoint& at);
 // Then the inputs printed under "<name>/Liq" and "<name>/Vap" (print level 2 or more), the
 // floored pressure and the kernel's temperature and pressure.
-void take_state(const rigorous::ProcedureInfo& procedure, double T, double P, const double* x, const double* y,
+void take_state(const ProcedureInfo& procedure, double T, double P, const double* x, const double* y,
                 int64_t n, CallPoint& at);
 
 // x and y to mole fractions (work words 9, 12) and kernel order (1, 4). False at status 4.

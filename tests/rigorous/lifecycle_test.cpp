@@ -1,8 +1,8 @@
 // The shared steps of the parameter procedures: release, the first-call marker, data-set creation
 // and its failures, the "not precalled" stop, the tolerance sign, relaxation and the copy, and the
 // parameter prints.
+#include "params/lifecycle.h"
 #include "procif/allocation_faults.h"
-#include "rigorous/lifecycle.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@ namespace {
 
 using datasets::Member;
 using namespace rigorous;
+using namespace params;
 
 constexpr ProcedureInfo kProcedure{"pTest_par/GPLTST", request(1, 0, 0, 1), true, true, 1};
 enum Block { kAHL, kAVL, kMW };

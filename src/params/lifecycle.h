@@ -13,7 +13,7 @@
 //
 //   CallStart start = begin_call(procedure, icall, state, status);   // flags, release, marker
 //   if (start.ended) return;
-//   CallSetup setup; if (!setup_call(host_call_record, setup, status)) return;
+//   rigorous::CallSetup setup; if (!setup_call(host_call_record, setup, status)) return;
 //   ... fractions_in_kernel_order(...), salpar(...), Params from the results ...
 //   print_parameters(label, setup, params);
 //   store_parameters(procedure, icall, state, dataset_out, status, params);  // create or test+copy
@@ -24,24 +24,21 @@
 #include <span>
 #include <vector>
 
+#include "params/fitted_parameters.h"
+#include "params/host_units.h"
 #include "procif/dataset_store.h"
-#include "procif/unit_conversions.h"
 #include "rigorous/platform_bridge.h"
 #include "rigorous/salpar.h"
 
-namespace lp::rigorous {
+namespace lp::params {
 
 inline constexpr int64_t kPrecall = 1;
 inline constexpr int64_t kRelease = 2;
 inline constexpr double kFirstCallMarker = 999.0;
-using units::kCelsiusOffset_K;
-using units::kLnPascalPerBar;
-using units::kPascalPerBar;
-using units::kPressureClamp_bar;
 
 struct ProcedureInfo {
   const char* name;  // as messages give it: "pFlash2_par", "pLiquid_par/GPLLPR"
-  RequestFlags flags;
+  rigorous::RequestFlags flags;
   bool status_one_on_entry;
   bool first_call_marker;
   int dataset_word;  // state word holding the data-set number (1, or 16 for the split procedures)
@@ -105,113 +102,27 @@ inline void raise_status(int64_t* status, int64_t to) {
   if (*status < to) *status = to;
 }
 
-// Step 7.
-inline double clamped_pressure(double P_bar) { return P_bar < kPressureClamp_bar ? kPressureClamp_bar : P_bar; }
-double to_kelvin(double T_host);
-double to_pascal(double P_host);
 
 // The host's vector sizes must match the property context. Otherwise reports
 // "<name>-F-..." at severity -1, sets status 4 and returns false.
-bool sizes_match(const ProcedureInfo& procedure, const CallSetup& setup, std::initializer_list<int64_t> sizes,
+bool sizes_match(const ProcedureInfo& procedure, const rigorous::CallSetup& setup, std::initializer_list<int64_t> sizes,
                  int64_t* status);
 
 // Step 8: host amounts to mole fractions (work word host_word, host order) and to kernel order
 // (work word kernel_word). False at status 4.
-bool fractions_in_kernel_order(const CallSetup& setup, const double* amounts, int64_t n, int host_word,
+bool fractions_in_kernel_order(const rigorous::CallSetup& setup, const double* amounts, int64_t n, int host_word,
                                int kernel_word, int64_t* status);
 
 // SALPAR's input for a call set up by setup_call: the component list, the kernel-order
 // compositions at work words 1 (liquid 1), 3 (liquid 2) and 4 (vapour), the property-option
 // record and h1; weights 1 (callers with two phases set their own).
-SalparInput salpar_input(const CallSetup& setup, int64_t n, RequestFlags flags, double T_K, double P_Pa);
+rigorous::SalparInput salpar_input(const rigorous::CallSetup& setup, int64_t n, rigorous::RequestFlags flags, double T_K, double P_Pa);
 
 // Sum of a host vector.
 double sum_of(const double* v, int64_t n);
 
-// ---- Fitted parameters in host units and host order --------------------------------------
 
-// One block of fitted parameters: per component (n rows) or for the phase (1 row), `columns`
-// coefficients each, stored in member `member` (at liquid phase `phase` of `phases` when the
-// member has a phase dimension). Printed as "name(,k)" per column (per component, several
-// columns), "name" (per component, one column) or "name(k)" (phase-level).
-struct BlockLayout {
-  const char* name;
-  datasets::Member member;
-  bool per_component;
-  int64_t columns;
-  int64_t phase = 0;   // liquid phase index, 0 for members without a phase dimension
-  int64_t phases = 1;  // extent of the phase dimension as allocated
-  const char* const* printed = nullptr;  // the columns' print names, when not formed from name
-};
 
-class Params {
- public:
-  // Where a block's values start in the one array of all blocks, and its tolerance plan.
-  struct BlockState {
-    std::size_t start = 0;
-    bool tested = false;
-    double relaxation = 0.0;
-  };
-
-  Params(std::span<const BlockLayout> layout, int64_t n);
-  // The storage goes back to the module's spare on destruction, for the next call's parameters.
-  ~Params();
-  Params(const Params&) = default;
-  Params& operator=(const Params&) = default;
-  Params(Params&&) = default;
-  Params& operator=(Params&&) = default;
-
-  int64_t n() const { return n_; }
-  std::size_t blocks() const { return layout_.size(); }
-  const BlockLayout& layout(std::size_t b) const { return layout_[b]; }
-  int64_t rows(std::size_t b) const { return layout_[b].per_component ? n_ : 1; }
-  // Element (i, k), both 1-based; column k of a block is contiguous.
-  double& operator()(std::size_t b, int64_t i, int64_t k) { return column(b, k)[i - 1]; }
-  double operator()(std::size_t b, int64_t i, int64_t k) const { return column(b, k)[i - 1]; }
-  double* column(std::size_t b, int64_t k) { return values_.data() + blocks_[b].start + (k - 1) * rows(b); }
-  const double* column(std::size_t b, int64_t k) const {
-    return values_.data() + blocks_[b].start + (k - 1) * rows(b);
-  }
-
-  // Every value of every block, block after block.
-  std::span<const double> values() const { return values_; }
-
-  // Exchanges the values of two blocks of one shape (a liquid's block and the other liquid's,
-  // when the labels flip).
-  void exchange(std::size_t a, std::size_t b);
-
-  // The tolerance plan of this call: blocks not planned are stored but not tested.
-  void test(std::size_t b, bool when = true, double relaxation = 0.0) {
-    blocks_[b].tested = when;
-    blocks_[b].relaxation = relaxation;
-  }
-  bool tested(std::size_t b) const { return blocks_[b].tested; }
-  double relaxation(std::size_t b) const { return blocks_[b].relaxation; }
-
- private:
-  std::span<const BlockLayout> layout_;
-  int64_t n_;
-  std::vector<double> values_;
-  std::vector<BlockState> blocks_;
-};
-
-// Kernel-order results of SALPAR to host order and host units, into block b of params
-// (per-component blocks) or into phase-level blocks.
-std::vector<double> host_order(const CallSetup& setup, const std::vector<double>& kernel);
-void k_values_to_host(const CallSetup& setup, const std::vector<double>& A, const std::vector<double>& B,
-                      const std::vector<double>& C, Params& p, std::size_t b);
-void liquid_enthalpy_to_host(const CallSetup& setup, const std::vector<double>& a, const std::vector<double>& b,
-                             Params& p, std::size_t block);
-void vapour_enthalpy_to_host(const CallSetup& setup, const std::vector<double>& c, const std::vector<double>& d,
-                             const std::vector<double>& e, Params& p, std::size_t block);
-void liquid_volume_to_host(double a, double b, Params& p, std::size_t block);
-void vapour_volume_to_host(double u0, double uT, double uP, Params& p, std::size_t block);
-void enthalpy_pair_to_host(double a, double b, Params& p, std::size_t block);  // AHW
-void k_value_to_host(double A, double B, double C, Params& p, std::size_t block);  // one component's K
-void molar_weights_to_host(const CallSetup& setup, const std::vector<double>& mw, Params& p, std::size_t block);
-
-// Step 10: every block under the procedure's label, at print level 2 or more.
-void print_parameters(const char* label, const CallSetup& setup, const Params& p);
 
 // Steps 11 and 12 split where procedures put their own work between them.
 // Precall: a new data set (its number into the data-set word and the output), every member of
@@ -254,4 +165,4 @@ bool store_parameters(const ProcedureInfo& procedure, int64_t icall, double* sta
   return true;
 }
 
-}  // namespace lp::rigorous
+}  // namespace lp::params

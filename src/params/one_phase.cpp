@@ -1,6 +1,8 @@
-#include "rigorous/one_phase.h"
+#include "params/one_phase.h"
 
-namespace lp::rigorous {
+namespace lp::params {
+
+using namespace rigorous;
 namespace {
 
 // Pure water is fitted as water alone: the first entry of the call's component list names water
@@ -62,4 +64,4 @@ void one_phase_par(const OnePhaseProcedure& d, double T, double P, const double*
   run(d, T, P, z, nz, dataset, reported.get(), host_call_record, state, icall);
 }
 
-}  // namespace lp::rigorous
+}  // namespace lp::params

@@ -25,7 +25,7 @@ constexpr BlockLayout kWaterLayout[] = {{"ASW", Member::ASW, false, 2}};
 
 double to_host_entropy(double s) { return TK_EntropyToHost(&s); }
 
-void liquid_to_host(const CallSetup& setup, const SalparResult& r, Params& p) {
+void liquid_to_host(const PlatformCall& setup, const SalparResult& r, Params& p) {
   const auto a = host_order(setup, r.sl1_a.data(), p.n()), b = host_order(setup, r.sl1_b.data(), p.n());
   for (int64_t i = 1; i <= p.n(); ++i) {
     const auto u = static_cast<std::size_t>(i - 1);
@@ -36,7 +36,7 @@ void liquid_to_host(const CallSetup& setup, const SalparResult& r, Params& p) {
 }
 
 // SALPAR's intercept goes with ln P in pascal; the stored one with ln P in bar.
-void vapour_to_host(const CallSetup& setup, const SalparResult& r, Params& p) {
+void vapour_to_host(const PlatformCall& setup, const SalparResult& r, Params& p) {
   const auto a = host_order(setup, r.sv_a.data(), p.n()), b = host_order(setup, r.sv_b.data(), p.n()), c = host_order(setup, r.sv_c.data(), p.n());
   for (int64_t i = 1; i <= p.n(); ++i) {
     const auto u = static_cast<std::size_t>(i - 1);
@@ -47,18 +47,18 @@ void vapour_to_host(const CallSetup& setup, const SalparResult& r, Params& p) {
   p.test(kASV);
 }
 
-void water_to_host(const CallSetup&, const SalparResult& r, Params& p) {
+void water_to_host(const PlatformCall&, const SalparResult& r, Params& p) {
   p(kASW, 1, 1) = to_host_entropy(r.sw_a);
   p(kASW, 1, 2) = to_host_entropy(r.sw_b);
   p.test(kASW);
 }
 
 // Each procedure has one block, tested whole.
-const OnePhaseProcedure kLiquid{{"pLiq_Entr_par/GPLLSP", request(2, 0, 0, 0), true, false, 1}, kLiquidLayout, 9, 1,
+const OnePhaseProcedure kLiquid{{"pLiq_Entr_par/GPLLSP", request(2, 0, 0, 0), true, false, 1}, kLiquidLayout, Work::kLiquid1Host, Work::kLiquid1,
                                 liquid_to_host};
-const OnePhaseProcedure kVapour{{"pVap_Entr_par/GPLVSP", request(0, 0, 0, 2), true, false, 1}, kVapourLayout, 12, 4,
+const OnePhaseProcedure kVapour{{"pVap_Entr_par/GPLVSP", request(0, 0, 0, 2), true, false, 1}, kVapourLayout, Work::kVapourHost, Work::kVapour,
                                 vapour_to_host};
-const OnePhaseProcedure kWater{{"pWat_Entr_par/GPLWSP", request(0, 0, 2, 0), true, false, 1}, kWaterLayout, 0, 0,
+const OnePhaseProcedure kWater{{"pWat_Entr_par/GPLWSP", request(0, 0, 2, 0), true, false, 1}, kWaterLayout, std::nullopt, std::nullopt,
                                water_to_host};
 
 }  // namespace

@@ -5,10 +5,9 @@
 
 namespace lp::params {
 
-using rigorous::CallSetup;
+using rigorous::PlatformCall;
 using rigorous::print_level_at_least;
 using rigorous::print_scalar;
-using rigorous::print_vector;
 
 namespace {
 // Storage of the last parameters released: a procedure's parameters of the next call take it, so
@@ -45,19 +44,19 @@ void Params::exchange(std::size_t a, std::size_t b) {
   std::swap_ranges(column(a, 1), column(a, 1) + words, column(b, 1));
 }
 
-void print_parameters(const char* label, const CallSetup& setup, const Params& p) {
+void print_parameters(const char* label, const PlatformCall& setup, const Params& p) {
   if (!print_level_at_least(2)) return;
   for (std::size_t b = 0; b < p.blocks(); ++b) {
     const BlockLayout& L = p.layout(b);
     for (int64_t k = 1; k <= L.columns; ++k) {
       if (L.printed) {
         if (L.per_component)
-          print_vector(label, setup, L.printed[k - 1], p.column(b, k), p.n());
+          setup.print_vector(label, L.printed[k - 1], p.column(b, k), p.n());
         else
           print_scalar(label, L.printed[k - 1], p(b, 1, k));
       } else if (L.per_component) {
         const std::string name = L.columns > 1 ? std::string(L.name) + "(," + std::to_string(k) + ")" : L.name;
-        print_vector(label, setup, name.c_str(), p.column(b, k), p.n());
+        setup.print_vector(label, name.c_str(), p.column(b, k), p.n());
       } else {
         const std::string name = std::string(L.name) + "(" + std::to_string(k) + ")";
         print_scalar(label, name.c_str(), p(b, 1, k));

@@ -78,6 +78,6 @@ class Params {
 
 // Every block under the procedure's label, at print level 2 or more, each column named as the
 // host knows it ("AKVL(,1)", "AHL(,2)", "AVV(3)", ...).
-void print_parameters(const char* label, const rigorous::CallSetup& setup, const Params& p);
+void print_parameters(const char* label, const rigorous::PlatformCall& setup, const Params& p);
 
 }  // namespace lp::params

@@ -65,11 +65,11 @@ struct Criterion {
 
 // A lone liquid (s = 1 or -1) tested for a split in a block of the store; the two liquids found
 // are ordered by the criterion. False when the call ends (status 4).
-bool split_test(const CallPoint& at, Args& a, const Criterion& c, int& s) {
-  const CallSetup& setup = at.setup;
+bool split_test(const PlatformCall& at, Args& a, const Criterion& c, int& s) {
+  const PlatformCall& setup = at;
   const int64_t n = a.nx1;
   const double r = liquid1_share(*a.FL1, *a.FL2);
-  const int feed = *a.FL1 > *a.FL2 ? 1 : 3;
+  const Work feed = *a.FL1 > *a.FL2 ? Work::kLiquid1 : Work::kLiquid2;
   SplitOutcome o;
   if (int64_t code = 0; !liquid_split_in_store(setup, n, at.T_K, at.P_Pa, r, feed, o, code)) {
     allocation_failure(a, code);
@@ -99,7 +99,8 @@ void flash3_par(Args& a, const char* crit, int64_t crit_length, const char* keys
   sync_split_history(a.state, t);
   const bool relaxing = a.itol > 0 && mode != 4;
   // The lengths are checked before the first call's work reads or fills the compositions.
-  CallPoint at{{}, module_units()};
+  PlatformCall at;
+  at.units = module_units();
   if (!open_call(kProcedure, a, at)) return;
   bool identical = false;
   if (a.icall == kPrecall) {
@@ -116,7 +117,7 @@ void flash3_par(Args& a, const char* crit, int64_t crit_length, const char* keys
   }
 
   if (!take_state("flash3_par", a, at)) return;
-  const CallSetup& setup = at.setup;
+  const PlatformCall& setup = at;
   const int64_t n = a.nx1;
   const double T_K = at.T_K;
   if (!work_block_ready(n, base)) return allocation_failure(a, work_block().last_code);
@@ -128,8 +129,8 @@ void flash3_par(Args& a, const char* crit, int64_t crit_length, const char* keys
     for (int64_t* w : {&work1, &work2})
       if (const int64_t code = blocks.reserve_real(n, *w); code != HS_OK) return allocation_failure(a, code);
     double P_bubble = 0.0;
-    if (!bubble_point(setup, a, T_K, flash_vector(0), HS_Real(work1), HS_Real(work2), P_bubble)) return;
-    TK_FlowsToFractions(&a.ny, a.Y, work_vector(12), a.status);
+    if (!bubble_point(setup, a, T_K, flash_vector(FlashWork::kWork1), HS_Real(work1), HS_Real(work2), P_bubble)) return;
+    TK_FlowsToFractions(&a.ny, a.Y, work_vector(Work::kVapourHost), a.status);
     if (*a.status == 4) return;
     if (take_bubble_pressure(a, at, P_bubble) && !liquids_to_host(setup, n, a.X1, a.X2, a.status)) return;
   }
@@ -140,12 +141,12 @@ void flash3_par(Args& a, const char* crit, int64_t crit_length, const char* keys
   SalparResult& r = reused_salpar_result(n);
   if (!fit(setup, a, T_K, at.P_Pa, r)) return;
   Params p(kLayout, n);
-  to_host(setup, through_work_block(r, base, n), at.units, p);
+  to_host(setup, through_work_block(r, base, n), p);
   print_parameters("flash3_par", setup, p);
 
   const bool properties = start.first_call || n > 1;
   if (properties) {
-    if (!phase_properties(a, p, T_K, at.Pe, s, start.first_call && no_vapour)) return;
+    if (!phase_properties(a, p, T_K, at.P_host, s, start.first_call && no_vapour)) return;
     if (criterion.density) warn_equal_densities(a, s);
   }
 

@@ -1,63 +1,32 @@
 #include "params/host_units.h"
 
-#include <cmath>
-
 namespace lp::params {
 
-using rigorous::CallSetup;
-using units::Quantity;
+using rigorous::PlatformCall;
 
 namespace {
 
-double metric(Quantity q, double v, int32_t direction) { return units::convert(q, v, direction, units::kMetric); }
-
 // A kernel-order vector of the call's n components into column k of a per-component block, in
 // host order.
-double* into_column(const CallSetup& setup, const double* kernel, Params& p, std::size_t b, int64_t k) {
+double* into_column(const PlatformCall& setup, const double* kernel, Params& p, std::size_t b, int64_t k) {
   int64_t n = p.n();
   double* column = p.column(b, k);
-  TK_KernelToHostOrder(&n, setup.component_map(), kernel, column);
+  setup.to_host_order(n, kernel, column);
   return column;
 }
 
 }  // namespace
 
-HostUnits kernel_units() {
-  return {true, kCelsiusOffset_K, 1.0, kPascalPerBar, kLnPascalPerBar, 0.0, 1.0, kPressureClamp_bar};
-}
-
-HostUnits module_units() {
-  HostUnits u{};
-  u.kernel = false;
-  u.T0_K = metric(Quantity::GPTEMP, 0.0, units::kToInternal);
-  u.dT_K = metric(Quantity::GPTEMP, 1.0, units::kToInternal) - u.T0_K;
-  u.fP_Pa = metric(Quantity::GPPRES, 1.0, units::kToInternal);
-  u.ln_fP = std::log(u.fP_Pa);
-  u.fE = metric(Quantity::GPQHOL, 1.0, units::kToHost) * metric(Quantity::GPMASS, 1.0, units::kToInternal);
-  u.fD = metric(Quantity::GPMRHO, 1.0, units::kToInternal);
-  u.P_floor = kPressureClamp_bar;
-  return u;
-}
-
-double HostUnits::kelvin(double T_host) const {
-  return kernel ? TK_TempToKelvin(&T_host) : metric(Quantity::GPTEMP, T_host, units::kToInternal);
-}
-double HostUnits::pascal(double P_host) const {
-  return kernel ? TK_PresToPascal(&P_host) : metric(Quantity::GPPRES, P_host, units::kToInternal);
-}
-double HostUnits::host_pressure(double P_Pa) const { return metric(Quantity::GPPRES, P_Pa, units::kToHost); }
-double HostUnits::enthalpy(double h) const { return kernel ? TK_EnthalpyToHost(&h) : h * fE; }
-
 double to_kelvin(double T_host) { return TK_TempToKelvin(&T_host); }
 double to_pascal(double P_host) { return TK_PresToPascal(&P_host); }
 
-std::vector<double> host_order(const CallSetup& setup, const double* kernel, int64_t n) {
+std::vector<double> host_order(const PlatformCall& setup, const double* kernel, int64_t n) {
   std::vector<double> host(static_cast<std::size_t>(n > 0 ? n : 0), 0.0);
-  TK_KernelToHostOrder(&n, setup.component_map(), kernel, host.data());
+  setup.to_host_order(n, kernel, host.data());
   return host;
 }
 
-void k_values_to_host(const CallSetup& setup, const HostUnits& u, const double* A, const double* B, const double* C,
+void k_values_to_host(const PlatformCall& setup, const HostUnits& u, const double* A, const double* B, const double* C,
                       Params& p, std::size_t b) {
   double* hA = into_column(setup, A, p, b, 1);
   double* hB = into_column(setup, B, p, b, 2);
@@ -69,7 +38,7 @@ void k_values_to_host(const CallSetup& setup, const HostUnits& u, const double* 
   }
 }
 
-void liquid_enthalpy_to_host(const CallSetup& setup, const HostUnits& u, const double* a, const double* b, Params& p,
+void liquid_enthalpy_to_host(const PlatformCall& setup, const HostUnits& u, const double* a, const double* b, Params& p,
                              std::size_t block) {
   double* ha = into_column(setup, a, p, block, 1);
   double* hb = into_column(setup, b, p, block, 2);
@@ -79,7 +48,7 @@ void liquid_enthalpy_to_host(const CallSetup& setup, const HostUnits& u, const d
   }
 }
 
-void vapour_enthalpy_to_host(const CallSetup& setup, const HostUnits& u, const double* c, const double* d,
+void vapour_enthalpy_to_host(const PlatformCall& setup, const HostUnits& u, const double* c, const double* d,
                              const double* e, Params& p, std::size_t block) {
   double* hc = into_column(setup, c, p, block, 1);
   double* hd = into_column(setup, d, p, block, 2);
@@ -113,7 +82,7 @@ void k_value_to_host(const HostUnits& u, double A, double B, double C, Params& p
   p(block, 1, 3) = C * u.fP_Pa;
 }
 
-void molar_weights_to_host(const CallSetup& setup, const double* mw, Params& p, std::size_t block) {
+void molar_weights_to_host(const PlatformCall& setup, const double* mw, Params& p, std::size_t block) {
   into_column(setup, mw, p, block, 1);
 }
 

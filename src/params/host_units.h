@@ -1,10 +1,5 @@
-// The host's units seen from the kernel, and SALPAR's kernel-order, kernel-unit results turned
-// into fitted parameters in host order and host units.
-//
-// Most procedures convert with the platform's routines (TK_TempToKelvin, TK_PresToPascal,
-// TK_EnthalpyToHost: kernel_units()); flash3_par and llekc_par with the module's own metric
-// conversions (module_units()). Their temperatures differ: the platform adds 273.15, the
-// module's conversions 273.15 in single precision (kCelsiusOffset_K).
+// SALPAR's kernel-order, kernel-unit results turned into fitted parameters in host order and host
+// units, in the host's units as the call sees them (rigorous::HostUnits).
 #pragma once
 
 #include <cstddef>
@@ -22,22 +17,9 @@ using units::kLnPascalPerBar;
 using units::kPascalPerBar;
 using units::kPressureClamp_bar;
 
-struct HostUnits {
-  bool kernel;      // the platform's conversions, else the module's own metric ones
-  double T0_K;      // kelvin at 0 host degrees
-  double dT_K;      // kelvin per host degree
-  double fP_Pa;     // pascal per host pressure unit
-  double ln_fP;
-  double fE;        // host enthalpy per J/kmol (module conversions only)
-  double fD;        // host density per kg/m3
-  double P_floor;   // lowest host pressure a fit is made at (kPressureClamp_bar)
-  double kelvin(double T_host) const;
-  double pascal(double P_host) const;
-  double host_pressure(double P_Pa) const;
-  double enthalpy(double h_kernel) const;
-};
-HostUnits kernel_units();
-HostUnits module_units();
+using rigorous::HostUnits;
+using rigorous::kernel_units;
+using rigorous::module_units;
 
 // The host pressure raised to kPressureClamp_bar, and the platform's conversions.
 inline double clamped_pressure(double P_bar) { return P_bar < kPressureClamp_bar ? kPressureClamp_bar : P_bar; }
@@ -45,22 +27,22 @@ double to_kelvin(double T_host);
 double to_pascal(double P_host);
 
 // A kernel-order vector of n components in host order.
-std::vector<double> host_order(const rigorous::CallSetup& setup, const double* kernel, int64_t n);
+std::vector<double> host_order(const rigorous::PlatformCall& setup, const double* kernel, int64_t n);
 
 // SALPAR's kernel-order results (vectors of p.n() components) into block b of p, in host order
 // and host units: K-values ln(K P) = A + B/T + C P; liquid enthalpies a + b T; vapour enthalpies
 // c + d T + e P; phase-level liquid volumes a + b T, vapour P V/T u0 + uT T + uP P, free-water
 // enthalpy a + b T and one component's K-value; molar weights.
-void k_values_to_host(const rigorous::CallSetup& setup, const HostUnits& u, const double* A, const double* B,
+void k_values_to_host(const rigorous::PlatformCall& setup, const HostUnits& u, const double* A, const double* B,
                       const double* C, Params& p, std::size_t b);
-void liquid_enthalpy_to_host(const rigorous::CallSetup& setup, const HostUnits& u, const double* a, const double* b,
+void liquid_enthalpy_to_host(const rigorous::PlatformCall& setup, const HostUnits& u, const double* a, const double* b,
                              Params& p, std::size_t block);
-void vapour_enthalpy_to_host(const rigorous::CallSetup& setup, const HostUnits& u, const double* c, const double* d,
+void vapour_enthalpy_to_host(const rigorous::PlatformCall& setup, const HostUnits& u, const double* c, const double* d,
                              const double* e, Params& p, std::size_t block);
 void liquid_volume_to_host(const HostUnits& u, double a, double b, Params& p, std::size_t block);
 void vapour_volume_to_host(const HostUnits& u, double u0, double uT, double uP, Params& p, std::size_t block);
 void enthalpy_pair_to_host(const HostUnits& u, double a, double b, Params& p, std::size_t block);
 void k_value_to_host(const HostUnits& u, double A, double B, double C, Params& p, std::size_t block);
-void molar_weights_to_host(const rigorous::CallSetup& setup, const double* mw, Params& p, std::size_t block);
+void molar_weights_to_host(const rigorous::PlatformCall& setup, const double* mw, Params& p, std::size_t block);
 
 }  // namespace lp::params

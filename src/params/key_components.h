@@ -21,7 +21,7 @@ struct KeyComponents {
   std::vector<int64_t> kernel, host;
   double sum(const double* x, bool kernel_order) const;
 };
-KeyComponents key_components(const rigorous::CallSetup& setup, int64_t n, const char* keys, int64_t count,
+KeyComponents key_components(const rigorous::PlatformCall& setup, int64_t n, const char* keys, int64_t count,
                              int64_t key_length);
 
 // The key-component labelling: flip two liquids when liquid 1 holds more of the keys, a lone

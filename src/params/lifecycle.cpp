@@ -44,9 +44,9 @@ CallStart begin_call(const ProcedureInfo& procedure, int64_t icall, double* stat
   return start;
 }
 
-bool sizes_match(const ProcedureInfo& procedure, const CallSetup& setup, std::initializer_list<int64_t> sizes,
+bool sizes_match(const ProcedureInfo& procedure, const PlatformCall& setup, std::initializer_list<int64_t> sizes,
                  int64_t* status) {
-  int64_t context = setup.settings_word(0);
+  int64_t context = setup.context_size();
   for (int64_t size : sizes)
     if (size != context) {
       report(kSeverityError,
@@ -59,26 +59,26 @@ bool sizes_match(const ProcedureInfo& procedure, const CallSetup& setup, std::in
   return true;
 }
 
-bool fractions_in_kernel_order(const CallSetup& setup, const double* amounts, int64_t n, int host_word,
-                               int kernel_word, int64_t* status) {
+bool fractions_in_kernel_order(const PlatformCall& setup, const double* amounts, int64_t n, Work host_word,
+                               Work kernel_word, int64_t* status) {
   TK_FlowsToFractions(&n, amounts, work_vector(host_word), status);
   if (*status == 4) return false;
-  TK_HostToKernelOrder(&n, setup.component_map(), work_vector(host_word), work_vector(kernel_word));
+  setup.to_kernel_order(n, work_vector(host_word), work_vector(kernel_word));
   return true;
 }
 
-SalparInput salpar_input(const CallSetup& setup, int64_t n, RequestFlags flags, double T_K, double P_Pa) {
+SalparInput salpar_input(const PlatformCall& setup, int64_t n, RequestFlags flags, double T_K, double P_Pa) {
   SalparInput in;
   in.T_K = T_K;
   in.P_Pa = P_Pa;
   in.n = n;
   in.flags = flags;
   in.components = setup.components;
-  in.x1 = work_offset(1);
-  in.x2 = work_offset(3);
-  in.y = work_offset(4);
+  in.x1 = work_offset(Work::kLiquid1);
+  in.x2 = work_offset(Work::kLiquid2);
+  in.y = work_offset(Work::kVapour);
   in.options = setup.options;
-  in.h1 = setup.h1();
+  in.h1 = setup.context_number();
   return in;
 }
 

@@ -13,7 +13,7 @@
 //
 //   CallStart start = begin_call(procedure, icall, state, status);   // flags, release, marker
 //   if (start.ended) return;
-//   rigorous::CallSetup setup; if (!setup_call(host_call_record, setup, status)) return;
+//   rigorous::PlatformCall setup; if (!setup_call(host_call_record, setup, status)) return;
 //   ... fractions_in_kernel_order(...), salpar(...), Params from the results ...
 //   print_parameters(label, setup, params);
 //   store_parameters(procedure, icall, state, dataset_out, status, params);  // create or test+copy
@@ -105,18 +105,18 @@ inline void raise_status(int64_t* status, int64_t to) {
 
 // The host's vector sizes must match the property context. Otherwise reports
 // "<name>-F-..." at severity -1, sets status 4 and returns false.
-bool sizes_match(const ProcedureInfo& procedure, const rigorous::CallSetup& setup, std::initializer_list<int64_t> sizes,
+bool sizes_match(const ProcedureInfo& procedure, const rigorous::PlatformCall& setup, std::initializer_list<int64_t> sizes,
                  int64_t* status);
 
 // Step 8: host amounts to mole fractions (work word host_word, host order) and to kernel order
 // (work word kernel_word). False at status 4.
-bool fractions_in_kernel_order(const rigorous::CallSetup& setup, const double* amounts, int64_t n, int host_word,
-                               int kernel_word, int64_t* status);
+bool fractions_in_kernel_order(const rigorous::PlatformCall& setup, const double* amounts, int64_t n,
+                               rigorous::Work host_word, rigorous::Work kernel_word, int64_t* status);
 
 // SALPAR's input for a call set up by setup_call: the component list, the kernel-order
 // compositions at work words 1 (liquid 1), 3 (liquid 2) and 4 (vapour), the property-option
 // record and h1; weights 1 (callers with two phases set their own).
-rigorous::SalparInput salpar_input(const rigorous::CallSetup& setup, int64_t n, rigorous::RequestFlags flags, double T_K, double P_Pa);
+rigorous::SalparInput salpar_input(const rigorous::PlatformCall& setup, int64_t n, rigorous::RequestFlags flags, double T_K, double P_Pa);
 
 // Sum of a host vector.
 double sum_of(const double* v, int64_t n);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "params/lifecycle.h"
@@ -15,10 +16,12 @@ struct OnePhaseProcedure {
   // entry; otherwise it leaves the host's status unless something is reported (ReportedStatus).
   ProcedureInfo procedure;
   std::span<const BlockLayout> layout;
-  int host_word;    // work vector of the host-order mole fractions; 0: pure water, no composition
-  int kernel_word;  // work vector of the kernel-order mole fractions
+  // The work vectors of the host-order and kernel-order mole fractions; none for pure water,
+  // which has no composition.
+  std::optional<rigorous::Work> host_word;
+  std::optional<rigorous::Work> kernel_word;
   // SALPAR's results into the blocks, in host units, and the tolerance plan of the blocks.
-  void (*to_host)(const rigorous::CallSetup&, const rigorous::SalparResult&, Params&);
+  void (*to_host)(const rigorous::PlatformCall&, const rigorous::SalparResult&, Params&);
 };
 
 // One call: T [degC], P [bar], the composition z of nz entries (nullptr for pure water).

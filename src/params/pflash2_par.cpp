@@ -64,12 +64,12 @@ bool current_state_values(Flash2& a, const Params& p, bool first_call, bool no_l
       a.K[i - 1] = k_value(p, kAKVL, i, TK, Pc);
     if (first_call && no_liquid) {
       for (int64_t i = 0; i < n; ++i) a.x[i] = std::min(a.y[i] / a.K[i], 1.0);
-      TK_FlowsToFractions(&a.nx, a.x, work_vector(9), a.status);
+      TK_FlowsToFractions(&a.nx, a.x, work_vector(Work::kLiquid1Host), a.status);
       if (*a.status == 4) return false;
     }
     if (first_call && no_vapour) {
       for (int64_t i = 0; i < n; ++i) a.y[i] = std::min(a.K[i] * a.x[i], 1.0);
-      TK_FlowsToFractions(&a.ny, a.y, work_vector(12), a.status);
+      TK_FlowsToFractions(&a.ny, a.y, work_vector(Work::kVapourHost), a.status);
       if (*a.status == 4) return false;
     }
   }
@@ -95,9 +95,9 @@ void pflash2_par(Flash2& a) {
   const CallStart start = begin_call(kProcedure, a.icall, a.state, a.status);
   if (start.ended) return;
   const int64_t mode = option_integer(kOptSetting35);
-  two_phase::CallPoint at;
+  PlatformCall at;
   if (!two_phase::open_call(kProcedure, a.host_call_record, a.nx, a.ny, a.nK, a.status, at)) return;
-  const CallSetup& setup = at.setup;
+  const PlatformCall& setup = at;
   const int64_t n = a.nx;
   two_phase::take_state(kProcedure, a.T, *a.P, a.x, a.y, n, at);
 
@@ -120,18 +120,18 @@ void pflash2_par(Flash2& a) {
   }
 
   SalparResult& r = reused_salpar_result(n);
-  if (!two_phase::fit(at, kProcedure.flags, a.x, a.y, n, r, a.status)) return;
+  if (!two_phase::fit(at, kProcedure.flags, a.x, n, r, a.status)) return;
 
   Params p(kLayout, n);
-  liquid_enthalpy_to_host(setup, kernel_units(), r.hl1_a.data(), r.hl1_b.data(), p, kAHL);
-  vapour_enthalpy_to_host(setup, kernel_units(), r.hv_c.data(), r.hv_d.data(), r.hv_e.data(), p, kAHV);
-  liquid_volume_to_host(kernel_units(), r.vl1_a, r.vl1_b, p, kAVL);
-  vapour_volume_to_host(kernel_units(), r.vv_0, r.vv_T, r.vv_P, p, kAVV);
-  k_values_to_host(setup, kernel_units(), r.k1_A.data(), r.k1_B.data(), r.k1_C.data(), p, kAKVL);
+  liquid_enthalpy_to_host(setup, setup.units, r.hl1_a.data(), r.hl1_b.data(), p, kAHL);
+  vapour_enthalpy_to_host(setup, setup.units, r.hv_c.data(), r.hv_d.data(), r.hv_e.data(), p, kAHV);
+  liquid_volume_to_host(setup.units, r.vl1_a, r.vl1_b, p, kAVL);
+  vapour_volume_to_host(setup.units, r.vv_0, r.vv_T, r.vv_P, p, kAVV);
+  k_values_to_host(setup, setup.units, r.k1_A.data(), r.k1_B.data(), r.k1_C.data(), p, kAKVL);
   molar_weights_to_host(setup, r.mw.data(), p, kMW);
   print_parameters(kProcedure.name, setup, p);
 
-  if (!current_state_values(a, p, start.first_call, no_liquid, no_vapour, at.T_K, at.Pc)) return;
+  if (!current_state_values(a, p, start.first_call, no_liquid, no_vapour, at.T_K, at.P_host)) return;
 
   const auto plan = [&](Params& q) {
     // The K-values written above come from the unrelaxed fit; the data set gets the relaxed one.
@@ -147,7 +147,7 @@ void pflash2_par(Flash2& a) {
 
   if (print_level_at_least(2)) {
     const char* label = "pFlash2_par/gpl2pf";
-    print_vector(label, setup, "K Values", a.K, n);
+    setup.print_vector(label, "K Values", a.K, n);
     print_scalar(label, "Liquid Fraction", a.L);
     print_scalar(label, "Liquid Enthalpy", *a.HL);
     print_scalar(label, "Vapour Enthalpy", *a.HV);

@@ -89,23 +89,23 @@ bool current_state_values(Flash2w& a, const Params& p, bool vapour_from_liquid, 
 
   if (vapour_from_liquid) {
     for (int64_t i = 0; i < n; ++i) a.y[i] = a.K[i] * a.x[i];
-    TK_FlowsToFractions(&a.ny, a.y, work_vector(12), a.status);
+    TK_FlowsToFractions(&a.ny, a.y, work_vector(Work::kVapourHost), a.status);
     if (*a.status == 4) return false;
   }
   if (liquid_from_vapour) {
     for (int64_t i = 0; i < n; ++i) a.x[i] = a.y[i] / a.K[i];
-    TK_FlowsToFractions(&a.nx, a.x, work_vector(9), a.status);
+    TK_FlowsToFractions(&a.nx, a.x, work_vector(Work::kLiquid1Host), a.status);
     if (*a.status == 4) return false;
   }
   return true;
 }
 
-void print_current_state(const Flash2w& a, const CallSetup& setup) {
+void print_current_state(const Flash2w& a, const PlatformCall& setup) {
   if (!print_level_at_least(2)) return;
   const char* label = "pFlash2w_par/gpl2pw";
   print_scalar(label, "Liquid 1 Fraction", a.L1);
   print_scalar(label, "Free Water Fraction", a.Lw);
-  print_vector(label, setup, "K Values/Liq 1", a.K, a.nK);
+  setup.print_vector(label, "K Values/Liq 1", a.K, a.nK);
   print_scalar(label, "K Values/Free Water", *a.Kw);
   print_scalar(label, "Liquid 1 Enthalpy", *a.HL1);
   print_scalar(label, "Free Water Enthalpy", *a.HW);
@@ -117,9 +117,9 @@ void pflash2w_par(Flash2w& a) {
   if (start.ended) return;
 
   // The lengths are checked before the first call's resets fill the compositions.
-  two_phase::CallPoint at;
+  PlatformCall at;
   if (!two_phase::open_call(kProcedure, a.host_call_record, a.nx, a.ny, a.nK, a.status, at)) return;
-  const CallSetup& setup = at.setup;
+  const PlatformCall& setup = at;
   const int64_t n = a.nx;
   bool no_vapour = false, x_reset = false, y_reset = false;
   if (start.first_call) {
@@ -136,21 +136,21 @@ void pflash2w_par(Flash2w& a) {
   if (vapour_from_liquid && !two_phase::bubble_point(at, n, kFlashFreeWater, a.y, a.P, a.status)) return;
 
   SalparResult& r = reused_salpar_result(n);
-  if (!two_phase::fit(at, kProcedure.flags, a.x, a.y, n, r, a.status)) return;
+  if (!two_phase::fit(at, kProcedure.flags, a.x, n, r, a.status)) return;
 
   Params p(kLayout, n);
-  liquid_enthalpy_to_host(setup, kernel_units(), r.hl1_a.data(), r.hl1_b.data(), p, kAHL);
-  enthalpy_pair_to_host(kernel_units(), r.hl2_a[0], r.hl2_b[0], p, kAHW);
-  vapour_enthalpy_to_host(setup, kernel_units(), r.hv_c.data(), r.hv_d.data(), r.hv_e.data(), p, kAHV);
-  liquid_volume_to_host(kernel_units(), r.vl1_a, r.vl1_b, p, kAVL1);
-  liquid_volume_to_host(kernel_units(), r.vl2_a, r.vl2_b, p, kAVW);
-  vapour_volume_to_host(kernel_units(), r.vv_0, r.vv_T, r.vv_P, p, kAVV);
+  liquid_enthalpy_to_host(setup, setup.units, r.hl1_a.data(), r.hl1_b.data(), p, kAHL);
+  enthalpy_pair_to_host(setup.units, r.hl2_a[0], r.hl2_b[0], p, kAHW);
+  vapour_enthalpy_to_host(setup, setup.units, r.hv_c.data(), r.hv_d.data(), r.hv_e.data(), p, kAHV);
+  liquid_volume_to_host(setup.units, r.vl1_a, r.vl1_b, p, kAVL1);
+  liquid_volume_to_host(setup.units, r.vl2_a, r.vl2_b, p, kAVW);
+  vapour_volume_to_host(setup.units, r.vv_0, r.vv_T, r.vv_P, p, kAVV);
   molar_weights_to_host(setup, r.mw.data(), p, kMW);
-  k_values_to_host(setup, kernel_units(), r.k1_A.data(), r.k1_B.data(), r.k1_C.data(), p, kAKVL1);
-  k_value_to_host(kernel_units(), r.k2_A[0], r.k2_B[0], r.k2_C[0], p, kAKVL2);
+  k_values_to_host(setup, setup.units, r.k1_A.data(), r.k1_B.data(), r.k1_C.data(), p, kAKVL1);
+  k_value_to_host(setup.units, r.k2_A[0], r.k2_B[0], r.k2_C[0], p, kAKVL2);
   print_parameters(kProcedure.name, setup, p);
 
-  if (!current_state_values(a, p, vapour_from_liquid, x_reset, at.T_K, at.Pc)) return;
+  if (!current_state_values(a, p, vapour_from_liquid, x_reset, at.T_K, at.P_host)) return;
 
   // Only the parameters of the phases present are tested; all are stored.
   const bool liquid1 = a.L1 > kPhasePresent, water = a.Lw > kPhasePresent;

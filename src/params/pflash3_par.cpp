@@ -27,12 +27,12 @@ constexpr ProcedureInfo kProcedure{"pFlash3_par", kFlags, true, true, kDataSetWo
 
 // A lone liquid (s = 1 or -1): tested for a split with the feed step 9 chose. Returns the split
 // state afterwards; false at status 4.
-bool split_test(const CallPoint& at, Args& a, int& s, int feed_liquid) {
-  const CallSetup& setup = at.setup;
+bool split_test(const PlatformCall& at, Args& a, int& s, int feed_liquid) {
+  const PlatformCall& setup = at;
   const int64_t n = a.nx1;
   const double r = liquid1_share(*a.FL1, *a.FL2);
   std::vector<double> work(static_cast<std::size_t>(liquid_split_work_words(n)));
-  const SplitOutcome o = liquid_split(setup, n, at.T_K, at.P_Pa, r, work_vector(feed_liquid == 1 ? 1 : 3), work.data());
+  const SplitOutcome o = liquid_split(setup, n, at.T_K, at.P_Pa, r, work_vector(feed_liquid == 1 ? Work::kLiquid1 : Work::kLiquid2), work.data());
   report_split("pFlash3_par", o.return_code);
   if (o.return_code == kSplitFound) {
     s = kTwoLiquids;
@@ -52,7 +52,7 @@ void pflash3_par(Args& a) {
   const bool relaxing = a.itol > 0 && mode != 4;
 
   // The lengths are checked before the first call's work reads or fills the compositions.
-  CallPoint at{{}, kernel_units()};
+  PlatformCall at;
   if (!open_call(kProcedure, a, at)) return;
   bool identical = false, no_vapour = false;
   if (start.first_call) {
@@ -62,14 +62,14 @@ void pflash3_par(Args& a) {
     guard_compositions(a, false);
   }
   if (!take_state("pFlash3_par", a, at)) return;
-  const CallSetup& setup = at.setup;
+  const PlatformCall& setup = at;
   const int64_t n = a.nx1;
   const double T_K = at.T_K;
 
   if (start.first_call && no_vapour) {
     std::vector<double> work1(static_cast<std::size_t>(n)), work2(static_cast<std::size_t>(n));
     double P_bubble = 0.0;
-    if (!bubble_point(setup, a, T_K, work_vector(5), work1.data(), work2.data(), P_bubble)) return;
+    if (!bubble_point(setup, a, T_K, work_vector(Work::kFlashFeed), work1.data(), work2.data(), P_bubble)) return;
     take_bubble_pressure(a, at, P_bubble);
   }
 
@@ -80,12 +80,12 @@ void pflash3_par(Args& a) {
   SalparResult& r = reused_salpar_result(n);
   if (!fit(setup, a, T_K, at.P_Pa, r)) return;
   Params p(kLayout, n);
-  to_host(setup, kernel_fit(r), at.units, p);
+  to_host(setup, kernel_fit(r), p);
   print_parameters("pFlash3_par", setup, p);
 
   const bool properties = start.first_call || n > 1;
   if (properties) {
-    if (!phase_properties(a, p, T_K, at.Pe, s, start.first_call && no_vapour)) return;
+    if (!phase_properties(a, p, T_K, at.P_host, s, start.first_call && no_vapour)) return;
     warn_equal_densities(a, s);
   }
 

@@ -85,13 +85,13 @@ void plwe_par(Lwe& a) {
   const CallStart start = begin_call(kProcedure, a.icall, a.state, a.status);
   if (start.ended) return;
   const FirstCallEnd end(start, a.state);  // every way out ends the first-call work
-  CallSetup setup;
+  PlatformCall setup;
   if (!setup_call(a.host_call_record, setup, a.status)) return;
   if (!sizes_match(kProcedure, setup, {a.nx}, a.status)) return;
   const int64_t n = a.nx;
-  if (print_level_at_least(2)) print_inputs(kProcedure.name, 1, a.T, a.P, setup, a.x, n);
+  if (print_level_at_least(2)) setup.print_inputs(kProcedure.name, kPrintLiquid, a.T, a.P, a.x, n);
   const double TK = to_kelvin(a.T), Pa = std::max(to_pascal(a.P), units::kPressureClamp_Pa);
-  if (!fractions_in_kernel_order(setup, a.x, n, 9, 1, a.status)) return;
+  if (!fractions_in_kernel_order(setup, a.x, n, Work::kLiquid1Host, Work::kLiquid1, a.status)) return;
   const SalparInput in = salpar_input(setup, n, kProcedure.flags, TK, Pa);
   SalparResult& r = reused_salpar_result(n);
   salpar(in, r, *a.status);
@@ -101,10 +101,10 @@ void plwe_par(Lwe& a) {
   // Kd = I + J*T_K becomes K_LW = AKLW(1) + AKLW(2)*T with T in degrees C.
   p(kAKLW, 1, 1) = r.kd_I[0] + kCelsiusOffset_K * r.kd_J[0];
   p(kAKLW, 1, 2) = r.kd_J[0];
-  liquid_enthalpy_to_host(setup, kernel_units(), r.hl1_a.data(), r.hl1_b.data(), p, kAHL);
-  liquid_volume_to_host(kernel_units(), r.vl1_a, r.vl1_b, p, kAVL1);
-  enthalpy_pair_to_host(kernel_units(), r.hl2_a[0], r.hl2_b[0], p, kAHW);
-  liquid_volume_to_host(kernel_units(), r.vl2_a, r.vl2_b, p, kAVW);
+  liquid_enthalpy_to_host(setup, setup.units, r.hl1_a.data(), r.hl1_b.data(), p, kAHL);
+  liquid_volume_to_host(setup.units, r.vl1_a, r.vl1_b, p, kAVL1);
+  enthalpy_pair_to_host(setup.units, r.hl2_a[0], r.hl2_b[0], p, kAHW);
+  liquid_volume_to_host(setup.units, r.vl2_a, r.vl2_b, p, kAVW);
   molar_weights_to_host(setup, r.mw.data(), p, kMW);
   print_parameters(kProcedure.name, setup, p);
 

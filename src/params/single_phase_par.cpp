@@ -31,33 +31,33 @@ constexpr BlockLayout kWaterLayout[] = {
     {"AVW", Member::AVL, false, 2, 2, 2},  // free water is phase 2 of AVL
 };
 
-void liquid_to_host(const CallSetup& setup, const SalparResult& r, Params& p) {
-  liquid_enthalpy_to_host(setup, kernel_units(), r.hl1_a.data(), r.hl1_b.data(), p, kAHL);
-  liquid_volume_to_host(kernel_units(), r.vl1_a, r.vl1_b, p, kAVL);
+void liquid_to_host(const PlatformCall& setup, const SalparResult& r, Params& p) {
+  liquid_enthalpy_to_host(setup, setup.units, r.hl1_a.data(), r.hl1_b.data(), p, kAHL);
+  liquid_volume_to_host(setup.units, r.vl1_a, r.vl1_b, p, kAVL);
   molar_weights_to_host(setup, r.mw.data(), p, kMW);
   p.test(kAHL);
   p.test(kAVL);
 }
 
-void vapour_to_host(const CallSetup& setup, const SalparResult& r, Params& p) {
-  vapour_enthalpy_to_host(setup, kernel_units(), r.hv_c.data(), r.hv_d.data(), r.hv_e.data(), p, kAHV);
-  vapour_volume_to_host(kernel_units(), r.vv_0, r.vv_T, r.vv_P, p, kAVV);
+void vapour_to_host(const PlatformCall& setup, const SalparResult& r, Params& p) {
+  vapour_enthalpy_to_host(setup, setup.units, r.hv_c.data(), r.hv_d.data(), r.hv_e.data(), p, kAHV);
+  vapour_volume_to_host(setup.units, r.vv_0, r.vv_T, r.vv_P, p, kAVV);
   p.test(kAHV);
   p.test(kAVV);
 }
 
-void water_to_host(const CallSetup&, const SalparResult& r, Params& p) {
-  enthalpy_pair_to_host(kernel_units(), r.hl2_a[0], r.hl2_b[0], p, kAHW);
-  liquid_volume_to_host(kernel_units(), r.vl2_a, r.vl2_b, p, kAVW);
+void water_to_host(const PlatformCall& setup, const SalparResult& r, Params& p) {
+  enthalpy_pair_to_host(setup.units, r.hl2_a[0], r.hl2_b[0], p, kAHW);
+  liquid_volume_to_host(setup.units, r.vl2_a, r.vl2_b, p, kAVW);
   p.test(kAHW);
   p.test(kAVW);
 }
 
-const OnePhaseProcedure kLiquid{{"pLiquid_par/GPLLPR", request(1, 0, 0, 0), false, false, 1}, kLiquidLayout, 9, 1,
+const OnePhaseProcedure kLiquid{{"pLiquid_par/GPLLPR", request(1, 0, 0, 0), false, false, 1}, kLiquidLayout, Work::kLiquid1Host, Work::kLiquid1,
                                 liquid_to_host};
-const OnePhaseProcedure kVapour{{"pVapor_par/GPLVPR", request(0, 0, 0, 1), false, false, 1}, kVapourLayout, 12, 4,
+const OnePhaseProcedure kVapour{{"pVapor_par/GPLVPR", request(0, 0, 0, 1), false, false, 1}, kVapourLayout, Work::kVapourHost, Work::kVapour,
                                 vapour_to_host};
-const OnePhaseProcedure kWater{{"pWat_par/GPLWPR", request(0, 0, 1, 0), false, false, 1}, kWaterLayout, 0, 0,
+const OnePhaseProcedure kWater{{"pWat_par/GPLWPR", request(0, 0, 1, 0), false, false, 1}, kWaterLayout, std::nullopt, std::nullopt,
                                water_to_host};
 
 }  // namespace

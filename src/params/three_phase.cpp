@@ -90,18 +90,16 @@ double relaxation_weight(Args& a) { return relax_against_oscillation(a.state + (
 
 // ---- Platform steps ----------------------------------------------------------------------------
 
-bool open_call(const ProcedureInfo& procedure, Args& a, CallPoint& at) {
-  if (!setup_call(a.host_call_record, at.setup, a.status)) return false;
+bool open_call(const ProcedureInfo& procedure, Args& a, PlatformCall& at) {
+  if (!setup_call(a.host_call_record, at, a.status)) return false;
   if (*a.status < 2) *a.status = 1;
-  return sizes_match(procedure, at.setup, {a.nx1, a.nx2, a.ny, a.nk1, a.nk2}, a.status);
+  return sizes_match(procedure, at, {a.nx1, a.nx2, a.ny, a.nk1, a.nk2}, a.status);
 }
 
-bool take_state(const char* prefix, Args& a, CallPoint& at) {
-  at.Pe = std::max(*a.P, at.units.P_floor);
-  if (print_level_at_least(2)) print_inputs(prefix, a, at.setup, at.Pe);
-  at.T_K = at.units.kelvin(a.T);
-  at.P_Pa = at.units.pascal(at.Pe);
-  return phases_in_kernel_order(at.setup, a);
+bool take_state(const char* prefix, Args& a, PlatformCall& at) {
+  at.take_state(a.T, *a.P);
+  if (print_level_at_least(2)) print_inputs(prefix, a, at, at.P_host);
+  return phases_in_kernel_order(at, a);
 }
 
 bool store(const ProcedureInfo& procedure, Args& a, Params& p, bool relaxing) {
@@ -109,43 +107,42 @@ bool store(const ProcedureInfo& procedure, Args& a, Params& p, bool relaxing) {
                           [&](Params& q) { plan_tests(a, q, relaxing ? relaxation_weight(a) : 0.0); });
 }
 
-void print_inputs(const char* prefix, const Args& a, const CallSetup& setup, double Pe) {
+void print_inputs(const char* prefix, const Args& a, const PlatformCall& setup, double Pe) {
   const std::string p(prefix);
-  rigorous::print_inputs((p + "/Liq 1").c_str(), 1, a.T, Pe, setup, a.X1, a.nx1);
-  rigorous::print_inputs((p + "/Liq 2").c_str(), 8, a.T, Pe, setup, a.X2, a.nx2);
-  rigorous::print_inputs((p + "/Vap").c_str(), 8, a.T, Pe, setup, a.Y, a.ny);
+  setup.print_inputs((p + "/Liq 1").c_str(), kPrintLiquid, a.T, Pe, a.X1, a.nx1);
+  setup.print_inputs((p + "/Liq 2").c_str(), kPrintVapour, a.T, Pe, a.X2, a.nx2);
+  setup.print_inputs((p + "/Vap").c_str(), kPrintVapour, a.T, Pe, a.Y, a.ny);
 }
 
-bool phases_in_kernel_order(const CallSetup& setup, Args& a) {
-  return fractions_in_kernel_order(setup, a.X1, a.nx1, 9, 1, a.status) &&
-         fractions_in_kernel_order(setup, a.X2, a.nx2, 11, 3, a.status) &&
-         fractions_in_kernel_order(setup, a.Y, a.ny, 12, 4, a.status);
+bool phases_in_kernel_order(const PlatformCall& setup, Args& a) {
+  return fractions_in_kernel_order(setup, a.X1, a.nx1, Work::kLiquid1Host, Work::kLiquid1, a.status) &&
+         fractions_in_kernel_order(setup, a.X2, a.nx2, Work::kLiquid2Host, Work::kLiquid2, a.status) &&
+         fractions_in_kernel_order(setup, a.Y, a.ny, Work::kVapourHost, Work::kVapour, a.status);
 }
 
-bool bubble_point(const CallSetup& setup, Args& a, double T_K, double* feed, double* work1, double* work2,
+bool bubble_point(const PlatformCall& setup, Args& a, double T_K, double* feed, double* work1, double* work2,
                   double& P_bubble_Pa) {
   const int64_t n = a.nx1;
-  const double *x1 = work_vector(1), *x2 = work_vector(3);
+  const double *x1 = work_vector(Work::kLiquid1), *x2 = work_vector(Work::kLiquid2);
   for (int64_t i = 0; i < n; ++i) feed[i] = *a.FL1 * x1[i] + *a.FL2 * x2[i];
-  const int64_t h1 = setup.h1(), h2 = setup.h2(), flash_specification = kFlashThreePhase;
+  const int64_t h1 = setup.context_number(), h2 = setup.flash_iteration_limit(), flash_specification = kFlashThreePhase;
   const double tolerance = flash_tolerance(setup);
   rigorous_flash(&T_K, &n, setup.component_list(), setup.option_record(), &h1, &h2, &tolerance, &flash_specification,
-                 feed, &P_bubble_Pa, work_vector(4), work1, work2, a.status);
+                 feed, &P_bubble_Pa, work_vector(Work::kVapour), work1, work2, a.status);
   if (*a.status == 4) return false;
   int64_t count = a.ny;
-  TK_KernelToHostOrder(&count, setup.component_map(), work_vector(4), a.Y);
+  setup.to_host_order(count, work_vector(Work::kVapour), a.Y);
   return true;
 }
 
-bool take_bubble_pressure(Args& a, CallPoint& at, double P_bubble_Pa) {
-  if (!(std::fabs(at.Pe - kUnspecifiedPressure_bar) < kUnspecifiedPressureWindow)) return false;
+bool take_bubble_pressure(Args& a, PlatformCall& at, double P_bubble_Pa) {
+  if (!(std::fabs(at.P_host - kUnspecifiedPressure_bar) < kUnspecifiedPressureWindow)) return false;
   *a.P = at.units.host_pressure(P_bubble_Pa);
-  at.Pe = std::max(*a.P, at.units.P_floor);
-  at.P_Pa = at.units.pascal(at.Pe);
+  at.take_pressure(*a.P);
   return true;
 }
 
-bool fit(const CallSetup& setup, const Args& a, double T_K, double P_Pa, SalparResult& r) {
+bool fit(const PlatformCall& setup, const Args& a, double T_K, double P_Pa, SalparResult& r) {
   SalparInput in = salpar_input(setup, a.nx1, kFlags, T_K, P_Pa);
   in.s1 = sum_of(a.X1, a.nx1);
   in.s2 = sum_of(a.X2, a.nx2);
@@ -160,7 +157,8 @@ KernelFit kernel_fit(const SalparResult& r) {
           r.vv_0,         r.vv_T,         r.vv_P};
 }
 
-void to_host(const CallSetup& setup, const KernelFit& k, const HostUnits& u, Params& p) {
+void to_host(const PlatformCall& setup, const KernelFit& k, Params& p) {
+  const HostUnits& u = setup.units;
   liquid_enthalpy_to_host(setup, u, k.hl1_a, k.hl1_b, p, kAHL1);
   liquid_enthalpy_to_host(setup, u, k.hl2_a, k.hl2_b, p, kAHL2);
   vapour_enthalpy_to_host(setup, u, k.hv_c, k.hv_d, k.hv_e, p, kAHV);
@@ -177,7 +175,7 @@ void to_host(const CallSetup& setup, const KernelFit& k, const HostUnits& u, Par
 namespace {
 
 // Host amounts to mole fractions into work word `word`; false at status 4.
-bool fractions(double* amounts, int64_t n, int word, int64_t* status) {
+bool fractions(double* amounts, int64_t n, Work word, int64_t* status) {
   TK_FlowsToFractions(&n, amounts, work_vector(word), status);
   return *status != 4;
 }
@@ -200,22 +198,22 @@ bool phase_properties(Args& a, const Params& p, double T_K, double Pe, int s, bo
       const bool from_liquid1 = s == kLiquid1Only || (s != kLiquid2Only && a.X1[i] > a.X2[i]);
       a.Y[i] = from_liquid1 ? std::min(1.0, a.K1[i] * a.X1[i]) : std::min(1.0, a.K2[i] * a.X2[i]);
     }
-    if (!fractions(a.Y, a.ny, 12, a.status)) return false;
+    if (!fractions(a.Y, a.ny, Work::kVapourHost, a.status)) return false;
   }
   switch (s) {
     case kLiquid1Only:
       liquid_from_vapour(a.Y, a.K2, kAbsentLiquidMargin, a.X2, n);
-      if (!fractions(a.X2, a.nx2, 11, a.status)) return false;
+      if (!fractions(a.X2, a.nx2, Work::kLiquid2Host, a.status)) return false;
       break;
     case kLiquid2Only:
       liquid_from_vapour(a.Y, a.K1, kAbsentLiquidMargin, a.X1, n);
-      if (!fractions(a.X1, a.nx1, 9, a.status)) return false;
+      if (!fractions(a.X1, a.nx1, Work::kLiquid1Host, a.status)) return false;
       break;
     case kNoLiquid:
       liquid_from_vapour(a.Y, a.K2, 1.0, a.X2, n);
-      if (!fractions(a.X2, a.nx2, 11, a.status)) return false;
+      if (!fractions(a.X2, a.nx2, Work::kLiquid2Host, a.status)) return false;
       liquid_from_vapour(a.Y, a.K1, 1.0, a.X1, n);
-      if (!fractions(a.X1, a.nx1, 9, a.status)) return false;
+      if (!fractions(a.X1, a.nx1, Work::kLiquid1Host, a.status)) return false;
       break;
     default:
       break;
@@ -227,9 +225,9 @@ bool phase_properties(Args& a, const Params& p, double T_K, double Pe, int s, bo
   *a.HV = phase_enthalpy(p, kAHV, a.Y, S3, T, Pe, n);
   // The molar weights from the mole fractions (work words 9, 11, 12), the share left by the
   // host's sums counted as empty.
-  *a.MWL1 = molar_weight(p, kMW, work_vector(9), S1, n);
-  *a.MWL2 = molar_weight(p, kMW, work_vector(11), S2, n);
-  *a.MWV = molar_weight(p, kMW, work_vector(12), S3, n);
+  *a.MWL1 = molar_weight(p, kMW, work_vector(Work::kLiquid1Host), S1, n);
+  *a.MWL2 = molar_weight(p, kMW, work_vector(Work::kLiquid2Host), S2, n);
+  *a.MWV = molar_weight(p, kMW, work_vector(Work::kVapourHost), S3, n);
   *a.RHOL1 = liquid_density(p, kAVL1, T);
   *a.RHOL2 = liquid_density(p, kAVL2, T);
   *a.DENL1 = *a.RHOL1 / *a.MWL1;
@@ -281,12 +279,12 @@ void plan_tests(const Args& a, Params& p, double w) {
   p.test(kAHL2, liquid2);
 }
 
-void print_results(const char* label, const CallSetup& setup, const Args& a, bool with_molar) {
+void print_results(const char* label, const PlatformCall& setup, const Args& a, bool with_molar) {
   if (!print_level_at_least(2)) return;
   print_scalar(label, "Liquid 1 Fraction", *a.FL1);
   print_scalar(label, "Liquid 2 Fraction", *a.FL2);
-  print_vector(label, setup, "K Values/Liq 1", a.K1, a.nx1);
-  print_vector(label, setup, "K Values/Liq 2", a.K2, a.nx1);
+  setup.print_vector(label, "K Values/Liq 1", a.K1, a.nx1);
+  setup.print_vector(label, "K Values/Liq 2", a.K2, a.nx1);
   const std::pair<const char*, const double*> scalars[] = {
       {"Liquid 1 Enthalpy", a.HL1},      {"Liquid 2 Enthalpy", a.HL2},      {"Vapour Enthalpy", a.HV},
       {"Liquid 1 Mass Density", a.RHOL1}, {"Liquid 2 Mass Density", a.RHOL2}, {"Liquid 1 Molar Density", a.DENL1},

@@ -74,40 +74,32 @@ void start_relaxation(Args& a);
 // Normal call with relaxation: the weight after this call's temperature (words 17 to 19).
 double relaxation_weight(Args& a);
 
-// The platform call and the state it is made at.
-struct CallPoint {
-  rigorous::CallSetup setup;
-  HostUnits units;
-  double Pe = 0;  // host pressure, floored
-  double T_K = 0;
-  double P_Pa = 0;
-};
 // TK_SetupCall (a status below 2 counts as 1) and the vector lengths against the context, before
 // anything reads or writes the host's vectors. False when the call ends (status 4).
-bool open_call(const ProcedureInfo& procedure, Args& a, CallPoint& at);
+bool open_call(const ProcedureInfo& procedure, Args& a, rigorous::PlatformCall& at);
 // Then the floored pressure, the inputs print under prefix, the kernel's temperature and pressure
 // and the phases in kernel order. False when the call ends (status 4).
-bool take_state(const char* prefix, Args& a, CallPoint& at);
+bool take_state(const char* prefix, Args& a, rigorous::PlatformCall& at);
 // The precall's new data set, or the normal call's relaxed and tested parameters, then every
 // parameter into the data set. False when the call ends (status 4, reported).
 bool store(const ProcedureInfo& procedure, Args& a, Params& p, bool relaxing);
 
 // The inputs under "<prefix>/Liq 1", "<prefix>/Liq 2", "<prefix>/Vap" (print level 2 or more).
-void print_inputs(const char* prefix, const Args& a, const rigorous::CallSetup& setup, double Pe);
+void print_inputs(const char* prefix, const Args& a, const rigorous::PlatformCall& setup, double Pe);
 // X1, X2 and Y to mole fractions (work words 9, 11, 12) and kernel order (1, 3, 4). False at 4.
-bool phases_in_kernel_order(const rigorous::CallSetup& setup, Args& a);
+bool phases_in_kernel_order(const rigorous::PlatformCall& setup, Args& a);
 // First call without vapour: the overall liquid FL1 * x1 + FL2 * x2 (kernel order) into feed,
 // its bubble point at T_K over the full component list (phase set 3) with the two flash work
 // vectors given, the incipient vapour into work word 4 and Y (host order). False at status 4.
-bool bubble_point(const rigorous::CallSetup& setup, Args& a, double T_K, double* feed, double* work1,
+bool bubble_point(const rigorous::PlatformCall& setup, Args& a, double T_K, double* feed, double* work1,
                   double* work2, double& P_bubble_Pa);
 
 // After the bubble point: when the host's pressure was the request for it (0.001234 within 1e-6),
 // P := the bubble pressure in host units and the call goes on there. True when it was.
-bool take_bubble_pressure(Args& a, CallPoint& at, double P_bubble_Pa);
+bool take_bubble_pressure(Args& a, rigorous::PlatformCall& at, double P_bubble_Pa);
 
 // SALPAR on the kernel-order phases with the host sums of X1, X2 and Y as weights. False at 4.
-bool fit(const rigorous::CallSetup& setup, const Args& a, double T_K, double P_Pa, rigorous::SalparResult& r);
+bool fit(const rigorous::PlatformCall& setup, const Args& a, double T_K, double P_Pa, rigorous::SalparResult& r);
 
 // SALPAR's per-component results (kernel order) wherever they are held, and its phase volumes.
 struct KernelFit {
@@ -116,8 +108,8 @@ struct KernelFit {
   double vl1_a, vl1_b, vl2_a, vl2_b, vv_0, vv_T, vv_P;
 };
 KernelFit kernel_fit(const rigorous::SalparResult& r);
-// Into host order and host units.
-void to_host(const rigorous::CallSetup& setup, const KernelFit& k, const HostUnits& u, Params& p);
+// Into host order and the call's host units.
+void to_host(const rigorous::PlatformCall& setup, const KernelFit& k, Params& p);
 
 // The fresh models at the current state: K1, K2 and, on the first call without vapour
 // (estimate_vapour), a vapour estimate in Y; the composition of an absent liquid from the
@@ -135,6 +127,6 @@ void flip_liquids(Args& a, Params& p, bool properties_ran);
 void plan_tests(const Args& a, Params& p, double w);
 // The results under label (print level 2 or more); with_molar adds the molar densities and
 // molar weights.
-void print_results(const char* label, const rigorous::CallSetup& setup, const Args& a, bool with_molar);
+void print_results(const char* label, const rigorous::PlatformCall& setup, const Args& a, bool with_molar);
 
 }  // namespace lp::params::three_phase

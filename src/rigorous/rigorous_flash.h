@@ -28,12 +28,12 @@ void rigorous_flash(const double* T_K, const int64_t* n, const int64_t* componen
                     int64_t* status);
 
 // The tolerance the flash is given: 10 to the power -h3.
-double flash_tolerance(const CallSetup& setup);
+double flash_tolerance(const PlatformCall& setup);
 
 // The two-phase procedures' form: reduces the kernel-order liquid at work word 1 for the flash
 // (feed into work word 5), flashes it, and expands the incipient vapour from work word 16 into
 // work word 4 (kernel order). P_Pa receives the bubble pressure. False at status 4.
-bool bubble_point_vapour(const CallSetup& setup, int64_t n, double T_K, int64_t flash_specification, double& P_Pa,
+bool bubble_point_vapour(const PlatformCall& setup, int64_t n, double T_K, int64_t flash_specification, double& P_Pa,
                          int64_t* status);
 
 }  // namespace lp::rigorous

@@ -49,6 +49,9 @@ constexpr int kIdealGasWord[4] = {0, 1, 3, 4};
 
 double marker() { return HS_USER_CONTROL[0]; }
 
+// HS_OFFSETS word holding the offset of the component molar weights, by kernel number.
+constexpr int kMolarWeightsWord = 305;
+
 // Per-component ideal-gas properties, one vector per quantity of the rule.
 struct IdealGas {
   std::vector<double> q[4];  // H, Cp, S, dS/dT
@@ -179,7 +182,7 @@ class Fit {
   void vapour();
   void liquid(int which);
   void free_water();
-  void expand(const ReducedSet& set, int work_word, int64_t full_offset) const;
+  void expand(const ReducedSet& set, Work work_word, int64_t full_offset) const;
   void call_vapour(double T, double P, Codes c, double* phi, double* dphi, Scalars& r) const;
   void call_liquid(const ReducedSet& set, int64_t x_second, double T, double P, Codes c, double* phi,
                    double* dphi, Scalars& r) const;
@@ -239,7 +242,7 @@ bool Fit::reserve_vectors(int64_t* (&offsets)[N], int64_t words, bool real) {
 }
 
 void Fit::molar_weights() {
-  for (int64_t i = 0; i < n_; ++i) out_.mw[static_cast<std::size_t>(i)] = *HS_Real(HS_OFFSETS[305] + components()[i]);
+  for (int64_t i = 0; i < n_; ++i) out_.mw[static_cast<std::size_t>(i)] = *HS_Real(HS_OFFSETS[kMolarWeightsWord] + components()[i]);
 }
 
 bool Fit::chemistry_sort() {
@@ -253,7 +256,7 @@ bool Fit::chemistry_sort() {
     status_ = 4;
     return false;
   }
-  if (nsolids_ > 0 && bridge().solid_warning_given != 999) {
+  if (nsolids_ > 0 && !bridge().solid_warning_given) {
     if (print_level_at_least(1)) {
       message(kSeverityInfo,
               "SALPAR-W-Simulation contains the following solid components\\n         which are not salts:");
@@ -267,7 +270,7 @@ bool Fit::chemistry_sort() {
       message(kSeverityInfo, "This is not supported, and may cause a failure in KINETRA.\\n");
       status_ = 2;
     }
-    bridge().solid_warning_given = 999;
+    bridge().solid_warning_given = true;
   }
   return true;
 }
@@ -282,7 +285,7 @@ void Fit::ideal_gas() {
                               ig_.q[0].data(), ig_.q[1].data(), ig_.q[2].data(), ig_.q[3].data(), &error);
 }
 
-void Fit::expand(const ReducedSet& set, int work_word, int64_t full_offset) const {
+void Fit::expand(const ReducedSet& set, Work work_word, int64_t full_offset) const {
   TK_ChemistryVerify(&differs_, &n_, &set.count, HS_Int(set.map), work_vector(work_word), HS_Real(full_offset));
 }
 
@@ -321,15 +324,15 @@ void Fit::vapour() {
   write_markers(TD_PURE_VAP, 4);
 
   Scalars up;  // at P + dP
-  call_vapour(T_, P_ + dP_, {1, 1, entropy ? 1 : 0, 0, 1}, work_vector(16), scratch_.data(), up);
-  expand(vap_, 16, phi_v_.at_dP);
+  call_vapour(T_, P_ + dP_, {1, 1, entropy ? 1 : 0, 0, 1}, work_vector(Work::kResultRaisedP), scratch_.data(), up);
+  expand(vap_, Work::kResultRaisedP, phi_v_.at_dP);
   const double Hres_dP = residual(kEnthalpy, TD_PURE_VAP, TD_MIX_VAP, ig_, y, n_);
   const double Sres_dP = entropy ? residual(kEntropy, TD_PURE_VAP, TD_MIX_VAP, ig_, y, n_) : 0.0;
 
   Scalars at;  // at P
-  call_vapour(T_, P_, {3, 3, entropy ? 3 : 0, 0, 3}, work_vector(17), work_vector(18), at);
-  expand(vap_, 17, phi_v_.value);
-  expand(vap_, 18, phi_v_.dT);
+  call_vapour(T_, P_, {3, 3, entropy ? 3 : 0, 0, 3}, work_vector(Work::kResult), work_vector(Work::kResultSlope), at);
+  expand(vap_, Work::kResult, phi_v_.value);
+  expand(vap_, Work::kResultSlope, phi_v_.dT);
   const double Hres = residual(kEnthalpy, TD_PURE_VAP, TD_MIX_VAP, ig_, y, n_);
   const double Cres = residual(kEnthalpyDT, TD_PURE_VAP, TD_MIX_VAP, ig_, y, n_);
 
@@ -370,18 +373,18 @@ void Fit::liquid(int which) {
   write_markers(TD_PURE_LIQ, first ? 4 : 2);
 
   Scalars up;
-  call_liquid(set, x_second, T_, P_ + dP_, {1, 0, 0, 0, 0}, work_vector(16), scratch_.data(), up);
-  expand(set, 16, phi.at_dP);
+  call_liquid(set, x_second, T_, P_ + dP_, {1, 0, 0, 0, 0}, work_vector(Work::kResultRaisedP), scratch_.data(), up);
+  expand(set, Work::kResultRaisedP, phi.at_dP);
   const bool forward_difference = options()[2] != 0 && options()[3] == 0;
   Scalars warmer;
   if (forward_difference)
     call_liquid(set, x_second, T_ + kTemperatureStep_K, P_, {0, 1, 0, 0, 0}, scratch_.data(), scratch_.data(),
                 warmer);
   Scalars at;
-  call_liquid(set, x_second, T_, P_, {others ? 3 : 0, 3, entropy ? 3 : 0, 0, 3}, work_vector(17),
-              work_vector(18), at);
-  expand(set, 17, phi.value);
-  expand(set, 18, phi.dT);
+  call_liquid(set, x_second, T_, P_, {others ? 3 : 0, 3, entropy ? 3 : 0, 0, 3}, work_vector(Work::kResult),
+              work_vector(Work::kResultSlope), at);
+  expand(set, Work::kResult, phi.value);
+  expand(set, Work::kResultSlope, phi.dT);
 
   double Mx = 0.0;
   const std::vector<double>& w = mass_weights(x, out_.mw, n_, &Mx);
@@ -504,19 +507,19 @@ void Fit::free_water() {
   opt[5] = word5;
   if (with_vapour) {
     Scalars r;
-    call_vapour(T_, P_, {3, 0, 0, 0, 0}, work_vector(17), work_vector(18), r);
-    expand(vap_, 17, phi_v_.value);
-    expand(vap_, 18, phi_v_.dT);
-    call_vapour(T_, P_ + dP_, {1, 0, 0, 0, 0}, work_vector(16), scratch_.data(), r);
-    expand(vap_, 16, phi_v_.at_dP);
+    call_vapour(T_, P_, {3, 0, 0, 0, 0}, work_vector(Work::kResult), work_vector(Work::kResultSlope), r);
+    expand(vap_, Work::kResult, phi_v_.value);
+    expand(vap_, Work::kResultSlope, phi_v_.dT);
+    call_vapour(T_, P_ + dP_, {1, 0, 0, 0, 0}, work_vector(Work::kResultRaisedP), scratch_.data(), r);
+    expand(vap_, Work::kResultRaisedP, phi_v_.at_dP);
   }
   // Liquid 1's, with water as a phase of its own (kept reduced until water's entries are set).
   options()[5] = TK_PHASES_VLL;
   if (with_liquid1) {
     Scalars r;
-    call_liquid(liq1_, x_true_, T_, P_, {3, 0, 0, 0, 0}, work_vector(17), work_vector(18), r);
+    call_liquid(liq1_, x_true_, T_, P_, {3, 0, 0, 0, 0}, work_vector(Work::kResult), work_vector(Work::kResultSlope), r);
     if (with_vapour)
-      call_liquid(liq1_, x_true_, T_, P_ + dP_, {1, 0, 0, 0, 0}, work_vector(16), scratch_.data(), r);
+      call_liquid(liq1_, x_true_, T_, P_ + dP_, {1, 0, 0, 0, 0}, work_vector(Work::kResultRaisedP), scratch_.data(), r);
   }
   const int64_t w_liquid = position_in(liq1_, water_);
   options()[5] = word5;
@@ -528,20 +531,20 @@ void Fit::free_water() {
     const int64_t n_liquid = with_liquid1 ? liq1_.count : 0;
     const int64_t w_pos = with_liquid1 ? w_liquid : 0;
     bridge().monitors.water(&T_, &P_, HS_Real(liq1_.x), &n_liquid, HS_Int(liq1_.components), &w_pos, options(),
-                            user_control(), &in_.h1, &code3, &phi_w, &dphi_w, work_vector(17), work_vector(18),
+                            user_control(), &in_.h1, &code3, &phi_w, &dphi_w, work_vector(Work::kResult), work_vector(Work::kResultSlope),
                             &error);
     if (with_vapour) {
       double scratch_dT = 0.0;
       const double P_up = P_ + dP_;
       bridge().monitors.water(&T_, &P_up, HS_Real(liq1_.x), &n_liquid, HS_Int(liq1_.components), &w_pos,
-                              options(), user_control(), &in_.h1, &code1, &phi_w_dP, &scratch_dT, work_vector(16),
+                              options(), user_control(), &in_.h1, &code1, &phi_w_dP, &scratch_dT, work_vector(Work::kResultRaisedP),
                               scratch_.data(), &error);
     }
   }
   if (with_liquid1) {
-    expand(liq1_, 17, phi_l1_.value);
-    expand(liq1_, 18, phi_l1_.dT);
-    if (with_vapour) expand(liq1_, 16, phi_l1_.at_dP);
+    expand(liq1_, Work::kResult, phi_l1_.value);
+    expand(liq1_, Work::kResultSlope, phi_l1_.dT);
+    if (with_vapour) expand(liq1_, Work::kResultRaisedP, phi_l1_.at_dP);
   }
 
   if (with_vapour) {

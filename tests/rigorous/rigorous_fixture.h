@@ -25,7 +25,7 @@ namespace lp::testing {
 struct Context {
   int64_t record = 0;
   int64_t n = 0;
-  rigorous::CallSetup setup;
+  rigorous::PlatformCall setup;
 
   Context(const std::vector<std::string>& ids, const char* method, const char* free_water = nullptr,
           const std::vector<int64_t>& flags = {}) {
@@ -51,7 +51,7 @@ struct Context {
     return k;
   }
   // Writes a kernel-order composition into work vector `word`.
-  void put(int word, const std::vector<double>& kernel_values) const {
+  void put(rigorous::Work word, const std::vector<double>& kernel_values) const {
     for (std::size_t i = 0; i < kernel_values.size(); ++i) rigorous::work_vector(word)[i] = kernel_values[i];
   }
 };

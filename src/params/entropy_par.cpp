@@ -54,12 +54,22 @@ void water_to_host(const PlatformCall&, const SalparResult& r, Params& p) {
 }
 
 // Each procedure has one block, tested whole.
-const OnePhaseProcedure kLiquid{{"pLiq_Entr_par/GPLLSP", request(2, 0, 0, 0), true, false, 1}, kLiquidLayout, Work::kLiquid1Host, Work::kLiquid1,
-                                liquid_to_host};
-const OnePhaseProcedure kVapour{{"pVap_Entr_par/GPLVSP", request(0, 0, 0, 2), true, false, 1}, kVapourLayout, Work::kVapourHost, Work::kVapour,
-                                vapour_to_host};
-const OnePhaseProcedure kWater{{"pWat_Entr_par/GPLWSP", request(0, 0, 2, 0), true, false, 1}, kWaterLayout, std::nullopt, std::nullopt,
-                               water_to_host};
+const OnePhaseProcedure kLiquid{
+    .procedure = {.name = "pLiq_Entr_par/GPLLSP", .flags = request(2, 0, 0, 0), .status_one_on_entry = true},
+    .layout = kLiquidLayout,
+    .host_word = Work::kLiquid1Host,
+    .kernel_word = Work::kLiquid1,
+    .to_host = liquid_to_host};
+const OnePhaseProcedure kVapour{
+    .procedure = {.name = "pVap_Entr_par/GPLVSP", .flags = request(0, 0, 0, 2), .status_one_on_entry = true},
+    .layout = kVapourLayout,
+    .host_word = Work::kVapourHost,
+    .kernel_word = Work::kVapour,
+    .to_host = vapour_to_host};
+const OnePhaseProcedure kWater{
+    .procedure = {.name = "pWat_Entr_par/GPLWSP", .flags = request(0, 0, 2, 0), .status_one_on_entry = true},
+    .layout = kWaterLayout,
+    .to_host = water_to_host};
 
 }  // namespace
 

@@ -23,8 +23,13 @@ namespace {
 using namespace rigorous;
 using namespace three_phase;
 
-constexpr ProcedureInfo kProcedure{"flash3_par", kFlags, true, true, kDataSetWord, true,
-                              "Allocation failure in gpl3pfkc, system error code = %d"};
+constexpr ProcedureInfo kProcedure{.name = "flash3_par",
+                                   .flags = kFlags,
+                                   .status_one_on_entry = true,
+                                   .first_call_marker = true,
+                                   .dataset_word = kDataSetWord,
+                                   .sign_follows_output = true,
+                                   .allocation_failure_text = "Allocation failure in gpl3pfkc, system error code = %d"};
 constexpr double kDistinctLiquidsSingle = 9.999999747378752e-6;  // 1e-5f
 constexpr double kTimeStarted = 1e-15;
 
@@ -94,10 +99,10 @@ void flash3_par(Args& a, const char* crit, int64_t crit_length, const char* keys
   if (start.ended) return;
   if (start.first_call && a.icall != kPrecall) a.state[0] = 0.0;  // cleared at once, not at the end
 
-  const int64_t mode = option_integer(kOptSetting35);
+  const int64_t mode = option_integer(kOptSolutionMode);
   const double t = option_real(kOptTime);
   sync_split_history(a.state, t);
-  const bool relaxing = a.itol > 0 && mode != 4;
+  const bool relaxing = a.itol > 0 && mode != kSolutionModeWithoutRelaxation;
   // The lengths are checked before the first call's work reads or fills the compositions.
   PlatformCall at;
   at.units = module_units();

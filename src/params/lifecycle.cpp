@@ -78,7 +78,7 @@ SalparInput salpar_input(const PlatformCall& setup, int64_t n, RequestFlags flag
   in.x2 = work_offset(Work::kLiquid2);
   in.y = work_offset(Work::kVapour);
   in.options = setup.options;
-  in.h1 = setup.context_number();
+  in.context_number = setup.context_number();
   return in;
 }
 

@@ -39,9 +39,9 @@ inline constexpr double kFirstCallMarker = 999.0;
 struct ProcedureInfo {
   const char* name;  // as messages give it: "pFlash2_par", "pLiquid_par/GPLLPR"
   rigorous::RequestFlags flags;
-  bool status_one_on_entry;
-  bool first_call_marker;
-  int dataset_word;  // state word holding the data-set number (1, or 16 for the split procedures)
+  bool status_one_on_entry = false;  // else the host's status is left unless something is reported
+  bool first_call_marker = false;    // state word 0 holds the first-call marker
+  int dataset_word = 1;  // state word holding the data-set number (1, or 16 for the split procedures)
   // flash3_par, llekc_par: a normal call starts from the incoming data-set number output, sign
   // included, when its absolute value equals the data-set word, so the sign flips at each refresh.
   bool sign_follows_output = false;
@@ -50,23 +50,24 @@ struct ProcedureInfo {
   const char* allocation_failure_text = nullptr;
 };
 
-// Steps 1 to 3: request flags (and status 1), release on ICALL = 2, the first-call flag (the
-// nearest integer to state word 0 is 999, taken before the precall writes 999 there). Every call
-// but the release keeps its memory in the host's state vector: without one it is refused
-// ("<name>-F-No procedure state vector passed by the host", status 4).
+// The start of every call: status 1 where the procedure sets it, release on ICALL = 2, and the
+// first-call flag (the nearest integer to state word 0 is 999, taken before the precall writes
+// 999 there). Every call but the release keeps its memory in the host's state vector: without one
+// it is refused ("<name>-F-No procedure state vector passed by the host", status 4).
 struct CallStart {
   bool ended = false;  // the call has nothing more to do: released, or refused
   bool first_call = false;
 };
 CallStart begin_call(const ProcedureInfo& procedure, int64_t icall, double* state, int64_t* status);
 
-// Step 13: state word 0 := 0 after a call that ran with the first-call flag.
+// The end of a call that ran with the first-call flag: state word 0 := 0, so that the first-call
+// work is done once after each precall.
 inline void finish_first_call(const CallStart& start, double* state) {
   if (start.first_call) state[0] = 0.0;
 }
 
-// Step 13 on every way out of the scope that holds it, for procedures whose calls cut short end
-// with step 13 as well (pLWE_par; pFlash2w_par from its bubble-point flash on).
+// finish_first_call on every way out of the scope that holds it, for procedures whose calls cut
+// short clear the marker as well (pLWE_par; pFlash2w_par from its bubble-point flash on).
 class FirstCallEnd {
  public:
   FirstCallEnd(const CallStart& start, double* state) : start_(start), state_(state) {}
@@ -108,14 +109,14 @@ inline void raise_status(int64_t* status, int64_t to) {
 bool sizes_match(const ProcedureInfo& procedure, const rigorous::PlatformCall& setup, std::initializer_list<int64_t> sizes,
                  int64_t* status);
 
-// Step 8: host amounts to mole fractions (work word host_word, host order) and to kernel order
-// (work word kernel_word). False at status 4.
+// Host amounts to mole fractions (work vector host_word, host order) and to kernel order (work
+// vector kernel_word). False at status 4.
 bool fractions_in_kernel_order(const rigorous::PlatformCall& setup, const double* amounts, int64_t n,
                                rigorous::Work host_word, rigorous::Work kernel_word, int64_t* status);
 
 // SALPAR's input for a call set up by setup_call: the component list, the kernel-order
-// compositions at work words 1 (liquid 1), 3 (liquid 2) and 4 (vapour), the property-option
-// record and h1; weights 1 (callers with two phases set their own).
+// compositions (Work::kLiquid1, kLiquid2, kVapour), the property-option record and the context
+// number; weights 1 (callers with two phases set their own).
 rigorous::SalparInput salpar_input(const rigorous::PlatformCall& setup, int64_t n, rigorous::RequestFlags flags, double T_K, double P_Pa);
 
 // Sum of a host vector.
@@ -124,7 +125,7 @@ double sum_of(const double* v, int64_t n);
 
 
 
-// Steps 11 and 12 split where procedures put their own work between them.
+// Storing the parameters, in parts for procedures that put their own work between them.
 // Precall: a new data set (its number into the data-set word and the output), every member of
 // the layout allocated for the call's shape and zeroed. Normal call: the data set named by the
 // data-set word (output := that word). nullptr, with the report made and status 4, when creation

@@ -114,7 +114,7 @@ Params fitted_parameters(const Variant& v, const Blocks& b, const PlatformCall& 
 // ---- The liquid-split test -----------------------------------------------------------------
 
 // The split test of a lone liquid (s = 1 or -1). On return s is 2 when the liquid splits, and x1,
-// x2 (work words 1 and 3) and the fractions at words 9 and 11 describe the liquids as labelled.
+// x2 (Work::kLiquid1, kLiquid2) and the host-order fractions (kLiquid1Host, kLiquid2Host) describe the liquids as labelled.
 // False at status 4.
 bool test_for_split(const Variant& v, LiquidLiquid& a, const PlatformCall& setup, const KernelState& at,
                     const KeyComponents* keys, SplitChoice choice, int& s, bool& exchanged, int64_t* status) {

@@ -22,7 +22,11 @@ namespace {
 using datasets::Member;
 using namespace rigorous;
 
-constexpr ProcedureInfo kProcedure{"pFlash2_par", request(1, 0, 0, 1), true, true, 1};
+constexpr ProcedureInfo kProcedure{.name = "pFlash2_par",
+                                   .flags = request(1, 0, 0, 1),
+                                   .status_one_on_entry = true,
+                                   .first_call_marker = true,
+                                   .dataset_word = 1};
 
 // In the order they are printed.
 enum Block { kAHL, kAHV, kAVL, kAVV, kAKVL, kMW };
@@ -57,11 +61,11 @@ struct Flash2 {
 
 // Current-state values of the fresh models, into the host's input slots.
 bool current_state_values(Flash2& a, const Params& p, bool first_call, bool no_liquid, bool no_vapour, double TK,
-                          double Pc) {
+                          double P_host) {
   const int64_t n = a.nx;
   if (first_call || n > 1) {
     for (int64_t i = 1; i <= n; ++i)
-      a.K[i - 1] = k_value(p, kAKVL, i, TK, Pc);
+      a.K[i - 1] = k_value(p, kAKVL, i, TK, P_host);
     if (first_call && no_liquid) {
       for (int64_t i = 0; i < n; ++i) a.x[i] = std::min(a.y[i] / a.K[i], 1.0);
       TK_FlowsToFractions(&a.nx, a.x, work_vector(Work::kLiquid1Host), a.status);
@@ -81,27 +85,27 @@ bool current_state_values(Flash2& a, const Params& p, bool first_call, bool no_l
   }
   if (Sy > kCompositionSumFloor) {
     double h = 0.0;
-    for (int64_t i = 1; i <= n; ++i) h += a.y[i - 1] * (p(kAHV, i, 1) + p(kAHV, i, 2) * a.T + p(kAHV, i, 3) * Pc);
+    for (int64_t i = 1; i <= n; ++i) h += a.y[i - 1] * (p(kAHV, i, 1) + p(kAHV, i, 2) * a.T + p(kAHV, i, 3) * P_host);
     *a.HV = h / Sy;
   }
   *a.MWL = molar_weight(p, kMW, a.x, Sx, n);
   *a.MWV = molar_weight(p, kMW, a.y, Sy, n);
   *a.rhoL = liquid_density(p, kAVL, a.T);
-  *a.rhoV = vapour_molar_density(p, kAVV, a.T, TK, Pc);
+  *a.rhoV = vapour_molar_density(p, kAVV, a.T, TK, P_host);
   return true;
 }
 
 void pflash2_par(Flash2& a) {
   const CallStart start = begin_call(kProcedure, a.icall, a.state, a.status);
   if (start.ended) return;
-  const int64_t mode = option_integer(kOptSetting35);
+  const int64_t mode = option_integer(kOptSolutionMode);
   PlatformCall at;
   if (!two_phase::open_call(kProcedure, a.host_call_record, a.nx, a.ny, a.nK, a.status, at)) return;
   const PlatformCall& setup = at;
   const int64_t n = a.nx;
   two_phase::take_state(kProcedure, a.T, *a.P, a.x, a.y, n, at);
 
-  const bool relaxing = a.relaxation_switch >= 1 && mode != 4;
+  const bool relaxing = a.relaxation_switch >= 1 && mode != kSolutionModeWithoutRelaxation;
   bool no_liquid = false, no_vapour = false;
   if (start.first_call) {
     if (relaxing) start_relaxation_history(a.state, a.T);

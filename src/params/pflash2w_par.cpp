@@ -22,7 +22,11 @@ namespace {
 using datasets::Member;
 using namespace rigorous;
 
-constexpr ProcedureInfo kProcedure{"pFlash2w_par", request(1, 0, 1, 1), true, true, 1};
+constexpr ProcedureInfo kProcedure{.name = "pFlash2w_par",
+                                   .flags = request(1, 0, 1, 1),
+                                   .status_one_on_entry = true,
+                                   .first_call_marker = true,
+                                   .dataset_word = 1};
 
 // In the order they are printed. Free water is liquid phase 2 of AVL.
 enum Block { kAHL, kAHW, kAHV, kAVL1, kAVW, kAVV, kMW, kAKVL1, kAKVL2 };
@@ -71,21 +75,21 @@ bool reset_if_empty(double* v, int64_t n) {
 // phase that was made up (the vapour of a bubble point, a uniform liquid) follows from the
 // K-values. False at status 4.
 bool current_state_values(Flash2w& a, const Params& p, bool vapour_from_liquid, bool liquid_from_vapour,
-                          double TK, double Pc) {
+                          double TK, double P_host) {
   const int64_t n = a.nx;
   const double Sx = sum_of(a.x, n), Sy = sum_of(a.y, n);
-  *a.HL1 = phase_enthalpy(p, kAHL, a.x, Sx, a.T, Pc, n);
+  *a.HL1 = phase_enthalpy(p, kAHL, a.x, Sx, a.T, P_host, n);
   *a.HW = p(kAHW, 1, 1) + p(kAHW, 1, 2) * a.T;
-  *a.HV = phase_enthalpy(p, kAHV, a.y, Sy, a.T, Pc, n);
+  *a.HV = phase_enthalpy(p, kAHV, a.y, Sy, a.T, P_host, n);
   *a.MWL1 = molar_weight(p, kMW, a.x, Sx, n);
   *a.MWV = molar_weight(p, kMW, a.y, Sy, n);
   *a.rhoL1 = liquid_density(p, kAVL1, a.T);
   *a.rhoW = liquid_density(p, kAVW, a.T);
   *a.rhomL1 = *a.rhoL1 / *a.MWL1;
   *a.rhomW = *a.rhoW / kWaterMolarWeight;
-  *a.rhomV = vapour_molar_density(p, kAVV, a.T, TK, Pc);
-  for (int64_t i = 1; i <= n; ++i) a.K[i - 1] = k_value(p, kAKVL1, i, TK, Pc);
-  *a.Kw = k_value(p, kAKVL2, 1, TK, Pc);
+  *a.rhomV = vapour_molar_density(p, kAVV, a.T, TK, P_host);
+  for (int64_t i = 1; i <= n; ++i) a.K[i - 1] = k_value(p, kAKVL1, i, TK, P_host);
+  *a.Kw = k_value(p, kAKVL2, 1, TK, P_host);
 
   if (vapour_from_liquid) {
     for (int64_t i = 0; i < n; ++i) a.y[i] = a.K[i] * a.x[i];

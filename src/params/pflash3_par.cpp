@@ -23,9 +23,13 @@ namespace {
 using namespace rigorous;
 using namespace three_phase;
 
-constexpr ProcedureInfo kProcedure{"pFlash3_par", kFlags, true, true, kDataSetWord};
+constexpr ProcedureInfo kProcedure{.name = "pFlash3_par",
+                                   .flags = kFlags,
+                                   .status_one_on_entry = true,
+                                   .first_call_marker = true,
+                                   .dataset_word = kDataSetWord};
 
-// A lone liquid (s = 1 or -1): tested for a split with the feed step 9 chose. Returns the split
+// A lone liquid (s = 1 or -1): tested for a split with that liquid as the feed (feed_liquid 1 or 2). Returns the split
 // state afterwards; false at status 4.
 bool split_test(const PlatformCall& at, Args& a, int& s, int feed_liquid) {
   const PlatformCall& setup = at;
@@ -47,9 +51,9 @@ void pflash3_par(Args& a) {
   const CallStart start = begin_call(kProcedure, a.icall, a.state, a.status);
   if (start.ended) return;
   const FirstCallEnd first_call_end(start, a.state);
-  const int64_t mode = option_integer(kOptSetting35);
+  const int64_t mode = option_integer(kOptSolutionMode);
   sync_split_history(a.state, option_real(kOptTime));
-  const bool relaxing = a.itol > 0 && mode != 4;
+  const bool relaxing = a.itol > 0 && mode != kSolutionModeWithoutRelaxation;
 
   // The lengths are checked before the first call's work reads or fills the compositions.
   PlatformCall at;

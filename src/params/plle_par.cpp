@@ -38,20 +38,24 @@ constexpr lle::PrintedOutput kOutputs[] = {
 };
 
 constexpr lle::Variant kPlle{
-    {"pLLE_par/GPLLLE", rigorous::request(1, 1, 0, 0), true, true, 16},
-    "pLLE_par/GPLLLE",
-    "pLLE_par/GPLLLE",
-    "pLLE_par/GPLLLE",
-    kLayout,
-    kOutputs,
-    false,
-    kDistinctLiquids,
-    "pLLE_par/GPLLLE",
-    "pLLE_par/GPLLLE-W-Liquid 1 and Liquid 2 mass densities are equal and both liquid phases are present\\n",
-    "pLLE_par/GPLLLE-W-Liquid phases have flipped.\\n",
-    false,
-    false,
-    false,
+    .procedure = {.name = "pLLE_par/GPLLLE",
+                  .flags = rigorous::request(1, 1, 0, 0),
+                  .status_one_on_entry = true,
+                  .first_call_marker = true,
+                  .dataset_word = 16},
+    .input_label = "pLLE_par/GPLLLE",
+    .parameter_label = "pLLE_par/GPLLLE",
+    .output_label = "pLLE_par/GPLLLE",
+    .layout = kLayout,
+    .outputs = kOutputs,
+    .module_units = false,
+    .distinct_liquids = kDistinctLiquids,
+    .split_report_prefix = "pLLE_par/GPLLLE",
+    .equal_densities_text = "pLLE_par/GPLLLE-W-Liquid 1 and Liquid 2 mass densities are equal and both liquid phases are present\\n",
+    .flip_text = "pLLE_par/GPLLLE-W-Liquid phases have flipped.\\n",
+    .molar_weight_from_host = false,
+    .invert_kll_in_every_flip = false,
+    .second_variant = false,
 };
 
 }  // namespace

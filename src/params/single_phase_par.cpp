@@ -53,12 +53,19 @@ void water_to_host(const PlatformCall& setup, const SalparResult& r, Params& p) 
   p.test(kAVW);
 }
 
-const OnePhaseProcedure kLiquid{{"pLiquid_par/GPLLPR", request(1, 0, 0, 0), false, false, 1}, kLiquidLayout, Work::kLiquid1Host, Work::kLiquid1,
-                                liquid_to_host};
-const OnePhaseProcedure kVapour{{"pVapor_par/GPLVPR", request(0, 0, 0, 1), false, false, 1}, kVapourLayout, Work::kVapourHost, Work::kVapour,
-                                vapour_to_host};
-const OnePhaseProcedure kWater{{"pWat_par/GPLWPR", request(0, 0, 1, 0), false, false, 1}, kWaterLayout, std::nullopt, std::nullopt,
-                               water_to_host};
+const OnePhaseProcedure kLiquid{.procedure = {.name = "pLiquid_par/GPLLPR", .flags = request(1, 0, 0, 0)},
+                                .layout = kLiquidLayout,
+                                .host_word = Work::kLiquid1Host,
+                                .kernel_word = Work::kLiquid1,
+                                .to_host = liquid_to_host};
+const OnePhaseProcedure kVapour{.procedure = {.name = "pVapor_par/GPLVPR", .flags = request(0, 0, 0, 1)},
+                                .layout = kVapourLayout,
+                                .host_word = Work::kVapourHost,
+                                .kernel_word = Work::kVapour,
+                                .to_host = vapour_to_host};
+const OnePhaseProcedure kWater{.procedure = {.name = "pWat_par/GPLWPR", .flags = request(0, 0, 1, 0)},
+                               .layout = kWaterLayout,
+                               .to_host = water_to_host};
 
 }  // namespace
 

@@ -125,9 +125,9 @@ bool bubble_point(const PlatformCall& setup, Args& a, double T_K, double* feed, 
   const int64_t n = a.nx1;
   const double *x1 = work_vector(Work::kLiquid1), *x2 = work_vector(Work::kLiquid2);
   for (int64_t i = 0; i < n; ++i) feed[i] = *a.FL1 * x1[i] + *a.FL2 * x2[i];
-  const int64_t h1 = setup.context_number(), h2 = setup.flash_iteration_limit(), flash_specification = kFlashThreePhase;
+  const int64_t context_number = setup.context_number(), iteration_limit = setup.flash_iteration_limit(), flash_specification = kFlashThreePhase;
   const double tolerance = flash_tolerance(setup);
-  rigorous_flash(&T_K, &n, setup.component_list(), setup.option_record(), &h1, &h2, &tolerance, &flash_specification,
+  rigorous_flash(&T_K, &n, setup.component_list(), setup.option_record(), &context_number, &iteration_limit, &tolerance, &flash_specification,
                  feed, &P_bubble_Pa, work_vector(Work::kVapour), work1, work2, a.status);
   if (*a.status == 4) return false;
   int64_t count = a.ny;
@@ -174,7 +174,7 @@ void to_host(const PlatformCall& setup, const KernelFit& k, Params& p) {
 
 namespace {
 
-// Host amounts to mole fractions into work word `word`; false at status 4.
+// Host amounts to mole fractions into work vector `word`; false at status 4.
 bool fractions(double* amounts, int64_t n, Work word, int64_t* status) {
   TK_FlowsToFractions(&n, amounts, work_vector(word), status);
   return *status != 4;
@@ -223,7 +223,7 @@ bool phase_properties(Args& a, const Params& p, double T_K, double Pe, int s, bo
   *a.HL1 = phase_enthalpy(p, kAHL1, a.X1, S1, T, Pe, n);
   *a.HL2 = phase_enthalpy(p, kAHL2, a.X2, S2, T, Pe, n);
   *a.HV = phase_enthalpy(p, kAHV, a.Y, S3, T, Pe, n);
-  // The molar weights from the mole fractions (work words 9, 11, 12), the share left by the
+  // The molar weights from the host-order mole fractions, the share left by the
   // host's sums counted as empty.
   *a.MWL1 = molar_weight(p, kMW, work_vector(Work::kLiquid1Host), S1, n);
   *a.MWL2 = molar_weight(p, kMW, work_vector(Work::kLiquid2Host), S2, n);

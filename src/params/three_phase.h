@@ -86,11 +86,12 @@ bool store(const ProcedureInfo& procedure, Args& a, Params& p, bool relaxing);
 
 // The inputs under "<prefix>/Liq 1", "<prefix>/Liq 2", "<prefix>/Vap" (print level 2 or more).
 void print_inputs(const char* prefix, const Args& a, const rigorous::PlatformCall& setup, double Pe);
-// X1, X2 and Y to mole fractions (work words 9, 11, 12) and kernel order (1, 3, 4). False at 4.
+// X1, X2 and Y to mole fractions in host order (Work::kLiquid1Host, kLiquid2Host, kVapourHost)
+// and kernel order (kLiquid1, kLiquid2, kVapour). False at status 4.
 bool phases_in_kernel_order(const rigorous::PlatformCall& setup, Args& a);
 // First call without vapour: the overall liquid FL1 * x1 + FL2 * x2 (kernel order) into feed,
 // its bubble point at T_K over the full component list (phase set 3) with the two flash work
-// vectors given, the incipient vapour into work word 4 and Y (host order). False at status 4.
+// vectors given, the incipient vapour into Work::kVapour and Y (host order). False at status 4.
 bool bubble_point(const rigorous::PlatformCall& setup, Args& a, double T_K, double* feed, double* work1,
                   double* work2, double& P_bubble_Pa);
 

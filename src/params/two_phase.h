@@ -18,13 +18,14 @@ bool open_call(const ProcedureInfo& procedure, const int64_t* host_call_record, 
 void take_state(const ProcedureInfo& procedure, double T, double P, const double* x, const double* y,
                 int64_t n, rigorous::PlatformCall& at);
 
-// x and y to mole fractions (work words 9, 12) and kernel order (1, 4). False at status 4.
+// x and y to mole fractions in host order (Work::kLiquid1Host, kVapourHost) and kernel order
+// (kLiquid1, kVapour). False at status 4.
 bool phases_in_kernel_order(const rigorous::PlatformCall& setup, const double* x, const double* y, int64_t n,
                             int64_t* status);
 
-// The first call's bubble point at T_K of the liquid at work word 1, flashed under the given
+// The first call's bubble point at the call's T_K of the kernel-order liquid (Work::kLiquid1), flashed under the given
 // flash specification: the incipient vapour into y (host order) and, as mole fractions, work
-// words 12 and 4. When the host's pressure was the request for it (0.001234 within 1e-6),
+// vectors kVapourHost and kVapour. When the host's pressure was the request for it (0.001234 within 1e-6),
 // P := the bubble pressure in host units and the call goes on there. False at status 4.
 bool bubble_point(rigorous::PlatformCall& at, int64_t n, int64_t flash_specification, double* y, double* P, int64_t* status);
 

@@ -281,7 +281,7 @@ void Fit::ideal_gas() {
   const int64_t code_s = in_.flags.any_entropy() ? TM_CODE_VALUE_AND_DT : TM_CODE_NONE;
   int64_t error = 0;
   TM_IG_SAVE[1] = 0;
-  bridge().monitors.ideal_gas(&T_, full(in_.y), &n_, components(), user_control(), &in_.h1, &code_h, &code_s,
+  bridge().monitors.ideal_gas(&T_, full(in_.y), &n_, components(), user_control(), &in_.context_number, &code_h, &code_s,
                               ig_.q[0].data(), ig_.q[1].data(), ig_.q[2].data(), ig_.q[3].data(), &error);
 }
 
@@ -292,7 +292,7 @@ void Fit::expand(const ReducedSet& set, Work work_word, int64_t full_offset) con
 void Fit::call_vapour(double T, double P, Codes c, double* phi, double* dphi, Scalars& r) const {
   int64_t error = 0;
   bridge().monitors.vapour(&T, &P, HS_Real(vap_.x), &vap_.count, HS_Int(vap_.components), options(),
-                           user_control(), &in_.h1, &c.phi, &c.h, &c.s, &c.g, &c.v, phi, &r.h, &r.s, &r.g, &r.v,
+                           user_control(), &in_.context_number, &c.phi, &c.h, &c.s, &c.g, &c.v, phi, &r.h, &r.s, &r.g, &r.v,
                            dphi, &r.dh, &r.ds, &r.dg, &r.dv, &error);
 }
 
@@ -300,7 +300,7 @@ void Fit::call_liquid(const ReducedSet& set, int64_t x_second, double T, double 
                       double* dphi, Scalars& r) const {
   int64_t error = 0;
   bridge().monitors.liquid(&T, &P, HS_Real(set.x), HS_Real(x_second), &set.count, HS_Int(set.components),
-                           options(), user_control(), &in_.h1, &c.phi, &c.h, &c.s, &c.g, &c.v, phi, &r.h, &r.s,
+                           options(), user_control(), &in_.context_number, &c.phi, &c.h, &c.s, &c.g, &c.v, phi, &r.h, &r.s,
                            &r.g, &r.v, dphi, &r.dh, &r.ds, &r.dg, &r.dv, &error);
 }
 
@@ -467,7 +467,7 @@ void Fit::free_water() {
     int64_t error = 0;
     double phi = 0.0, dphi = 0.0;
     auto pure_water = [&](double T, Codes c, Scalars& r) {
-      bridge().monitors.liquid(&T, &P_, &one, &one, &count, &water_, options(), user_control(), &in_.h1, &c.phi,
+      bridge().monitors.liquid(&T, &P_, &one, &one, &count, &water_, options(), user_control(), &in_.context_number, &c.phi,
                                &c.h, &c.s, &c.g, &c.v, &phi, &r.h, &r.s, &r.g, &r.v, &dphi, &r.dh, &r.ds, &r.dg,
                                &r.dv, &error);
     };
@@ -531,13 +531,13 @@ void Fit::free_water() {
     const int64_t n_liquid = with_liquid1 ? liq1_.count : 0;
     const int64_t w_pos = with_liquid1 ? w_liquid : 0;
     bridge().monitors.water(&T_, &P_, HS_Real(liq1_.x), &n_liquid, HS_Int(liq1_.components), &w_pos, options(),
-                            user_control(), &in_.h1, &code3, &phi_w, &dphi_w, work_vector(Work::kResult), work_vector(Work::kResultSlope),
+                            user_control(), &in_.context_number, &code3, &phi_w, &dphi_w, work_vector(Work::kResult), work_vector(Work::kResultSlope),
                             &error);
     if (with_vapour) {
       double scratch_dT = 0.0;
       const double P_up = P_ + dP_;
       bridge().monitors.water(&T_, &P_up, HS_Real(liq1_.x), &n_liquid, HS_Int(liq1_.components), &w_pos,
-                              options(), user_control(), &in_.h1, &code1, &phi_w_dP, &scratch_dT, work_vector(Work::kResultRaisedP),
+                              options(), user_control(), &in_.context_number, &code1, &phi_w_dP, &scratch_dT, work_vector(Work::kResultRaisedP),
                               scratch_.data(), &error);
     }
   }
@@ -592,7 +592,7 @@ void Fit::run() {
     return;
   }
 
-  // 1. Work blocks (before any memory of the module's own, so a count beyond the store's room is
+  // Work blocks first (before any memory of the module's own, so a count beyond the store's room is
   // refused there); water.
   if (!reserve_work()) return;
   if (static_cast<int64_t>(out_.mw.size()) != n_) out_ = SalparResult(n_);
@@ -603,10 +603,10 @@ void Fit::run() {
     return;
   }
 
-  // 2. Phase set for a second liquid or free water (restore_ puts words 0 and 5 back).
+  // The phase set for a second liquid or free water (restore_ puts words 0 and 5 back).
   if (in_.flags.liquid2() == 1 || in_.flags.free_water() == 1) options()[5] = TK_PHASES_VLL;
 
-  // 3. Pressure floor.
+  // The pressure floor.
   if (P_ < kPressureFloorTest_Pa) {
     P_ = kPressureFloor_Pa;
     if (print_level_at_least(2)) {
@@ -616,23 +616,23 @@ void Fit::run() {
     }
   }
 
-  // 4, 5. Molar weights; the chemistry reduction and the solids warning.
+  // Molar weights; the chemistry reduction and the solids warning.
   molar_weights();
   if (!chemistry_sort()) return;
 
-  // 6. Steps; the full-list fugacity vectors of the three phases.
+  // The pressure step of the differences; the full-list fugacity vectors of the three phases.
   dP_ = std::max(kRelativePressureStep * P_, kMinPressureStep_Pa);
   int64_t* vectors[9] = {&phi_v_.at_dP,  &phi_v_.value,  &phi_v_.dT,  &phi_l1_.at_dP, &phi_l1_.value,
                          &phi_l1_.dT,    &phi_l2_.at_dP, &phi_l2_.value, &phi_l2_.dT};
   if (!reserve_vectors(vectors, std::max(HS_NCOMP, n_), true)) return;
 
-  // 7. Ideal-gas properties; 8 to 11. The phases.
+  // Ideal-gas properties, then the phases.
   ideal_gas();
   if (in_.flags.vapour() != 0) vapour();
   if (in_.flags.liquid1() != 0) liquid(1);
   if (in_.flags.liquid2() != 0) liquid(2);
   if (in_.flags.free_water() != 0) free_water();
-  // 12. The guards release the blocks and restore the option words and the ideal-gas cache.
+  // On return the guards release the blocks and restore the option words and the ideal-gas cache.
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ struct SalparInput {
   double s1 = 1.0;  // volume weights of liquid 1 and liquid 2
   double s2 = 1.0;
   int64_t options = 0;  // offset of the property-option record
-  int64_t h1 = 0;
+  int64_t context_number = 0;  // the property context (the monitors' h1)
 };
 
 // What SALPAR returns; every element the request did not compute stays 0.

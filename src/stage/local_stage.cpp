@@ -49,7 +49,7 @@ struct LocalCall {
   int64_t call_mode;
 };
 
-// Steps 1 and 2: the component's position and its three coefficients in AKVL, or nullptr (the
+// The component's position (from its identifier) and its three coefficients in AKVL, or nullptr (the
 // status then says why). A phase index or component position outside AKVL counts as absent data.
 const double* coefficients(const LocalCall& c) {
   const int64_t position =

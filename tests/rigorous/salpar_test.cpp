@@ -42,7 +42,7 @@ class SalparTest : public RigorousTest {
     in.x2 = rigorous::work_offset(Work::kLiquid2);
     in.y = rigorous::work_offset(Work::kVapour);
     in.options = c.setup.options;
-    in.h1 = c.setup.context_number();
+    in.context_number = c.setup.context_number();
     return in;
   }
   // SALPAR at T, P; without_liquid_derivative sets option words 2 and 3 to 1 and 0 for the call

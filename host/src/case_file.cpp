@@ -6,7 +6,9 @@
 #include <sstream>
 
 #include "feed.h"
+#include "decanter.h"
 #include "flash_drum.h"
+#include "free_water_drum.h"
 
 namespace lpsim {
 
@@ -224,7 +226,9 @@ void register_unit_type(UnitType t) {
   types.push_back(std::move(t));
 }
 
-std::vector<UnitType> builtin_unit_types() { return {feed_unit_type(), flash_drum_unit_type()}; }
+std::vector<UnitType> builtin_unit_types() {
+  return {feed_unit_type(), flash_drum_unit_type(), free_water_drum_unit_type(), decanter_unit_type()};
+}
 
 Case parse_case(const json& doc, const std::string& source, const ComponentCheck& known,
                 const std::vector<std::string>& valid_ids) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform_flash.h"
+#include "water_properties.h"
 
 namespace lpsim {
 
@@ -294,6 +295,8 @@ FlashResult LocalProvider::flash(double T_C, double P_bar, const Vec& z, const s
 }
 
 std::unique_ptr<StageProperties> LocalProvider::stage(PhaseSet phases, const std::string& label) {
+  if (phases == PhaseSet::vapour_liquid_free_water) return local_free_water_stage(*this, label);
+  if (phases == PhaseSet::vapour_two_liquids) return local_two_liquid_stage(*this, label);
   if (phases != PhaseSet::vapour_liquid) throw_unsupported(*this, phases, label);
   return std::make_unique<LocalStage>(*this, label);
 }

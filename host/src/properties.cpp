@@ -7,9 +7,13 @@ namespace lpsim {
 
 namespace {
 
-constexpr const char* kModelKeys[kModelProperties] = {"K", "h_liquid", "h_vapour", "rho_liquid", "rho_vapour"};
-constexpr const char* kModelLabels[kModelProperties] = {"K-values", "liquid enthalpy", "vapour enthalpy",
-                                                         "liquid density", "vapour density"};
+constexpr const char* kModelKeys[kModelProperties] = {"K",           "h_liquid",     "h_vapour",        "rho_liquid",
+                                                       "rho_vapour",  "K_free_water", "h_free_water",    "rho_free_water",
+                                                       "K_liquid_liquid", "h_liquid2", "rho_liquid2"};
+constexpr const char* kModelLabels[kModelProperties] = {
+    "K-values",         "liquid enthalpy",    "vapour enthalpy",          "liquid density",
+    "vapour density",   "free-water K-value", "free-water enthalpy",      "free-water density",
+    "liquid-liquid K",  "liquid 2 enthalpy",  "liquid 2 density"};
 
 }  // namespace
 

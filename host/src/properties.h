@@ -52,6 +52,10 @@ struct StageState {
   double P_bar = 0.0;
   Vec x, y;
   double liquid_fraction = 0.0;  // moles of liquid over all moles held
+  // A stage with a second liquid: its composition and moles over all moles held (free water:
+  // the free water's fraction; x2 is then not read).
+  Vec x2;
+  double liquid2_fraction = 0.0;
 };
 
 // The phases a stage may hold. Providers offer the sets they can; asking for another is a
@@ -68,8 +72,13 @@ struct PropertyCounters {
 };
 
 // The properties whose local-model error is measured after a converged solve.
-enum class ModelProperty : std::size_t { K, h_liquid, h_vapour, rho_liquid, rho_vapour };
-inline constexpr std::size_t kModelProperties = 5;
+// The last six belong to stages with free water (its K-value, enthalpy and density) or with a
+// second liquid (the liquid-liquid distribution coefficients, its enthalpy and density).
+enum class ModelProperty : std::size_t {
+  K, h_liquid, h_vapour, rho_liquid, rho_vapour,
+  K_free_water, h_free_water, rho_free_water, K_liquid_liquid, h_liquid2, rho_liquid2
+};
+inline constexpr std::size_t kModelProperties = 11;
 // Column names ("K", "h_liquid", ...) and names for the summary ("K-values", ...).
 const char* model_property_key(std::size_t p);
 const char* model_property_label(std::size_t p);

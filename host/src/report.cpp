@@ -83,7 +83,7 @@ std::string summary_table(const Case& c, const std::vector<const RunResult*>& ru
       [&](const RunResult& r) { return dash_if_rigorous(r, r.counters.refreshes); });
   row("re-solves for local-model error",
       [&](const RunResult& r) { return dash_if_rigorous(r, r.counters.model_error_resolves); });
-  row("pFlash2_par calls (rigorous fits)",
+  row("parameter-procedure calls (fits)",
       [&](const RunResult& r) { return dash_if_rigorous(r, r.counters.parameter_calls); });
   row("platform calls (as the platform counts)", [](const RunResult& r) { return std::to_string(r.platform_calls); });
   row("module procedure calls", [](const RunResult& r) { return std::to_string(r.counters.evaluations); });
@@ -142,6 +142,8 @@ std::string summary_table(const Case& c, const std::vector<const RunResult*>& ru
     o << "\nlargest local-model error over the run     error      limit   at t [s]\n";
     for (std::size_t p = 0; p < kModelProperties; ++p) {
       const ModelErrorPeak& e = r->model_error_peaks[p];
+      // Free water's and a second liquid's rows only for flowsheets that have them.
+      if (p >= static_cast<std::size_t>(ModelProperty::K_free_water) && e.value == 0.0) continue;
       o << std::left << std::setw(38) << model_property_label(p) << std::right << std::scientific
         << std::setprecision(2) << std::setw(12) << e.value << std::setw(11) << c.solver.model_error_limit
         << std::fixed << std::setprecision(0) << std::setw(11) << e.t_s << "\n";
@@ -161,7 +163,7 @@ std::string summary_table(const Case& c, const std::vector<const RunResult*>& ru
     };
     line("temperature [C]", dev->T_C, a.T_C);
     line("pressure [bar]", dev->P_bar, a.P_bar);
-    line("vapour fraction of a holdup [-]", dev->vapour_fraction, a.vapour_fraction);
+    line("phase fraction of a holdup [-]", dev->vapour_fraction, a.vapour_fraction);
     line("mole fraction, x and y [-]", dev->mole_fraction, a.mole_fraction);
     o << (dev->within(a) ? "\nThe two modes agree within the case's tolerances.\n"
                          : "\nThe two modes do NOT agree within the case's tolerances.\n");

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform_flash.h"
+#include "water_properties.h"
 #include "thermoplatform/context.h"
 
 namespace lpsim {
@@ -110,6 +111,8 @@ FlashResult RigorousProvider::flash(double T_C, double P_bar, const Vec& z, cons
 }
 
 std::unique_ptr<StageProperties> RigorousProvider::stage(PhaseSet phases, const std::string& label) {
+  if (phases == PhaseSet::vapour_liquid_free_water) return rigorous_free_water_stage(*this, label);
+  if (phases == PhaseSet::vapour_two_liquids) return rigorous_two_liquid_stage(*this, label);
   if (phases != PhaseSet::vapour_liquid) throw_unsupported(*this, phases, label);
   return std::make_unique<RigorousStage>(*this, label);
 }

@@ -1,6 +1,7 @@
 // tp_phase_properties: one phase's properties for a host, in host order and host units, with
 // exact derivatives from Dual seeds on T, P and each entry of the composition. The models and the
 // option record are the ones the monitors use, so the values are the monitors' values.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -10,6 +11,7 @@
 #include "thermokernel/contexts.h"
 #include "thermomodels/component_set.h"
 #include "thermomodels/dual.h"
+#include "thermomodels/free_water_method.h"
 #include "thermomodels/monitor_state.h"
 #include "thermomodels/phase_models.h"
 #include "thermoplatform/context.h"
@@ -28,8 +30,10 @@ int64_t refuse(char* message, size_t size, const std::string& why) {
 std::string problem_with(const tp::Context* c, int64_t call_record, int64_t phase, double T_C, double P_bar,
                          const double* z, int64_t n, const TpPhaseProperties* properties) {
   if (c == nullptr) return "call record " + std::to_string(call_record) + " names no open property context";
-  if (phase != TP_PHASE_LIQUID && phase != TP_PHASE_VAPOUR)
-    return "phase " + std::to_string(phase) + " is neither TP_PHASE_LIQUID (1) nor TP_PHASE_VAPOUR (2)";
+  if (phase != TP_PHASE_LIQUID && phase != TP_PHASE_VAPOUR && phase != TP_PHASE_FREE_WATER)
+    return "phase " + std::to_string(phase) +
+           " is none of TP_PHASE_LIQUID (1), TP_PHASE_VAPOUR (2) and TP_PHASE_FREE_WATER (3)";
+  if (phase == TP_PHASE_FREE_WATER && c->water == 0) return "free water asked for, but the context has no water";
   if (n != c->n)
     return "component count " + std::to_string(n) + " is not the context's " + std::to_string(c->n);
   if (z == nullptr || properties == nullptr) return "no composition or no result record given";
@@ -43,6 +47,34 @@ std::string problem_with(const tp::Context* c, int64_t call_record, int64_t phas
   }
   if (!(sum > 0.0) || !std::isfinite(sum)) return "the composition has no positive finite sum";
   return {};
+}
+
+// Pure free water by the free-water method (the property method when there is none). The
+// temperature derivatives are the method's own; by pressure: dH/dP = V - T dV/dT and
+// dS/dP = -dV/dT exactly, dV/dP by a central difference (liquid water is nearly incompressible).
+bool free_water(const thermo::ComponentSet& set, const int64_t* options, double T_K, double P_Pa,
+                TpPhaseProperties& p) {
+  int64_t water_options[TK_OPTION_WORDS];
+  std::copy(options, options + TK_OPTION_WORDS, water_options);
+  if (water_options[4] == TK_METHOD_NONE) water_options[4] = options[0];
+  thermo::PhaseResult r, lo, hi;
+  const double dP = 1e-3 * P_Pa;
+  if (!thermo::free_water_properties(set, water_options, T_K, P_Pa, r) ||
+      !thermo::free_water_properties(set, water_options, T_K, P_Pa - dP, lo) ||
+      !thermo::free_water_properties(set, water_options, T_K, P_Pa + dP, hi))
+    return false;
+  const double one_bar = 1.0, per_bar = TK_PresToPascal(&one_bar);
+  const double dH_dP = r.V - T_K * r.dV_dT, dS_dP = -r.dV_dT;
+  p.enthalpy = TK_EnthalpyToHost(&r.H);
+  p.enthalpy_dT = TK_EnthalpyToHost(&r.dH_dT);
+  p.enthalpy_dP = TK_EnthalpyToHost(&dH_dP) * per_bar;
+  p.entropy = TK_EntropyToHost(&r.S);
+  p.entropy_dT = TK_EntropyToHost(&r.dS_dT);
+  p.entropy_dP = TK_EntropyToHost(&dS_dP) * per_bar;
+  p.volume = r.V;
+  p.volume_dT = r.dV_dT;
+  p.volume_dP = (hi.V - lo.V) / (2.0 * dP) * per_bar;
+  return std::isfinite(p.enthalpy) && std::isfinite(p.volume);
 }
 
 }  // namespace
@@ -64,6 +96,16 @@ extern "C" int64_t tp_phase_properties(int64_t call_record, int64_t phase, doubl
   const thermo::ComponentSet* set = thermo::component_set_for(c->number, kernel_list.data(), n, options[1] != 0);
   if (set == nullptr) return refuse(message, message_size, "the context's components have no model data");
   const int method = static_cast<int>(options[0]);
+  if (phase == TP_PHASE_FREE_WATER) {
+    TpPhaseProperties p{};
+    if (set->water < 0 || !free_water(*set, options, T_K, P_Pa, p))
+      return refuse(message, message_size, "the free-water method has no value at this state");
+    *properties = p;
+    if (composition_derivatives != nullptr)
+      for (int64_t w = 0; w < 3 * n; ++w) composition_derivatives[w] = 0.0;
+    if (message != nullptr && message_size > 0) message[0] = '\0';
+    return TP_OK;
+  }
   const thermo::Phase which = phase == TP_PHASE_LIQUID ? thermo::Phase::liquid : thermo::Phase::vapour;
   const thermo::LiquidRoute route = options[2] != 0 ? thermo::LiquidRoute::vaporisation : thermo::LiquidRoute::departure;
 

@@ -8,11 +8,14 @@
 
 #include "case_file.h"
 #include "flowsheet.h"
+#include "water_properties.h"
 
 namespace {
 
-// Stage properties that are never evaluated: building a flowsheet only creates them.
-class InertStage final : public lpsim::StageProperties {
+// Stage properties that are never evaluated: building a flowsheet only creates them. Base: the
+// interface of the stage's phases.
+template <class Base>
+class InertStageOf final : public Base {
  public:
   void start(const lpsim::StageState&) override {}
   bool refresh(const lpsim::StageState&) override { return false; }
@@ -22,12 +25,29 @@ class InertStage final : public lpsim::StageProperties {
   void liquid_molar_volume(double, double, const lpsim::Vec&, lpsim::Scalar&) override {}
   void vapour_molar_volume(double, double, const lpsim::Vec&, lpsim::Scalar&) override {}
 };
+class InertFreeWater : public lpsim::FreeWaterProperties {
+ public:
+  void free_water_k(double, double, const lpsim::Vec&, lpsim::Scalar&) override {}
+  void free_water_enthalpy(double, double, lpsim::Scalar&) override {}
+  void free_water_molar_volume(double, double, lpsim::Scalar&) override {}
+};
+class InertTwoLiquids : public lpsim::TwoLiquidProperties {
+ public:
+  void liquid2_enthalpy(double, double, const lpsim::Vec&, lpsim::Scalar&) override {}
+  void liquid2_molar_volume(double, double, const lpsim::Vec&, lpsim::Scalar&) override {}
+  void liquid_liquid(double, double, const lpsim::Vec&, const lpsim::Vec&, const lpsim::Vec&,
+                     lpsim::LiquidLiquidRows&) override {}
+};
 
 class InertProvider final : public lpsim::PropertyProvider {
  public:
   const char* name() const override { return "inert"; }
-  std::unique_ptr<lpsim::StageProperties> stage(lpsim::PhaseSet, const std::string&) override {
-    return std::make_unique<InertStage>();
+  std::unique_ptr<lpsim::StageProperties> stage(lpsim::PhaseSet phases, const std::string&) override {
+    switch (phases) {
+      case lpsim::PhaseSet::vapour_liquid_free_water: return std::make_unique<InertStageOf<InertFreeWater>>();
+      case lpsim::PhaseSet::vapour_two_liquids: return std::make_unique<InertStageOf<InertTwoLiquids>>();
+      default: return std::make_unique<InertStageOf<lpsim::StageProperties>>();
+    }
   }
 };
 
@@ -38,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const nlohmann::json doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (doc.is_discarded()) return 0;
   const lpsim::ComponentCheck known = [](std::string_view id) {
-    return id == "METHANE" || id == "ETHANE" || id == "PROPANE" || id == "A" || id == "B";
+    return id == "METHANE" || id == "ETHANE" || id == "PROPANE" || id == "WATER" || id == "A" || id == "B";
   };
   try {
     const lpsim::Case c = lpsim::parse_case(doc, "fuzz", known);

@@ -9,6 +9,7 @@
 #include "report.h"
 #include "session.h"
 #include "thermoplatform/context.h"
+#include "water_properties.h"
 
 namespace lpsim {
 namespace {
@@ -254,16 +255,20 @@ TEST(LpsimModes, ModuleRefusalOfTheSolverSettingsIsReported) {
   EXPECT_GE(session.sink().errors(), 1);
 }
 
-TEST(LpsimModes, PhaseSetsNotYetOfferedAreRefusedWithTheirNames) {
+// Both modes offer stages with two liquids and with free water; free water needs water among
+// the components, and a case without it is refused with that reason before anything runs.
+TEST(LpsimModes, EveryPhaseSetIsOfferedAndFreeWaterNeedsWater) {
   const Case c = short_case();
   Session session(c, LPSIM_DEFAULT_MODULE, true);
   for (const Mode mode : {Mode::local, Mode::rigorous}) {
     const std::unique_ptr<PropertyProvider> props = session.provider(mode);
+    EXPECT_NE(dynamic_cast<TwoLiquidProperties*>(props->stage(PhaseSet::vapour_two_liquids, "decanter").get()), nullptr);
     try {
-      props->stage(PhaseSet::vapour_two_liquids, "decanter");
-      FAIL();
+      props->stage(PhaseSet::vapour_liquid_free_water, "drum");
+      FAIL() << props->name();
     } catch (const PropertyError& e) {
-      EXPECT_NE(std::string(e.what()).find("vapour and two liquids (asked for decanter)"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("water"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("drum"), std::string::npos) << e.what();
     }
   }
 }

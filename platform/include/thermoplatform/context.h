@@ -58,6 +58,7 @@ const char* tp_database_component_id(int64_t index);
 /* Phases of tp_phase_properties. */
 #define TP_PHASE_LIQUID 1
 #define TP_PHASE_VAPOUR 2
+#define TP_PHASE_FREE_WATER 3 /* pure free water by the context's free-water method (STEAM: IF97) */
 
 /* One phase's molar properties in host units, with their derivatives by temperature [per K]
  * and by pressure [per bar] at constant composition. */
@@ -75,8 +76,11 @@ typedef struct TpPhaseProperties {
  * entries of z as given. composition_derivatives: NULL, or 3 n words that receive the
  * derivatives by z_1 .. z_n of the enthalpy (words 0 .. n-1), the entropy (n .. 2n-1) and the
  * volume (2n .. 3n-1).
+ * TP_PHASE_FREE_WATER: the pure water of a free-water phase, whatever z holds (z is still checked
+ * as above), by the context's free-water method, or by its property method when it has none; its
+ * composition derivatives are all 0. The context must hold water.
  * Returns TP_OK, or TP_REFUSED with *properties and composition_derivatives left as they were
- * and a NUL-terminated message saying why (an unknown record, a phase other than the two above,
+ * and a NUL-terminated message saying why (an unknown record, a phase other than the three above,
  * a count that is not the context's, a state or composition that is not finite or not
  * physical, a temperature outside the models' range) written into message (if message_size > 0;
  * truncated to fit). Reads the shared store only: never grows or moves it.

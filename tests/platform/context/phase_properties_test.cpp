@@ -139,7 +139,8 @@ TEST_F(PhasePropertiesTest, RefusalsSayWhyAndLeaveTheResultsAlone) {
   const double nan = std::nan("");
   const Bad cases[] = {
       {"unknown record", 12345, TP_PHASE_LIQUID, 40, 10, {1, 1, 1}, "names no open property context"},
-      {"bad phase", record, 3, 40, 10, {1, 1, 1}, "phase 3"},
+      {"bad phase", record, 4, 40, 10, {1, 1, 1}, "phase 4"},
+      {"free water without water", record, TP_PHASE_FREE_WATER, 40, 10, {1, 1, 1}, "has no water"},
       {"wrong count", record, TP_PHASE_LIQUID, 40, 10, {1, 1}, "component count 2"},
       {"negative entry", record, TP_PHASE_LIQUID, 40, 10, {1, -0.1, 1}, "entry 2"},
       {"no sum", record, TP_PHASE_VAPOUR, 40, 10, {0, 0, 0}, "no positive finite sum"},

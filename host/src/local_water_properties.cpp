@@ -1,0 +1,618 @@
+// Local models of stages with free water or two liquids: pFlash2w_par, or pFlash3_par beside
+// pLLE_par, keep each stage's data sets fitted to it; every value and derivative the equations
+// use comes from the evaluation procedures that read those data sets.
+#include <algorithm>
+#include <cmath>
+
+#include "local_properties.h"
+#include "water_bindings.h"
+#include "water_properties.h"
+
+namespace lpsim {
+
+namespace {
+
+constexpr int64_t kPrecall = 1, kNormalCall = 0;
+constexpr int64_t kStatusOk = 1, kStatusFailed = 4;
+constexpr const char* kWhy = "local mode";
+constexpr double kKelvinOffset = 273.15;
+// Words of the procedure state vectors the host keeps: more than any procedure here uses.
+constexpr std::size_t kStateWords = 24;
+// The molar weight the module gives free water [kg/kmol].
+constexpr double kWaterMolarWeight = 18.01527976989746;
+
+using P = ModelProperty;
+
+// Relative differences of a model's value from a fresh fit's; a NaN stays (it is no smaller).
+void raise_relative(ModelError& e, P p, double used, double fresh) {
+  const double r = std::fabs(used - fresh) / std::fabs(fresh);
+  if (!(r <= e[p])) e[p] = r;
+}
+// Enthalpies relative to cp T (T in kelvin): the relative temperature error they are worth.
+void raise_enthalpy(ModelError& e, P p, double used, double fresh, double cp, double T_C) {
+  const double r = std::fabs(used - fresh) / (std::fabs(cp) * (T_C + kKelvinOffset));
+  if (!(r <= e[p])) e[p] = r;
+}
+void unbounded_if_not_finite(ModelError& e) {
+  for (double& x : e.value)
+    if (!std::isfinite(x)) x = INFINITY;
+}
+
+// A parameter procedure's call at the state already set into its binding.
+double call_parameters(Binding& b, std::vector<double>& state, int64_t icall, LocalProvider& p, const std::string& label,
+                       RealOut dataset) {
+  int64_t status = kStatusOk;
+  b.call.call(b.entry, status, p.host_record, state.data(), icall);
+  ++p.counters.parameter_calls;
+  if (status == kStatusFailed) throw_module_failure(b.procedure + " for " + label, p.sink);
+  return b.call.get(dataset);
+}
+
+// After a refit: records the models' error and tells whether the step is solved again, when the
+// parameters moved beyond tolerance (a negative data-set number) or the values beyond the limit.
+bool solve_again(LocalProvider& p, const ModelError& e, bool beyond_tolerance) {
+  p.model_error.raise(e);
+  if (beyond_tolerance) {
+    ++p.counters.refreshes;
+    return true;
+  }
+  if (e.largest() > p.model_error_limit) {
+    ++p.counters.model_error_resolves;
+    return true;
+  }
+  return false;
+}
+
+// The evaluation procedures of one liquid of a data set (liquid index u) and of its vapour.
+class DatasetPhases {
+ public:
+  DatasetPhases(LocalProvider& p, int64_t u)
+      : p_(p), n_(p.ids.size()), kv_(p.module, n_, kWhy), hl_(p.module, n_, kWhy), hv_(p.module, n_, kWhy),
+        rl_(p.module, kWhy), rv_(p.module, kWhy), mw_(p.module, n_, kWhy), st_(p.module, kWhy) {
+    kv_.call.set_integer(kv_.liquid, u);
+    hl_.call.set_integer(hl_.liquid, u);
+    rl_.call.set_integer(rl_.liquid, u);
+    st_.call.set_integer(st_.liquid, u);
+  }
+
+  double dataset = 0.0;
+
+  // y = K x by the data-set stage relation, one component per call.
+  void equilibrium(double T, double P, const Vec& x, const Vec& y, EquilibriumRows& out) {
+    const auto n = static_cast<Eigen::Index>(n_);
+    out.r.resize(n);
+    out.dT.resize(n);
+    out.dP.resize(n);
+    out.dx.setZero(n, n);
+    out.dy.setZero(n, n);
+    PackedCall& c = st_.call;
+    c.set(st_.T, T);
+    c.set(st_.P, P);
+    c.set(st_.dataset, dataset);
+    for (Eigen::Index k = 0; k < n; ++k) {
+      c.set(st_.y, y[k]);
+      c.set(st_.x, x[k]);
+      c.set_text(st_.id, p_.ids[static_cast<std::size_t>(k)]);
+      evaluate(st_, p_.host_record, p_.sink, p_.counters);
+      out.r[k] = c.get(st_.r);
+      out.dy(k, k) = c.d(st_.r, st_.y);
+      out.dx(k, k) = c.d(st_.r, st_.x);
+      out.dT[k] = c.d(st_.r, st_.T);
+      out.dP[k] = c.d(st_.r, st_.P);
+    }
+  }
+
+  // K-values of the liquid, and their T and P derivatives when asked.
+  Vec K(double T, double P, Vec* dT = nullptr, Vec* dP = nullptr) {
+    kv_.call.set(kv_.T, T);
+    kv_.call.set(kv_.P, P);
+    kv_.call.set(kv_.dataset, dataset);
+    evaluate(kv_, p_.host_record, p_.sink, p_.counters);
+    const auto n = static_cast<Eigen::Index>(n_);
+    Vec K(n);
+    if (dT) dT->resize(n);
+    if (dP) dP->resize(n);
+    for (std::size_t i = 0; i < n_; ++i) {
+      const auto k = static_cast<Eigen::Index>(i);
+      K[k] = kv_.call.get(kv_.K, i);
+      if (dT) (*dT)[k] = kv_.call.d(kv_.K, i, kv_.T);
+      if (dP) (*dP)[k] = kv_.call.d(kv_.K, i, kv_.P);
+    }
+    return K;
+  }
+
+  void liquid_enthalpy(double T, const Vec& x, Scalar& out) {
+    PackedCall& c = hl_.call;
+    c.set(hl_.T, T);
+    c.set(hl_.x, x);
+    c.set(hl_.dataset, dataset);
+    evaluate(hl_, p_.host_record, p_.sink, p_.counters);
+    out.value = c.get(hl_.h);
+    out.dT = c.d(hl_.h, hl_.T);
+    out.dP = 0.0;
+    out.dz = row_by(c, hl_.h, hl_.x);
+  }
+
+  void vapour_enthalpy(double T, double P, const Vec& y, Scalar& out) {
+    PackedCall& c = hv_.call;
+    c.set(hv_.T, T);
+    c.set(hv_.P, P);
+    c.set(hv_.y, y);
+    c.set(hv_.dataset, dataset);
+    evaluate(hv_, p_.host_record, p_.sink, p_.counters);
+    out.value = c.get(hv_.h);
+    out.dT = c.d(hv_.h, hv_.T);
+    out.dP = c.d(hv_.h, hv_.P);
+    out.dz = row_by(c, hv_.h, hv_.y);
+  }
+
+  double liquid_density(double T, double* dT = nullptr) {
+    rl_.call.set(rl_.T, T);
+    rl_.call.set(rl_.dataset, dataset);
+    evaluate(rl_, p_.host_record, p_.sink, p_.counters);
+    if (dT) *dT = rl_.call.d(rl_.rho, rl_.T);
+    return rl_.call.get(rl_.rho);
+  }
+
+  // Molar weight / mass density, the molar weight of the normalised composition (pMolweight
+  // counts a missing fraction as a pseudo-component, which would put a kink at sum(x) = 1).
+  void liquid_molar_volume(double T, const Vec& x, Scalar& out) {
+    const double S = x.sum();
+    const Vec xn = x / S;
+    mw_.call.set(mw_.z, xn);
+    mw_.call.set(mw_.dataset, dataset);
+    evaluate(mw_, p_.host_record, p_.sink, p_.counters);
+    double drho = 0.0;
+    const double M = mw_.call.get(mw_.M), rho = liquid_density(T, &drho);
+    out.value = M / rho;
+    out.dT = -M * drho / (rho * rho);
+    out.dP = 0.0;
+    const Vec g = row_by(mw_.call, mw_.M, mw_.z);
+    out.dz = (g.array() - g.dot(xn)) / (S * rho);
+  }
+
+  double vapour_density(double T, double P, double* dT = nullptr, double* dP = nullptr) {
+    PackedCall& c = rv_.call;
+    c.set(rv_.T, T);
+    c.set(rv_.P, P);
+    c.set(rv_.dataset, dataset);
+    evaluate(rv_, p_.host_record, p_.sink, p_.counters);
+    if (dT) *dT = c.d(rv_.rho, rv_.T);
+    if (dP) *dP = c.d(rv_.rho, rv_.P);
+    return c.get(rv_.rho);
+  }
+
+  void vapour_molar_volume(double T, double P, const Vec& y, Scalar& out) {
+    double dT = 0.0, dP = 0.0;
+    const double rho = vapour_density(T, P, &dT, &dP);
+    out.value = 1.0 / rho;
+    out.dT = -dT / (rho * rho);
+    out.dP = -dP / (rho * rho);
+    out.dz.setZero(y.size());
+  }
+
+ private:
+  LocalProvider& p_;
+  std::size_t n_;
+  KValuesBinding kv_;
+  LiquidEnthalpyBinding hl_;
+  VapourEnthalpyBinding hv_;
+  LiquidDensityBinding rl_;
+  VapourDensityBinding rv_;
+  MolWeightBinding mw_;
+  LocalStageBinding st_;
+};
+
+std::size_t water_position(const std::vector<std::string>& ids, const std::string& label) {
+  const auto it = std::find(ids.begin(), ids.end(), "WATER");
+  if (it == ids.end()) throw PropertyError("a stage with free water (" + label + ") needs WATER among the components");
+  return static_cast<std::size_t>(it - ids.begin());
+}
+
+// Vapour, water-free liquid and free water from the data set that the stage's pFlash2w_par
+// instance keeps fitted.
+class LocalFreeWaterStage final : public FreeWaterProperties {
+ public:
+  LocalFreeWaterStage(LocalProvider& p, std::string label)
+      : p_(p), label_(std::move(label)), n_(p.ids.size()), water_(water_position(p.ids, label_)),
+        fit_(p.module, n_, kWhy), phases_(p, 1), kw_(p.module, kWhy), hw_(p.module, kWhy), rw_(p.module, kWhy),
+        state_(kStateWords, 0.0) {}
+
+  void start(const StageState& s) override {
+    std::fill(state_.begin(), state_.end(), 0.0);
+    set_dataset(parameters(s, kPrecall));
+    p_.datasets_live = true;
+    if (!(dataset_ >= 0.5)) throw PropertyError("pFlash2w_par's precall for " + label_ + " returned no data-set number");
+    set_dataset(parameters(s, kNormalCall));
+  }
+
+  // As the vapour-liquid stage's refresh: the models the solve used against the fresh fit at s,
+  // the free water's K-value, enthalpy and density among them (also while there is no free
+  // water: its K-value decides whether free water forms).
+  bool refresh(const StageState& s) override {
+    const Values used = models_at(s);
+    const double number = parameters(s, kNormalCall);
+    set_dataset(number);
+    return solve_again(p_, model_error(used, fresh(), s.T_C), number < 0.0);
+  }
+
+  void equilibrium(double T, double P, const Vec& x, const Vec& y, EquilibriumRows& out) override {
+    phases_.equilibrium(T, P, x, y, out);
+  }
+  // Bubble-point form with free water: sum of K x over the liquid's components (water is not in
+  // it) plus water's vapour fraction is 1; at the solution y = K x, so it states sum(y) = 1.
+  void vapour_summation(double T, double P, const Vec& x, const Vec& y, SummationRow& out) override {
+    const Vec K = phases_.K(T, P, &dK_dT_, &dK_dP_);
+    const auto w = static_cast<Eigen::Index>(water_);
+    out.value = y[w] - 1.0;
+    out.dT = out.dP = 0.0;
+    out.dx.setZero(x.size());
+    out.dy.setZero(y.size());
+    out.dy[w] = 1.0;
+    for (Eigen::Index i = 0; i < x.size(); ++i) {
+      if (i == w) continue;
+      out.value += K[i] * x[i];
+      out.dT += dK_dT_[i] * x[i];
+      out.dP += dK_dP_[i] * x[i];
+      out.dx[i] = K[i];
+    }
+  }
+  void liquid_enthalpy(double T, double, const Vec& x, Scalar& out) override { phases_.liquid_enthalpy(T, x, out); }
+  void vapour_enthalpy(double T, double P, const Vec& y, Scalar& out) override { phases_.vapour_enthalpy(T, P, y, out); }
+  void liquid_molar_volume(double T, double, const Vec& x, Scalar& out) override {
+    phases_.liquid_molar_volume(T, x, out);
+  }
+  void vapour_molar_volume(double T, double P, const Vec& y, Scalar& out) override {
+    phases_.vapour_molar_volume(T, P, y, out);
+  }
+
+  void free_water_k(double T, double P, const Vec& y, Scalar& out) override {
+    PackedCall& c = kw_.call;
+    c.set(kw_.T, T);
+    c.set(kw_.P, P);
+    c.set(kw_.dataset, dataset_);
+    evaluate(kw_, p_.host_record, p_.sink, p_.counters);
+    out.value = c.get(kw_.K);
+    out.dT = c.d(kw_.K, kw_.T);
+    out.dP = c.d(kw_.K, kw_.P);
+    out.dz.setZero(y.size());
+  }
+
+  void free_water_enthalpy(double T, double, Scalar& out) override {
+    PackedCall& c = hw_.call;
+    c.set(hw_.T, T);
+    c.set(hw_.dataset, dataset_);
+    evaluate(hw_, p_.host_record, p_.sink, p_.counters);
+    out.value = c.get(hw_.h);
+    out.dT = c.d(hw_.h, hw_.T);
+    out.dP = 0.0;
+  }
+
+  void free_water_molar_volume(double T, double, Scalar& out) override {
+    double drho = 0.0;
+    const double rho = water_density(T, &drho);
+    out.value = kWaterMolarWeight / rho;
+    out.dT = -kWaterMolarWeight * drho / (rho * rho);
+    out.dP = 0.0;
+  }
+
+ private:
+  struct Values {
+    Vec K;
+    double hL = 0, hV = 0, rhoL = 0, rhoV = 0, Kw = 0, hW = 0, rhoW = 0;
+    double cpL = 0, cpV = 0, cpW = 0;  // of the models in use only
+  };
+
+  void set_dataset(double number) { phases_.dataset = dataset_ = std::fabs(number); }
+
+  double water_density(double T, double* dT) {
+    rw_.call.set(rw_.T, T);
+    rw_.call.set(rw_.dataset, dataset_);
+    evaluate(rw_, p_.host_record, p_.sink, p_.counters);
+    if (dT) *dT = rw_.call.d(rw_.rho, rw_.T);
+    return rw_.call.get(rw_.rho);
+  }
+
+  double parameters(const StageState& s, int64_t icall) {
+    PackedCall& c = fit_.call;
+    c.set(fit_.T, s.T_C);
+    c.set(fit_.P, s.P_bar);
+    c.set(fit_.x, s.x);
+    c.set(fit_.y, s.y);
+    c.set(fit_.L1, s.liquid_fraction);
+    c.set(fit_.Lw, s.liquid2_fraction);
+    return call_parameters(fit_, state_, icall, p_, label_, fit_.dataset);
+  }
+
+  Values models_at(const StageState& s) {
+    Values v;
+    v.K = phases_.K(s.T_C, s.P_bar);
+    Scalar h;
+    phases_.liquid_enthalpy(s.T_C, s.x, h);
+    v.hL = h.value;
+    v.cpL = h.dT;
+    phases_.vapour_enthalpy(s.T_C, s.P_bar, s.y, h);
+    v.hV = h.value;
+    v.cpV = h.dT;
+    free_water_enthalpy(s.T_C, s.P_bar, h);
+    v.hW = h.value;
+    v.cpW = h.dT;
+    free_water_k(s.T_C, s.P_bar, s.y, h);
+    v.Kw = h.value;
+    v.rhoL = phases_.liquid_density(s.T_C);
+    v.rhoV = phases_.vapour_density(s.T_C, s.P_bar);
+    v.rhoW = water_density(s.T_C, nullptr);
+    return v;
+  }
+
+  // The fresh fit's values at the state of the last call, as pFlash2w_par wrote them back.
+  Values fresh() const {
+    const PackedCall& c = fit_.call;
+    Values v;
+    v.K.resize(static_cast<Eigen::Index>(n_));
+    for (std::size_t i = 0; i < n_; ++i) v.K[static_cast<Eigen::Index>(i)] = c.get(fit_.K, i);
+    v.hL = c.get(fit_.hL);
+    v.hV = c.get(fit_.hV);
+    v.hW = c.get(fit_.hW);
+    v.Kw = c.get(fit_.Kw);
+    v.rhoL = c.get(fit_.rhoL);
+    v.rhoV = c.get(fit_.denV);
+    v.rhoW = c.get(fit_.rhoW);
+    return v;
+  }
+
+  ModelError model_error(const Values& used, const Values& fresh, double T_C) const {
+    ModelError e;
+    // Water does not dissolve in the liquid: its vapour-liquid K-value is in no equation.
+    for (std::size_t i = 0; i < n_; ++i)
+      if (i != water_) raise_relative(e, P::K, used.K[static_cast<Eigen::Index>(i)], fresh.K[static_cast<Eigen::Index>(i)]);
+    raise_enthalpy(e, P::h_liquid, used.hL, fresh.hL, used.cpL, T_C);
+    raise_enthalpy(e, P::h_vapour, used.hV, fresh.hV, used.cpV, T_C);
+    raise_enthalpy(e, P::h_free_water, used.hW, fresh.hW, used.cpW, T_C);
+    raise_relative(e, P::rho_liquid, used.rhoL, fresh.rhoL);
+    raise_relative(e, P::rho_vapour, used.rhoV, fresh.rhoV);
+    raise_relative(e, P::rho_free_water, used.rhoW, fresh.rhoW);
+    raise_relative(e, P::K_free_water, used.Kw, fresh.Kw);
+    unbounded_if_not_finite(e);
+    return e;
+  }
+
+  LocalProvider& p_;
+  std::string label_;
+  std::size_t n_, water_;
+  Flash2wBinding fit_;
+  DatasetPhases phases_;
+  FreeWaterKBinding kw_;
+  FreeWaterEnthalpyBinding hw_;
+  FreeWaterDensityBinding rw_;
+  std::vector<double> state_;
+  double dataset_ = 0.0;
+  Vec dK_dT_, dK_dP_;
+};
+
+// Vapour and two liquids: pFlash3_par fits the vapour-liquid K-values of both liquids, their
+// enthalpies and densities and the vapour's; pLLE_par the liquid-liquid distribution
+// coefficients. Both label the liquids by density and keep the labels on the same phases; if
+// one of them exchanges its labels, this stage follows, so the host's liquid 1 stays the phase
+// it was.
+class LocalTwoLiquidStage final : public TwoLiquidProperties {
+ public:
+  LocalTwoLiquidStage(LocalProvider& p, std::string label)
+      : p_(p), label_(std::move(label)), n_(p.ids.size()), fit3_(p.module, n_, kWhy), fitLL_(p.module, n_, kWhy),
+        module1_(p, 1), module2_(p, 2), kll_(p.module, n_, kWhy), state3_(kStateWords, 0.0),
+        stateLL_(kStateWords, 0.0) {}
+
+  void start(const StageState& s) override {
+    std::fill(state3_.begin(), state3_.end(), 0.0);
+    std::fill(stateLL_.begin(), stateLL_.end(), 0.0);
+    const double n3 = flash3(s, kPrecall), nLL = liquid_liquid_fit(s, kPrecall);
+    p_.datasets_live = true;
+    if (!(std::fabs(n3) >= 0.5) || !(std::fabs(nLL) >= 0.5))
+      throw PropertyError("pFlash3_par's or pLLE_par's precall for " + label_ + " returned no data-set number");
+    flash3(s, kNormalCall);
+    liquid_liquid_fit(s, kNormalCall);
+  }
+
+  bool refresh(const StageState& s) override {
+    const Values used = models_at(s);
+    const double n3 = flash3(s, kNormalCall), nLL = liquid_liquid_fit(s, kNormalCall);
+    return solve_again(p_, model_error(used, fresh(), s.T_C), n3 < 0.0 || nLL < 0.0);
+  }
+
+  void equilibrium(double T, double P, const Vec& x, const Vec& y, EquilibriumRows& out) override {
+    liquid(1).equilibrium(T, P, x, y, out);
+  }
+  void liquid_enthalpy(double T, double, const Vec& x, Scalar& out) override { liquid(1).liquid_enthalpy(T, x, out); }
+  void liquid2_enthalpy(double T, double, const Vec& x, Scalar& out) override { liquid(2).liquid_enthalpy(T, x, out); }
+  void vapour_enthalpy(double T, double P, const Vec& y, Scalar& out) override { module1_.vapour_enthalpy(T, P, y, out); }
+  void liquid_molar_volume(double T, double, const Vec& x, Scalar& out) override {
+    liquid(1).liquid_molar_volume(T, x, out);
+  }
+  void liquid2_molar_volume(double T, double, const Vec& x, Scalar& out) override {
+    liquid(2).liquid_molar_volume(T, x, out);
+  }
+  void vapour_molar_volume(double T, double P, const Vec& y, Scalar& out) override {
+    module1_.vapour_molar_volume(T, P, y, out);
+  }
+
+  // x_b = KLL x_a, a and b the host's liquids that are pLLE_par's liquids 1 and 2; for KLL >= 1
+  // divided by KLL, so that each row is of the size of a mole fraction.
+  void liquid_liquid(double T, double, const Vec& x1, const Vec& x2, const Vec&, LiquidLiquidRows& out) override {
+    const auto n = static_cast<Eigen::Index>(n_);
+    out.r.resize(n);
+    out.dT.resize(n);
+    out.dP.setZero(n);
+    out.dx1.setZero(n, n);
+    out.dx2.setZero(n, n);
+    out.dy.setZero(n, n);
+    PackedCall& c = kll_.call;
+    c.set(kll_.T, T);
+    c.set(kll_.dataset, datasetLL_);
+    evaluate(kll_, p_.host_record, p_.sink, p_.counters);
+    const Vec& xa = swapLL_ ? x2 : x1;
+    const Vec& xb = swapLL_ ? x1 : x2;
+    Mat& da = swapLL_ ? out.dx2 : out.dx1;
+    Mat& db = swapLL_ ? out.dx1 : out.dx2;
+    for (Eigen::Index i = 0; i < n; ++i) {
+      const auto k = static_cast<std::size_t>(i);
+      const double K = c.get(kll_.K, k), dK = c.d(kll_.K, k, kll_.T);
+      if (K < 1.0) {
+        out.r[i] = xb[i] - K * xa[i];
+        db(i, i) = 1.0;
+        da(i, i) = -K;
+        out.dT[i] = -xa[i] * dK;
+      } else {
+        out.r[i] = xb[i] / K - xa[i];
+        db(i, i) = 1.0 / K;
+        da(i, i) = -1.0;
+        out.dT[i] = -xb[i] * dK / (K * K);
+      }
+    }
+  }
+
+  long label_flips() const override { return flips_; }
+
+ private:
+  struct Values {
+    Vec K1, KLL;  // of the host's liquid 1; KLL of its liquid 2 over its liquid 1
+    double h1 = 0, h2 = 0, hV = 0, rho1 = 0, rho2 = 0, rhoV = 0;
+    double cp1 = 0, cp2 = 0, cpV = 0;
+  };
+
+  // The data-set phases of the host's liquid u.
+  DatasetPhases& liquid(int u) { return (u == 1) != swap3_ ? module1_ : module2_; }
+
+  // Sets the host's two liquids into a parameter procedure's inputs in its labels, calls it, and
+  // follows an exchange of its labels; returns the data-set number.
+  template <class B>
+  double fit(B& b, std::vector<double>& state, bool& swapped, const StageState& s, int64_t icall) {
+    PackedCall& c = b.call;
+    const Vec& a = swapped ? s.x2 : s.x;
+    const Vec& o = swapped ? s.x : s.x2;
+    c.set(b.T, s.T_C);
+    c.set(b.P, s.P_bar);
+    c.set(b.x1, a);
+    c.set(b.x2, o);
+    c.set(b.L1, swapped ? s.liquid2_fraction : s.liquid_fraction);
+    c.set(b.L2, swapped ? s.liquid_fraction : s.liquid2_fraction);
+    const double number = call_parameters(b, state, icall, p_, label_, b.dataset);
+    // The procedure exchanged its labels when its liquid 1 came back as the other liquid.
+    double to_same = 0.0, to_other = 0.0;
+    for (std::size_t i = 0; i < n_; ++i) {
+      const auto k = static_cast<Eigen::Index>(i);
+      to_same += std::fabs(c.get(b.x1, i) - a[k]);
+      to_other += std::fabs(c.get(b.x1, i) - o[k]);
+    }
+    if (icall == kNormalCall && to_other < to_same) {
+      swapped = !swapped;
+      ++flips_;
+    }
+    return number;
+  }
+
+  double flash3(const StageState& s, int64_t icall) {
+    Flash3Binding& b = fit3_;
+    b.call.set(b.y, s.y);
+    const double number = fit(b, state3_, swap3_, s, icall);
+    module1_.dataset = module2_.dataset = std::fabs(number);
+    return number;
+  }
+
+  double liquid_liquid_fit(const StageState& s, int64_t icall) {
+    const double number = fit(fitLL_, stateLL_, swapLL_, s, icall);
+    datasetLL_ = std::fabs(number);
+    return number;
+  }
+
+  Values models_at(const StageState& s) {
+    Values v;
+    v.K1 = liquid(1).K(s.T_C, s.P_bar);
+    Scalar h;
+    liquid(1).liquid_enthalpy(s.T_C, s.x, h);
+    v.h1 = h.value;
+    v.cp1 = h.dT;
+    liquid(2).liquid_enthalpy(s.T_C, s.x2, h);
+    v.h2 = h.value;
+    v.cp2 = h.dT;
+    module1_.vapour_enthalpy(s.T_C, s.P_bar, s.y, h);
+    v.hV = h.value;
+    v.cpV = h.dT;
+    v.rho1 = liquid(1).liquid_density(s.T_C);
+    v.rho2 = liquid(2).liquid_density(s.T_C);
+    v.rhoV = module1_.vapour_density(s.T_C, s.P_bar);
+    kll_.call.set(kll_.T, s.T_C);
+    kll_.call.set(kll_.dataset, datasetLL_);
+    evaluate(kll_, p_.host_record, p_.sink, p_.counters);
+    v.KLL = host_kll([&](std::size_t i) { return kll_.call.get(kll_.K, i); });
+    return v;
+  }
+
+  // Distribution coefficients of the host's liquid 2 over its liquid 1 from pLLE_par's.
+  template <class F>
+  Vec host_kll(F module_kll) const {
+    Vec K(static_cast<Eigen::Index>(n_));
+    for (std::size_t i = 0; i < n_; ++i) {
+      const double k = module_kll(i);
+      K[static_cast<Eigen::Index>(i)] = swapLL_ ? 1.0 / k : k;
+    }
+    return K;
+  }
+
+  Values fresh() const {
+    const PackedCall& c = fit3_.call;
+    const Flash3Binding& b = fit3_;
+    Values v;
+    v.K1.resize(static_cast<Eigen::Index>(n_));
+    for (std::size_t i = 0; i < n_; ++i) v.K1[static_cast<Eigen::Index>(i)] = c.get(swap3_ ? b.K2 : b.K1, i);
+    v.h1 = c.get(swap3_ ? b.h2 : b.h1);
+    v.h2 = c.get(swap3_ ? b.h1 : b.h2);
+    v.hV = c.get(b.hV);
+    v.rho1 = c.get(swap3_ ? b.rho2 : b.rho1);
+    v.rho2 = c.get(swap3_ ? b.rho1 : b.rho2);
+    v.rhoV = c.get(b.denV);
+    v.KLL = host_kll([&](std::size_t i) { return fitLL_.call.get(fitLL_.KLL, i); });
+    return v;
+  }
+
+  static ModelError model_error(const Values& used, const Values& fresh, double T_C) {
+    ModelError e;
+    // The equations use liquid 1's K-values and the distribution coefficients; liquid 2's
+    // K-values are in none.
+    for (Eigen::Index i = 0; i < fresh.K1.size(); ++i) {
+      raise_relative(e, P::K, used.K1[i], fresh.K1[i]);
+      raise_relative(e, P::K_liquid_liquid, used.KLL[i], fresh.KLL[i]);
+    }
+    raise_enthalpy(e, P::h_liquid, used.h1, fresh.h1, used.cp1, T_C);
+    raise_enthalpy(e, P::h_liquid2, used.h2, fresh.h2, used.cp2, T_C);
+    raise_enthalpy(e, P::h_vapour, used.hV, fresh.hV, used.cpV, T_C);
+    raise_relative(e, P::rho_liquid, used.rho1, fresh.rho1);
+    raise_relative(e, P::rho_liquid2, used.rho2, fresh.rho2);
+    raise_relative(e, P::rho_vapour, used.rhoV, fresh.rhoV);
+    unbounded_if_not_finite(e);
+    return e;
+  }
+
+  LocalProvider& p_;
+  std::string label_;
+  std::size_t n_;
+  Flash3Binding fit3_;
+  LiquidLiquidBinding fitLL_;
+  DatasetPhases module1_, module2_;  // pFlash3_par's liquids 1 and 2 (and the vapour)
+  LiquidLiquidKBinding kll_;
+  std::vector<double> state3_, stateLL_;
+  double datasetLL_ = 0.0;
+  bool swap3_ = false, swapLL_ = false;  // the procedure's liquid 1 is the host's liquid 2
+  long flips_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<StageProperties> local_free_water_stage(LocalProvider& p, const std::string& label) {
+  return std::make_unique<LocalFreeWaterStage>(p, label);
+}
+
+std::unique_ptr<StageProperties> local_two_liquid_stage(LocalProvider& p, const std::string& label) {
+  return std::make_unique<LocalTwoLiquidStage>(p, label);
+}
+
+}  // namespace lpsim

@@ -11,7 +11,7 @@
 #include "params/key_components.h"
 #include "params/liquid_split_call.h"
 #include "params/liquid_split_state.h"
-#include "params/local_models.h"
+#include "params/fresh_models.h"
 #include "params/work_block.h"
 #include "procif/unit_conversions.h"
 #include "rigorous/platform_bridge.h"

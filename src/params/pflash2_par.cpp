@@ -11,7 +11,7 @@
 #include "localprops/host_abi.h"
 #include "params/k_value_relaxation.h"
 #include "params/lifecycle.h"
-#include "params/local_models.h"
+#include "params/fresh_models.h"
 #include "params/procedures.h"
 #include "params/two_phase.h"
 #include "rigorous/rigorous_flash.h"
@@ -78,16 +78,9 @@ bool current_state_values(Flash2& a, const Params& p, bool first_call, bool no_l
     }
   }
   const double Sx = sum_of(a.x, n), Sy = sum_of(a.y, n);
-  if (Sx > kCompositionSumFloor) {
-    double h = 0.0;
-    for (int64_t i = 1; i <= n; ++i) h += a.x[i - 1] * (p(kAHL, i, 1) + p(kAHL, i, 2) * a.T);
-    *a.HL = h / Sx;
-  }
-  if (Sy > kCompositionSumFloor) {
-    double h = 0.0;
-    for (int64_t i = 1; i <= n; ++i) h += a.y[i - 1] * (p(kAHV, i, 1) + p(kAHV, i, 2) * a.T + p(kAHV, i, 3) * P_host);
-    *a.HV = h / Sy;
-  }
+  // The phase enthalpies as the evaluation procedures give them: an empty phase keeps its value.
+  if (models::enthalpy_defined(Sx)) *a.HL = enthalpy_sum(p, kAHL, a.x, a.T, P_host, n) / Sx;
+  if (models::enthalpy_defined(Sy)) *a.HV = enthalpy_sum(p, kAHV, a.y, a.T, P_host, n) / Sy;
   *a.MWL = molar_weight(p, kMW, a.x, Sx, n);
   *a.MWV = molar_weight(p, kMW, a.y, Sy, n);
   *a.rhoL = liquid_density(p, kAVL, a.T);

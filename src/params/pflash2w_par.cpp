@@ -11,7 +11,7 @@
 #include "hostlink/export_guard.h"
 #include "localprops/host_abi.h"
 #include "params/lifecycle.h"
-#include "params/local_models.h"
+#include "params/fresh_models.h"
 #include "params/procedures.h"
 #include "params/two_phase.h"
 #include "rigorous/rigorous_flash.h"

@@ -9,7 +9,7 @@
 #include "hostlink/messages.h"
 #include "localprops/host_abi.h"
 #include "params/lifecycle.h"
-#include "params/local_models.h"
+#include "params/fresh_models.h"
 #include "params/procedures.h"
 #include "procif/unit_conversions.h"
 

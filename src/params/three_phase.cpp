@@ -9,7 +9,7 @@
 #include "hostlink/messages.h"
 #include "params/k_value_relaxation.h"
 #include "params/liquid_split_state.h"
-#include "params/local_models.h"
+#include "params/fresh_models.h"
 #include "procif/unit_conversions.h"
 #include "rigorous/rigorous_flash.h"
 

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "procif/local_models.h"
+
 namespace lp::rigorous {
 
 // Which phases to evaluate: 0 off, 1 on, 2 on with entropy.
@@ -84,7 +86,7 @@ inline constexpr double kKCeiling = 1e10;
 inline constexpr double kCCeiling_perPa = 1e-5;
 inline constexpr double kBLowest_K = -1e5;
 inline constexpr double kBHighest_K = -100.0;
-inline constexpr double kEmptyPhaseMolarWeight = 75.0;
+using models::kEmptyPhaseMolarWeight;
 inline constexpr double kWaterMolarWeight = 18.01527976989746;
 
 // Runs the fit. status: set to 2 when a warning is printed, to 4 when the call cannot be made

@@ -22,11 +22,8 @@ namespace {
 using datasets::Member;
 using namespace rigorous;
 
-constexpr ProcedureInfo kProcedure{.name = "pFlash2_par",
-                                   .flags = request(1, 0, 0, 1),
-                                   .status_one_on_entry = true,
-                                   .first_call_marker = true,
-                                   .dataset_word = 1};
+constexpr ProcedureInfo kProcedure{
+    .name = "pFlash2_par", .flags = request(1, 0, 0, 1), .status_one_on_entry = true, .first_call_marker = true};
 
 // In the order they are printed.
 enum Block { kAHL, kAHV, kAVL, kAVV, kAKVL, kMW };

@@ -19,11 +19,8 @@ namespace {
 using datasets::Member;
 using namespace rigorous;
 
-constexpr ProcedureInfo kProcedure{.name = "pLWE_par/GPLLWE",
-                                   .flags = request(1, 0, 1, 0),
-                                   .status_one_on_entry = true,
-                                   .first_call_marker = true,
-                                   .dataset_word = 1};
+constexpr ProcedureInfo kProcedure{
+    .name = "pLWE_par/GPLLWE", .flags = request(1, 0, 1, 0), .status_one_on_entry = true, .first_call_marker = true};
 
 // In the order they are printed. The liquid has one phase of AHL; free water is phase 2 of AVL.
 constexpr const char* kAHLPrinted[] = {"AHL(i,1)", "AHL(i,2)"};

@@ -43,19 +43,17 @@ Blocks blocks_of(std::span<const BlockLayout> layout) {
           block_of(layout, Member::AVL, 1),  block_of(layout, Member::AVL, 2), block_of(layout, Member::MW, 0)};
 }
 
-// T and P of the call in kernel units.
-struct KernelState {
-  double T_K;
-  double P_Pa;
-};
-
-KernelState kernel_state(const Variant& v, double T, double P) {
+// T and P of the call in kernel units: llekc_par by the module's conversions, the host pressure
+// raised to the clamp first; pLLE_par by the platform's, the pascal raised to the clamp after.
+void take_state(const Variant& v, PlatformCall& call, double T, double P) {
   if (v.module_units) {
-    return {units::convert(Quantity::GPTEMP, T, units::kToInternal, units::kMetric),
-            units::convert(Quantity::GPPRES, std::max(P, units::kPressureClamp_bar), units::kToInternal,
-                           units::kMetric)};
+    call.units = module_units();
+    call.take_state(T, P);
+    return;
   }
-  return {to_kelvin(T), std::max(to_pascal(P), units::kPressureClamp_Pa)};
+  call.P_host = P;
+  call.T_K = to_kelvin(T);
+  call.P_Pa = std::max(to_pascal(P), units::kPressureClamp_Pa);
 }
 
 double enthalpy_to_host(const Variant& v, double h) {
@@ -116,7 +114,7 @@ Params fitted_parameters(const Variant& v, const Blocks& b, const PlatformCall& 
 // The split test of a lone liquid (s = 1 or -1). On return s is 2 when the liquid splits, and x1,
 // x2 (Work::kLiquid1, kLiquid2) and the host-order fractions (kLiquid1Host, kLiquid2Host) describe the liquids as labelled.
 // False at status 4.
-bool test_for_split(const Variant& v, LiquidLiquid& a, const PlatformCall& setup, const KernelState& at,
+bool test_for_split(const Variant& v, LiquidLiquid& a, const PlatformCall& setup,
                     const KeyComponents* keys, SplitChoice choice, int& s, bool& exchanged, int64_t* status) {
   const int64_t n = a.NX1;
   const double r = liquid1_share(*a.FL1, *a.FL2);
@@ -124,14 +122,14 @@ bool test_for_split(const Variant& v, LiquidLiquid& a, const PlatformCall& setup
   const Work feed = feed_liquid == 1 ? Work::kLiquid1 : Work::kLiquid2;
   SplitOutcome o;
   if (v.second_variant) {  // the work space in the host's store
-    if (int64_t code = 0; !liquid_split_in_store(setup, n, at.T_K, at.P_Pa, r, feed, o, code)) {
+    if (int64_t code = 0; !liquid_split_in_store(setup, n, setup.T_K, setup.P_Pa, r, feed, o, code)) {
       message(kSeverityError, v.procedure.allocation_failure_text, &code);
       *status = 4;
       return false;
     }
   } else {
     std::vector<double> work(static_cast<std::size_t>(liquid_split_work_words(n)), 0.0);
-    o = liquid_split(setup, n, at.T_K, at.P_Pa, r, work_vector(feed), work.data());
+    o = liquid_split(setup, n, setup.T_K, setup.P_Pa, r, work_vector(feed), work.data());
   }
 
   const int64_t rc = o.return_code;
@@ -281,7 +279,7 @@ void fit_liquid_liquid(const Variant& v, LiquidLiquid& a, const Labelling* label
     setup.print_inputs(v.input_label, kPrintLiquid, a.T, a.P, a.X1, a.NX1);
     setup.print_inputs(v.input_label, kPrintVapour, a.T, a.P, a.X2, a.NX2);
   }
-  const KernelState at = kernel_state(v, a.T, a.P);
+  take_state(v, setup, a.T, a.P);
   if (!fractions_in_kernel_order(setup, a.X1, n, Work::kLiquid1Host, Work::kLiquid1, status)) return;
   if (!fractions_in_kernel_order(setup, a.X2, n, Work::kLiquid2Host, Work::kLiquid2, status)) return;
   const KeyComponents keys =
@@ -291,10 +289,10 @@ void fit_liquid_liquid(const Variant& v, LiquidLiquid& a, const Labelling* label
   int s = choice.state;
   bool exchanged = false;
   if ((s == kLiquid1Only || s == kLiquid2Only) &&
-      !test_for_split(v, a, setup, at, by_keys ? &keys : nullptr, choice, s, exchanged, status))
+      !test_for_split(v, a, setup, by_keys ? &keys : nullptr, choice, s, exchanged, status))
     return;
 
-  SalparInput in = salpar_input(setup, n, procedure.flags, at.T_K, at.P_Pa);
+  SalparInput in = salpar_input(setup, n, procedure.flags, setup.T_K, setup.P_Pa);
   in.s1 = sum_of(a.X1, n);
   in.s2 = sum_of(a.X2, a.NX2);
   SalparResult& r = reused_salpar_result(n);

@@ -5,6 +5,7 @@
 #include "evaluate/procedures.h"
 #include "hostlink/export_guard.h"
 #include "localprops/host_abi.h"
+#include "procif/local_models.h"
 
 namespace lp::evaluate {
 namespace {
@@ -19,7 +20,6 @@ constexpr Need kMolarWeight{"pMolweight", Member::MW, "pMolweightl-F-Molar weigh
 constexpr int64_t kFreeWaterPhase = 2;  // the free-water volume is held as liquid phase 2
 constexpr double kMinLiquidDensity = 1.0;
 constexpr double kMinVapourDensity = 1e-10;
-constexpr double kMissingFractionMolarWeight = 75.0;
 
 // rho = 1 / (a(1) + a(2)·T), T in host units; the output is at least 1, the derivative is that of
 // the unclamped rho. Columns after the first (data-set number, phase index) are 0.
@@ -29,7 +29,7 @@ void reciprocal_linear_density(const Need& need, int64_t phase, int64_t columns,
   const datasets::Array* avl = open(need, dataset, {phase, 0}, m, 1, derivs, ld, status);
   if (!avl || !state_finite(need, m, T, 0.0, status)) return;
   const double* a = avl->at(phase, 1);
-  const double rho = 1.0 / (a[0] + a[1] * T);
+  const double rho = models::liquid_density(a[0], a[1], T);
   if (m.values) *rho_out = rho < kMinLiquidDensity ? kMinLiquidDensity : rho;
   if (m.derivatives) {
     const Jacobian J{derivs, ld};
@@ -61,10 +61,9 @@ void pDens_mole_vap(const double* T_C, const double* P, const double* dataset, d
   const double T = *T_C;
   const double T_K = absolute_temperature_K(T);
   const double Pf = floored_pressure_bar(*P);
-  const double t = a[0] + a[1] * T + a[2] * Pf;
   // The two reciprocals serve the value and both derivatives.
-  const double inv_T = 1.0 / T_K, inv_t = 1.0 / t;
-  const double rho = Pf * inv_T * inv_t;
+  const models::VapourDensity v = models::vapour_molar_density(a[0], a[1], a[2], T, T_K, Pf);
+  const double t = v.t, inv_T = v.inv_T, inv_t = v.inv_t, rho = v.rho;
   if (m.values) *rho_out = rho < kMinVapourDensity ? kMinVapourDensity : rho;
   if (m.derivatives) {
     const Jacobian J{derivs, *leading_dim};
@@ -89,10 +88,10 @@ void pMolweight(const double* z, const int64_t* n, const double* dataset, double
     M += w[i] * z[i];
   }
   if ((m.values || m.derivatives) && !composition_finite(S, z, count)) return refuse_non_finite(kMolarWeight, status);
-  if (m.values) *M_out = M + kMissingFractionMolarWeight * (S < 1.0 ? 1.0 - S : 0.0);
+  if (m.values) *M_out = models::with_missing_share(M, S);
   if (m.derivatives) {
     const Jacobian J{derivs, *leading_dim};
-    const double default_slope = S <= 1.0 ? kMissingFractionMolarWeight : 0.0;
+    const double default_slope = S <= 1.0 ? models::kEmptyPhaseMolarWeight : 0.0;
     for (int64_t i = 1; i <= count; ++i) J(1, i) = w[i - 1] - default_slope;
     J(1, count + 1) = 0.0;
   }

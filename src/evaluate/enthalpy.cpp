@@ -5,6 +5,7 @@
 #include "evaluate/procedures.h"
 #include "hostlink/export_guard.h"
 #include "localprops/host_abi.h"
+#include "procif/local_models.h"
 
 namespace lp::evaluate {
 namespace {
@@ -15,7 +16,7 @@ constexpr Need kLiquid{"pEnth_Mol_Liq", Member::AHL, "pEnth_Mol_Liql-F-Liquid en
 constexpr Need kVapour{"pEnth_Mol_Vap", Member::AHV, "pEnth_Mol_Vapl-F-Vapor enthalpy data not present in data set"};
 constexpr Need kWater{"pEnth_Mol_Wat", Member::AHW, "pEnth_Mol_Watl-F-Water enthalpy data not present in data set"};
 
-constexpr double kTinySum = 1e-15;
+using models::kTinySum;
 
 // H = sum h(i)·z(i) / S with S = sum z(i) and h(i) = a(i,1) + sum_k a(i,k+1)·v(k), where v holds
 // the V state variables (T, or T and P) and a(i, .) lies at coeff + (i-1)·(V+1). Derivative row 1:
@@ -27,9 +28,10 @@ bool mixture_enthalpy(const double* coeff, const double (&v)[V], const double* z
   constexpr int stride = V + 1;
   auto h = [&](int64_t i) {
     const double* a = coeff + (i - 1) * stride;
-    double sum = a[0];
-    for (int k = 0; k < V; ++k) sum += a[k + 1] * v[k];
-    return sum;
+    if constexpr (V == 1)
+      return models::linear(a[0], a[1], v[0]);
+    else
+      return models::linear(a[0], a[1], a[2], v[0], v[1]);
   };
   double S = 0.0, hz = 0.0;
   double slope[V] = {};

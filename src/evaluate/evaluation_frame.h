@@ -71,7 +71,7 @@ void linear_in_temperature(const Need& need, double T, double dataset, double* y
                            int64_t leading_dim, int64_t mode);
 
 // The common quantities of the temperature- and pressure-dependent models.
-inline double absolute_temperature_K(double T_C) { return T_C + units::kTemperatureOffset_K; }
+inline double absolute_temperature_K(double T_C) { return T_C + units::kCelsiusOffset_K; }
 inline double floored_pressure_bar(double P_bar) {
   return P_bar < units::kPressureFloor_bar ? units::kPressureFloor_bar : P_bar;
 }

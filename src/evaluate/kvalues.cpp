@@ -9,6 +9,7 @@
 #include "evaluate/vector_exp.h"
 #include "hostlink/export_guard.h"
 #include "localprops/host_abi.h"
+#include "procif/local_models.h"
 
 namespace lp::evaluate {
 namespace {
@@ -20,25 +21,17 @@ constexpr Need kVleWater{"pKValues_Wat", Member::AKVW, "pKValues_Watl-F-VLE K va
 constexpr Need kLle{"pKllValues", Member::AKLL, "pKllValuesl-F-LLE K value data not present in data set"};
 constexpr Need kLwe{"pKlwValues", Member::AKLW, "pKlwValuesl-F-LWE K value data not present in data set"};
 
-// ln(K·P) = a[0] + a[1]/T_K + a[2]·P at the clamped T_K (at least 1 K) and P (at least the floor).
-// The reciprocals of P and T_K² are formed once per call, so the loops over components multiply
-// by them (a change of at most an ulp). B/T_K stays a division: B is large enough that a product
-// with 1/T_K would move the exponent, and so K, by tens of ulp.
+// The K-value model (procif/local_models.h) at the host's T and P, clamped as the model says,
+// for coefficients a = (a0, a1, a2) side by side as the data set holds them.
 struct VleState {
-  double T_K;
-  double P;
-  double inv_T2 = 0.0, inv_P = 0.0;
-  VleState(double T_C, double P_bar) : T_K(absolute_temperature_K(T_C)), P(floored_pressure_bar(P_bar)) {
-    if (T_K < 1.0) T_K = 1.0;
-    inv_T2 = 1.0 / (T_K * T_K);
-    inv_P = 1.0 / P;
-  }
-  double exponent(const double* a) const { return a[0] + a[1] / T_K + a[2] * P; }
-  double k(const double* a) const { return std::exp(exponent(a)) * inv_P; }
+  models::KState s;
+  VleState(double T_C, double P_bar) : s(models::k_state(absolute_temperature_K(T_C), P_bar)) {}
+  double exponent(const double* a) const { return models::k_exponent(a[0], a[1], a[2], s); }
+  double k(const double* a) const { return models::k_value(a[0], a[1], a[2], s); }
   // Row `row`: dK/dT, dK/dP, then zeros up to column `columns`.
   void derivatives(const Jacobian& J, int64_t row, int64_t columns, const double* a, double k) const {
-    J(row, 1) = -a[1] * k * inv_T2;
-    J(row, 2) = k * (a[2] - inv_P);
+    J(row, 1) = models::k_slope_T(a[1], k, s);
+    J(row, 2) = models::k_slope_P(a[2], k, s);
     J.zero(row, 3, columns);
   }
 };
@@ -69,7 +62,7 @@ void pKValues(const double* T, const double* P, const double* dataset, const int
     for (int64_t j = 0; j < in_pass; ++j) k[j] = at.exponent(akvl->at(u, first + j, 1));
     for (int64_t j = in_pass; j < padded; ++j) k[j] = k[0];
     exp_in_place(k, padded);
-    for (int64_t j = 0; j < in_pass; ++j) k[j] *= at.inv_P;
+    for (int64_t j = 0; j < in_pass; ++j) k[j] = models::k_of_exp(k[j], at.s);
     if (m.values)
       for (int64_t j = 0; j < in_pass; ++j) K[first - 1 + j] = k[j];
     if (!m.derivatives) continue;
@@ -82,8 +75,8 @@ void pKValues(const double* T, const double* P, const double* dataset, const int
     double* dPhase = dDataset + ld;
     for (int64_t j = 0; j < in_pass; ++j) {
       const double* a = akvl->at(u, first + j, 1);
-      dT[j] = -a[1] * k[j] * at.inv_T2;
-      dP[j] = k[j] * (a[2] - at.inv_P);
+      dT[j] = models::k_slope_T(a[1], k[j], at.s);
+      dP[j] = models::k_slope_P(a[2], k[j], at.s);
       dDataset[j] = 0.0;
       dPhase[j] = 0.0;
     }

@@ -28,7 +28,7 @@ struct BuiltinAnswer {
 constexpr BuiltinAnswer kBuiltinAnswers[] = {
     {kOptIntegratorVariant, 4, 0.0, false}, {kOptProcedureTearing, 1, 0.0, false},
     {kOptTime, 0, 0.0, true},               {kOptRelTolSteady, 0, 1e-5, false},
-    {kOptAbsTolSteady, 0, 1e-5, false},     {kOptSetting35, 4, 0.0, false},
+    {kOptAbsTolSteady, 0, 1e-5, false},     {kOptSolutionMode, 4, 0.0, false},
     {kOptAbsTolDynamic, 0, 1e-5, false},    {kOptIntegrationMethod, 1, 0.0, false},
     {kOptTearUpdate, 1, 0.0, false},        {kOptRelTolDynamic, 0, 1e-5, false},
 };

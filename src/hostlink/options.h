@@ -13,12 +13,16 @@ enum OptionCode : int64_t {
   kOptTime = 31,
   kOptRelTolSteady = 33,
   kOptAbsTolSteady = 34,
-  kOptSetting35 = 35,
+  kOptSolutionMode = 35,
   kOptAbsTolDynamic = 36,
   kOptIntegrationMethod = 37,
   kOptTearUpdate = 38,
   kOptRelTolDynamic = 42,
 };
+
+// The solution mode (its meaning is the host's) under which the parameter procedures that relax
+// their K-values (pFlash2_par, pFlash3_par, flash3_par) do not.
+inline constexpr int64_t kSolutionModeWithoutRelaxation = 4;
 
 // Module-wide option state.
 struct OptionState {

@@ -7,8 +7,8 @@
 
 #include "hostlink/export_guard.h"
 #include "localprops/host_abi.h"
-#include "procif/entry_point.h"
-#include "rigorous/one_phase.h"
+#include "params/one_phase.h"
+#include "params/procedures.h"
 
 namespace lp::params {
 namespace {
@@ -25,8 +25,8 @@ constexpr BlockLayout kWaterLayout[] = {{"ASW", Member::ASW, false, 2}};
 
 double to_host_entropy(double s) { return TK_EntropyToHost(&s); }
 
-void liquid_to_host(const CallSetup& setup, const SalparResult& r, Params& p) {
-  const auto a = host_order(setup, r.sl1_a), b = host_order(setup, r.sl1_b);
+void liquid_to_host(const PlatformCall& setup, const SalparResult& r, Params& p) {
+  const auto a = host_order(setup, r.sl1_a.data(), p.n()), b = host_order(setup, r.sl1_b.data(), p.n());
   for (int64_t i = 1; i <= p.n(); ++i) {
     const auto u = static_cast<std::size_t>(i - 1);
     p(kASL, i, 1) = to_host_entropy(a[u]);
@@ -36,8 +36,8 @@ void liquid_to_host(const CallSetup& setup, const SalparResult& r, Params& p) {
 }
 
 // SALPAR's intercept goes with ln P in pascal; the stored one with ln P in bar.
-void vapour_to_host(const CallSetup& setup, const SalparResult& r, Params& p) {
-  const auto a = host_order(setup, r.sv_a), b = host_order(setup, r.sv_b), c = host_order(setup, r.sv_c);
+void vapour_to_host(const PlatformCall& setup, const SalparResult& r, Params& p) {
+  const auto a = host_order(setup, r.sv_a.data(), p.n()), b = host_order(setup, r.sv_b.data(), p.n()), c = host_order(setup, r.sv_c.data(), p.n());
   for (int64_t i = 1; i <= p.n(); ++i) {
     const auto u = static_cast<std::size_t>(i - 1);
     p(kASV, i, 1) = to_host_entropy(a[u] + kLnPascalPerBar * c[u]);
@@ -47,51 +47,65 @@ void vapour_to_host(const CallSetup& setup, const SalparResult& r, Params& p) {
   p.test(kASV);
 }
 
-void water_to_host(const CallSetup&, const SalparResult& r, Params& p) {
+void water_to_host(const PlatformCall&, const SalparResult& r, Params& p) {
   p(kASW, 1, 1) = to_host_entropy(r.sw_a);
   p(kASW, 1, 2) = to_host_entropy(r.sw_b);
   p.test(kASW);
 }
 
 // Each procedure has one block, tested whole.
-const OnePhaseProcedure kLiquid{{"pLiq_Entr_par/GPLLSP", request(2, 0, 0, 0), true, false, 1}, kLiquidLayout, 9, 1,
-                                liquid_to_host};
-const OnePhaseProcedure kVapour{{"pVap_Entr_par/GPLVSP", request(0, 0, 0, 2), true, false, 1}, kVapourLayout, 12, 4,
-                                vapour_to_host};
-const OnePhaseProcedure kWater{{"pWat_Entr_par/GPLWSP", request(0, 0, 2, 0), true, false, 1}, kWaterLayout, 0, 0,
-                               water_to_host};
+const OnePhaseProcedure kLiquid{
+    .procedure = {.name = "pLiq_Entr_par/GPLLSP", .flags = request(2, 0, 0, 0), .status_one_on_entry = true},
+    .layout = kLiquidLayout,
+    .host_word = Work::kLiquid1Host,
+    .kernel_word = Work::kLiquid1,
+    .to_host = liquid_to_host};
+const OnePhaseProcedure kVapour{
+    .procedure = {.name = "pVap_Entr_par/GPLVSP", .flags = request(0, 0, 0, 2), .status_one_on_entry = true},
+    .layout = kVapourLayout,
+    .host_word = Work::kVapourHost,
+    .kernel_word = Work::kVapour,
+    .to_host = vapour_to_host};
+const OnePhaseProcedure kWater{
+    .procedure = {.name = "pWat_Entr_par/GPLWSP", .flags = request(0, 0, 2, 0), .status_one_on_entry = true},
+    .layout = kWaterLayout,
+    .to_host = water_to_host};
 
 }  // namespace
+
+void gpllsp(const double* T, const double* P, const double* x, const int64_t* nx, double* dataset, int64_t* status,
+            const int64_t* host_call_record, double* state, const int64_t*, const int64_t* icall) {
+  one_phase_par(kLiquid, *T, *P, x, *nx, dataset, status, host_call_record, state, *icall);
+}
+
+void gplvsp(const double* T, const double* P, const double* y, const int64_t* ny, double* dataset, int64_t* status,
+            const int64_t* host_call_record, double* state, const int64_t*, const int64_t* icall) {
+  one_phase_par(kVapour, *T, *P, y, *ny, dataset, status, host_call_record, state, *icall);
+}
+
+void gplwsp(const double* T, const double* P, double* dataset, int64_t* status, const int64_t* host_call_record,
+            double* state, const int64_t*, const int64_t* icall) {
+  one_phase_par(kWater, *T, *P, nullptr, 0, dataset, status, host_call_record, state, *icall);
+}
+
 }  // namespace lp::params
 
-extern "C" {
-
-void GPLLSP(const double* T, const double* P, const double* x, const int64_t* nx, double* dataset, int64_t* status,
-            const int64_t* host_call_record, double* state, const int64_t*, const int64_t* icall) {
-  lp::guarded("GPLLSP", status, [&] {
-    lp::rigorous::one_phase_par(lp::params::kLiquid, *T, *P, x, *nx, dataset, status, host_call_record, state,
-                                *icall);
-  });
+extern "C" void GPLLSP(const double* T, const double* P, const double* x, const int64_t* nx, double* dataset,
+                       int64_t* status, const int64_t* host_call_record, double* state, const int64_t* unread8,
+                       const int64_t* icall) {
+  lp::guarded("GPLLSP", status,
+              [&] { lp::params::gpllsp(T, P, x, nx, dataset, status, host_call_record, state, unread8, icall); });
 }
 
-void GPLVSP(const double* T, const double* P, const double* y, const int64_t* ny, double* dataset, int64_t* status,
-            const int64_t* host_call_record, double* state, const int64_t*, const int64_t* icall) {
-  lp::guarded("GPLVSP", status, [&] {
-    lp::rigorous::one_phase_par(lp::params::kVapour, *T, *P, y, *ny, dataset, status, host_call_record, state,
-                                *icall);
-  });
+extern "C" void GPLVSP(const double* T, const double* P, const double* y, const int64_t* ny, double* dataset,
+                       int64_t* status, const int64_t* host_call_record, double* state, const int64_t* unread8,
+                       const int64_t* icall) {
+  lp::guarded("GPLVSP", status,
+              [&] { lp::params::gplvsp(T, P, y, ny, dataset, status, host_call_record, state, unread8, icall); });
 }
 
-void GPLWSP(const double* T, const double* P, double* dataset, int64_t* status, const int64_t* host_call_record,
-            double* state, const int64_t*, const int64_t* icall) {
-  lp::guarded("GPLWSP", status, [&] {
-    lp::rigorous::one_phase_par(lp::params::kWater, *T, *P, nullptr, 0, dataset, status, host_call_record, state,
-                                *icall);
-  });
+extern "C" void GPLWSP(const double* T, const double* P, double* dataset, int64_t* status,
+                       const int64_t* host_call_record, double* state, const int64_t* unread6, const int64_t* icall) {
+  lp::guarded("GPLWSP", status,
+              [&] { lp::params::gplwsp(T, P, dataset, status, host_call_record, state, unread6, icall); });
 }
-
-}  // extern "C"
-
-LP_ENTRY_POINT(GPLLSP, Real, Real, Vector, RealOut, Status, HostCallRecord, State, Reserved10, CallPhase)
-LP_ENTRY_POINT(GPLVSP, Real, Real, Vector, RealOut, Status, HostCallRecord, State, Reserved10, CallPhase)
-LP_ENTRY_POINT(GPLWSP, Real, Real, RealOut, Status, HostCallRecord, State, Reserved10, CallPhase)

@@ -13,9 +13,9 @@
 #include "params/key_components.h"
 #include "params/liquid_split_call.h"
 #include "params/liquid_split_state.h"
+#include "params/procedures.h"
 #include "params/three_phase.h"
 #include "params/work_block.h"
-#include "procif/entry_point.h"
 
 namespace lp::params {
 namespace {
@@ -23,8 +23,13 @@ namespace {
 using namespace rigorous;
 using namespace three_phase;
 
-constexpr ProcedureInfo kProcedure{"flash3_par", kFlags, true, true, kDataSetWord, true,
-                              "Allocation failure in gpl3pfkc, system error code = %d"};
+constexpr ProcedureInfo kProcedure{.name = "flash3_par",
+                                   .flags = kFlags,
+                                   .status_one_on_entry = true,
+                                   .first_call_marker = true,
+                                   .dataset_word = kDataSetWord,
+                                   .sign_follows_output = true,
+                                   .allocation_failure_text = "Allocation failure in gpl3pfkc, system error code = %d"};
 constexpr double kDistinctLiquidsSingle = 9.999999747378752e-6;  // 1e-5f
 constexpr double kTimeStarted = 1e-15;
 
@@ -65,11 +70,11 @@ struct Criterion {
 
 // A lone liquid (s = 1 or -1) tested for a split in a block of the store; the two liquids found
 // are ordered by the criterion. False when the call ends (status 4).
-bool split_test(const CallPoint& at, Args& a, const Criterion& c, int& s) {
-  const CallSetup& setup = at.setup;
+bool split_test(const PlatformCall& at, Args& a, const Criterion& c, int& s) {
+  const PlatformCall& setup = at;
   const int64_t n = a.nx1;
   const double r = liquid1_share(*a.FL1, *a.FL2);
-  const int feed = *a.FL1 > *a.FL2 ? 1 : 3;
+  const Work feed = *a.FL1 > *a.FL2 ? Work::kLiquid1 : Work::kLiquid2;
   SplitOutcome o;
   if (int64_t code = 0; !liquid_split_in_store(setup, n, at.T_K, at.P_Pa, r, feed, o, code)) {
     allocation_failure(a, code);
@@ -94,12 +99,13 @@ void flash3_par(Args& a, const char* crit, int64_t crit_length, const char* keys
   if (start.ended) return;
   if (start.first_call && a.icall != kPrecall) a.state[0] = 0.0;  // cleared at once, not at the end
 
-  const int64_t mode = option_integer(kOptSetting35);
+  const int64_t mode = option_integer(kOptSolutionMode);
   const double t = option_real(kOptTime);
   sync_split_history(a.state, t);
-  const bool relaxing = a.itol > 0 && mode != 4;
+  const bool relaxing = a.itol > 0 && mode != kSolutionModeWithoutRelaxation;
   // The lengths are checked before the first call's work reads or fills the compositions.
-  CallPoint at{{}, module_units()};
+  PlatformCall at;
+  at.units = module_units();
   if (!open_call(kProcedure, a, at)) return;
   bool identical = false;
   if (a.icall == kPrecall) {
@@ -116,7 +122,7 @@ void flash3_par(Args& a, const char* crit, int64_t crit_length, const char* keys
   }
 
   if (!take_state("flash3_par", a, at)) return;
-  const CallSetup& setup = at.setup;
+  const PlatformCall& setup = at;
   const int64_t n = a.nx1;
   const double T_K = at.T_K;
   if (!work_block_ready(n, base)) return allocation_failure(a, work_block().last_code);
@@ -128,8 +134,8 @@ void flash3_par(Args& a, const char* crit, int64_t crit_length, const char* keys
     for (int64_t* w : {&work1, &work2})
       if (const int64_t code = blocks.reserve_real(n, *w); code != HS_OK) return allocation_failure(a, code);
     double P_bubble = 0.0;
-    if (!bubble_point(setup, a, T_K, flash_vector(0), HS_Real(work1), HS_Real(work2), P_bubble)) return;
-    TK_FlowsToFractions(&a.ny, a.Y, work_vector(12), a.status);
+    if (!bubble_point(setup, a, T_K, flash_vector(FlashWork::kWork1), HS_Real(work1), HS_Real(work2), P_bubble)) return;
+    TK_FlowsToFractions(&a.ny, a.Y, work_vector(Work::kVapourHost), a.status);
     if (*a.status == 4) return;
     if (take_bubble_pressure(a, at, P_bubble) && !liquids_to_host(setup, n, a.X1, a.X2, a.status)) return;
   }
@@ -140,12 +146,12 @@ void flash3_par(Args& a, const char* crit, int64_t crit_length, const char* keys
   SalparResult& r = reused_salpar_result(n);
   if (!fit(setup, a, T_K, at.P_Pa, r)) return;
   Params p(kLayout, n);
-  to_host(setup, through_work_block(r, base, n), at.units, p);
+  to_host(setup, through_work_block(r, base, n), p);
   print_parameters("flash3_par", setup, p);
 
   const bool properties = start.first_call || n > 1;
   if (properties) {
-    if (!phase_properties(a, p, T_K, at.Pe, s, start.first_call && no_vapour)) return;
+    if (!phase_properties(a, p, T_K, at.P_host, s, start.first_call && no_vapour)) return;
     if (criterion.density) warn_equal_densities(a, s);
   }
 
@@ -164,6 +170,8 @@ void flash3_par(Args& a, const char* crit, int64_t crit_length, const char* keys
   print_results("GPL3PFKC", setup, a, true);
 }
 
+}  // namespace
+
 void gpl3pfkc(const double* T, double* P, double* X1, const int64_t* nx1, double* X2, const int64_t* nx2, double* Y,
               const int64_t* ny, double* FL1, double* FL2, double* K1, const int64_t* nk1, double* K2,
               const int64_t* nk2, double* HL1, double* HL2, double* HV, double* RHOL1, double* RHOL2,
@@ -176,7 +184,6 @@ void gpl3pfkc(const double* T, double* P, double* X1, const int64_t* nx1, double
   flash3_par(a, crit, crit_length, keys, *nkeys, keys_length);
 }
 
-}  // namespace
 }  // namespace lp::params
 
 extern "C" void GPL3PFKC(const double* T, double* P, double* X1, const int64_t* nx1, double* X2,
@@ -193,7 +200,3 @@ extern "C" void GPL3PFKC(const double* T, double* P, double* X1, const int64_t* 
                          host_call_record, state, reserved, icall, crit_length, keys_length);
   });
 }
-
-LP_ENTRY_POINT_VIA(GPL3PFKC, lp::params::gpl3pfkc, Real, Real, Vector, Vector, Vector, Real, Real, Vector, Vector,
-                   Real, Real, Real, Real, Real, Real, Real, Real, Real, Real, Real, Integer, Text<40>, Text<40>,
-                   InputSize<6>, RealOut, RealOut, RealOut, Status, HostCallRecord, State, Reserved10, CallPhase)

@@ -5,7 +5,7 @@
 
 namespace lp::params {
 
-using rigorous::CallSetup;
+using rigorous::PlatformCall;
 
 bool labels_by_density(const char* criterion, int64_t length) {
   return length >= 7 && std::memcmp(criterion, "Density", 7) == 0;
@@ -32,7 +32,7 @@ bool same_name(const char* a, int64_t la, const char* b, int64_t lb) {
 
 }  // namespace
 
-KeyComponents key_components(const CallSetup& setup, int64_t n, const char* keys, int64_t count,
+KeyComponents key_components(const PlatformCall& setup, int64_t n, const char* keys, int64_t count,
                              int64_t key_length) {
   KeyComponents k;
   const auto entries = static_cast<std::size_t>(std::max<int64_t>(count, 0));
@@ -64,7 +64,7 @@ FlipDecision label_liquids_by_keys(const KeyComponents& keys, int s, const doubl
 }
 
 bool keys_call_for_exchange(const KeyComponents& keys) {
-  return keys.sum(rigorous::work_vector(3), true) < keys.sum(rigorous::work_vector(1), true);
+  return keys.sum(rigorous::work_vector(rigorous::Work::kLiquid2), true) < keys.sum(rigorous::work_vector(rigorous::Work::kLiquid1), true);
 }
 
 }  // namespace lp::params

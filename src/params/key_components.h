@@ -21,7 +21,7 @@ struct KeyComponents {
   std::vector<int64_t> kernel, host;
   double sum(const double* x, bool kernel_order) const;
 };
-KeyComponents key_components(const rigorous::CallSetup& setup, int64_t n, const char* keys, int64_t count,
+KeyComponents key_components(const rigorous::PlatformCall& setup, int64_t n, const char* keys, int64_t count,
                              int64_t key_length);
 
 // The key-component labelling: flip two liquids when liquid 1 holds more of the keys, a lone
@@ -32,7 +32,7 @@ bool key_components_flip(int s, double keys_in_liquid1, double keys_in_liquid2);
 // changes label (s becomes -s).
 FlipDecision label_liquids_by_keys(const KeyComponents& keys, int s, const double* X1, const double* X2);
 
-// After a split: the two liquids found (kernel order, work words 1 and 3) are exchanged when
+// After a split: the two liquids found (kernel order, Work::kLiquid1 and kLiquid2) are exchanged when
 // liquid 1 holds more of the keys than liquid 2.
 bool keys_call_for_exchange(const KeyComponents& keys);
 

@@ -11,7 +11,7 @@
 #include "params/key_components.h"
 #include "params/liquid_split_call.h"
 #include "params/liquid_split_state.h"
-#include "params/local_models.h"
+#include "params/fresh_models.h"
 #include "params/work_block.h"
 #include "procif/unit_conversions.h"
 #include "rigorous/platform_bridge.h"
@@ -25,7 +25,6 @@ using namespace rigorous;
 using units::Quantity;
 
 constexpr double kEstimateDivisor = 1.1;        // an absent liquid from the present one
-constexpr double kKernelPressureFloor_Pa = 1.0;
 constexpr double kAbsentMarker = 0.1;
 
 // Where each block of the variant's layout sits.
@@ -44,19 +43,17 @@ Blocks blocks_of(std::span<const BlockLayout> layout) {
           block_of(layout, Member::AVL, 1),  block_of(layout, Member::AVL, 2), block_of(layout, Member::MW, 0)};
 }
 
-// T and P of the call in kernel units.
-struct KernelState {
-  double T_K;
-  double P_Pa;
-};
-
-KernelState kernel_state(const Variant& v, double T, double P) {
+// T and P of the call in kernel units: llekc_par by the module's conversions, the host pressure
+// raised to the clamp first; pLLE_par by the platform's, the pascal raised to the clamp after.
+void take_state(const Variant& v, PlatformCall& call, double T, double P) {
   if (v.module_units) {
-    const double floor_bar = units::convert(Quantity::GPPRES, 1.0, units::kToHost, units::kMetric);
-    return {units::convert(Quantity::GPTEMP, T, units::kToInternal, units::kMetric),
-            units::convert(Quantity::GPPRES, std::max(P, floor_bar), units::kToInternal, units::kMetric)};
+    call.units = module_units();
+    call.take_state(T, P);
+    return;
   }
-  return {to_kelvin(T), std::max(to_pascal(P), kKernelPressureFloor_Pa)};
+  call.P_host = P;
+  call.T_K = to_kelvin(T);
+  call.P_Pa = std::max(to_pascal(P), units::kPressureClamp_Pa);
 }
 
 double enthalpy_to_host(const Variant& v, double h) {
@@ -88,17 +85,13 @@ KernelVectors in_work_block(const SalparResult& r, int64_t base, int64_t n) {
   return {at(0), at(1), at(2), at(3), at(13), at(14), at(22)};
 }
 
-std::vector<double> in_host_order(const CallSetup& setup, const double* kernel, int64_t n) {
-  return host_order(setup, std::vector<double>(kernel, kernel + n));
-}
-
 // Into host order and host units.
-Params fitted_parameters(const Variant& v, const Blocks& b, const CallSetup& setup, const KernelVectors& k,
+Params fitted_parameters(const Variant& v, const Blocks& b, const PlatformCall& setup, const KernelVectors& k,
                          const SalparResult& r, int64_t n) {
   Params p(v.layout, n);
-  const auto I = in_host_order(setup, k.kd_I, n), J = in_host_order(setup, k.kd_J, n);
-  const auto a1 = in_host_order(setup, k.hl1_a, n), b1 = in_host_order(setup, k.hl1_b, n);
-  const auto a2 = in_host_order(setup, k.hl2_a, n), b2 = in_host_order(setup, k.hl2_b, n);
+  const auto I = host_order(setup, k.kd_I, n), J = host_order(setup, k.kd_J, n);
+  const auto a1 = host_order(setup, k.hl1_a, n), b1 = host_order(setup, k.hl1_b, n);
+  const auto a2 = host_order(setup, k.hl2_a, n), b2 = host_order(setup, k.hl2_b, n);
   constexpr double c = kCelsiusOffset_K;
   for (int64_t i = 1; i <= n; ++i) {
     const auto u = static_cast<std::size_t>(i - 1);
@@ -109,9 +102,9 @@ Params fitted_parameters(const Variant& v, const Blocks& b, const CallSetup& set
     p(b.ahl2, i, 1) = enthalpy_to_host(v, a2[u] + c * b2[u]);
     p(b.ahl2, i, 2) = enthalpy_to_host(v, b2[u]);
   }
-  liquid_volume_to_host(r.vl1_a, r.vl1_b, p, b.avl1);
-  liquid_volume_to_host(r.vl2_a, r.vl2_b, p, b.avl2);
-  const auto mw = in_host_order(setup, k.mw, n);
+  liquid_volume_to_host(setup.units, r.vl1_a, r.vl1_b, p, b.avl1);
+  liquid_volume_to_host(setup.units, r.vl2_a, r.vl2_b, p, b.avl2);
+  const auto mw = host_order(setup, k.mw, n);
   for (int64_t i = 1; i <= n; ++i) p(b.mw, i, 1) = mw[static_cast<std::size_t>(i - 1)];
   return p;
 }
@@ -119,24 +112,24 @@ Params fitted_parameters(const Variant& v, const Blocks& b, const CallSetup& set
 // ---- The liquid-split test -----------------------------------------------------------------
 
 // The split test of a lone liquid (s = 1 or -1). On return s is 2 when the liquid splits, and x1,
-// x2 (work words 1 and 3) and the fractions at words 9 and 11 describe the liquids as labelled.
+// x2 (Work::kLiquid1, kLiquid2) and the host-order fractions (kLiquid1Host, kLiquid2Host) describe the liquids as labelled.
 // False at status 4.
-bool test_for_split(const Variant& v, LiquidLiquid& a, const CallSetup& setup, const KernelState& at,
+bool test_for_split(const Variant& v, LiquidLiquid& a, const PlatformCall& setup,
                     const KeyComponents* keys, SplitChoice choice, int& s, bool& exchanged, int64_t* status) {
   const int64_t n = a.NX1;
   const double r = liquid1_share(*a.FL1, *a.FL2);
   const int feed_liquid = v.second_variant ? (*a.FL1 > *a.FL2 ? 1 : 2) : choice.feed_liquid;
-  const int feed = feed_liquid == 1 ? 1 : 3;  // its work word
+  const Work feed = feed_liquid == 1 ? Work::kLiquid1 : Work::kLiquid2;
   SplitOutcome o;
   if (v.second_variant) {  // the work space in the host's store
-    if (int64_t code = 0; !liquid_split_in_store(setup, n, at.T_K, at.P_Pa, r, feed, o, code)) {
+    if (int64_t code = 0; !liquid_split_in_store(setup, n, setup.T_K, setup.P_Pa, r, feed, o, code)) {
       message(kSeverityError, v.procedure.allocation_failure_text, &code);
       *status = 4;
       return false;
     }
   } else {
     std::vector<double> work(static_cast<std::size_t>(liquid_split_work_words(n)), 0.0);
-    o = liquid_split(setup, n, at.T_K, at.P_Pa, r, work_vector(feed), work.data());
+    o = liquid_split(setup, n, setup.T_K, setup.P_Pa, r, work_vector(feed), work.data());
   }
 
   const int64_t rc = o.return_code;
@@ -165,10 +158,10 @@ bool estimate_absent_liquid(LiquidLiquid& a, int s, int64_t* status) {
   int64_t n = a.NX1;
   if (s == kLiquid1Only) {
     for (int64_t i = 0; i < n; ++i) a.X2[i] = a.X1[i] / kEstimateDivisor;
-    TK_FlowsToFractions(&n, a.X2, work_vector(11), status);
+    TK_FlowsToFractions(&n, a.X2, work_vector(Work::kLiquid2Host), status);
   } else if (s == kLiquid2Only) {
     for (int64_t i = 0; i < n; ++i) a.X1[i] = a.X2[i] / kEstimateDivisor;
-    TK_FlowsToFractions(&n, a.X1, work_vector(9), status);
+    TK_FlowsToFractions(&n, a.X1, work_vector(Work::kLiquid1Host), status);
   }
   return *status != 4;
 }
@@ -191,8 +184,8 @@ bool current_state_values(const Variant& v, LiquidLiquid& a, const Params& p, co
   const int64_t n = a.NX1;
   for (int64_t i = 1; i <= n; ++i) a.KLL[i - 1] = p(b.akll, i, 1) + p(b.akll, i, 2) * a.T;
   if (!estimate_absent_liquid(a, s, status)) return false;
-  liquid_values(v, p, b, b.ahl1, b.avl1, a.X1, work_vector(9), n, a.T, a.HL1, a.MWL1, a.RHOL1, a.DENL1);
-  liquid_values(v, p, b, b.ahl2, b.avl2, a.X2, work_vector(11), n, a.T, a.HL2, a.MWL2, a.RHOL2, a.DENL2);
+  liquid_values(v, p, b, b.ahl1, b.avl1, a.X1, work_vector(Work::kLiquid1Host), n, a.T, a.HL1, a.MWL1, a.RHOL1, a.DENL1);
+  liquid_values(v, p, b, b.ahl2, b.avl2, a.X2, work_vector(Work::kLiquid2Host), n, a.T, a.HL2, a.MWL2, a.RHOL2, a.DENL2);
   if (equal_densities(s, *a.RHOL1, *a.RHOL2)) {
     message(kSeverityInfo, v.equal_densities_text);
     raise_status(status, 2);
@@ -259,7 +252,7 @@ void fit_liquid_liquid(const Variant& v, LiquidLiquid& a, const Labelling* label
   const FirstCallEnd end(ends_first_call, state);
 
   sync_split_history(state, option_real(kOptTime));
-  CallSetup setup;
+  PlatformCall setup;
   if (!setup_call(host_call_record, setup, status)) return;
   if (!sizes_match(procedure, setup, {a.NX1, a.NX2, a.NKLL}, status)) return;
   if (!std::isfinite(a.T) || !std::isfinite(a.P) || !std::isfinite(*a.FL1) || !std::isfinite(*a.FL2)) {
@@ -283,12 +276,12 @@ void fit_liquid_liquid(const Variant& v, LiquidLiquid& a, const Labelling* label
     return;
   }
   if (print_level_at_least(2)) {
-    print_inputs(v.input_label, 1, a.T, a.P, setup, a.X1, a.NX1);
-    print_inputs(v.input_label, 8, a.T, a.P, setup, a.X2, a.NX2);
+    setup.print_inputs(v.input_label, kPrintLiquid, a.T, a.P, a.X1, a.NX1);
+    setup.print_inputs(v.input_label, kPrintVapour, a.T, a.P, a.X2, a.NX2);
   }
-  const KernelState at = kernel_state(v, a.T, a.P);
-  if (!fractions_in_kernel_order(setup, a.X1, n, 9, 1, status)) return;
-  if (!fractions_in_kernel_order(setup, a.X2, n, 11, 3, status)) return;
+  take_state(v, setup, a.T, a.P);
+  if (!fractions_in_kernel_order(setup, a.X1, n, Work::kLiquid1Host, Work::kLiquid1, status)) return;
+  if (!fractions_in_kernel_order(setup, a.X2, n, Work::kLiquid2Host, Work::kLiquid2, status)) return;
   const KeyComponents keys =
       by_keys ? key_components(setup, n, labelling->keys, labelling->nkeys, labelling->key_length) : KeyComponents{};
 
@@ -296,13 +289,12 @@ void fit_liquid_liquid(const Variant& v, LiquidLiquid& a, const Labelling* label
   int s = choice.state;
   bool exchanged = false;
   if ((s == kLiquid1Only || s == kLiquid2Only) &&
-      !test_for_split(v, a, setup, at, by_keys ? &keys : nullptr, choice, s, exchanged, status))
+      !test_for_split(v, a, setup, by_keys ? &keys : nullptr, choice, s, exchanged, status))
     return;
 
-  SalparInput in = salpar_input(setup, n, procedure.flags, at.T_K, at.P_Pa);
+  SalparInput in = salpar_input(setup, n, procedure.flags, setup.T_K, setup.P_Pa);
   in.s1 = sum_of(a.X1, n);
   in.s2 = sum_of(a.X2, a.NX2);
-  in.s3 = 1.0;
   SalparResult& r = reused_salpar_result(n);
   salpar(in, r, *status);
   if (*status == 4) return;
@@ -354,7 +346,7 @@ void fit_liquid_liquid(const Variant& v, LiquidLiquid& a, const Labelling* label
   if (print_level_at_least(2))
     for (const PrintedOutput& o : v.outputs) {
       if (o.what == Output::KLL)
-        print_vector(v.output_label, setup, o.name, a.KLL, n);
+        setup.print_vector(v.output_label, o.name, a.KLL, n);
       else
         print_scalar(v.output_label, o.name, output_value(a, o.what));
     }

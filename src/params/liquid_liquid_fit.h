@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <span>
 
-#include "rigorous/lifecycle.h"
+#include "params/lifecycle.h"
 
 namespace lp::params::lle {
 
@@ -39,12 +39,12 @@ struct PrintedOutput {
 };
 
 struct Variant {
-  rigorous::ProcedureInfo procedure;  // name, flags (1, 1, 0, 0), status 1, marker, data-set word 16
+  ProcedureInfo procedure;  // name, flags (1, 1, 0, 0), status 1, marker, data-set word 16
   const char* input_label;      // TK_PrintInputs of both liquids
   const char* parameter_label;  // the fitted parameters
   const char* output_label;     // the host values after the data set is written
   // Blocks AKLL (AKLL, BKLL), AHL phase 1 and 2, AVL phase 1 and 2, MW, in print order.
-  std::span<const rigorous::BlockLayout> layout;
+  std::span<const BlockLayout> layout;
   std::span<const PrintedOutput> outputs;
   // llekc_par: kelvin, pascal and enthalpies by the module's fixed metric conversions (T + 273.15f,
   // pressure floor 1e-5 bar, 1e-9 GJ/J); pLLE_par: the kernel's (T + 273.15, floor 1 Pa).

@@ -8,11 +8,12 @@
 
 namespace lp::params {
 
+using rigorous::Work;
 using rigorous::work_vector;
 
 int64_t liquid_split_work_words(int64_t n) { return n * (n + 37) + 5; }
 
-SplitOutcome liquid_split(const rigorous::CallSetup& setup, int64_t n, double T_K, double P_Pa, double r,
+SplitOutcome liquid_split(const rigorous::PlatformCall& setup, int64_t n, double T_K, double P_Pa, double r,
                           const double* feed, double* work) {
   const std::vector<double> z(feed, feed + n);
   // Arguments 4, 5 and 47: the liquid-1, liquid-2 and third phase fractions, side by side.
@@ -25,7 +26,7 @@ SplitOutcome liquid_split(const rigorous::CallSetup& setup, int64_t n, double T_
   }
   SplitOutcome out;
   EQ_LiquidSplit(&n, &T_K, &P_Pa, &fractions[0], &fractions[1], &out.return_code, setup.component_list(),
-                 setup.option_record(), z.data(), work_vector(1), work_vector(3), w[12], w[13], w[14], w[15], w[16],
+                 setup.option_record(), z.data(), work_vector(Work::kLiquid1), work_vector(Work::kLiquid2), w[12], w[13], w[14], w[15], w[16],
                  w[17], w[18], w[19], w[20], w[21], w[22], w[23], w[24], w[25], w[26], w[27], w[28], w[29], w[30],
                  w[31], w[32], w[33], w[34], w[35], w[36], w[37], w[38], w[39], w[40], w[41], w[42], w[43], w[44],
                  w[45], w[46], &fractions[2]);
@@ -33,8 +34,8 @@ SplitOutcome liquid_split(const rigorous::CallSetup& setup, int64_t n, double T_
   return out;
 }
 
-bool liquid_split_in_store(const rigorous::CallSetup& setup, int64_t n, double T_K, double P_Pa, double r,
-                           int feed_word, SplitOutcome& outcome, int64_t& code) {
+bool liquid_split_in_store(const rigorous::PlatformCall& setup, int64_t n, double T_K, double P_Pa, double r,
+                           rigorous::Work feed_word, SplitOutcome& outcome, int64_t& code) {
   rigorous::StoreBlocks block;
   int64_t offset = 0;
   code = block.reserve_real(liquid_split_work_words(n), offset);
@@ -54,22 +55,22 @@ void report_split(const char* prefix, int64_t return_code) {
 }
 
 void exchange_kernel_liquids(int64_t n) {
-  double *x1 = work_vector(1), *x2 = work_vector(3);
+  double *x1 = work_vector(Work::kLiquid1), *x2 = work_vector(Work::kLiquid2);
   for (int64_t i = 0; i < n; ++i) std::swap(x1[i], x2[i]);
 }
 
-bool liquids_to_host(const rigorous::CallSetup& setup, int64_t n, double* X1, double* X2, int64_t* status) {
-  TK_KernelToHostOrder(&n, setup.component_map(), work_vector(1), X1);
-  TK_KernelToHostOrder(&n, setup.component_map(), work_vector(3), X2);
-  TK_FlowsToFractions(&n, X1, work_vector(9), status);
+bool liquids_to_host(const rigorous::PlatformCall& setup, int64_t n, double* X1, double* X2, int64_t* status) {
+  setup.to_host_order(n, work_vector(Work::kLiquid1), X1);
+  setup.to_host_order(n, work_vector(Work::kLiquid2), X2);
+  TK_FlowsToFractions(&n, X1, work_vector(Work::kLiquid1Host), status);
   if (*status == 4) return false;
-  TK_FlowsToFractions(&n, X2, work_vector(11), status);
+  TK_FlowsToFractions(&n, X2, work_vector(Work::kLiquid2Host), status);
   return *status != 4;
 }
 
-void liquids_from_fractions(const rigorous::CallSetup& setup, int64_t n) {
-  TK_HostToKernelOrder(&n, setup.component_map(), work_vector(9), work_vector(1));
-  TK_HostToKernelOrder(&n, setup.component_map(), work_vector(11), work_vector(3));
+void liquids_from_fractions(const rigorous::PlatformCall& setup, int64_t n) {
+  setup.to_kernel_order(n, work_vector(Work::kLiquid1Host), work_vector(Work::kLiquid1));
+  setup.to_kernel_order(n, work_vector(Work::kLiquid2Host), work_vector(Work::kLiquid2));
 }
 
 }  // namespace lp::params

@@ -1,6 +1,6 @@
 // The liquid-split test of the two-liquid procedures: does the one liquid given split into two?
 // The platform's liquid-split solver on a copy of the feed, with the liquid compositions in and
-// out at the per-call work vectors (TK_WORK_OFFSETS words 1 and 3, kernel order).
+// out at the per-call work vectors (Work::kLiquid1 and kLiquid2, kernel order).
 #pragma once
 
 #include <cstdint>
@@ -25,30 +25,30 @@ struct SplitOutcome {
 // The solver at T_K, P_Pa on the kernel-order feed (n entries; copied first, so it may be one of
 // the work vectors the solver writes), starting from the liquid-1 share r. work: at least
 // liquid_split_work_words(n) reals, untouched by anything else during the call.
-SplitOutcome liquid_split(const rigorous::CallSetup& setup, int64_t n, double T_K, double P_Pa, double r,
+SplitOutcome liquid_split(const rigorous::PlatformCall& setup, int64_t n, double T_K, double P_Pa, double r,
                           const double* feed, double* work);
 
 // The same with the work space in a block of the host's store, reserved for this call and given
-// back before it returns (flash3_par, llekc_par), on the feed at work word feed_word. The feed is
+// back before it returns (flash3_par, llekc_par), on the feed at work vector feed_word. The feed is
 // named by its word, not by an address: the reservation may move the store. False when the block
 // could not be reserved: code is then the allocator's code.
-bool liquid_split_in_store(const rigorous::CallSetup& setup, int64_t n, double T_K, double P_Pa, double r,
-                           int feed_word, SplitOutcome& outcome, int64_t& code);
+bool liquid_split_in_store(const rigorous::PlatformCall& setup, int64_t n, double T_K, double P_Pa, double r,
+                           rigorous::Work feed_word, SplitOutcome& outcome, int64_t& code);
 
 // At print level 2, the outcome under prefix: "<prefix>: Liquid phase split established." for a
 // split, "<prefix>: Single Liquid phase established." for return codes of kSplitNone and above,
 // each followed by "(Return code from EQ_LiquidSplit is <code>)."; nothing for other codes.
 void report_split(const char* prefix, int64_t return_code);
 
-// Exchanges the kernel-order liquid compositions (work words 1 and 3) element by element.
+// Exchanges the kernel-order liquid compositions (Work::kLiquid1, kLiquid2) element by element.
 void exchange_kernel_liquids(int64_t n);
 
 // After a split: the kernel-order liquids into the host vectors X1 and X2 (n entries each) and
-// their mole fractions again into work words 9 and 11. False at status 4.
-bool liquids_to_host(const rigorous::CallSetup& setup, int64_t n, double* X1, double* X2, int64_t* status);
+// their mole fractions again into Work::kLiquid1Host and kLiquid2Host. False at status 4.
+bool liquids_to_host(const rigorous::PlatformCall& setup, int64_t n, double* X1, double* X2, int64_t* status);
 
-// Without a split: the kernel-order liquids rebuilt from the host-order fractions (words 9 and
-// 11), undoing whatever the solver left in them.
-void liquids_from_fractions(const rigorous::CallSetup& setup, int64_t n);
+// Without a split: the kernel-order liquids rebuilt from the host-order fractions (kLiquid1Host and
+// kLiquid2Host), undoing whatever the solver left in them.
+void liquids_from_fractions(const rigorous::PlatformCall& setup, int64_t n);
 
 }  // namespace lp::params

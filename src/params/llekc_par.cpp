@@ -11,15 +11,13 @@
 #include "params/key_components.h"
 #include "params/liquid_liquid_fit.h"
 #include "params/liquid_split_state.h"
-#include "procif/entry_point.h"
+#include "params/procedures.h"
 
 namespace lp::params {
 namespace {
 
 using datasets::Member;
-using rigorous::BlockLayout;
 
-constexpr int64_t kTextLength = 40;  // CRIT and each KEYS entry
 // The distinct-liquids threshold as the single-precision value of 1e-5.
 constexpr double kDistinctLiquidsSingle = 9.999999747378752e-6;  // 1e-5f
 
@@ -45,24 +43,48 @@ constexpr lle::PrintedOutput kOutputs[] = {
 };
 
 constexpr lle::Variant kLlekc{
-    {"llekc_par", rigorous::request(1, 1, 0, 0), true, true, 16, true,
-     "Allocation failure in gplllekc, system error code = %d"},
-    "llekc_par",
-    "llekc_par",
-    "GPLLLEKC",
-    kLayout,
-    kOutputs,
-    true,
-    kDistinctLiquidsSingle,
-    nullptr,
-    "pLLEkc_par-W-Liquid 1 and Liquid 2 mass densities are equal and both liquid phases are present\\n",
-    " pLLEkc_par-W-Liquid phases have flipped around\\n",
-    true,
-    true,
-    true,
+    .procedure = {.name = "llekc_par",
+                  .flags = rigorous::request(1, 1, 0, 0),
+                  .status_one_on_entry = true,
+                  .first_call_marker = true,
+                  .dataset_word = 16,
+                  .sign_follows_output = true,
+                  .allocation_failure_text = "Allocation failure in gplllekc, system error code = %d"},
+    .input_label = "llekc_par",
+    .parameter_label = "llekc_par",
+    .output_label = "GPLLLEKC",
+    .layout = kLayout,
+    .outputs = kOutputs,
+    .module_units = true,
+    .distinct_liquids = kDistinctLiquidsSingle,
+    .split_report_prefix = nullptr,
+    .equal_densities_text = "pLLEkc_par-W-Liquid 1 and Liquid 2 mass densities are equal and both liquid phases are present\\n",
+    .flip_text = " pLLEkc_par-W-Liquid phases have flipped around\\n",
+    .molar_weight_from_host = true,
+    .invert_kll_in_every_flip = true,
+    .second_variant = true,
 };
 
 }  // namespace
+
+void gplllekc(const double* T, const double* P, double* X1, const int64_t* NX1, double* X2, const int64_t* NX2,
+              double* FL1, double* FL2, double* KLL, const int64_t* NKLL, double* HL1, double* HL2, double* RHOL1,
+              double* RHOL2, double* DENL1, double* DENL2, double* MWL1, double* MWL2, const char* CRIT,
+              const char* KEYS, const int64_t* NKEYS, double* dataset, double* ABS1, double* ABS2, int64_t* status,
+              const int64_t* host_call_record, double* state, const int64_t*, const int64_t* icall, int64_t crit_length,
+              int64_t key_length) {
+  lle::LiquidLiquid a{*T, *P, X1, *NX1, X2, *NX2, FL1, FL2, KLL, *NKLL, HL1, HL2, RHOL1, RHOL2, DENL1, DENL2, MWL1,
+                      MWL2};
+  lle::Labelling labels;
+  labels.by_density = labels_by_density(CRIT, crit_length);
+  labels.keys = KEYS;
+  labels.nkeys = *NKEYS;
+  labels.key_length = key_length;
+  labels.ABS1 = ABS1;
+  labels.ABS2 = ABS2;
+  lle::fit_liquid_liquid(kLlekc, a, &labels, dataset, status, host_call_record, state, *icall);
+}
+
 }  // namespace lp::params
 
 extern "C" void GPLLLEKC(const double* T, const double* P, double* X1, const int64_t* NX1, double* X2,
@@ -70,22 +92,10 @@ extern "C" void GPLLLEKC(const double* T, const double* P, double* X1, const int
                          double* HL2, double* RHOL1, double* RHOL2, double* DENL1, double* DENL2, double* MWL1,
                          double* MWL2, const char* CRIT, const char* KEYS, const int64_t* NKEYS, double* dataset,
                          double* ABS1, double* ABS2, int64_t* status, const int64_t* host_call_record, double* state,
-                         const int64_t*, const int64_t* icall, int64_t crit_length, int64_t key_length) {
+                         const int64_t* unread27, const int64_t* icall, int64_t crit_length, int64_t key_length) {
   lp::guarded("GPLLLEKC", status, [&] {
-    lp::params::lle::LiquidLiquid a{*T,   *P,   X1,    *NX1,  X2,    *NX2,  FL1,   FL2,  KLL,
-                                    *NKLL, HL1, HL2,   RHOL1, RHOL2, DENL1, DENL2, MWL1, MWL2};
-    lp::params::lle::Labelling labels;
-    labels.by_density = lp::params::labels_by_density(CRIT, crit_length);
-    labels.keys = KEYS;
-    labels.nkeys = *NKEYS;
-    labels.key_length = key_length;
-    labels.ABS1 = ABS1;
-    labels.ABS2 = ABS2;
-    lp::params::lle::fit_liquid_liquid(lp::params::kLlekc, a, &labels, dataset, status, host_call_record, state,
-                                       *icall);
+    lp::params::gplllekc(T, P, X1, NX1, X2, NX2, FL1, FL2, KLL, NKLL, HL1, HL2, RHOL1, RHOL2, DENL1, DENL2, MWL1, MWL2,
+                         CRIT, KEYS, NKEYS, dataset, ABS1, ABS2, status, host_call_record, state, unread27, icall,
+                         crit_length, key_length);
   });
 }
-
-LP_ENTRY_POINT(GPLLLEKC, Real, Real, Vector, Vector, Real, Real, Vector, Real, Real, Real, Real, Real, Real, Real,
-               Real, Text<lp::params::kTextLength>, Text<lp::params::kTextLength>, InputSize<4>, RealOut, RealOut,
-               RealOut, Status, HostCallRecord, State, Reserved10, CallPhase)

@@ -10,10 +10,10 @@
 #include "hostlink/options.h"
 #include "localprops/host_abi.h"
 #include "params/k_value_relaxation.h"
-#include "params/local_models.h"
+#include "params/lifecycle.h"
+#include "params/fresh_models.h"
+#include "params/procedures.h"
 #include "params/two_phase.h"
-#include "procif/entry_point.h"
-#include "rigorous/lifecycle.h"
 #include "rigorous/rigorous_flash.h"
 
 namespace lp::params {
@@ -22,7 +22,8 @@ namespace {
 using datasets::Member;
 using namespace rigorous;
 
-constexpr ProcedureInfo kProcedure{"pFlash2_par", request(1, 0, 0, 1), true, true, 1};
+constexpr ProcedureInfo kProcedure{
+    .name = "pFlash2_par", .flags = request(1, 0, 0, 1), .status_one_on_entry = true, .first_call_marker = true};
 
 // In the order they are printed.
 enum Block { kAHL, kAHV, kAVL, kAVV, kAKVL, kMW };
@@ -57,51 +58,44 @@ struct Flash2 {
 
 // Current-state values of the fresh models, into the host's input slots.
 bool current_state_values(Flash2& a, const Params& p, bool first_call, bool no_liquid, bool no_vapour, double TK,
-                          double Pc) {
+                          double P_host) {
   const int64_t n = a.nx;
   if (first_call || n > 1) {
     for (int64_t i = 1; i <= n; ++i)
-      a.K[i - 1] = k_value(p, kAKVL, i, TK, Pc);
+      a.K[i - 1] = k_value(p, kAKVL, i, TK, P_host);
     if (first_call && no_liquid) {
       for (int64_t i = 0; i < n; ++i) a.x[i] = std::min(a.y[i] / a.K[i], 1.0);
-      TK_FlowsToFractions(&a.nx, a.x, work_vector(9), a.status);
+      TK_FlowsToFractions(&a.nx, a.x, work_vector(Work::kLiquid1Host), a.status);
       if (*a.status == 4) return false;
     }
     if (first_call && no_vapour) {
       for (int64_t i = 0; i < n; ++i) a.y[i] = std::min(a.K[i] * a.x[i], 1.0);
-      TK_FlowsToFractions(&a.ny, a.y, work_vector(12), a.status);
+      TK_FlowsToFractions(&a.ny, a.y, work_vector(Work::kVapourHost), a.status);
       if (*a.status == 4) return false;
     }
   }
   const double Sx = sum_of(a.x, n), Sy = sum_of(a.y, n);
-  if (Sx > kCompositionSumFloor) {
-    double h = 0.0;
-    for (int64_t i = 1; i <= n; ++i) h += a.x[i - 1] * (p(kAHL, i, 1) + p(kAHL, i, 2) * a.T);
-    *a.HL = h / Sx;
-  }
-  if (Sy > kCompositionSumFloor) {
-    double h = 0.0;
-    for (int64_t i = 1; i <= n; ++i) h += a.y[i - 1] * (p(kAHV, i, 1) + p(kAHV, i, 2) * a.T + p(kAHV, i, 3) * Pc);
-    *a.HV = h / Sy;
-  }
+  // The phase enthalpies as the evaluation procedures give them: an empty phase keeps its value.
+  if (models::enthalpy_defined(Sx)) *a.HL = enthalpy_sum(p, kAHL, a.x, a.T, P_host, n) / Sx;
+  if (models::enthalpy_defined(Sy)) *a.HV = enthalpy_sum(p, kAHV, a.y, a.T, P_host, n) / Sy;
   *a.MWL = molar_weight(p, kMW, a.x, Sx, n);
   *a.MWV = molar_weight(p, kMW, a.y, Sy, n);
   *a.rhoL = liquid_density(p, kAVL, a.T);
-  *a.rhoV = vapour_molar_density(p, kAVV, a.T, TK, Pc);
+  *a.rhoV = vapour_molar_density(p, kAVV, a.T, TK, P_host);
   return true;
 }
 
 void pflash2_par(Flash2& a) {
   const CallStart start = begin_call(kProcedure, a.icall, a.state, a.status);
   if (start.ended) return;
-  const int64_t mode = option_integer(kOptSetting35);
-  two_phase::CallPoint at;
+  const int64_t mode = option_integer(kOptSolutionMode);
+  PlatformCall at;
   if (!two_phase::open_call(kProcedure, a.host_call_record, a.nx, a.ny, a.nK, a.status, at)) return;
-  const CallSetup& setup = at.setup;
+  const PlatformCall& setup = at;
   const int64_t n = a.nx;
   two_phase::take_state(kProcedure, a.T, *a.P, a.x, a.y, n, at);
 
-  const bool relaxing = a.relaxation_switch >= 1 && mode != 4;
+  const bool relaxing = a.relaxation_switch >= 1 && mode != kSolutionModeWithoutRelaxation;
   bool no_liquid = false, no_vapour = false;
   if (start.first_call) {
     if (relaxing) start_relaxation_history(a.state, a.T);
@@ -120,18 +114,18 @@ void pflash2_par(Flash2& a) {
   }
 
   SalparResult& r = reused_salpar_result(n);
-  if (!two_phase::fit(at, kProcedure.flags, a.x, a.y, n, r, a.status)) return;
+  if (!two_phase::fit(at, kProcedure.flags, a.x, n, r, a.status)) return;
 
   Params p(kLayout, n);
-  liquid_enthalpy_to_host(setup, r.hl1_a, r.hl1_b, p, kAHL);
-  vapour_enthalpy_to_host(setup, r.hv_c, r.hv_d, r.hv_e, p, kAHV);
-  liquid_volume_to_host(r.vl1_a, r.vl1_b, p, kAVL);
-  vapour_volume_to_host(r.vv_0, r.vv_T, r.vv_P, p, kAVV);
-  k_values_to_host(setup, r.k1_A, r.k1_B, r.k1_C, p, kAKVL);
-  molar_weights_to_host(setup, r.mw, p, kMW);
+  liquid_enthalpy_to_host(setup, setup.units, r.hl1_a.data(), r.hl1_b.data(), p, kAHL);
+  vapour_enthalpy_to_host(setup, setup.units, r.hv_c.data(), r.hv_d.data(), r.hv_e.data(), p, kAHV);
+  liquid_volume_to_host(setup.units, r.vl1_a, r.vl1_b, p, kAVL);
+  vapour_volume_to_host(setup.units, r.vv_0, r.vv_T, r.vv_P, p, kAVV);
+  k_values_to_host(setup, setup.units, r.k1_A.data(), r.k1_B.data(), r.k1_C.data(), p, kAKVL);
+  molar_weights_to_host(setup, r.mw.data(), p, kMW);
   print_parameters(kProcedure.name, setup, p);
 
-  if (!current_state_values(a, p, start.first_call, no_liquid, no_vapour, at.T_K, at.Pc)) return;
+  if (!current_state_values(a, p, start.first_call, no_liquid, no_vapour, at.T_K, at.P_host)) return;
 
   const auto plan = [&](Params& q) {
     // The K-values written above come from the unrelaxed fit; the data set gets the relaxed one.
@@ -147,7 +141,7 @@ void pflash2_par(Flash2& a) {
 
   if (print_level_at_least(2)) {
     const char* label = "pFlash2_par/gpl2pf";
-    print_vector(label, setup, "K Values", a.K, n);
+    setup.print_vector(label, "K Values", a.K, n);
     print_scalar(label, "Liquid Fraction", a.L);
     print_scalar(label, "Liquid Enthalpy", *a.HL);
     print_scalar(label, "Vapour Enthalpy", *a.HV);
@@ -156,21 +150,24 @@ void pflash2_par(Flash2& a) {
 }
 
 }  // namespace
+
+void gpl2pf(const double* T, double* P, double* x, const int64_t* nx, double* y, const int64_t* ny, const double* L,
+            double* K, const int64_t* nK, double* HL, double* HV, double* rhoL, double* rhoV, double* MWL, double* MWV,
+            int64_t* relaxation, double* dataset, int64_t* status, const int64_t* host_call_record, double* state,
+            const int64_t*, const int64_t* icall) {
+  Flash2 a{*T, P, x, *nx, y, *ny, *L, K, *nK, HL, HV, rhoL, rhoV, MWL, MWV, *relaxation, dataset, status,
+           host_call_record, state, *icall};
+  pflash2_par(a);
+}
+
 }  // namespace lp::params
 
 extern "C" void GPL2PF(const double* T, double* P, double* x, const int64_t* nx, double* y, const int64_t* ny,
                        const double* L, double* K, const int64_t* nK, double* HL, double* HV, double* rhoL,
-                       double* rhoV, double* MWL, double* MWV, int64_t* relaxation, double* dataset,
-                       int64_t* status, const int64_t* host_call_record, double* state, const int64_t*,
-                       const int64_t* icall) {
+                       double* rhoV, double* MWL, double* MWV, int64_t* relaxation, double* dataset, int64_t* status,
+                       const int64_t* host_call_record, double* state, const int64_t* unread20, const int64_t* icall) {
   lp::guarded("GPL2PF", status, [&] {
-    lp::params::Flash2 a{*T,    P,    x,         *nx,     y,       *ny,         *L,
-                         K,     *nK,  HL,        HV,      rhoL,    rhoV,        MWL,
-                         MWV,   *relaxation,     dataset, status,  host_call_record,
-                         state, *icall};
-    lp::params::pflash2_par(a);
+    lp::params::gpl2pf(T, P, x, nx, y, ny, L, K, nK, HL, HV, rhoL, rhoV, MWL, MWV, relaxation, dataset, status,
+                       host_call_record, state, unread20, icall);
   });
 }
-
-LP_ENTRY_POINT(GPL2PF, Real, Real, Vector, Vector, Real, Vector, Real, Real, Real, Real, Real, Real, Integer, RealOut,
-               Status, HostCallRecord, State, Reserved10, CallPhase)

@@ -10,10 +10,10 @@
 
 #include "hostlink/export_guard.h"
 #include "localprops/host_abi.h"
-#include "params/local_models.h"
+#include "params/lifecycle.h"
+#include "params/fresh_models.h"
+#include "params/procedures.h"
 #include "params/two_phase.h"
-#include "procif/entry_point.h"
-#include "rigorous/lifecycle.h"
 #include "rigorous/rigorous_flash.h"
 
 namespace lp::params {
@@ -22,7 +22,8 @@ namespace {
 using datasets::Member;
 using namespace rigorous;
 
-constexpr ProcedureInfo kProcedure{"pFlash2w_par", request(1, 0, 1, 1), true, true, 1};
+constexpr ProcedureInfo kProcedure{
+    .name = "pFlash2w_par", .flags = request(1, 0, 1, 1), .status_one_on_entry = true, .first_call_marker = true};
 
 // In the order they are printed. Free water is liquid phase 2 of AVL.
 enum Block { kAHL, kAHW, kAHV, kAVL1, kAVW, kAVV, kMW, kAKVL1, kAKVL2 };
@@ -71,41 +72,41 @@ bool reset_if_empty(double* v, int64_t n) {
 // phase that was made up (the vapour of a bubble point, a uniform liquid) follows from the
 // K-values. False at status 4.
 bool current_state_values(Flash2w& a, const Params& p, bool vapour_from_liquid, bool liquid_from_vapour,
-                          double TK, double Pc) {
+                          double TK, double P_host) {
   const int64_t n = a.nx;
   const double Sx = sum_of(a.x, n), Sy = sum_of(a.y, n);
-  *a.HL1 = phase_enthalpy(p, kAHL, a.x, Sx, a.T, Pc, n);
+  *a.HL1 = phase_enthalpy(p, kAHL, a.x, Sx, a.T, P_host, n);
   *a.HW = p(kAHW, 1, 1) + p(kAHW, 1, 2) * a.T;
-  *a.HV = phase_enthalpy(p, kAHV, a.y, Sy, a.T, Pc, n);
+  *a.HV = phase_enthalpy(p, kAHV, a.y, Sy, a.T, P_host, n);
   *a.MWL1 = molar_weight(p, kMW, a.x, Sx, n);
   *a.MWV = molar_weight(p, kMW, a.y, Sy, n);
   *a.rhoL1 = liquid_density(p, kAVL1, a.T);
   *a.rhoW = liquid_density(p, kAVW, a.T);
   *a.rhomL1 = *a.rhoL1 / *a.MWL1;
   *a.rhomW = *a.rhoW / kWaterMolarWeight;
-  *a.rhomV = vapour_molar_density(p, kAVV, a.T, TK, Pc);
-  for (int64_t i = 1; i <= n; ++i) a.K[i - 1] = k_value(p, kAKVL1, i, TK, Pc);
-  *a.Kw = k_value(p, kAKVL2, 1, TK, Pc);
+  *a.rhomV = vapour_molar_density(p, kAVV, a.T, TK, P_host);
+  for (int64_t i = 1; i <= n; ++i) a.K[i - 1] = k_value(p, kAKVL1, i, TK, P_host);
+  *a.Kw = k_value(p, kAKVL2, 1, TK, P_host);
 
   if (vapour_from_liquid) {
     for (int64_t i = 0; i < n; ++i) a.y[i] = a.K[i] * a.x[i];
-    TK_FlowsToFractions(&a.ny, a.y, work_vector(12), a.status);
+    TK_FlowsToFractions(&a.ny, a.y, work_vector(Work::kVapourHost), a.status);
     if (*a.status == 4) return false;
   }
   if (liquid_from_vapour) {
     for (int64_t i = 0; i < n; ++i) a.x[i] = a.y[i] / a.K[i];
-    TK_FlowsToFractions(&a.nx, a.x, work_vector(9), a.status);
+    TK_FlowsToFractions(&a.nx, a.x, work_vector(Work::kLiquid1Host), a.status);
     if (*a.status == 4) return false;
   }
   return true;
 }
 
-void print_current_state(const Flash2w& a, const CallSetup& setup) {
+void print_current_state(const Flash2w& a, const PlatformCall& setup) {
   if (!print_level_at_least(2)) return;
   const char* label = "pFlash2w_par/gpl2pw";
   print_scalar(label, "Liquid 1 Fraction", a.L1);
   print_scalar(label, "Free Water Fraction", a.Lw);
-  print_vector(label, setup, "K Values/Liq 1", a.K, a.nK);
+  setup.print_vector(label, "K Values/Liq 1", a.K, a.nK);
   print_scalar(label, "K Values/Free Water", *a.Kw);
   print_scalar(label, "Liquid 1 Enthalpy", *a.HL1);
   print_scalar(label, "Free Water Enthalpy", *a.HW);
@@ -117,9 +118,9 @@ void pflash2w_par(Flash2w& a) {
   if (start.ended) return;
 
   // The lengths are checked before the first call's resets fill the compositions.
-  two_phase::CallPoint at;
+  PlatformCall at;
   if (!two_phase::open_call(kProcedure, a.host_call_record, a.nx, a.ny, a.nK, a.status, at)) return;
-  const CallSetup& setup = at.setup;
+  const PlatformCall& setup = at;
   const int64_t n = a.nx;
   bool no_vapour = false, x_reset = false, y_reset = false;
   if (start.first_call) {
@@ -136,21 +137,21 @@ void pflash2w_par(Flash2w& a) {
   if (vapour_from_liquid && !two_phase::bubble_point(at, n, kFlashFreeWater, a.y, a.P, a.status)) return;
 
   SalparResult& r = reused_salpar_result(n);
-  if (!two_phase::fit(at, kProcedure.flags, a.x, a.y, n, r, a.status)) return;
+  if (!two_phase::fit(at, kProcedure.flags, a.x, n, r, a.status)) return;
 
   Params p(kLayout, n);
-  liquid_enthalpy_to_host(setup, r.hl1_a, r.hl1_b, p, kAHL);
-  enthalpy_pair_to_host(r.hl2_a[0], r.hl2_b[0], p, kAHW);
-  vapour_enthalpy_to_host(setup, r.hv_c, r.hv_d, r.hv_e, p, kAHV);
-  liquid_volume_to_host(r.vl1_a, r.vl1_b, p, kAVL1);
-  liquid_volume_to_host(r.vl2_a, r.vl2_b, p, kAVW);
-  vapour_volume_to_host(r.vv_0, r.vv_T, r.vv_P, p, kAVV);
-  molar_weights_to_host(setup, r.mw, p, kMW);
-  k_values_to_host(setup, r.k1_A, r.k1_B, r.k1_C, p, kAKVL1);
-  k_value_to_host(r.k2_A[0], r.k2_B[0], r.k2_C[0], p, kAKVL2);
+  liquid_enthalpy_to_host(setup, setup.units, r.hl1_a.data(), r.hl1_b.data(), p, kAHL);
+  enthalpy_pair_to_host(setup.units, r.hl2_a[0], r.hl2_b[0], p, kAHW);
+  vapour_enthalpy_to_host(setup, setup.units, r.hv_c.data(), r.hv_d.data(), r.hv_e.data(), p, kAHV);
+  liquid_volume_to_host(setup.units, r.vl1_a, r.vl1_b, p, kAVL1);
+  liquid_volume_to_host(setup.units, r.vl2_a, r.vl2_b, p, kAVW);
+  vapour_volume_to_host(setup.units, r.vv_0, r.vv_T, r.vv_P, p, kAVV);
+  molar_weights_to_host(setup, r.mw.data(), p, kMW);
+  k_values_to_host(setup, setup.units, r.k1_A.data(), r.k1_B.data(), r.k1_C.data(), p, kAKVL1);
+  k_value_to_host(setup.units, r.k2_A[0], r.k2_B[0], r.k2_C[0], p, kAKVL2);
   print_parameters(kProcedure.name, setup, p);
 
-  if (!current_state_values(a, p, vapour_from_liquid, x_reset, at.T_K, at.Pc)) return;
+  if (!current_state_values(a, p, vapour_from_liquid, x_reset, at.T_K, at.P_host)) return;
 
   // Only the parameters of the phases present are tested; all are stored.
   const bool liquid1 = a.L1 > kPhasePresent, water = a.Lw > kPhasePresent;
@@ -168,21 +169,26 @@ void pflash2w_par(Flash2w& a) {
 }
 
 }  // namespace
+
+void gpl2pw(const double* T, double* P, double* x, const int64_t* nx, double* y, const int64_t* ny, const double* L1,
+            const double* Lw, double* K, const int64_t* nK, double* Kw, double* HL1, double* HW, double* HV,
+            double* rhoL1, double* rhoW, double* rhomL1, double* rhomW, double* rhomV, double* MWL1, double* MWV,
+            double* dataset, int64_t* status, const int64_t* host_call_record, double* state, const int64_t*,
+            const int64_t* icall) {
+  Flash2w a{*T, P, x, *nx, y, *ny, *L1, *Lw, K, *nK, Kw, HL1, HW, HV, rhoL1, rhoW, rhomL1, rhomW, rhomV, MWL1, MWV,
+            dataset, status, host_call_record, state, *icall};
+  pflash2w_par(a);
+}
+
 }  // namespace lp::params
 
 extern "C" void GPL2PW(const double* T, double* P, double* x, const int64_t* nx, double* y, const int64_t* ny,
                        const double* L1, const double* Lw, double* K, const int64_t* nK, double* Kw, double* HL1,
                        double* HW, double* HV, double* rhoL1, double* rhoW, double* rhomL1, double* rhomW,
                        double* rhomV, double* MWL1, double* MWV, double* dataset, int64_t* status,
-                       const int64_t* host_call_record, double* state, const int64_t*, const int64_t* icall) {
+                       const int64_t* host_call_record, double* state, const int64_t* unread25, const int64_t* icall) {
   lp::guarded("GPL2PW", status, [&] {
-    lp::params::Flash2w a{*T,     P,      x,      *nx,    y,       *ny,    *L1,    *Lw,
-                          K,      *nK,    Kw,     HL1,    HW,      HV,     rhoL1,  rhoW,
-                          rhomL1, rhomW,  rhomV,  MWL1,   MWV,     dataset, status, host_call_record,
-                          state,  *icall};
-    lp::params::pflash2w_par(a);
+    lp::params::gpl2pw(T, P, x, nx, y, ny, L1, Lw, K, nK, Kw, HL1, HW, HV, rhoL1, rhoW, rhomL1, rhomW, rhomV, MWL1, MWV,
+                       dataset, status, host_call_record, state, unread25, icall);
   });
 }
-
-LP_ENTRY_POINT(GPL2PW, Real, Real, Vector, Vector, Real, Real, Vector, Real, Real, Real, Real, Real, Real, Real, Real,
-               Real, Real, Real, RealOut, Status, HostCallRecord, State, Reserved10, CallPhase)

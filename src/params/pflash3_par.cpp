@@ -14,8 +14,8 @@
 #include "localprops/host_abi.h"
 #include "params/liquid_split_call.h"
 #include "params/liquid_split_state.h"
+#include "params/procedures.h"
 #include "params/three_phase.h"
-#include "procif/entry_point.h"
 
 namespace lp::params {
 namespace {
@@ -23,16 +23,20 @@ namespace {
 using namespace rigorous;
 using namespace three_phase;
 
-constexpr ProcedureInfo kProcedure{"pFlash3_par", kFlags, true, true, kDataSetWord};
+constexpr ProcedureInfo kProcedure{.name = "pFlash3_par",
+                                   .flags = kFlags,
+                                   .status_one_on_entry = true,
+                                   .first_call_marker = true,
+                                   .dataset_word = kDataSetWord};
 
-// A lone liquid (s = 1 or -1): tested for a split with the feed step 9 chose. Returns the split
+// A lone liquid (s = 1 or -1): tested for a split with that liquid as the feed (feed_liquid 1 or 2). Returns the split
 // state afterwards; false at status 4.
-bool split_test(const CallPoint& at, Args& a, int& s, int feed_liquid) {
-  const CallSetup& setup = at.setup;
+bool split_test(const PlatformCall& at, Args& a, int& s, int feed_liquid) {
+  const PlatformCall& setup = at;
   const int64_t n = a.nx1;
   const double r = liquid1_share(*a.FL1, *a.FL2);
   std::vector<double> work(static_cast<std::size_t>(liquid_split_work_words(n)));
-  const SplitOutcome o = liquid_split(setup, n, at.T_K, at.P_Pa, r, work_vector(feed_liquid == 1 ? 1 : 3), work.data());
+  const SplitOutcome o = liquid_split(setup, n, at.T_K, at.P_Pa, r, work_vector(feed_liquid == 1 ? Work::kLiquid1 : Work::kLiquid2), work.data());
   report_split("pFlash3_par", o.return_code);
   if (o.return_code == kSplitFound) {
     s = kTwoLiquids;
@@ -47,12 +51,12 @@ void pflash3_par(Args& a) {
   const CallStart start = begin_call(kProcedure, a.icall, a.state, a.status);
   if (start.ended) return;
   const FirstCallEnd first_call_end(start, a.state);
-  const int64_t mode = option_integer(kOptSetting35);
+  const int64_t mode = option_integer(kOptSolutionMode);
   sync_split_history(a.state, option_real(kOptTime));
-  const bool relaxing = a.itol > 0 && mode != 4;
+  const bool relaxing = a.itol > 0 && mode != kSolutionModeWithoutRelaxation;
 
   // The lengths are checked before the first call's work reads or fills the compositions.
-  CallPoint at{{}, kernel_units()};
+  PlatformCall at;
   if (!open_call(kProcedure, a, at)) return;
   bool identical = false, no_vapour = false;
   if (start.first_call) {
@@ -62,14 +66,14 @@ void pflash3_par(Args& a) {
     guard_compositions(a, false);
   }
   if (!take_state("pFlash3_par", a, at)) return;
-  const CallSetup& setup = at.setup;
+  const PlatformCall& setup = at;
   const int64_t n = a.nx1;
   const double T_K = at.T_K;
 
   if (start.first_call && no_vapour) {
     std::vector<double> work1(static_cast<std::size_t>(n)), work2(static_cast<std::size_t>(n));
     double P_bubble = 0.0;
-    if (!bubble_point(setup, a, T_K, work_vector(5), work1.data(), work2.data(), P_bubble)) return;
+    if (!bubble_point(setup, a, T_K, work_vector(Work::kFlashFeed), work1.data(), work2.data(), P_bubble)) return;
     take_bubble_pressure(a, at, P_bubble);
   }
 
@@ -80,12 +84,12 @@ void pflash3_par(Args& a) {
   SalparResult& r = reused_salpar_result(n);
   if (!fit(setup, a, T_K, at.P_Pa, r)) return;
   Params p(kLayout, n);
-  to_host(setup, kernel_fit(r), at.units, p);
+  to_host(setup, kernel_fit(r), p);
   print_parameters("pFlash3_par", setup, p);
 
   const bool properties = start.first_call || n > 1;
   if (properties) {
-    if (!phase_properties(a, p, T_K, at.Pe, s, start.first_call && no_vapour)) return;
+    if (!phase_properties(a, p, T_K, at.P_host, s, start.first_call && no_vapour)) return;
     warn_equal_densities(a, s);
   }
 
@@ -99,6 +103,8 @@ void pflash3_par(Args& a) {
   print_results("pFlash3_par/gpl3pf", setup, a, false);
 }
 
+}  // namespace
+
 void gpl3pf(const double* T, double* P, double* X1, const int64_t* nx1, double* X2, const int64_t* nx2, double* Y,
             const int64_t* ny, double* FL1, double* FL2, double* K1, const int64_t* nk1, double* K2,
             const int64_t* nk2, double* HL1, double* HL2, double* HV, double* RHOL1, double* RHOL2, double* DENL1,
@@ -110,7 +116,6 @@ void gpl3pf(const double* T, double* P, double* X1, const int64_t* nx1, double* 
   pflash3_par(a);
 }
 
-}  // namespace
 }  // namespace lp::params
 
 extern "C" void GPL3PF(const double* T, double* P, double* X1, const int64_t* nx1, double* X2, const int64_t* nx2,
@@ -126,7 +131,3 @@ extern "C" void GPL3PF(const double* T, double* P, double* X1, const int64_t* nx
                        reserved, icall);
   });
 }
-
-LP_ENTRY_POINT_VIA(GPL3PF, lp::params::gpl3pf, Real, Real, Vector, Vector, Vector, Real, Real, Vector, Vector, Real,
-                   Real, Real, Real, Real, Real, Real, Real, Real, Real, Real, Integer, RealOut, RealOut, RealOut,
-                   Status, HostCallRecord, State, Reserved10, CallPhase)

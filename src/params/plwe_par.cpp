@@ -8,9 +8,10 @@
 #include "hostlink/export_guard.h"
 #include "hostlink/messages.h"
 #include "localprops/host_abi.h"
-#include "params/local_models.h"
-#include "procif/entry_point.h"
-#include "rigorous/lifecycle.h"
+#include "params/lifecycle.h"
+#include "params/fresh_models.h"
+#include "params/procedures.h"
+#include "procif/unit_conversions.h"
 
 namespace lp::params {
 namespace {
@@ -18,7 +19,8 @@ namespace {
 using datasets::Member;
 using namespace rigorous;
 
-constexpr ProcedureInfo kProcedure{"pLWE_par/GPLLWE", request(1, 0, 1, 0), true, true, 1};
+constexpr ProcedureInfo kProcedure{
+    .name = "pLWE_par/GPLLWE", .flags = request(1, 0, 1, 0), .status_one_on_entry = true, .first_call_marker = true};
 
 // In the order they are printed. The liquid has one phase of AHL; free water is phase 2 of AVL.
 constexpr const char* kAHLPrinted[] = {"AHL(i,1)", "AHL(i,2)"};
@@ -32,7 +34,6 @@ constexpr BlockLayout kLayout[] = {
     {"Component Molar Weights", Member::MW, true, 1},
 };
 
-constexpr double kPressureFloor_Pa = 1.0;
 constexpr double kPhasePresent = 1e-5;
 
 struct Lwe {
@@ -85,13 +86,13 @@ void plwe_par(Lwe& a) {
   const CallStart start = begin_call(kProcedure, a.icall, a.state, a.status);
   if (start.ended) return;
   const FirstCallEnd end(start, a.state);  // every way out ends the first-call work
-  CallSetup setup;
+  PlatformCall setup;
   if (!setup_call(a.host_call_record, setup, a.status)) return;
   if (!sizes_match(kProcedure, setup, {a.nx}, a.status)) return;
   const int64_t n = a.nx;
-  if (print_level_at_least(2)) print_inputs(kProcedure.name, 1, a.T, a.P, setup, a.x, n);
-  const double TK = to_kelvin(a.T), Pa = std::max(to_pascal(a.P), kPressureFloor_Pa);
-  if (!fractions_in_kernel_order(setup, a.x, n, 9, 1, a.status)) return;
+  if (print_level_at_least(2)) setup.print_inputs(kProcedure.name, kPrintLiquid, a.T, a.P, a.x, n);
+  const double TK = to_kelvin(a.T), Pa = std::max(to_pascal(a.P), units::kPressureClamp_Pa);
+  if (!fractions_in_kernel_order(setup, a.x, n, Work::kLiquid1Host, Work::kLiquid1, a.status)) return;
   const SalparInput in = salpar_input(setup, n, kProcedure.flags, TK, Pa);
   SalparResult& r = reused_salpar_result(n);
   salpar(in, r, *a.status);
@@ -101,11 +102,11 @@ void plwe_par(Lwe& a) {
   // Kd = I + J*T_K becomes K_LW = AKLW(1) + AKLW(2)*T with T in degrees C.
   p(kAKLW, 1, 1) = r.kd_I[0] + kCelsiusOffset_K * r.kd_J[0];
   p(kAKLW, 1, 2) = r.kd_J[0];
-  liquid_enthalpy_to_host(setup, r.hl1_a, r.hl1_b, p, kAHL);
-  liquid_volume_to_host(r.vl1_a, r.vl1_b, p, kAVL1);
-  enthalpy_pair_to_host(r.hl2_a[0], r.hl2_b[0], p, kAHW);
-  liquid_volume_to_host(r.vl2_a, r.vl2_b, p, kAVW);
-  molar_weights_to_host(setup, r.mw, p, kMW);
+  liquid_enthalpy_to_host(setup, setup.units, r.hl1_a.data(), r.hl1_b.data(), p, kAHL);
+  liquid_volume_to_host(setup.units, r.vl1_a, r.vl1_b, p, kAVL1);
+  enthalpy_pair_to_host(setup.units, r.hl2_a[0], r.hl2_b[0], p, kAHW);
+  liquid_volume_to_host(setup.units, r.vl2_a, r.vl2_b, p, kAVW);
+  molar_weights_to_host(setup, r.mw.data(), p, kMW);
   print_parameters(kProcedure.name, setup, p);
 
   if (start.first_call) current_state_values(a, p);
@@ -122,19 +123,24 @@ void plwe_par(Lwe& a) {
 }
 
 }  // namespace
+
+void gpllwe(const double* T, const double* P, const double* x, const int64_t* nx, const double* L, const double* W,
+            double* KLW, double* HL, double* HW, double* rhoL, double* rhoW, double* rhomL, double* rhomW, double* ML,
+            double* dataset, int64_t* status, const int64_t* host_call_record, double* state, const int64_t*,
+            const int64_t* icall) {
+  Lwe a{*T, *P, x, *nx, *L, *W, KLW, HL, HW, rhoL, rhoW, rhomL, rhomW, ML, dataset, status, host_call_record, state,
+        *icall};
+  plwe_par(a);
+}
+
 }  // namespace lp::params
 
 extern "C" void GPLLWE(const double* T, const double* P, const double* x, const int64_t* nx, const double* L,
-                       const double* W, double* KLW, double* HL, double* HW, double* rhoL, double* rhoW,
-                       double* rhomL, double* rhomW, double* ML, double* dataset, int64_t* status,
-                       const int64_t* host_call_record, double* state, const int64_t*, const int64_t* icall) {
+                       const double* W, double* KLW, double* HL, double* HW, double* rhoL, double* rhoW, double* rhomL,
+                       double* rhomW, double* ML, double* dataset, int64_t* status, const int64_t* host_call_record,
+                       double* state, const int64_t* unread18, const int64_t* icall) {
   lp::guarded("GPLLWE", status, [&] {
-    lp::params::Lwe a{*T,   *P,   x,     *nx,   *L,      *W,     KLW,    HL,     HW,
-                      rhoL, rhoW, rhomL, rhomW, ML,      dataset, status, host_call_record, state,
-                      *icall};
-    lp::params::plwe_par(a);
+    lp::params::gpllwe(T, P, x, nx, L, W, KLW, HL, HW, rhoL, rhoW, rhomL, rhomW, ML, dataset, status, host_call_record,
+                       state, unread18, icall);
   });
 }
-
-LP_ENTRY_POINT(GPLLWE, Real, Real, Vector, Real, Real, Real, Real, Real, Real, Real, Real, Real, Real, RealOut,
-               Status, HostCallRecord, State, Reserved10, CallPhase)

@@ -5,8 +5,8 @@
 
 #include "hostlink/export_guard.h"
 #include "localprops/host_abi.h"
-#include "procif/entry_point.h"
-#include "rigorous/one_phase.h"
+#include "params/one_phase.h"
+#include "params/procedures.h"
 
 namespace lp::params {
 namespace {
@@ -31,66 +31,77 @@ constexpr BlockLayout kWaterLayout[] = {
     {"AVW", Member::AVL, false, 2, 2, 2},  // free water is phase 2 of AVL
 };
 
-void liquid_to_host(const CallSetup& setup, const SalparResult& r, Params& p) {
-  liquid_enthalpy_to_host(setup, r.hl1_a, r.hl1_b, p, kAHL);
-  liquid_volume_to_host(r.vl1_a, r.vl1_b, p, kAVL);
-  molar_weights_to_host(setup, r.mw, p, kMW);
+void liquid_to_host(const PlatformCall& setup, const SalparResult& r, Params& p) {
+  liquid_enthalpy_to_host(setup, setup.units, r.hl1_a.data(), r.hl1_b.data(), p, kAHL);
+  liquid_volume_to_host(setup.units, r.vl1_a, r.vl1_b, p, kAVL);
+  molar_weights_to_host(setup, r.mw.data(), p, kMW);
   p.test(kAHL);
   p.test(kAVL);
 }
 
-void vapour_to_host(const CallSetup& setup, const SalparResult& r, Params& p) {
-  vapour_enthalpy_to_host(setup, r.hv_c, r.hv_d, r.hv_e, p, kAHV);
-  vapour_volume_to_host(r.vv_0, r.vv_T, r.vv_P, p, kAVV);
+void vapour_to_host(const PlatformCall& setup, const SalparResult& r, Params& p) {
+  vapour_enthalpy_to_host(setup, setup.units, r.hv_c.data(), r.hv_d.data(), r.hv_e.data(), p, kAHV);
+  vapour_volume_to_host(setup.units, r.vv_0, r.vv_T, r.vv_P, p, kAVV);
   p.test(kAHV);
   p.test(kAVV);
 }
 
-void water_to_host(const CallSetup&, const SalparResult& r, Params& p) {
-  enthalpy_pair_to_host(r.hl2_a[0], r.hl2_b[0], p, kAHW);
-  liquid_volume_to_host(r.vl2_a, r.vl2_b, p, kAVW);
+void water_to_host(const PlatformCall& setup, const SalparResult& r, Params& p) {
+  enthalpy_pair_to_host(setup.units, r.hl2_a[0], r.hl2_b[0], p, kAHW);
+  liquid_volume_to_host(setup.units, r.vl2_a, r.vl2_b, p, kAVW);
   p.test(kAHW);
   p.test(kAVW);
 }
 
-const OnePhaseProcedure kLiquid{{"pLiquid_par/GPLLPR", request(1, 0, 0, 0), false, false, 1}, kLiquidLayout, 9, 1,
-                                liquid_to_host};
-const OnePhaseProcedure kVapour{{"pVapor_par/GPLVPR", request(0, 0, 0, 1), false, false, 1}, kVapourLayout, 12, 4,
-                                vapour_to_host};
-const OnePhaseProcedure kWater{{"pWat_par/GPLWPR", request(0, 0, 1, 0), false, false, 1}, kWaterLayout, 0, 0,
-                               water_to_host};
+const OnePhaseProcedure kLiquid{.procedure = {.name = "pLiquid_par/GPLLPR", .flags = request(1, 0, 0, 0)},
+                                .layout = kLiquidLayout,
+                                .host_word = Work::kLiquid1Host,
+                                .kernel_word = Work::kLiquid1,
+                                .to_host = liquid_to_host};
+const OnePhaseProcedure kVapour{.procedure = {.name = "pVapor_par/GPLVPR", .flags = request(0, 0, 0, 1)},
+                                .layout = kVapourLayout,
+                                .host_word = Work::kVapourHost,
+                                .kernel_word = Work::kVapour,
+                                .to_host = vapour_to_host};
+const OnePhaseProcedure kWater{.procedure = {.name = "pWat_par/GPLWPR", .flags = request(0, 0, 1, 0)},
+                               .layout = kWaterLayout,
+                               .to_host = water_to_host};
 
 }  // namespace
+
+void gpllpr(const double* T, const double* P, const double* x, const int64_t* nx, double* dataset, int64_t* status,
+            const int64_t* host_call_record, double* state, const int64_t*, const int64_t* icall) {
+  one_phase_par(kLiquid, *T, *P, x, *nx, dataset, status, host_call_record, state, *icall);
+}
+
+void gplvpr(const double* T, const double* P, const double* y, const int64_t* ny, double* dataset, int64_t* status,
+            const int64_t* host_call_record, double* state, const int64_t*, const int64_t* icall) {
+  one_phase_par(kVapour, *T, *P, y, *ny, dataset, status, host_call_record, state, *icall);
+}
+
+void gplwpr(const double* T, const double* P, double* dataset, int64_t* status, const int64_t* host_call_record,
+            double* state, const int64_t*, const int64_t* icall) {
+  one_phase_par(kWater, *T, *P, nullptr, 0, dataset, status, host_call_record, state, *icall);
+}
+
 }  // namespace lp::params
 
-extern "C" {
-
-void GPLLPR(const double* T, const double* P, const double* x, const int64_t* nx, double* dataset, int64_t* status,
-            const int64_t* host_call_record, double* state, const int64_t*, const int64_t* icall) {
-  lp::guarded("GPLLPR", status, [&] {
-    lp::rigorous::one_phase_par(lp::params::kLiquid, *T, *P, x, *nx, dataset, status, host_call_record, state,
-                                 *icall);
-  });
+extern "C" void GPLLPR(const double* T, const double* P, const double* x, const int64_t* nx, double* dataset,
+                       int64_t* status, const int64_t* host_call_record, double* state, const int64_t* unread8,
+                       const int64_t* icall) {
+  lp::guarded("GPLLPR", status,
+              [&] { lp::params::gpllpr(T, P, x, nx, dataset, status, host_call_record, state, unread8, icall); });
 }
 
-void GPLVPR(const double* T, const double* P, const double* y, const int64_t* ny, double* dataset, int64_t* status,
-            const int64_t* host_call_record, double* state, const int64_t*, const int64_t* icall) {
-  lp::guarded("GPLVPR", status, [&] {
-    lp::rigorous::one_phase_par(lp::params::kVapour, *T, *P, y, *ny, dataset, status, host_call_record, state,
-                                 *icall);
-  });
+extern "C" void GPLVPR(const double* T, const double* P, const double* y, const int64_t* ny, double* dataset,
+                       int64_t* status, const int64_t* host_call_record, double* state, const int64_t* unread8,
+                       const int64_t* icall) {
+  lp::guarded("GPLVPR", status,
+              [&] { lp::params::gplvpr(T, P, y, ny, dataset, status, host_call_record, state, unread8, icall); });
 }
 
-void GPLWPR(const double* T, const double* P, double* dataset, int64_t* status, const int64_t* host_call_record,
-            double* state, const int64_t*, const int64_t* icall) {
-  lp::guarded("GPLWPR", status, [&] {
-    lp::rigorous::one_phase_par(lp::params::kWater, *T, *P, nullptr, 0, dataset, status, host_call_record, state,
-                                 *icall);
-  });
+extern "C" void GPLWPR(const double* T, const double* P, double* dataset, int64_t* status,
+                       const int64_t* host_call_record, double* state, const int64_t* unread6, const int64_t* icall) {
+  lp::guarded("GPLWPR", status,
+              [&] { lp::params::gplwpr(T, P, dataset, status, host_call_record, state, unread6, icall); });
 }
-
-}  // extern "C"
-
-LP_ENTRY_POINT(GPLLPR, Real, Real, Vector, RealOut, Status, HostCallRecord, State, Reserved10, CallPhase)
-LP_ENTRY_POINT(GPLVPR, Real, Real, Vector, RealOut, Status, HostCallRecord, State, Reserved10, CallPhase)
-LP_ENTRY_POINT(GPLWPR, Real, Real, RealOut, Status, HostCallRecord, State, Reserved10, CallPhase)

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "hostlink/messages.h"
-#include "params/liquid_split_state.h"
-#include "params/local_models.h"
 #include "params/k_value_relaxation.h"
+#include "params/liquid_split_state.h"
+#include "params/fresh_models.h"
 #include "procif/unit_conversions.h"
 #include "rigorous/rigorous_flash.h"
 
@@ -34,8 +34,6 @@ constexpr double kEmptyComposition = 1e-20;
 constexpr double kAbsentLiquidMargin = 1.1;
 constexpr double kAbsentMarker = 0.1;
 
-double metric(Quantity q, double v, int32_t direction) { return units::convert(q, v, direction, units::kMetric); }
-
 // Element by element, so that a count below 1 does nothing.
 void fill(double* v, int64_t n, double value) {
   for (int64_t i = 0; i < n; ++i) v[i] = value;
@@ -45,34 +43,6 @@ void copy(const double* from, int64_t n, double* to) {
 }
 
 }  // namespace
-
-// ---- Units -------------------------------------------------------------------------------------
-
-Units kernel_units() {
-  return {true, kCelsiusOffset_K, 1.0, kPascalPerBar, kLnPascalPerBar, 0.0, 1.0, kPressureClamp_bar};
-}
-
-Units module_units() {
-  Units u{};
-  u.kernel = false;
-  u.T0_K = metric(Quantity::GPTEMP, 0.0, units::kToInternal);
-  u.dT_K = metric(Quantity::GPTEMP, 1.0, units::kToInternal) - u.T0_K;
-  u.fP_Pa = metric(Quantity::GPPRES, 1.0, units::kToInternal);
-  u.ln_fP = std::log(u.fP_Pa);
-  u.fE = metric(Quantity::GPQHOL, 1.0, units::kToHost) * metric(Quantity::GPMASS, 1.0, units::kToInternal);
-  u.fD = metric(Quantity::GPMRHO, 1.0, units::kToInternal);
-  u.P_floor = metric(Quantity::GPPRES, 1.0, units::kToHost);
-  return u;
-}
-
-double Units::kelvin(double T_host) const {
-  return kernel ? TK_TempToKelvin(&T_host) : metric(Quantity::GPTEMP, T_host, units::kToInternal);
-}
-double Units::pascal(double P_host) const {
-  return kernel ? TK_PresToPascal(&P_host) : metric(Quantity::GPPRES, P_host, units::kToInternal);
-}
-double Units::host_pressure(double P_Pa) const { return metric(Quantity::GPPRES, P_Pa, units::kToHost); }
-double Units::enthalpy(double h) const { return kernel ? TK_EnthalpyToHost(&h) : h * fE; }
 
 Args args_of(const double* T, double* P, double* X1, const int64_t* nx1, double* X2, const int64_t* nx2, double* Y,
              const int64_t* ny, double* FL1, double* FL2, double* K1, const int64_t* nk1, double* K2,
@@ -120,18 +90,16 @@ double relaxation_weight(Args& a) { return relax_against_oscillation(a.state + (
 
 // ---- Platform steps ----------------------------------------------------------------------------
 
-bool open_call(const ProcedureInfo& procedure, Args& a, CallPoint& at) {
-  if (!setup_call(a.host_call_record, at.setup, a.status)) return false;
+bool open_call(const ProcedureInfo& procedure, Args& a, PlatformCall& at) {
+  if (!setup_call(a.host_call_record, at, a.status)) return false;
   if (*a.status < 2) *a.status = 1;
-  return sizes_match(procedure, at.setup, {a.nx1, a.nx2, a.ny, a.nk1, a.nk2}, a.status);
+  return sizes_match(procedure, at, {a.nx1, a.nx2, a.ny, a.nk1, a.nk2}, a.status);
 }
 
-bool take_state(const char* prefix, Args& a, CallPoint& at) {
-  at.Pe = std::max(*a.P, at.units.P_floor);
-  if (print_level_at_least(2)) print_inputs(prefix, a, at.setup, at.Pe);
-  at.T_K = at.units.kelvin(a.T);
-  at.P_Pa = at.units.pascal(at.Pe);
-  return phases_in_kernel_order(at.setup, a);
+bool take_state(const char* prefix, Args& a, PlatformCall& at) {
+  at.take_state(a.T, *a.P);
+  if (print_level_at_least(2)) print_inputs(prefix, a, at, at.P_host);
+  return phases_in_kernel_order(at, a);
 }
 
 bool store(const ProcedureInfo& procedure, Args& a, Params& p, bool relaxing) {
@@ -139,47 +107,45 @@ bool store(const ProcedureInfo& procedure, Args& a, Params& p, bool relaxing) {
                           [&](Params& q) { plan_tests(a, q, relaxing ? relaxation_weight(a) : 0.0); });
 }
 
-void print_inputs(const char* prefix, const Args& a, const CallSetup& setup, double Pe) {
+void print_inputs(const char* prefix, const Args& a, const PlatformCall& setup, double Pe) {
   const std::string p(prefix);
-  rigorous::print_inputs((p + "/Liq 1").c_str(), 1, a.T, Pe, setup, a.X1, a.nx1);
-  rigorous::print_inputs((p + "/Liq 2").c_str(), 8, a.T, Pe, setup, a.X2, a.nx2);
-  rigorous::print_inputs((p + "/Vap").c_str(), 8, a.T, Pe, setup, a.Y, a.ny);
+  setup.print_inputs((p + "/Liq 1").c_str(), kPrintLiquid, a.T, Pe, a.X1, a.nx1);
+  setup.print_inputs((p + "/Liq 2").c_str(), kPrintVapour, a.T, Pe, a.X2, a.nx2);
+  setup.print_inputs((p + "/Vap").c_str(), kPrintVapour, a.T, Pe, a.Y, a.ny);
 }
 
-bool phases_in_kernel_order(const CallSetup& setup, Args& a) {
-  return fractions_in_kernel_order(setup, a.X1, a.nx1, 9, 1, a.status) &&
-         fractions_in_kernel_order(setup, a.X2, a.nx2, 11, 3, a.status) &&
-         fractions_in_kernel_order(setup, a.Y, a.ny, 12, 4, a.status);
+bool phases_in_kernel_order(const PlatformCall& setup, Args& a) {
+  return fractions_in_kernel_order(setup, a.X1, a.nx1, Work::kLiquid1Host, Work::kLiquid1, a.status) &&
+         fractions_in_kernel_order(setup, a.X2, a.nx2, Work::kLiquid2Host, Work::kLiquid2, a.status) &&
+         fractions_in_kernel_order(setup, a.Y, a.ny, Work::kVapourHost, Work::kVapour, a.status);
 }
 
-bool bubble_point(const CallSetup& setup, Args& a, double T_K, double* feed, double* work1, double* work2,
+bool bubble_point(const PlatformCall& setup, Args& a, double T_K, double* feed, double* work1, double* work2,
                   double& P_bubble_Pa) {
   const int64_t n = a.nx1;
-  const double *x1 = work_vector(1), *x2 = work_vector(3);
+  const double *x1 = work_vector(Work::kLiquid1), *x2 = work_vector(Work::kLiquid2);
   for (int64_t i = 0; i < n; ++i) feed[i] = *a.FL1 * x1[i] + *a.FL2 * x2[i];
-  const int64_t h1 = setup.h1(), h2 = setup.h2(), flash_specification = kFlashThreePhase;
+  const int64_t context_number = setup.context_number(), iteration_limit = setup.flash_iteration_limit(), flash_specification = kFlashThreePhase;
   const double tolerance = flash_tolerance(setup);
-  rigorous_flash(&T_K, &n, setup.component_list(), setup.option_record(), &h1, &h2, &tolerance, &flash_specification,
-                 feed, &P_bubble_Pa, work_vector(4), work1, work2, a.status);
+  rigorous_flash(&T_K, &n, setup.component_list(), setup.option_record(), &context_number, &iteration_limit, &tolerance, &flash_specification,
+                 feed, &P_bubble_Pa, work_vector(Work::kVapour), work1, work2, a.status);
   if (*a.status == 4) return false;
   int64_t count = a.ny;
-  TK_KernelToHostOrder(&count, setup.component_map(), work_vector(4), a.Y);
+  setup.to_host_order(count, work_vector(Work::kVapour), a.Y);
   return true;
 }
 
-bool take_bubble_pressure(Args& a, CallPoint& at, double P_bubble_Pa) {
-  if (!(std::fabs(at.Pe - kUnspecifiedPressure_bar) < kUnspecifiedPressureWindow)) return false;
+bool take_bubble_pressure(Args& a, PlatformCall& at, double P_bubble_Pa) {
+  if (!(std::fabs(at.P_host - kUnspecifiedPressure_bar) < kUnspecifiedPressureWindow)) return false;
   *a.P = at.units.host_pressure(P_bubble_Pa);
-  at.Pe = std::max(*a.P, at.units.P_floor);
-  at.P_Pa = at.units.pascal(at.Pe);
+  at.take_pressure(*a.P);
   return true;
 }
 
-bool fit(const CallSetup& setup, const Args& a, double T_K, double P_Pa, SalparResult& r) {
+bool fit(const PlatformCall& setup, const Args& a, double T_K, double P_Pa, SalparResult& r) {
   SalparInput in = salpar_input(setup, a.nx1, kFlags, T_K, P_Pa);
   in.s1 = sum_of(a.X1, a.nx1);
   in.s2 = sum_of(a.X2, a.nx2);
-  in.s3 = sum_of(a.Y, a.ny);
   salpar(in, r, *a.status);
   return *a.status != 4;
 }
@@ -191,72 +157,25 @@ KernelFit kernel_fit(const SalparResult& r) {
           r.vv_0,         r.vv_T,         r.vv_P};
 }
 
-namespace {
-
-std::vector<double> host_order(const CallSetup& setup, const double* kernel, int64_t n) {
-  std::vector<double> host(static_cast<std::size_t>(n), 0.0);
-  TK_KernelToHostOrder(&n, setup.component_map(), kernel, host.data());
-  return host;
-}
-
-void k_values(const CallSetup& setup, const double* A, const double* B, const double* C, const Units& u,
-              Params& p, std::size_t b) {
-  const int64_t n = p.n();
-  const auto hA = host_order(setup, A, n), hB = host_order(setup, B, n), hC = host_order(setup, C, n);
-  for (int64_t i = 1; i <= n; ++i) {
-    const auto k = static_cast<std::size_t>(i - 1);
-    p(b, i, 1) = hA[k] - u.ln_fP;
-    p(b, i, 2) = hB[k] / u.dT_K;
-    p(b, i, 3) = hC[k] * u.fP_Pa;
-  }
-}
-
-void liquid_enthalpy(const CallSetup& setup, const double* a, const double* b, const Units& u, Params& p,
-                     std::size_t block) {
-  const int64_t n = p.n();
-  const auto ha = host_order(setup, a, n), hb = host_order(setup, b, n);
-  for (int64_t i = 1; i <= n; ++i) {
-    const auto k = static_cast<std::size_t>(i - 1);
-    p(block, i, 1) = u.enthalpy(ha[k] + u.T0_K * hb[k]);
-    p(block, i, 2) = u.enthalpy(hb[k] * u.dT_K);
-  }
-}
-
-void liquid_volume(double a, double b, const Units& u, Params& p, std::size_t block) {
-  p(block, 1, 1) = (a + u.T0_K * b) * u.fD;
-  p(block, 1, 2) = b * u.dT_K * u.fD;
-}
-
-}  // namespace
-
-void to_host(const CallSetup& setup, const KernelFit& k, const Units& u, Params& p) {
-  const int64_t n = p.n();
-  liquid_enthalpy(setup, k.hl1_a, k.hl1_b, u, p, kAHL1);
-  liquid_enthalpy(setup, k.hl2_a, k.hl2_b, u, p, kAHL2);
-  const auto hc = host_order(setup, k.hv_c, n), hd = host_order(setup, k.hv_d, n), he = host_order(setup, k.hv_e, n);
-  for (int64_t i = 1; i <= n; ++i) {
-    const auto j = static_cast<std::size_t>(i - 1);
-    p(kAHV, i, 1) = u.enthalpy(hc[j] + u.T0_K * hd[j]);
-    p(kAHV, i, 2) = u.enthalpy(hd[j] * u.dT_K);
-    p(kAHV, i, 3) = u.enthalpy(he[j]) * u.fP_Pa;
-  }
-  liquid_volume(k.vl1_a, k.vl1_b, u, p, kAVL1);
-  liquid_volume(k.vl2_a, k.vl2_b, u, p, kAVL2);
-  p(kAVV, 1, 1) = (k.vv_0 + u.T0_K * k.vv_T) * u.dT_K * u.fD / u.fP_Pa;
-  p(kAVV, 1, 2) = k.vv_T * u.dT_K * u.dT_K * u.fD / u.fP_Pa;
-  p(kAVV, 1, 3) = k.vv_P * u.dT_K * u.fD;
-  k_values(setup, k.k1_A, k.k1_B, k.k1_C, u, p, kAKVL1);
-  k_values(setup, k.k2_A, k.k2_B, k.k2_C, u, p, kAKVL2);
-  const auto mw = host_order(setup, k.mw, n);
-  for (int64_t i = 1; i <= n; ++i) p(kMW, i, 1) = mw[static_cast<std::size_t>(i - 1)];
+void to_host(const PlatformCall& setup, const KernelFit& k, Params& p) {
+  const HostUnits& u = setup.units;
+  liquid_enthalpy_to_host(setup, u, k.hl1_a, k.hl1_b, p, kAHL1);
+  liquid_enthalpy_to_host(setup, u, k.hl2_a, k.hl2_b, p, kAHL2);
+  vapour_enthalpy_to_host(setup, u, k.hv_c, k.hv_d, k.hv_e, p, kAHV);
+  liquid_volume_to_host(u, k.vl1_a, k.vl1_b, p, kAVL1);
+  liquid_volume_to_host(u, k.vl2_a, k.vl2_b, p, kAVL2);
+  vapour_volume_to_host(u, k.vv_0, k.vv_T, k.vv_P, p, kAVV);
+  k_values_to_host(setup, u, k.k1_A, k.k1_B, k.k1_C, p, kAKVL1);
+  k_values_to_host(setup, u, k.k2_A, k.k2_B, k.k2_C, p, kAKVL2);
+  molar_weights_to_host(setup, k.mw, p, kMW);
 }
 
 // ---- Current-state values ----------------------------------------------------------------------
 
 namespace {
 
-// Host amounts to mole fractions into work word `word`; false at status 4.
-bool fractions(double* amounts, int64_t n, int word, int64_t* status) {
+// Host amounts to mole fractions into work vector `word`; false at status 4.
+bool fractions(double* amounts, int64_t n, Work word, int64_t* status) {
   TK_FlowsToFractions(&n, amounts, work_vector(word), status);
   return *status != 4;
 }
@@ -279,22 +198,22 @@ bool phase_properties(Args& a, const Params& p, double T_K, double Pe, int s, bo
       const bool from_liquid1 = s == kLiquid1Only || (s != kLiquid2Only && a.X1[i] > a.X2[i]);
       a.Y[i] = from_liquid1 ? std::min(1.0, a.K1[i] * a.X1[i]) : std::min(1.0, a.K2[i] * a.X2[i]);
     }
-    if (!fractions(a.Y, a.ny, 12, a.status)) return false;
+    if (!fractions(a.Y, a.ny, Work::kVapourHost, a.status)) return false;
   }
   switch (s) {
     case kLiquid1Only:
       liquid_from_vapour(a.Y, a.K2, kAbsentLiquidMargin, a.X2, n);
-      if (!fractions(a.X2, a.nx2, 11, a.status)) return false;
+      if (!fractions(a.X2, a.nx2, Work::kLiquid2Host, a.status)) return false;
       break;
     case kLiquid2Only:
       liquid_from_vapour(a.Y, a.K1, kAbsentLiquidMargin, a.X1, n);
-      if (!fractions(a.X1, a.nx1, 9, a.status)) return false;
+      if (!fractions(a.X1, a.nx1, Work::kLiquid1Host, a.status)) return false;
       break;
     case kNoLiquid:
       liquid_from_vapour(a.Y, a.K2, 1.0, a.X2, n);
-      if (!fractions(a.X2, a.nx2, 11, a.status)) return false;
+      if (!fractions(a.X2, a.nx2, Work::kLiquid2Host, a.status)) return false;
       liquid_from_vapour(a.Y, a.K1, 1.0, a.X1, n);
-      if (!fractions(a.X1, a.nx1, 9, a.status)) return false;
+      if (!fractions(a.X1, a.nx1, Work::kLiquid1Host, a.status)) return false;
       break;
     default:
       break;
@@ -304,11 +223,11 @@ bool phase_properties(Args& a, const Params& p, double T_K, double Pe, int s, bo
   *a.HL1 = phase_enthalpy(p, kAHL1, a.X1, S1, T, Pe, n);
   *a.HL2 = phase_enthalpy(p, kAHL2, a.X2, S2, T, Pe, n);
   *a.HV = phase_enthalpy(p, kAHV, a.Y, S3, T, Pe, n);
-  // The molar weights from the mole fractions (work words 9, 11, 12), the share left by the
+  // The molar weights from the host-order mole fractions, the share left by the
   // host's sums counted as empty.
-  *a.MWL1 = molar_weight(p, kMW, work_vector(9), S1, n);
-  *a.MWL2 = molar_weight(p, kMW, work_vector(11), S2, n);
-  *a.MWV = molar_weight(p, kMW, work_vector(12), S3, n);
+  *a.MWL1 = molar_weight(p, kMW, work_vector(Work::kLiquid1Host), S1, n);
+  *a.MWL2 = molar_weight(p, kMW, work_vector(Work::kLiquid2Host), S2, n);
+  *a.MWV = molar_weight(p, kMW, work_vector(Work::kVapourHost), S3, n);
   *a.RHOL1 = liquid_density(p, kAVL1, T);
   *a.RHOL2 = liquid_density(p, kAVL2, T);
   *a.DENL1 = *a.RHOL1 / *a.MWL1;
@@ -360,12 +279,12 @@ void plan_tests(const Args& a, Params& p, double w) {
   p.test(kAHL2, liquid2);
 }
 
-void print_results(const char* label, const CallSetup& setup, const Args& a, bool with_molar) {
+void print_results(const char* label, const PlatformCall& setup, const Args& a, bool with_molar) {
   if (!print_level_at_least(2)) return;
   print_scalar(label, "Liquid 1 Fraction", *a.FL1);
   print_scalar(label, "Liquid 2 Fraction", *a.FL2);
-  print_vector(label, setup, "K Values/Liq 1", a.K1, a.nx1);
-  print_vector(label, setup, "K Values/Liq 2", a.K2, a.nx1);
+  setup.print_vector(label, "K Values/Liq 1", a.K1, a.nx1);
+  setup.print_vector(label, "K Values/Liq 2", a.K2, a.nx1);
   const std::pair<const char*, const double*> scalars[] = {
       {"Liquid 1 Enthalpy", a.HL1},      {"Liquid 2 Enthalpy", a.HL2},      {"Vapour Enthalpy", a.HV},
       {"Liquid 1 Mass Density", a.RHOL1}, {"Liquid 2 Mass Density", a.RHOL2}, {"Liquid 1 Molar Density", a.DENL1},

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "rigorous/lifecycle.h"
+#include "params/lifecycle.h"
 #include "rigorous/salpar.h"
 
 namespace lp::params::three_phase {
@@ -48,28 +48,10 @@ enum StateWord : int { kDataSetWord = 16, kPreviousT = 17, kBeforeT = 18, kRelax
 // The fitted parameters, in the order they are printed. Liquid index 1 of the data set always
 // holds the phase labelled liquid 1 at the end of the call.
 enum Block : std::size_t { kAHL1, kAHL2, kAHV, kAVL1, kAVL2, kAVV, kAKVL1, kAKVL2, kMW, kBlockCount };
-extern const rigorous::BlockLayout kLayout[kBlockCount];
+extern const BlockLayout kLayout[kBlockCount];
 
 inline constexpr rigorous::RequestFlags kFlags = rigorous::request(1, 1, 0, 1);
 
-// The host's unit set seen from the kernel: pFlash3_par converts with the kernel's routines,
-// flash3_par with the module's own (which give the same factors for the metric set).
-struct Units {
-  bool kernel;
-  double T0_K;      // kelvin at 0 host degrees
-  double dT_K;      // kelvin per host degree
-  double fP_Pa;     // pascal per host pressure unit
-  double ln_fP;
-  double fE;        // host enthalpy per J/kmol (module conversions only)
-  double fD;        // host density per kg/m3
-  double P_floor;   // lowest host pressure
-  double kelvin(double T_host) const;
-  double pascal(double P_host) const;
-  double host_pressure(double P_Pa) const;
-  double enthalpy(double h_kernel) const;
-};
-Units kernel_units();
-Units module_units();
 
 // The procedure-side arguments as the exports and entry points receive them.
 Args args_of(const double* T, double* P, double* X1, const int64_t* nx1, double* X2, const int64_t* nx2, double* Y,
@@ -92,40 +74,33 @@ void start_relaxation(Args& a);
 // Normal call with relaxation: the weight after this call's temperature (words 17 to 19).
 double relaxation_weight(Args& a);
 
-// The platform call and the state it is made at.
-struct CallPoint {
-  rigorous::CallSetup setup;
-  Units units;
-  double Pe = 0;  // host pressure, floored
-  double T_K = 0;
-  double P_Pa = 0;
-};
 // TK_SetupCall (a status below 2 counts as 1) and the vector lengths against the context, before
 // anything reads or writes the host's vectors. False when the call ends (status 4).
-bool open_call(const rigorous::ProcedureInfo& procedure, Args& a, CallPoint& at);
+bool open_call(const ProcedureInfo& procedure, Args& a, rigorous::PlatformCall& at);
 // Then the floored pressure, the inputs print under prefix, the kernel's temperature and pressure
 // and the phases in kernel order. False when the call ends (status 4).
-bool take_state(const char* prefix, Args& a, CallPoint& at);
+bool take_state(const char* prefix, Args& a, rigorous::PlatformCall& at);
 // The precall's new data set, or the normal call's relaxed and tested parameters, then every
 // parameter into the data set. False when the call ends (status 4, reported).
-bool store(const rigorous::ProcedureInfo& procedure, Args& a, rigorous::Params& p, bool relaxing);
+bool store(const ProcedureInfo& procedure, Args& a, Params& p, bool relaxing);
 
 // The inputs under "<prefix>/Liq 1", "<prefix>/Liq 2", "<prefix>/Vap" (print level 2 or more).
-void print_inputs(const char* prefix, const Args& a, const rigorous::CallSetup& setup, double Pe);
-// X1, X2 and Y to mole fractions (work words 9, 11, 12) and kernel order (1, 3, 4). False at 4.
-bool phases_in_kernel_order(const rigorous::CallSetup& setup, Args& a);
+void print_inputs(const char* prefix, const Args& a, const rigorous::PlatformCall& setup, double Pe);
+// X1, X2 and Y to mole fractions in host order (Work::kLiquid1Host, kLiquid2Host, kVapourHost)
+// and kernel order (kLiquid1, kLiquid2, kVapour). False at status 4.
+bool phases_in_kernel_order(const rigorous::PlatformCall& setup, Args& a);
 // First call without vapour: the overall liquid FL1 * x1 + FL2 * x2 (kernel order) into feed,
 // its bubble point at T_K over the full component list (phase set 3) with the two flash work
-// vectors given, the incipient vapour into work word 4 and Y (host order). False at status 4.
-bool bubble_point(const rigorous::CallSetup& setup, Args& a, double T_K, double* feed, double* work1,
+// vectors given, the incipient vapour into Work::kVapour and Y (host order). False at status 4.
+bool bubble_point(const rigorous::PlatformCall& setup, Args& a, double T_K, double* feed, double* work1,
                   double* work2, double& P_bubble_Pa);
 
 // After the bubble point: when the host's pressure was the request for it (0.001234 within 1e-6),
 // P := the bubble pressure in host units and the call goes on there. True when it was.
-bool take_bubble_pressure(Args& a, CallPoint& at, double P_bubble_Pa);
+bool take_bubble_pressure(Args& a, rigorous::PlatformCall& at, double P_bubble_Pa);
 
 // SALPAR on the kernel-order phases with the host sums of X1, X2 and Y as weights. False at 4.
-bool fit(const rigorous::CallSetup& setup, const Args& a, double T_K, double P_Pa, rigorous::SalparResult& r);
+bool fit(const rigorous::PlatformCall& setup, const Args& a, double T_K, double P_Pa, rigorous::SalparResult& r);
 
 // SALPAR's per-component results (kernel order) wherever they are held, and its phase volumes.
 struct KernelFit {
@@ -134,13 +109,13 @@ struct KernelFit {
   double vl1_a, vl1_b, vl2_a, vl2_b, vv_0, vv_T, vv_P;
 };
 KernelFit kernel_fit(const rigorous::SalparResult& r);
-// Into host order and host units.
-void to_host(const rigorous::CallSetup& setup, const KernelFit& k, const Units& u, rigorous::Params& p);
+// Into host order and the call's host units.
+void to_host(const rigorous::PlatformCall& setup, const KernelFit& k, Params& p);
 
 // The fresh models at the current state: K1, K2 and, on the first call without vapour
 // (estimate_vapour), a vapour estimate in Y; the composition of an absent liquid from the
 // vapour; enthalpies, densities and molar weights of the three phases. False at status 4.
-bool phase_properties(Args& a, const rigorous::Params& p, double T_K, double Pe, int s, bool estimate_vapour);
+bool phase_properties(Args& a, const Params& p, double T_K, double Pe, int s, bool estimate_vapour);
 // Two liquids of equal mass density (within 1e-5): reported whatever the print level; status 2.
 void warn_equal_densities(Args& a, int s);
 // ABS1, ABS2: 0.1 for the absent liquid of a lone liquid.
@@ -148,11 +123,11 @@ void set_absent_markers(Args& a, int s);
 // The flip: "pFlash3_par-W-Liquid phases have flipped around" at print level 2 or more (status 2
 // with it), then liquid 1 and liquid 2 exchanged: compositions, fractions and phase properties
 // when they were computed in this call, and in every flip the parameters and K-values.
-void flip_liquids(Args& a, rigorous::Params& p, bool properties_ran);
+void flip_liquids(Args& a, Params& p, bool properties_ran);
 // The tolerance plan of a normal call: the phases present, K-values relaxed by weight w.
-void plan_tests(const Args& a, rigorous::Params& p, double w);
+void plan_tests(const Args& a, Params& p, double w);
 // The results under label (print level 2 or more); with_molar adds the molar densities and
 // molar weights.
-void print_results(const char* label, const rigorous::CallSetup& setup, const Args& a, bool with_molar);
+void print_results(const char* label, const rigorous::PlatformCall& setup, const Args& a, bool with_molar);
 
 }  // namespace lp::params::three_phase

@@ -3,7 +3,9 @@
 // reserved by the first caller, reserved anew when a call has more components than it was made
 // for, found again on every call (its offset may change between calls) and released by the
 // first call with ICALL = 2. A caller uses 23 vectors of n reals: base and o_k = base + k * n,
-// k = 1 to 22.
+// k = 1 to 22. The last two vectors' room (25 against 23) is reserved but never used: the block
+// is the host's to see (GPLAWS is exported, and the block stays in the host's shared store between
+// calls), so its size stays as hosts know it.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,7 @@
 #include "procif/dataset_store.h"
 
+#include "procif/allocation_faults.h"
+
 #include <cmath>
 #include <limits>
 #include <new>
@@ -18,12 +20,7 @@ constexpr MemberLayout kLayouts[kMemberCount] = {
 // test) is one std::bad_alloc to catch.
 template <class T>
 std::unique_ptr<T[]> allocate_array(int64_t count) {
-  StoreState& s = store();
-  if (s.allocations_before_failure == 0) {
-    s.allocations_before_failure = -1;
-    throw std::bad_alloc();
-  }
-  if (s.allocations_before_failure > 0) --s.allocations_before_failure;
+  if (allocation_fails()) throw std::bad_alloc();
   return std::unique_ptr<T[]>(new T[static_cast<std::size_t>(count)]());
 }
 

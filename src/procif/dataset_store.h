@@ -23,8 +23,24 @@
 
 namespace lp::datasets {
 
-// The members of a data set, in their fixed order.
-enum class Member : int { AHV, AVV, AHL, AVL, AKVL, AKLL, MW, ASL, ASV, AHW, AKLW, AKVW, ASW };
+// The members of a data set, in their fixed order: the coefficients of one local model each, in
+// host units (T in host degrees, T_K in kelvin, P in host pressure units; u the liquid phase, i the
+// component).
+enum class Member : int {
+  AHV,   // vapour component enthalpies: AHV(i,1) + AHV(i,2) T + AHV(i,3) P
+  AVV,   // vapour P V / T_K: AVV(1) + AVV(2) T + AVV(3) P
+  AHL,   // liquid component enthalpies per liquid: AHL(u,i,1) + AHL(u,i,2) T
+  AVL,   // liquid mass-specific volume per liquid: AVL(u,1) + AVL(u,2) T (free water as phase 2)
+  AKVL,  // vapour-liquid K-values per liquid: ln(K P) = AKVL(u,i,1) + AKVL(u,i,2)/T_K + AKVL(u,i,3) P
+  AKLL,  // liquid-liquid K-values: AKLL(i,1) + AKLL(i,2) T
+  MW,    // component molar weights
+  ASL,   // liquid component entropies: ASL(i,1) + ASL(i,2) ln T_K
+  ASV,   // vapour component entropies: ASV(i,1) + ASV(i,2) ln T_K + ASV(i,3) ln P
+  AHW,   // free-water enthalpy: AHW(1) + AHW(2) T
+  AKLW,  // liquid-over-free-water K-value: AKLW(1) + AKLW(2) T
+  AKVW,  // free water's vapour-liquid K-value: ln(K P) = AKVW(1) + AKVW(2)/T_K + AKVW(3) P
+  ASW,   // water entropy: ASW(1) + ASW(2) ln T_K
+};
 inline constexpr int kMemberCount = 13;
 
 // How a member is shaped: its rank, which dimension is the liquid phase (0: none), which one
@@ -104,8 +120,6 @@ struct StoreState {
   int64_t capacity = 0;
   int64_t count = 0;
   bool exists = false;
-  // Tests only: the allocation after this many more succeeds fails (negative: never).
-  int64_t allocations_before_failure = -1;
 };
 inline constexpr int64_t kInitialCapacity = 14;
 inline constexpr int64_t kGrowthStep = 14;

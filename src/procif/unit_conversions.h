@@ -21,6 +21,9 @@ inline constexpr int32_t kToHost = 2;      // direction: internal value to host 
 inline constexpr int32_t kMetric = 1;      // unit set: degrees C, bar
 inline constexpr int32_t kEnglish = 2;     // unit set: degrees F, psi
 
+// Kelvin at 0 degrees C, as the module's own conversions (GPTOFF, GPTEMP) hold it: 273.15 in
+// single precision. The platform's TK_TempToKelvin adds 273.15 exactly; the procedures that convert
+// through the platform keep its value.
 inline constexpr double kCelsiusOffset_K = 273.1499938964844;      // 273.15f
 inline constexpr double kFahrenheitOffset_R = 459.6700134277344;   // 459.67f
 inline constexpr double kGasConstantMetric = 8.314330101013184;    // 8.31433f
@@ -84,10 +87,19 @@ constexpr double convert(Quantity q, double value, int32_t direction, int32_t un
   return convert(q, value, direction, unit_set, ok);
 }
 
-// GPTOFF(1): degrees C to kelvin. GPPRES(1e-5, 2, 1): the pressure floor in bar of the
-// evaluation procedures (1e-5 Pa).
-inline constexpr double kTemperatureOffset_K = kCelsiusOffset_K;
+inline constexpr double kPascalPerBar = 1e5;
+inline constexpr double kLnPascalPerBar = 11.512925464970229;  // ln(1e5)
+
+// Two pressure floors of different standing, one definition each:
+// - kPressureFloor_bar, GPPRES(1e-5, 2, 1) = 1e-10 bar (1e-5 Pa): the evaluation procedures and
+//   the stage relations raise the host pressure to it before dividing by it or taking its log;
+// - kPressureClamp_bar, GPPRES(1, 2, 1) = 1e-5 bar (1 Pa): the parameter procedures raise the host
+//   pressure to it before they convert it and fit there; kPressureClamp_Pa is the same clamp for
+//   the procedures that apply it after the platform's conversion.
 inline constexpr double kPressureFloor_bar = convert(Quantity::GPPRES, 1e-5, kToHost, kMetric);
+inline constexpr double kPressureClamp_bar = convert(Quantity::GPPRES, 1.0, kToHost, kMetric);
+inline constexpr double kPressureClamp_Pa = 1.0;
+static_assert(kPressureClamp_bar == 1e-5, "the parameter procedures' clamp is 1e-5 bar");
 
 // Prints the conversion error message at kernel print level 2 or more: the routine's name
 // (name_length characters, trailing blanks dropped), the error text, the unit-set and direction

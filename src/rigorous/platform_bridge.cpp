@@ -1,15 +1,8 @@
 #include "rigorous/platform_bridge.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace lp::rigorous {
-
-bool setup_call(const int64_t* host_call_record, CallSetup& s, int64_t* status) {
-  TK_SetupCall(host_call_record, &s.settings, &s.components, &s.map, &s.flags, &s.molar_weights, &s.options,
-               status);
-  return *status != 4;
-}
 
 StoreBlocks::~StoreBlocks() {
   for (auto it = overflow_.rbegin(); it != overflow_.rend(); ++it) HS_Release(&*it);
@@ -44,25 +37,5 @@ BridgeState& bridge() {
 }
 
 void reset_bridge() { bridge() = BridgeState{}; }
-
-namespace {
-int64_t length_of(const char* text) { return static_cast<int64_t>(std::strlen(text)); }
-}  // namespace
-
-void print_inputs(const char* label, int64_t phase_code, double T_host, double P_host, const CallSetup& setup,
-                  const double* composition, int64_t count) {
-  TK_PrintInputs(label, &phase_code, &T_host, &P_host, setup.component_list(), setup.component_map(), composition,
-                 &count, length_of(label));
-}
-
-void print_scalar(const char* label, const char* name, double value) {
-  TK_PrintScalar(label, name, &value, length_of(label), length_of(name));
-}
-
-void print_vector(const char* label, const CallSetup& setup, const char* name, const double* vector,
-                  int64_t count) {
-  TK_PrintVector(label, setup.component_list(), setup.component_map(), name, vector, &count, length_of(label),
-                 length_of(name));
-}
 
 }  // namespace lp::rigorous

@@ -1,7 +1,6 @@
-// What the module needs of the rigorous platform, in one place: the offsets of one platform call,
-// store blocks that are released on every way out, the phase-property monitors (replaceable, so
-// the fitting code can be exercised against prescribed monitor results), and the print services
-// called with NUL-terminated texts.
+// What the module needs of the rigorous platform besides one call's setup (platform_call.h):
+// store blocks that are released on every way out, and the phase-property monitors (replaceable,
+// so the fitting code can be exercised against prescribed monitor results).
 //
 // The shared store moves whenever a block is reserved, so everything here keeps offsets and turns
 // them into addresses only at the moment of use.
@@ -10,38 +9,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "rigorous/platform_call.h"
 #include "thermoplatform/platform.h"
 
 namespace lp::rigorous {
-
-// The six offsets TK_SetupCall gives for one call, and what the module reads through them.
-struct CallSetup {
-  int64_t settings = 0;    // kernel settings header (integers)
-  int64_t components = 0;  // component list (kernel numbers)
-  int64_t map = 0;         // host position of each kernel component
-  int64_t flags = 0;
-  int64_t molar_weights = 0;
-  int64_t options = 0;  // property-option record (integers)
-
-  int64_t settings_word(int word) const { return *HS_Int(settings + word); }
-  int64_t h1() const { return settings_word(1); }
-  int64_t h2() const { return settings_word(2); }
-  int64_t h3() const { return settings_word(3); }
-  int64_t water_number() const { return settings_word(TK_SETTINGS_WATER); }
-  int64_t* component_list() const { return HS_Int(components); }
-  int64_t* component_map() const { return HS_Int(map); }
-  int64_t* option_record() const { return HS_Int(options); }
-};
-
-// TK_SetupCall. False (status 4 set by the platform) when the call is to be abandoned.
-bool setup_call(const int64_t* host_call_record, CallSetup& setup, int64_t* status);
-
-// The per-call work vector at TK_WORK_OFFSETS word `word`, or TK_FLASH_OFFSETS word `word`.
-inline int64_t work_offset(int word) { return TK_WORK_OFFSETS[word]; }
-inline double* work_vector(int word) { return HS_Real(TK_WORK_OFFSETS[word]); }
-inline double* flash_vector(int word) { return HS_Real(TK_FLASH_OFFSETS[word]); }
-
-inline bool print_level_at_least(int64_t level) { return TK_PRINT_LEVEL >= level; }
 
 // Blocks of the shared store owned by one call: every block reserved here is released when the
 // object goes out of scope, whichever way the call ends.
@@ -55,7 +26,6 @@ class StoreBlocks {
   // Reserve count words; returns the allocator's code (HS_OK = 0) and the block's offset.
   int64_t reserve_real(int64_t count, int64_t& offset);
   int64_t reserve_int(int64_t count, int64_t& offset);
-  std::size_t held() const { return held_; }
 
  private:
   void keep(int64_t handle);
@@ -77,19 +47,12 @@ struct Monitors {
 };
 
 // Module-wide state of the rigorous bridge: the monitors in use, and the record that the
-// solid-components warning was given (999 once given; it lasts for the life of the module).
+// solid-components warning was given (it lasts for the life of the module).
 struct BridgeState {
   Monitors monitors;
-  int64_t solid_warning_given = 0;
+  bool solid_warning_given = false;
 };
 BridgeState& bridge();
 void reset_bridge();  // tests: the platform's monitors again, the warning not yet given
-
-// The platform's print services with NUL-terminated label and name.
-void print_inputs(const char* label, int64_t phase_code, double T_host, double P_host, const CallSetup& setup,
-                  const double* composition, int64_t count);
-void print_scalar(const char* label, const char* name, double value);
-void print_vector(const char* label, const CallSetup& setup, const char* name, const double* vector,
-                  int64_t count);
 
 }  // namespace lp::rigorous

@@ -19,21 +19,21 @@ inline constexpr double kUnspecifiedPressure_bar = 0.0012339999666437507;  // 0.
 inline constexpr double kUnspecifiedPressureWindow = 1e-6;
 
 // The flash call itself, all by reference: T [K], count, component list, property-option
-// record, h1, h2, tolerance, flash specification, feed composition, out: pressure [Pa], the
+// record, context number, flash iteration limit, tolerance, flash specification, feed composition, out: pressure [Pa], the
 // incipient-phase composition and two flash work vectors, and the procedure status (set by the
 // flash error handler when the flash failed).
 void rigorous_flash(const double* T_K, const int64_t* n, const int64_t* components, const int64_t* options,
-                    const int64_t* h1, const int64_t* h2, const double* tolerance, const int64_t* flash_specification,
+                    const int64_t* context_number, const int64_t* iteration_limit, const double* tolerance, const int64_t* flash_specification,
                     const double* feed, double* P_Pa, double* result, double* work1, double* work2,
                     int64_t* status);
 
-// The tolerance the flash is given: 10 to the power -h3.
-double flash_tolerance(const CallSetup& setup);
+// The tolerance the flash is given: 10 to the power of minus the tolerance exponent.
+double flash_tolerance(const PlatformCall& setup);
 
-// The two-phase procedures' form: reduces the kernel-order liquid at work word 1 for the flash
-// (feed into work word 5), flashes it, and expands the incipient vapour from work word 16 into
-// work word 4 (kernel order). P_Pa receives the bubble pressure. False at status 4.
-bool bubble_point_vapour(const CallSetup& setup, int64_t n, double T_K, int64_t flash_specification, double& P_Pa,
+// The two-phase procedures' form: reduces the kernel-order liquid (Work::kLiquid1) for the flash
+// (the feed into kFlashFeed), flashes it, and expands the incipient vapour from kResultRaisedP
+// into kVapour (kernel order). P_Pa receives the bubble pressure. False at status 4.
+bool bubble_point_vapour(const PlatformCall& setup, int64_t n, double T_K, int64_t flash_specification, double& P_Pa,
                          int64_t* status);
 
 }  // namespace lp::rigorous

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "procif/local_models.h"
+
 namespace lp::rigorous {
 
 // Which phases to evaluate: 0 off, 1 on, 2 on with entropy.
@@ -43,9 +45,8 @@ struct SalparInput {
   int64_t y = 0;
   double s1 = 1.0;  // volume weights of liquid 1 and liquid 2
   double s2 = 1.0;
-  double s3 = 1.0;   // a third weight, not read
   int64_t options = 0;  // offset of the property-option record
-  int64_t h1 = 0;
+  int64_t context_number = 0;  // the property context (the monitors' h1)
 };
 
 // What SALPAR returns; every element the request did not compute stays 0.
@@ -85,7 +86,7 @@ inline constexpr double kKCeiling = 1e10;
 inline constexpr double kCCeiling_perPa = 1e-5;
 inline constexpr double kBLowest_K = -1e5;
 inline constexpr double kBHighest_K = -100.0;
-inline constexpr double kEmptyPhaseMolarWeight = 75.0;
+using models::kEmptyPhaseMolarWeight;
 inline constexpr double kWaterMolarWeight = 18.01527976989746;
 
 // Runs the fit. status: set to 2 when a warning is printed, to 4 when the call cannot be made

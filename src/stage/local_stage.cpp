@@ -5,6 +5,7 @@
 
 #include "hostlink/messages.h"
 #include "procif/dataset_store.h"
+#include "procif/local_models.h"
 #include "procif/unit_conversions.h"
 #include "stage/call_mode.h"
 #include "stage/component_positions.h"
@@ -27,12 +28,9 @@ struct LocalK {
 };
 
 LocalK local_k(const double* k, double T, double P) {
-  double T_K = T + units::kTemperatureOffset_K;
-  if (T_K < 1.0) T_K = 1.0;
-  const double P_clamped = P < units::kPressureFloor_bar ? units::kPressureFloor_bar : P;
-  const double inv_P = 1.0 / P_clamped;  // off the exponent's path, for K and dK/dP
-  const double K = std::exp(k[0] + k[1] / T_K + k[2] * P_clamped) * inv_P;
-  return {K, -K * k[1] / (T_K * T_K), K * (k[2] - inv_P)};
+  const models::KState s = models::k_state(T + units::kCelsiusOffset_K, P);
+  const double K = models::k_value(k[0], k[1], k[2], s);
+  return {K, models::k_slope_T(k[1], K, s), models::k_slope_P(k[2], K, s)};
 }
 
 // What both procedures share: lookup, data, call mode and derivative array.
@@ -49,7 +47,7 @@ struct LocalCall {
   int64_t call_mode;
 };
 
-// Steps 1 and 2: the component's position and its three coefficients in AKVL, or nullptr (the
+// The component's position (from its identifier) and its three coefficients in AKVL, or nullptr (the
 // status then says why). A phase index or component position outside AKVL counts as absent data.
 const double* coefficients(const LocalCall& c) {
   const int64_t position =

@@ -7,15 +7,6 @@
 
 namespace lp::stage {
 
-// Module-wide allocation counter with a failure switch, for tests: when fail_at is k > 0, the
-// k-th allocation from now fails with ENOMEM.
-struct ScratchState {
-  int64_t fail_at = 0;
-  int64_t allocations = 0;
-};
-ScratchState& scratch_state();
-void reset_scratch_state();
-
 class ScratchReals {
  public:
   ScratchReals() = default;
@@ -24,7 +15,7 @@ class ScratchReals {
   ~ScratchReals();
 
   // count reals, or nullptr with error_code() set (the system's code, ENOMEM for a size that
-  // does not fit in memory at all).
+  // does not fit in memory at all or for a failure forced by allocation_faults()).
   double* take(int64_t count);
   int32_t error_code() const { return error_code_; }
 

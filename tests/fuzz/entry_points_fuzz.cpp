@@ -40,9 +40,9 @@
 #include "hostlink/handshake.h"
 #include "localprops/host_abi.h"
 #include "params/work_block.h"
+#include "procif/allocation_faults.h"
 #include "procif/dataset_store.h"
 #include "rigorous/platform_bridge.h"
-#include "stage/scratch.h"
 #include "thermoplatform/context.h"
 #include "thermoplatform/platform.h"
 
@@ -653,8 +653,8 @@ void store(Script& s, ByteReader& r) {
         s.blocks.erase(s.blocks.begin());
       }
       break;
-    case 3: datasets::store().allocations_before_failure = r.byte() % 16; break;
-    case 4: stage::scratch_state().fail_at = r.byte() % 8; break;
+    case 3:
+    case 4: allocation_faults().fail_after = r.byte() % 16; break;
     case 5: {
       const int64_t n = static_cast<int8_t>(r.byte());
       const int64_t icalls[] = {99, 1, 2, 0};
@@ -671,10 +671,9 @@ void store(Script& s, ByteReader& r) {
 void start() {
   reset_hostlink();
   datasets::release_all();
-  datasets::store().allocations_before_failure = -1;
+  reset_allocation_faults();
   rigorous::reset_bridge();
   params::reset_work_block();
-  stage::reset_scratch_state();
   tp_platform_reset();
   tp_set_print_sink(&count_platform_line, nullptr);
   TK_PRINT_LEVEL = 0;

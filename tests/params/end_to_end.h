@@ -41,7 +41,7 @@ class EndToEndTest : public RigorousTest {
   // One phase from the platform's monitor: enthalpy [J/kmol], volume [m3/kmol].
   static void monitor(const Context& c, bool liquid, double T_K, double P_Pa, const std::vector<double>& kernel_z,
                       double& H, double& V) {
-    const int64_t n = c.n, one = 1, none = 0, h1 = c.setup.h1();
+    const int64_t n = c.n, one = 1, none = 0, h1 = c.setup.context_number();
     std::vector<double> f(static_cast<std::size_t>(n)), df(static_cast<std::size_t>(n));
     double s = 0, g = 0, dh = 0, ds = 0, dg = 0, dv = 0;
     int64_t error = 0;

@@ -121,7 +121,7 @@ class LiquidsTest : public EndToEndTest {
   };
   static LiquidReference liquid(Context& c, double T, double P, const std::vector<double>& x) {
     c.set_up();
-    const int64_t n = c.n, one = 1, none = 0, h1 = c.setup.h1();
+    const int64_t n = c.n, one = 1, none = 0, h1 = c.setup.context_number();
     const double T_K = T + 273.15, P_Pa = P * 1e5;
     const std::vector<double> xk = c.kernel(normalised(x));
     std::vector<double> phi(xk.size()), dphi(xk.size());

@@ -53,7 +53,7 @@ class MonitorReference {
     options[5] = TK_PHASES_VLL;
     PhaseValues l = phase(true, T_K, P_Pa, x);
     std::vector<double> dphi(l.phi.size());
-    const int64_t n = c_.n, h1 = c_.setup.h1(), position = c_.setup.water_number(), code = 1;
+    const int64_t n = c_.n, h1 = c_.setup.context_number(), position = c_.setup.water_number(), code = 1;
     WaterPhi w;
     double dfree = 0;
     int64_t error = 0;

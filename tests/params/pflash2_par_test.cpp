@@ -260,7 +260,7 @@ struct PlatformBubble {
 };
 PlatformBubble platform_bubble(Context& c, double T_K, const std::vector<double>& x) {
   c.set_up();
-  const int64_t n = c.n, kind = 5, spec = 2, level = 0, limit = 100, none = 0, h1 = c.setup.h1();
+  const int64_t n = c.n, kind = 5, spec = 2, level = 0, limit = 100, none = 0, h1 = c.setup.context_number();
   const double tolerance = 1e-10, vf = 0.0;
   const auto un = static_cast<std::size_t>(n);
   std::vector<double> feed = c.kernel(x), K(un), x1(un), x2(un), y(un), phil(un), phiv(un), w1(3 * un + 10),

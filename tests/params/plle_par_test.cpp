@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "params/liquid_liquid_call.h"
+#include "procif/allocation_faults.h"
 #include "procif/dataset_store.h"
 
 namespace lp::testing::e2e {
@@ -323,11 +324,11 @@ TEST_F(PlleTest, AllocationFailureInThePrecallIsReported) {
     SCOPED_TRACE(kBoth[k].name);
     for (int64_t before : {0, 1, 2}) {  // the data set itself, then its members
       datasets::release_all();
-      datasets::store().allocations_before_failure = before;
+      allocation_faults().fail_after = before;
       sink.messages.clear();
       PackedCall call = call_of(kBoth[k], light, heavy, share, 1.0 - share);
       call.call(kBoth[k].entry, 1);
-      datasets::store().allocations_before_failure = -1;
+      reset_allocation_faults();
       EXPECT_EQ(call.status, 4);
       EXPECT_EQ(printed(texts[k], -1), 1);
     }

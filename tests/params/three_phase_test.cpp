@@ -9,6 +9,7 @@
 
 #include "hostlink/messages.h"
 #include "params/three_phase_call.h"
+#include "procif/allocation_faults.h"
 #include "procif/dataset_store.h"
 
 namespace lp::testing::e2e {
@@ -170,9 +171,9 @@ TEST_P(ThreePhaseBoth, StopsReportAndLeaveTheDataSetAlone) {
   {
     SCOPED_TRACE("allocation failure");
     PackedCall p = make(c, s);
-    datasets::store().allocations_before_failure = 1;
+    allocation_faults().fail_after = 1;
     call(p, 1);
-    datasets::store().allocations_before_failure = -1;
+    reset_allocation_faults();
     EXPECT_EQ(p.status, 4);
     EXPECT_EQ(printed(GetParam().allocation_failure, lp::kSeverityError), 1);
   }

@@ -6,6 +6,8 @@
 #include <limits>
 #include <vector>
 
+#include "procif/allocation_faults.h"
+
 namespace lp::datasets {
 namespace {
 
@@ -13,7 +15,7 @@ class DataSetStore : public ::testing::Test {
  protected:
   void SetUp() override { release_all(); }
   void TearDown() override {
-    store().allocations_before_failure = -1;
+    reset_allocation_faults();
     release_all();
   }
 
@@ -182,7 +184,7 @@ TEST_F(DataSetStore, AllocationFailureChangesNothing) {
   int64_t status = 0;
 
   // The first data set: the record array itself cannot be had.
-  store().allocations_before_failure = 0;
+  allocation_faults().fail_after = 0;
   new_data_set(&number, &status);
   EXPECT_EQ(status, kAllocationFailed);
   EXPECT_FALSE(store().exists);
@@ -194,7 +196,7 @@ TEST_F(DataSetStore, AllocationFailureChangesNothing) {
     create();
     fill_identifiable(k);
   }
-  store().allocations_before_failure = 0;
+  allocation_faults().fail_after = 0;
   new_data_set(&number, &status);
   EXPECT_EQ(status, kAllocationFailed);
   EXPECT_EQ(store().count, 14);
@@ -203,7 +205,7 @@ TEST_F(DataSetStore, AllocationFailureChangesNothing) {
   EXPECT_EQ(create(), 15.0) << "a later creation succeeds with the next number";
 
   // A member: the old contents stay.
-  store().allocations_before_failure = 0;
+  allocation_faults().fail_after = 0;
   EXPECT_EQ(allocate(*record(3), Member::AKVL, {2, 5, 3}), kAllocationFailed);
   expect_identifiable(3);
   EXPECT_EQ(record(3)->member(Member::AKVL).extent(1), 1);

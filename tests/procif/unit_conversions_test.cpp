@@ -95,9 +95,15 @@ TEST_F(UnitConversions, Temperature) {
   EXPECT_EQ(call(GPTEMP, 298.1499938964844, 2, 2), 77.0);
 }
 
-TEST_F(UnitConversions, PressureFloorOfTheEvaluationProcedures) {
+// Two floors, not one: the evaluation procedures' 1e-5 Pa and the parameter procedures' 1 Pa,
+// both in bar through the module's own pressure conversion.
+TEST_F(UnitConversions, PressureFloorsOfTheEvaluationAndParameterProcedures) {
   EXPECT_EQ(call(GPPRES, 1e-5, 2, 1), lp::units::kPressureFloor_bar);
   EXPECT_DOUBLE_EQ(lp::units::kPressureFloor_bar, 1e-10);
+  EXPECT_EQ(call(GPPRES, 1.0, 2, 1), lp::units::kPressureClamp_bar);
+  EXPECT_EQ(lp::units::kPressureClamp_bar, 1e-5);
+  const int32_t metric = 1;
+  EXPECT_EQ(GPTOFF(&metric), lp::units::kCelsiusOffset_K);
   EXPECT_EQ(call(GPVISC, 2.0, 2, 1), call(GPVISC, 2.0, 2, 2));
 }
 

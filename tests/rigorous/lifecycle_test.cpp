@@ -1,7 +1,8 @@
 // The shared steps of the parameter procedures: release, the first-call marker, data-set creation
 // and its failures, the "not precalled" stop, the tolerance sign, relaxation and the copy, and the
 // parameter prints.
-#include "rigorous/lifecycle.h"
+#include "params/lifecycle.h"
+#include "procif/allocation_faults.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@ namespace {
 
 using datasets::Member;
 using namespace rigorous;
+using namespace params;
 
 constexpr ProcedureInfo kProcedure{"pTest_par/GPLTST", request(1, 0, 0, 1), true, true, 1};
 enum Block { kAHL, kAVL, kMW };
@@ -65,7 +67,6 @@ TEST_F(LifecycleTest, ReleaseComesFirstAndLeavesNoDataSet) {
   EXPECT_EQ(datasets::store().count, 0);
   EXPECT_EQ(datasets::record(1), nullptr);
   EXPECT_EQ(state[0], 999.0);  // the marker is not touched
-  EXPECT_EQ(lifecycle().flags.word, kProcedure.flags.word);
 }
 
 TEST_F(LifecycleTest, FirstCallFlagIsTheMarkerBeforeThePrecallWritesIt) {
@@ -304,7 +305,7 @@ TEST_F(LifecycleTest, AllocationFailures) {
     SCOPED_TRACE(before);  // 0: the store's array, 1: the first member, 2: the second member
     datasets::release_all();
     sink.messages.clear();
-    datasets::store().allocations_before_failure = before;
+    allocation_faults().fail_after = before;
     Params p = parameters(2);
     double out = -3.0;
     int64_t status = 1;

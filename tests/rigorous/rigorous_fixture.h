@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "hostlink/host_doubles.h"
+#include "procif/allocation_faults.h"
 #include "procif/dataset_store.h"
 #include "rigorous/platform_bridge.h"
 #include "thermoplatform/context.h"
@@ -24,7 +25,7 @@ namespace lp::testing {
 struct Context {
   int64_t record = 0;
   int64_t n = 0;
-  rigorous::CallSetup setup;
+  rigorous::PlatformCall setup;
 
   Context(const std::vector<std::string>& ids, const char* method, const char* free_water = nullptr,
           const std::vector<int64_t>& flags = {}) {
@@ -50,7 +51,7 @@ struct Context {
     return k;
   }
   // Writes a kernel-order composition into work vector `word`.
-  void put(int word, const std::vector<double>& kernel_values) const {
+  void put(rigorous::Work word, const std::vector<double>& kernel_values) const {
     for (std::size_t i = 0; i < kernel_values.size(); ++i) rigorous::work_vector(word)[i] = kernel_values[i];
   }
 };
@@ -96,7 +97,7 @@ class RigorousTest : public ::testing::Test {
   static void reset_all() {
     reset_hostlink();
     datasets::release_all();
-    datasets::store().allocations_before_failure = -1;
+    reset_allocation_faults();
     rigorous::reset_bridge();
     tp_platform_reset();
     TK_PRINT_LEVEL = 0;

@@ -21,6 +21,7 @@ using rigorous::request;
 using rigorous::RequestFlags;
 using rigorous::SalparInput;
 using rigorous::SalparResult;
+using rigorous::Work;
 
 const std::vector<std::string> kLight = {"PROPANE", "METHANE", "N-BUTANE"};
 
@@ -28,20 +29,20 @@ class SalparTest : public RigorousTest {
  protected:
   // Kernel-order compositions of liquid 1 (x), liquid 2 and vapour (y), and the call's input.
   SalparInput input(const Context& c, RequestFlags flags, double T, double P) {
-    c.put(1, x);
-    c.put(3, x2);
-    c.put(4, y);
+    c.put(rigorous::Work::kLiquid1, x);
+    c.put(rigorous::Work::kLiquid2, x2);
+    c.put(rigorous::Work::kVapour, y);
     SalparInput in;
     in.T_K = T;
     in.P_Pa = P;
     in.n = c.n;
     in.flags = flags;
     in.components = c.setup.components;
-    in.x1 = rigorous::work_offset(1);
-    in.x2 = rigorous::work_offset(3);
-    in.y = rigorous::work_offset(4);
+    in.x1 = rigorous::work_offset(Work::kLiquid1);
+    in.x2 = rigorous::work_offset(Work::kLiquid2);
+    in.y = rigorous::work_offset(Work::kVapour);
     in.options = c.setup.options;
-    in.h1 = c.setup.h1();
+    in.context_number = c.setup.context_number();
     return in;
   }
   // SALPAR at T, P; without_liquid_derivative sets option words 2 and 3 to 1 and 0 for the call
@@ -439,18 +440,18 @@ TEST_F(SalparTest, FitReproducesThePlatformMonitors) {
     const SalparResult r = fitted(c, request(1, 0, 0, 1), T, P);
 
     auto monitor = [&](bool liquid, double TT, double PP, std::vector<double>& phi, double& H, double& V) {
-      c.put(1, liquid ? x : y);
+      c.put(rigorous::Work::kLiquid1, liquid ? x : y);
       phi.assign(static_cast<std::size_t>(n), 0.0);
       std::vector<double> dphi(static_cast<std::size_t>(n));
       double s = 0, g = 0, dh = 0, ds = 0, dg = 0, dv = 0;
-      const int64_t c1 = 1, c0 = 0, h1 = c.setup.h1();
+      const int64_t c1 = 1, c0 = 0, h1 = c.setup.context_number();
       int64_t error = 0;
       if (liquid)
-        TM_LiquidThermo(&TT, &PP, rigorous::work_vector(1), rigorous::work_vector(1), &n, c.setup.component_list(),
+        TM_LiquidThermo(&TT, &PP, rigorous::work_vector(Work::kLiquid1), rigorous::work_vector(Work::kLiquid1), &n, c.setup.component_list(),
                         c.setup.option_record(), &HS_USER_CONTROL[7], &h1, &c1, &c1, &c0, &c0, &c1, phi.data(), &H, &s,
                         &g, &V, dphi.data(), &dh, &ds, &dg, &dv, &error);
       else
-        TM_VaporThermo(&TT, &PP, rigorous::work_vector(1), &n, c.setup.component_list(), c.setup.option_record(),
+        TM_VaporThermo(&TT, &PP, rigorous::work_vector(Work::kLiquid1), &n, c.setup.component_list(), c.setup.option_record(),
                        &HS_USER_CONTROL[7], &h1, &c1, &c1, &c0, &c0, &c1, phi.data(), &H, &s, &g, &V, dphi.data(),
                        &dh, &ds, &dg, &dv, &error);
       ASSERT_EQ(error, 0);
@@ -525,7 +526,7 @@ TEST_F(SalparTest, FreeWaterFitReproducesThePlatformMonitors) {
     const double T = 350.0, P = 3.0e5;
     const SalparResult r = fitted(c, request(0, 0, 2, 1), T, P);
 
-    const int64_t h1 = c.setup.h1(), one = 1, code3 = 3, code1 = 1, code0 = 0, none = 0;
+    const int64_t h1 = c.setup.context_number(), one = 1, code3 = 3, code1 = 1, code0 = 0, none = 0;
     const double unit = 1.0;
     // ln K of water: the free-water fugacity coefficient over water's in the vapour y.
     auto ln_K = [&](double TT, double PP) {
@@ -534,10 +535,10 @@ TEST_F(SalparTest, FreeWaterFitReproducesThePlatformMonitors) {
       TM_WaterThermo(&TT, &PP, &unit, &none, &water, &none, c.setup.option_record(), &HS_USER_CONTROL[7], &h1,
                      &code1, &phi_free, &dphi_free, &spare[0], &spare[1], &error);
       EXPECT_EQ(error, 0);
-      c.put(4, y);
+      c.put(rigorous::Work::kVapour, y);
       std::vector<double> phi(static_cast<std::size_t>(n)), dphi(static_cast<std::size_t>(n));
       double h = 0, s = 0, g = 0, v = 0, dh = 0, ds = 0, dg = 0, dv = 0;
-      TM_VaporThermo(&TT, &PP, rigorous::work_vector(4), &n, c.setup.component_list(), c.setup.option_record(),
+      TM_VaporThermo(&TT, &PP, rigorous::work_vector(Work::kVapour), &n, c.setup.component_list(), c.setup.option_record(),
                      &HS_USER_CONTROL[7], &h1, &code1, &code0, &code0, &code0, &code0, phi.data(), &h, &s, &g, &v,
                      dphi.data(), &dh, &ds, &dg, &dv, &error);
       EXPECT_EQ(error, 0);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "procif/dataset_store.h"
+#include "procif/local_models.h"
 #include "stage/stage_conformance.h"
 
 namespace lp::testing {
@@ -109,6 +110,28 @@ TEST_F(LocalStageTest, ResidualsFollowTheRelation) {
       const StageOutcome m = run_stage(murphreel(v, record), 0);
       EXPECT_NEAR(m.values[0], K < 1.0 ? v.y - a * I * K * v.x : v.y / K - a * I * v.x, 1e-15);
     }
+  }
+}
+
+// The relation takes K and its slopes from the one K-value model the evaluation procedures use,
+// bit for bit: with y = 0, x = 1, E = 1 and s = 0 (K < 1) the residual is -K and its T and P
+// columns are -dK/dT and -dK/dP, also where the temperature floor acts.
+TEST_F(LocalStageTest, KAndItsSlopesAreTheSharedModel) {
+  struct Case {
+    double T, P;
+  } cases[] = {{kT, kP}, {-300.0, kP}, {kT, 20.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("T " + std::to_string(c.T) + ", P " + std::to_string(c.P));
+    Stage v;
+    v.y = 0.0, v.x = 1.0, v.E = 1.0, v.s = 0.0, v.T = c.T, v.P = c.P;
+    const double* a = kAkvl[0][1];
+    const models::KState at = models::k_state(c.T + kOffset_K, c.P);
+    const double K = models::k_value(a[0], a[1], a[2], at);
+    ASSERT_LT(K, 1.0);
+    const StageOutcome o = run_stage(spykxl(v, record), 4);
+    EXPECT_EQ(o.values[0], -K);
+    EXPECT_EQ(o.derivatives[4], -models::k_slope_T(a[1], K, at));
+    EXPECT_EQ(o.derivatives[5], -models::k_slope_P(a[2], K, at));
   }
 }
 

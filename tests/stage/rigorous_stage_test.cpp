@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "procif/allocation_faults.h"
 #include "stage/rigorous_stage.h"
 #include "stage/stage_conformance.h"
 
@@ -290,8 +291,8 @@ TEST_F(RigorousStageTest, AllocationFailureLeavesEverythingAlone) {
   for (const Case& c : cases) {
     for (int64_t failing = 1; failing <= c.allocations; ++failing) {
       SCOPED_TRACE(std::string(c.text) + ", allocation " + std::to_string(failing));
-      stage::reset_scratch_state();
-      stage::scratch_state().fail_at = failing;
+      reset_allocation_faults();
+      allocation_faults().fail_after = failing - 1;
       const StageOutcome o = run_stage(c.procedure, 4);
       EXPECT_EQ(o.status, 4);
       EXPECT_TRUE(none_written(o.values_written));

@@ -14,9 +14,9 @@
 
 #include "hostlink/host_doubles.h"
 #include "localprops/host_abi.h"
+#include "procif/allocation_faults.h"
 #include "procif/dataset_store.h"
 #include "stage/component_positions.h"
-#include "stage/scratch.h"
 #include "thermoplatform/context.h"
 #include "thermoplatform/platform.h"
 
@@ -217,12 +217,12 @@ class StageTest : public HostlinkTest {
     HostlinkTest::SetUp();
     tp_platform_reset();
     datasets::release_all();
-    stage::reset_scratch_state();
+    reset_allocation_faults();
     stage::reset_component_positions();
     attach(&sink, &options);
   }
   void TearDown() override {
-    stage::reset_scratch_state();
+    reset_allocation_faults();
     datasets::release_all();
     tp_platform_reset();
     HostlinkTest::TearDown();

@@ -1,4 +1,4 @@
-#include "rigorous/lifecycle.h"
+#include "params/lifecycle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,12 +8,9 @@
 #include "hostlink/messages.h"
 #include "hostlink/options.h"
 
-namespace lp::rigorous {
+namespace lp::params {
 
-LifecycleState& lifecycle() {
-  static LifecycleState state;
-  return state;
-}
+using namespace rigorous;
 
 namespace {
 
@@ -27,7 +24,6 @@ void report(int32_t severity, const std::string& text, const int64_t* v1 = nullp
 }  // namespace
 
 CallStart begin_call(const ProcedureInfo& procedure, int64_t icall, double* state, int64_t* status) {
-  lifecycle().flags = procedure.flags;
   if (procedure.status_one_on_entry) *status = 1;
   CallStart start;
   if (icall == kRelease) {
@@ -48,12 +44,9 @@ CallStart begin_call(const ProcedureInfo& procedure, int64_t icall, double* stat
   return start;
 }
 
-double to_kelvin(double T_host) { return TK_TempToKelvin(&T_host); }
-double to_pascal(double P_host) { return TK_PresToPascal(&P_host); }
-
-bool sizes_match(const ProcedureInfo& procedure, const CallSetup& setup, std::initializer_list<int64_t> sizes,
+bool sizes_match(const ProcedureInfo& procedure, const PlatformCall& setup, std::initializer_list<int64_t> sizes,
                  int64_t* status) {
-  int64_t context = setup.settings_word(0);
+  int64_t context = setup.context_size();
   for (int64_t size : sizes)
     if (size != context) {
       report(kSeverityError,
@@ -66,26 +59,26 @@ bool sizes_match(const ProcedureInfo& procedure, const CallSetup& setup, std::in
   return true;
 }
 
-bool fractions_in_kernel_order(const CallSetup& setup, const double* amounts, int64_t n, int host_word,
-                               int kernel_word, int64_t* status) {
+bool fractions_in_kernel_order(const PlatformCall& setup, const double* amounts, int64_t n, Work host_word,
+                               Work kernel_word, int64_t* status) {
   TK_FlowsToFractions(&n, amounts, work_vector(host_word), status);
   if (*status == 4) return false;
-  TK_HostToKernelOrder(&n, setup.component_map(), work_vector(host_word), work_vector(kernel_word));
+  setup.to_kernel_order(n, work_vector(host_word), work_vector(kernel_word));
   return true;
 }
 
-SalparInput salpar_input(const CallSetup& setup, int64_t n, RequestFlags flags, double T_K, double P_Pa) {
+SalparInput salpar_input(const PlatformCall& setup, int64_t n, RequestFlags flags, double T_K, double P_Pa) {
   SalparInput in;
   in.T_K = T_K;
   in.P_Pa = P_Pa;
   in.n = n;
   in.flags = flags;
   in.components = setup.components;
-  in.x1 = work_offset(1);
-  in.x2 = work_offset(3);
-  in.y = work_offset(4);
+  in.x1 = work_offset(Work::kLiquid1);
+  in.x2 = work_offset(Work::kLiquid2);
+  in.y = work_offset(Work::kVapour);
   in.options = setup.options;
-  in.h1 = setup.h1();
+  in.context_number = setup.context_number();
   return in;
 }
 
@@ -93,145 +86,6 @@ double sum_of(const double* v, int64_t n) {
   double s = 0.0;
   for (int64_t i = 0; i < n; ++i) s += v[i];
   return s;
-}
-
-// ---- Fitted parameters ---------------------------------------------------------------------
-
-namespace {
-// Storage of the last parameters released: a procedure's parameters of the next call take it, so
-// that a refit allocates nothing for them while the component count does not grow.
-struct SpareStorage {
-  std::vector<double> values;
-  std::vector<Params::BlockState> blocks;
-};
-SpareStorage& spare() {
-  static SpareStorage s;
-  return s;
-}
-}  // namespace
-
-Params::Params(std::span<const BlockLayout> layout, int64_t n) : layout_(layout), n_(n) {
-  values_.swap(spare().values);
-  blocks_.swap(spare().blocks);
-  blocks_.assign(layout.size(), BlockState{});
-  std::size_t words = 0;
-  for (std::size_t b = 0; b < layout_.size(); ++b) {
-    blocks_[b].start = words;
-    words += static_cast<std::size_t>(rows(b) * layout_[b].columns);
-  }
-  values_.assign(words, 0.0);
-}
-
-Params::~Params() {
-  if (values_.capacity() > spare().values.capacity()) values_.swap(spare().values);
-  if (blocks_.capacity() > spare().blocks.capacity()) blocks_.swap(spare().blocks);
-}
-
-void Params::exchange(std::size_t a, std::size_t b) {
-  const auto words = static_cast<std::ptrdiff_t>(rows(a) * layout_[a].columns);
-  std::swap_ranges(column(a, 1), column(a, 1) + words, column(b, 1));
-}
-
-std::vector<double> host_order(const CallSetup& setup, const std::vector<double>& kernel) {
-  std::vector<double> host(kernel.size(), 0.0);
-  auto n = static_cast<int64_t>(kernel.size());
-  TK_KernelToHostOrder(&n, setup.component_map(), kernel.data(), host.data());
-  return host;
-}
-
-namespace {
-double to_host_enthalpy(double h) { return TK_EnthalpyToHost(&h); }
-}  // namespace
-
-namespace {
-// A kernel-order vector of the call's n components into column k of a per-component block, in
-// host order.
-double* into_column(const CallSetup& setup, const std::vector<double>& kernel, Params& p, std::size_t b, int64_t k) {
-  int64_t n = p.n();
-  double* column = p.column(b, k);
-  TK_KernelToHostOrder(&n, setup.component_map(), kernel.data(), column);
-  return column;
-}
-}  // namespace
-
-void k_values_to_host(const CallSetup& setup, const std::vector<double>& A, const std::vector<double>& B,
-                      const std::vector<double>& C, Params& p, std::size_t b) {
-  double* hA = into_column(setup, A, p, b, 1);
-  into_column(setup, B, p, b, 2);
-  double* hC = into_column(setup, C, p, b, 3);
-  for (int64_t u = 0; u < p.n(); ++u) {
-    hA[u] = hA[u] - kLnPascalPerBar;
-    hC[u] = hC[u] * kPascalPerBar;
-  }
-}
-
-void liquid_enthalpy_to_host(const CallSetup& setup, const std::vector<double>& a, const std::vector<double>& b,
-                             Params& p, std::size_t block) {
-  double* ha = into_column(setup, a, p, block, 1);
-  double* hb = into_column(setup, b, p, block, 2);
-  for (int64_t u = 0; u < p.n(); ++u) {
-    ha[u] = to_host_enthalpy(ha[u] + kCelsiusOffset_K * hb[u]);
-    hb[u] = to_host_enthalpy(hb[u]);
-  }
-}
-
-void vapour_enthalpy_to_host(const CallSetup& setup, const std::vector<double>& c, const std::vector<double>& d,
-                             const std::vector<double>& e, Params& p, std::size_t block) {
-  double* hc = into_column(setup, c, p, block, 1);
-  double* hd = into_column(setup, d, p, block, 2);
-  double* he = into_column(setup, e, p, block, 3);
-  for (int64_t u = 0; u < p.n(); ++u) {
-    hc[u] = to_host_enthalpy(hc[u] + kCelsiusOffset_K * hd[u]);
-    hd[u] = to_host_enthalpy(hd[u]);
-    he[u] = to_host_enthalpy(he[u]) * kPascalPerBar;
-  }
-}
-
-void liquid_volume_to_host(double a, double b, Params& p, std::size_t block) {
-  p(block, 1, 1) = a + kCelsiusOffset_K * b;
-  p(block, 1, 2) = b;
-}
-
-void vapour_volume_to_host(double u0, double uT, double uP, Params& p, std::size_t block) {
-  p(block, 1, 1) = (u0 + kCelsiusOffset_K * uT) / kPascalPerBar;
-  p(block, 1, 2) = uT / kPascalPerBar;
-  p(block, 1, 3) = uP;
-}
-
-void enthalpy_pair_to_host(double a, double b, Params& p, std::size_t block) {
-  p(block, 1, 1) = to_host_enthalpy(a + kCelsiusOffset_K * b);
-  p(block, 1, 2) = to_host_enthalpy(b);
-}
-
-void k_value_to_host(double A, double B, double C, Params& p, std::size_t block) {
-  p(block, 1, 1) = A - kLnPascalPerBar;
-  p(block, 1, 2) = B;
-  p(block, 1, 3) = C * kPascalPerBar;
-}
-
-void molar_weights_to_host(const CallSetup& setup, const std::vector<double>& mw, Params& p, std::size_t block) {
-  into_column(setup, mw, p, block, 1);
-}
-
-void print_parameters(const char* label, const CallSetup& setup, const Params& p) {
-  if (!print_level_at_least(2)) return;
-  for (std::size_t b = 0; b < p.blocks(); ++b) {
-    const BlockLayout& L = p.layout(b);
-    for (int64_t k = 1; k <= L.columns; ++k) {
-      if (L.printed) {
-        if (L.per_component)
-          print_vector(label, setup, L.printed[k - 1], p.column(b, k), p.n());
-        else
-          print_scalar(label, L.printed[k - 1], p(b, 1, k));
-      } else if (L.per_component) {
-        const std::string name = L.columns > 1 ? std::string(L.name) + "(," + std::to_string(k) + ")" : L.name;
-        print_vector(label, setup, name.c_str(), p.column(b, k), p.n());
-      } else {
-        const std::string name = std::string(L.name) + "(" + std::to_string(k) + ")";
-        print_scalar(label, name.c_str(), p(b, 1, k));
-      }
-    }
-  }
 }
 
 // ---- The data set ----------------------------------------------------------------------------
@@ -388,4 +242,4 @@ bool store_parameters(const ProcedureInfo& procedure, int64_t icall, double* sta
   return store_parameters(procedure, icall, state, dataset_out, status, p, [](Params&) {});
 }
 
-}  // namespace lp::rigorous
+}  // namespace lp::params

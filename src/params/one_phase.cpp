@@ -1,13 +1,15 @@
-#include "rigorous/one_phase.h"
+#include "params/one_phase.h"
 
-namespace lp::rigorous {
+namespace lp::params {
+
+using namespace rigorous;
 namespace {
 
 // Pure water is fitted as water alone: the first entry of the call's component list names water
 // while SALPAR runs, and is put back on every way out.
 class FirstComponentAsWater {
  public:
-  explicit FirstComponentAsWater(const CallSetup& setup) : list_(setup.components), saved_(*HS_Int(list_)) {
+  explicit FirstComponentAsWater(const PlatformCall& setup) : list_(setup.components), saved_(*HS_Int(list_)) {
     *HS_Int(list_) = setup.water_number();
   }
   ~FirstComponentAsWater() { *HS_Int(list_) = saved_; }
@@ -23,17 +25,17 @@ void run(const OnePhaseProcedure& d, double T, double P, const double* z, int64_
          int64_t* status, const int64_t* host_call_record, double* state, int64_t icall) {
   const CallStart start = begin_call(d.procedure, icall, state, status);
   if (start.ended) return;
-  CallSetup setup;
+  PlatformCall setup;
   if (!setup_call(host_call_record, setup, status)) return;
-  const bool pure_water = d.host_word == 0;
+  const bool pure_water = !d.host_word;
   const double one = 1.0;
   const int64_t n = pure_water ? 1 : nz;
   if (!pure_water && !sizes_match(d.procedure, setup, {nz}, status)) return;
-  if (print_level_at_least(2)) print_inputs(d.procedure.name, 1, T, P, setup, pure_water ? &one : z, n);
+  if (print_level_at_least(2)) setup.print_inputs(d.procedure.name, kPrintLiquid, T, P, pure_water ? &one : z, n);
   const SalparInput in = salpar_input(setup, n, d.procedure.flags, to_kelvin(T), to_pascal(P));
   if (pure_water) {
-    for (int word : {1, 3, 4}) work_vector(word)[0] = 1.0;
-  } else if (!fractions_in_kernel_order(setup, z, n, d.host_word, d.kernel_word, status)) {
+    for (Work word : {Work::kLiquid1, Work::kLiquid2, Work::kVapour}) work_vector(word)[0] = 1.0;
+  } else if (!fractions_in_kernel_order(setup, z, n, *d.host_word, *d.kernel_word, status)) {
     return;
   }
   SalparResult& r = reused_salpar_result(n);
@@ -62,4 +64,4 @@ void one_phase_par(const OnePhaseProcedure& d, double T, double P, const double*
   run(d, T, P, z, nz, dataset, reported.get(), host_call_record, state, icall);
 }
 
-}  // namespace lp::rigorous
+}  // namespace lp::params

@@ -4,25 +4,28 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
-#include "rigorous/lifecycle.h"
+#include "params/lifecycle.h"
 
-namespace lp::rigorous {
+namespace lp::params {
 
 struct OnePhaseProcedure {
   // Its name is also the label of its prints. status_one_on_entry: the procedure sets status 1 on
   // entry; otherwise it leaves the host's status unless something is reported (ReportedStatus).
   ProcedureInfo procedure;
   std::span<const BlockLayout> layout;
-  int host_word;    // work vector of the host-order mole fractions; 0: pure water, no composition
-  int kernel_word;  // work vector of the kernel-order mole fractions
+  // The work vectors of the host-order and kernel-order mole fractions; none for pure water,
+  // which has no composition.
+  std::optional<rigorous::Work> host_word;
+  std::optional<rigorous::Work> kernel_word;
   // SALPAR's results into the blocks, in host units, and the tolerance plan of the blocks.
-  void (*to_host)(const CallSetup&, const SalparResult&, Params&);
+  void (*to_host)(const rigorous::PlatformCall&, const rigorous::SalparResult&, Params&);
 };
 
 // One call: T [degC], P [bar], the composition z of nz entries (nullptr for pure water).
 void one_phase_par(const OnePhaseProcedure& d, double T, double P, const double* z, int64_t nz, double* dataset,
                    int64_t* status, const int64_t* host_call_record, double* state, int64_t icall);
 
-}  // namespace lp::rigorous
+}  // namespace lp::params

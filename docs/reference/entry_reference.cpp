@@ -200,7 +200,8 @@ Sources read_sources(const std::vector<std::string>& paths) {
       at = end;
       if (parts.size() < leading + 1) throw Failure(path + ": a declaration without arguments");
       Declaration d{parts[0], path, {}};
-      for (std::size_t k = leading; k < parts.size(); ++k) expand_kind(src, parts[k], path + ": " + d.name, d.arguments);
+      for (std::size_t k = leading; k < parts.size(); ++k)
+        expand_kind(src, parts[k], path + ": " + d.name, d.arguments);
       src.declarations.push_back(std::move(d));
     }
   }

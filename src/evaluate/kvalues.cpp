@@ -101,24 +101,26 @@ extern "C" {
 void GPP0KX(const double* T, const double* P, const double* dataset, const int64_t* phase, double* K, const int64_t* n,
             int64_t* status, const int64_t* r1, double* derivs, const int64_t* ld, const int64_t* r2,
             const int64_t* mode) {
-  lp::guarded<lp::evaluate::kEvaluationFlags>("GPP0KX", status,
-              [&] { lp::evaluate::pKValues(T, P, dataset, phase, K, n, status, r1, derivs, ld, r2, mode); });
+  lp::guarded<lp::evaluate::kEvaluationFlags>(
+      "GPP0KX", status, [&] { lp::evaluate::pKValues(T, P, dataset, phase, K, n, status, r1, derivs, ld, r2, mode); });
 }
 
 void GPP0KW(const double* T, const double* P, const double* dataset, double* K, int64_t* status, const int64_t* r1,
             double* derivs, const int64_t* ld, const int64_t* r2, const int64_t* mode) {
-  lp::guarded<lp::evaluate::kEvaluationFlags>("GPP0KW", status,
-              [&] { lp::evaluate::pKValues_Wat(T, P, dataset, K, status, r1, derivs, ld, r2, mode); });
+  lp::guarded<lp::evaluate::kEvaluationFlags>(
+      "GPP0KW", status, [&] { lp::evaluate::pKValues_Wat(T, P, dataset, K, status, r1, derivs, ld, r2, mode); });
 }
 
 void GPPKLL(const double* T, const double* dataset, double* K, const int64_t* n, int64_t* status, const int64_t* r1,
             double* derivs, const int64_t* ld, const int64_t* r2, const int64_t* mode) {
-  lp::guarded<lp::evaluate::kEvaluationFlags>("GPPKLL", status, [&] { lp::evaluate::pKllValues(T, dataset, K, n, status, r1, derivs, ld, r2, mode); });
+  lp::guarded<lp::evaluate::kEvaluationFlags>(
+      "GPPKLL", status, [&] { lp::evaluate::pKllValues(T, dataset, K, n, status, r1, derivs, ld, r2, mode); });
 }
 
 void GPPKLW(const double* T, const double* dataset, double* K, int64_t* status, const int64_t* r1, double* derivs,
             const int64_t* ld, const int64_t* r2, const int64_t* mode) {
-  lp::guarded<lp::evaluate::kEvaluationFlags>("GPPKLW", status, [&] { lp::evaluate::pKlwValues(T, dataset, K, status, r1, derivs, ld, r2, mode); });
+  lp::guarded<lp::evaluate::kEvaluationFlags>(
+      "GPPKLW", status, [&] { lp::evaluate::pKlwValues(T, dataset, K, status, r1, derivs, ld, r2, mode); });
 }
 
 }  // extern "C"

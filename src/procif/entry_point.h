@@ -365,14 +365,14 @@ void enter(const char* entry_name, double* inputs, const int64_t* input_sizes, d
   LP_ENTRY_POINT_KEEPING(name, procedure, ::lp::FpRegisters::sse_and_x87, __VA_ARGS__)
 
 // The same, with a guard that keeps only the flag registers `kept` (see FpRegisters).
-#define LP_ENTRY_POINT_KEEPING(name, procedure, kept, ...)                                                          \
-  extern "C" void LM55IF_##name(double* inputs, const int64_t* input_sizes, double* outputs,                        \
-                                const int64_t* output_sizes, const int64_t* input_offsets,                          \
-                                const int64_t* output_offsets, int64_t* status, const int64_t* host_call_record,    \
-                                double* state, const int64_t* reserved10, double* derivatives,                      \
-                                const int64_t* leading_dim, const int64_t* reserved13, const int64_t* call_phase) { \
-    using namespace ::lp::entry;                                                                                    \
-    enter<&procedure, kept, __VA_ARGS__>("LM55IF_" #name, inputs, input_sizes, outputs, output_sizes, input_offsets,      \
-                                   output_offsets, status, host_call_record, state, reserved10, derivatives,        \
-                                   leading_dim, reserved13, call_phase);                                            \
+#define LP_ENTRY_POINT_KEEPING(name, procedure, kept, ...)                                                           \
+  extern "C" void LM55IF_##name(double* inputs, const int64_t* input_sizes, double* outputs,                         \
+                                const int64_t* output_sizes, const int64_t* input_offsets,                           \
+                                const int64_t* output_offsets, int64_t* status, const int64_t* host_call_record,     \
+                                double* state, const int64_t* reserved10, double* derivatives,                       \
+                                const int64_t* leading_dim, const int64_t* reserved13, const int64_t* call_phase) {  \
+    using namespace ::lp::entry;                                                                                     \
+    enter<&procedure, kept, __VA_ARGS__>("LM55IF_" #name, inputs, input_sizes, outputs, output_sizes, input_offsets, \
+                                         output_offsets, status, host_call_record, state, reserved10, derivatives,   \
+                                         leading_dim, reserved13, call_phase);                                       \
   }

@@ -175,11 +175,21 @@ Sources read_sources(const std::vector<std::string>& paths) {
     for (std::size_t at = 0; (at = text.find("LP_ENTRY_POINT", at)) != std::string::npos;) {
       const std::size_t start = at;
       at += 14;
-      const bool via = text.compare(at, 4, "_VIA") == 0;
-      if (via) at += 4;
+      // LP_ENTRY_POINT(name, kinds...), LP_ENTRY_POINT_VIA(name, procedure, kinds...) and
+      // LP_ENTRY_POINT_KEEPING(name, procedure, kept registers, kinds...).
+      std::size_t leading = 1;
+      if (text.compare(at, 4, "_VIA") == 0) {
+        at += 4;
+        leading = 2;
+      } else if (text.compare(at, 8, "_KEEPING") == 0) {
+        at += 8;
+        leading = 3;
+      }
       if (at >= text.size() || text[at] != '(') continue;
+      // Not in a macro's definition: its first line, or a line it continues.
       const auto line_start = text.rfind('\n', start);
       if (text.compare(line_start == std::string::npos ? 0 : line_start + 1, 7, "#define") == 0) continue;
+      if (line_start != std::string::npos && line_start > 0 && text[line_start - 1] == '\\') continue;
       int depth = 0;
       std::size_t end = at;
       for (; end < text.size(); ++end) {
@@ -188,9 +198,10 @@ Sources read_sources(const std::vector<std::string>& paths) {
       }
       auto parts = split_top_level(text.substr(at + 1, end - at - 1));
       at = end;
-      if (parts.size() < (via ? 3u : 2u)) throw Failure(path + ": a declaration without arguments");
+      if (parts.size() < leading + 1) throw Failure(path + ": a declaration without arguments");
       Declaration d{parts[0], path, {}};
-      for (std::size_t k = via ? 2 : 1; k < parts.size(); ++k) expand_kind(src, parts[k], path + ": " + d.name, d.arguments);
+      for (std::size_t k = leading; k < parts.size(); ++k)
+        expand_kind(src, parts[k], path + ": " + d.name, d.arguments);
       src.declarations.push_back(std::move(d));
     }
   }

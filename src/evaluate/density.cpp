@@ -103,25 +103,27 @@ extern "C" {
 
 void GPPLDX(const double* T, const double* dataset, const int64_t* phase, double* rho, int64_t* status,
             const int64_t* r1, double* derivs, const int64_t* ld, const int64_t* r2, const int64_t* mode) {
-  lp::guarded("GPPLDX", status,
-              [&] { lp::evaluate::pDens_Mass_Liq(T, dataset, phase, rho, status, r1, derivs, ld, r2, mode); });
+  lp::guarded<lp::evaluate::kEvaluationFlags>("GPPLDX", status, [&] {
+    lp::evaluate::pDens_Mass_Liq(T, dataset, phase, rho, status, r1, derivs, ld, r2, mode);
+  });
 }
 
 void GPPWDX(const double* T, const double* dataset, double* rho, int64_t* status, const int64_t* r1, double* derivs,
             const int64_t* ld, const int64_t* r2, const int64_t* mode) {
-  lp::guarded("GPPWDX", status,
-              [&] { lp::evaluate::pDens_Mass_Wat(T, dataset, rho, status, r1, derivs, ld, r2, mode); });
+  lp::guarded<lp::evaluate::kEvaluationFlags>(
+      "GPPWDX", status, [&] { lp::evaluate::pDens_Mass_Wat(T, dataset, rho, status, r1, derivs, ld, r2, mode); });
 }
 
 void GPPVMX(const double* T, const double* P, const double* dataset, double* rho, int64_t* status, const int64_t* r1,
             double* derivs, const int64_t* ld, const int64_t* r2, const int64_t* mode) {
-  lp::guarded("GPPVMX", status,
-              [&] { lp::evaluate::pDens_mole_vap(T, P, dataset, rho, status, r1, derivs, ld, r2, mode); });
+  lp::guarded<lp::evaluate::kEvaluationFlags>(
+      "GPPVMX", status, [&] { lp::evaluate::pDens_mole_vap(T, P, dataset, rho, status, r1, derivs, ld, r2, mode); });
 }
 
 void GPP0WX(const double* z, const int64_t* n, const double* dataset, double* mw, int64_t* status, const int64_t* r1,
             double* derivs, const int64_t* ld, const int64_t* r2, const int64_t* mode) {
-  lp::guarded("GPP0WX", status, [&] { lp::evaluate::pMolweight(z, n, dataset, mw, status, r1, derivs, ld, r2, mode); });
+  lp::guarded<lp::evaluate::kEvaluationFlags>(
+      "GPP0WX", status, [&] { lp::evaluate::pMolweight(z, n, dataset, mw, status, r1, derivs, ld, r2, mode); });
 }
 
 }  // extern "C"

@@ -93,20 +93,22 @@ extern "C" {
 void GPPLEX(const double* T, const double* z, const int64_t* n, const double* dataset, const int64_t* phase, double* H,
             int64_t* status, const int64_t* r1, double* derivs, const int64_t* ld, const int64_t* r2,
             const int64_t* mode) {
-  lp::guarded("GPPLEX", status,
-              [&] { lp::evaluate::pEnth_Mol_Liq(T, z, n, dataset, phase, H, status, r1, derivs, ld, r2, mode); });
+  lp::guarded<lp::evaluate::kEvaluationFlags>("GPPLEX", status, [&] {
+    lp::evaluate::pEnth_Mol_Liq(T, z, n, dataset, phase, H, status, r1, derivs, ld, r2, mode);
+  });
 }
 
 void GPPVEX(const double* T, const double* P, const double* z, const int64_t* n, const double* dataset, double* H,
             int64_t* status, const int64_t* r1, double* derivs, const int64_t* ld, const int64_t* r2,
             const int64_t* mode) {
-  lp::guarded("GPPVEX", status,
-              [&] { lp::evaluate::pEnth_Mol_Vap(T, P, z, n, dataset, H, status, r1, derivs, ld, r2, mode); });
+  lp::guarded<lp::evaluate::kEvaluationFlags>(
+      "GPPVEX", status, [&] { lp::evaluate::pEnth_Mol_Vap(T, P, z, n, dataset, H, status, r1, derivs, ld, r2, mode); });
 }
 
 void GPPWEX(const double* T, const double* dataset, double* H, int64_t* status, const int64_t* r1, double* derivs,
             const int64_t* ld, const int64_t* r2, const int64_t* mode) {
-  lp::guarded("GPPWEX", status, [&] { lp::evaluate::pEnth_Mol_Wat(T, dataset, H, status, r1, derivs, ld, r2, mode); });
+  lp::guarded<lp::evaluate::kEvaluationFlags>(
+      "GPPWEX", status, [&] { lp::evaluate::pEnth_Mol_Wat(T, dataset, H, status, r1, derivs, ld, r2, mode); });
 }
 
 }  // extern "C"

@@ -120,20 +120,21 @@ extern "C" {
 
 void GPPLSX(const double* T, const double* z, const int64_t* n, const double* dataset, double* S, int64_t* status,
             const int64_t* r1, double* derivs, const int64_t* ld, const int64_t* r2, const int64_t* mode) {
-  lp::guarded("GPPLSX", status,
-              [&] { lp::evaluate::pEntr_Mol_Liq(T, z, n, dataset, S, status, r1, derivs, ld, r2, mode); });
+  lp::guarded<lp::evaluate::kEvaluationFlags>(
+      "GPPLSX", status, [&] { lp::evaluate::pEntr_Mol_Liq(T, z, n, dataset, S, status, r1, derivs, ld, r2, mode); });
 }
 
 void GPPVSX(const double* T, const double* P, const double* z, const int64_t* n, const double* dataset, double* S,
             int64_t* status, const int64_t* r1, double* derivs, const int64_t* ld, const int64_t* r2,
             const int64_t* mode) {
-  lp::guarded("GPPVSX", status,
-              [&] { lp::evaluate::pEntr_Mol_Vap(T, P, z, n, dataset, S, status, r1, derivs, ld, r2, mode); });
+  lp::guarded<lp::evaluate::kEvaluationFlags>(
+      "GPPVSX", status, [&] { lp::evaluate::pEntr_Mol_Vap(T, P, z, n, dataset, S, status, r1, derivs, ld, r2, mode); });
 }
 
 void GPPWSX(const double* T, const double* dataset, double* S, int64_t* status, const int64_t* r1, double* derivs,
             const int64_t* ld, const int64_t* r2, const int64_t* mode) {
-  lp::guarded("GPPWSX", status, [&] { lp::evaluate::pEntr_Mol_Wat(T, dataset, S, status, r1, derivs, ld, r2, mode); });
+  lp::guarded<lp::evaluate::kEvaluationFlags>(
+      "GPPWSX", status, [&] { lp::evaluate::pEntr_Mol_Wat(T, dataset, S, status, r1, derivs, ld, r2, mode); });
 }
 
 }  // extern "C"

@@ -1,7 +1,6 @@
 // K-value evaluation from a data set: vapour-liquid K-values of all components (pKValues) and of
 // free water (pKValues_Wat), liquid-liquid K-values (pKllValues), the liquid-water K-value
 // (pKlwValues), with their temperature and pressure derivatives.
-#include <algorithm>
 #include <cmath>
 
 #include "evaluate/evaluation_frame.h"
@@ -36,12 +35,6 @@ struct VleState {
   }
 };
 
-// Components per pass of the K-value loop: the exponents of a pass go through the vector exp
-// together, padded to a whole number of the widest vector (4 doubles), so that no element is left
-// to a scalar remainder.
-constexpr int64_t kPass = 32;
-constexpr int64_t kWidestVector = 4;
-
 }  // namespace
 
 void pKValues(const double* T, const double* P, const double* dataset, const int64_t* phase, double* K,
@@ -50,37 +43,12 @@ void pKValues(const double* T, const double* P, const double* dataset, const int
   const Mode m(*mode);
   const int64_t count = count_of(*n), u = *phase, ld = *leading_dim;
   const datasets::Array* akvl = open(kVle, *dataset, {u, count}, m, count, derivs, ld, status);
-  if (!akvl || !(m.values || m.derivatives) || !state_finite(kVle, m, *T, *P, status)) return;
+  if (!akvl || !(m.values || m.derivatives) || !state_finite(kVle, m, *T, *P, status) || count == 0) return;
   const VleState at(*T, *P);
-  for (int64_t first = 1; first <= count; first += kPass) {
-    const int64_t in_pass = std::min(kPass, count - first + 1);
-    const int64_t padded =
-        in_pass < kWidestVector ? in_pass : (in_pass + kWidestVector - 1) / kWidestVector * kWidestVector;
-    // The exponents of the pass; the lanes of the last vector beyond it repeat the first one
-    // (a loop of zeros there would be handed to memset, dear for a few lanes).
-    double k[kPass];
-    for (int64_t j = 0; j < in_pass; ++j) k[j] = at.exponent(akvl->at(u, first + j, 1));
-    for (int64_t j = in_pass; j < padded; ++j) k[j] = k[0];
-    exp_in_place(k, padded);
-    for (int64_t j = 0; j < in_pass; ++j) k[j] = models::k_of_exp(k[j], at.s);
-    if (m.values)
-      for (int64_t j = 0; j < in_pass; ++j) K[first - 1 + j] = k[j];
-    if (!m.derivatives) continue;
-    // Column by column: each column of the pass's rows is contiguous in the derivative array (the
-    // zero columns are written in the same loop, which a compiler would otherwise hand to memset,
-    // dear for a few rows).
-    double* dT = derivs + (first - 1);
-    double* dP = dT + ld;
-    double* dDataset = dP + ld;
-    double* dPhase = dDataset + ld;
-    for (int64_t j = 0; j < in_pass; ++j) {
-      const double* a = akvl->at(u, first + j, 1);
-      dT[j] = models::k_slope_T(a[1], k[j], at.s);
-      dP[j] = models::k_slope_P(a[2], k[j], at.s);
-      dDataset[j] = 0.0;
-      dPhase[j] = 0.0;
-    }
-  }
+  // Component i's coefficients AKVL(u, i, 1..3) lie side by side, each component's a whole extent
+  // of the last dimension after the one before.
+  vle_k_values({akvl->at(u, 1, 1), akvl->extent(3), count, at.s, m.values ? K : nullptr,
+                m.derivatives ? derivs : nullptr, ld});
 }
 
 void pKValues_Wat(const double* T, const double* P, const double* dataset, double* K, int64_t* status, const int64_t*,
@@ -125,24 +93,26 @@ extern "C" {
 void GPP0KX(const double* T, const double* P, const double* dataset, const int64_t* phase, double* K, const int64_t* n,
             int64_t* status, const int64_t* r1, double* derivs, const int64_t* ld, const int64_t* r2,
             const int64_t* mode) {
-  lp::guarded("GPP0KX", status,
-              [&] { lp::evaluate::pKValues(T, P, dataset, phase, K, n, status, r1, derivs, ld, r2, mode); });
+  lp::guarded<lp::evaluate::kEvaluationFlags>(
+      "GPP0KX", status, [&] { lp::evaluate::pKValues(T, P, dataset, phase, K, n, status, r1, derivs, ld, r2, mode); });
 }
 
 void GPP0KW(const double* T, const double* P, const double* dataset, double* K, int64_t* status, const int64_t* r1,
             double* derivs, const int64_t* ld, const int64_t* r2, const int64_t* mode) {
-  lp::guarded("GPP0KW", status,
-              [&] { lp::evaluate::pKValues_Wat(T, P, dataset, K, status, r1, derivs, ld, r2, mode); });
+  lp::guarded<lp::evaluate::kEvaluationFlags>(
+      "GPP0KW", status, [&] { lp::evaluate::pKValues_Wat(T, P, dataset, K, status, r1, derivs, ld, r2, mode); });
 }
 
 void GPPKLL(const double* T, const double* dataset, double* K, const int64_t* n, int64_t* status, const int64_t* r1,
             double* derivs, const int64_t* ld, const int64_t* r2, const int64_t* mode) {
-  lp::guarded("GPPKLL", status, [&] { lp::evaluate::pKllValues(T, dataset, K, n, status, r1, derivs, ld, r2, mode); });
+  lp::guarded<lp::evaluate::kEvaluationFlags>(
+      "GPPKLL", status, [&] { lp::evaluate::pKllValues(T, dataset, K, n, status, r1, derivs, ld, r2, mode); });
 }
 
 void GPPKLW(const double* T, const double* dataset, double* K, int64_t* status, const int64_t* r1, double* derivs,
             const int64_t* ld, const int64_t* r2, const int64_t* mode) {
-  lp::guarded("GPPKLW", status, [&] { lp::evaluate::pKlwValues(T, dataset, K, status, r1, derivs, ld, r2, mode); });
+  lp::guarded<lp::evaluate::kEvaluationFlags>(
+      "GPPKLW", status, [&] { lp::evaluate::pKlwValues(T, dataset, K, status, r1, derivs, ld, r2, mode); });
 }
 
 }  // extern "C"

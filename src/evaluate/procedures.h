@@ -3,9 +3,14 @@
 // directly, so that one host call passes one guard. Each has the type of its export.
 #pragma once
 
+#include "hostlink/export_guard.h"
 #include "localprops/host_abi.h"
 
 namespace lp::evaluate {
+
+// The guard of the evaluation exports and entry points: the bodies run double arithmetic, exp and
+// log and the host's options handler, never x87 code, so the guard keeps the SSE flags alone.
+inline constexpr FpRegisters kEvaluationFlags = FpRegisters::sse_only;
 
 decltype(::GPP0KX) pKValues;
 decltype(::GPP0KW) pKValues_Wat;

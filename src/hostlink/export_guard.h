@@ -15,23 +15,36 @@
 
 namespace lp {
 
+// The floating-point registers whose exception flags a guard keeps. Every body may change the SSE
+// flags. Only x87 instructions change the x87 flags, and on x86-64 the compilers emit them for
+// long double alone: a body that runs only the module's own double arithmetic and the C library's
+// exp and log (the evaluation procedures) leaves them alone, and its guard need not read them (a
+// read of each register on entry and on exit costs more than the arithmetic of a short
+// evaluation). Bodies that call the rigorous platform keep both.
+enum class FpRegisters { sse_and_x87, sse_only };
+
 #if defined(__x86_64__) || defined(__i386__)
 
 // Restores the floating-point exception flags on scope exit. The flags live in two registers,
-// the SSE control/status register and the x87 status word; each is read once on entry and once
-// on exit, and only a register whose flags changed is written back (writing is the dear part).
+// the SSE control/status register and the x87 status word. The SSE register is read once on entry
+// and written back as it was on exit: no code of the module changes its control bits, so only the
+// flags can differ, and a write costs less than the read that would tell whether they did (a read
+// waits for every floating-point operation before it). The x87 status word, when kept, is read on
+// entry and on exit and written back only when its flags changed (writing it means reading and
+// loading the whole x87 environment).
+template <FpRegisters Kept = FpRegisters::sse_and_x87>
 class FpFlagsKeeper {
  public:
-  FpFlagsKeeper() noexcept : sse_(_mm_getcsr()), x87_(x87_status()) {}
+  FpFlagsKeeper() noexcept : sse_(_mm_getcsr()), x87_(keeps_x87 ? x87_status() : 0) {}
   ~FpFlagsKeeper() {
-    const unsigned sse_now = _mm_getcsr();
-    if ((sse_now ^ sse_) & kFlagBits) _mm_setcsr((sse_now & ~kFlagBits) | (sse_ & kFlagBits));
-    if ((x87_status() ^ x87_) & kFlagBits) restore_x87_flags(x87_);
+    _mm_setcsr(sse_);
+    if (keeps_x87 && ((x87_status() ^ x87_) & kFlagBits)) restore_x87_flags(x87_);
   }
   FpFlagsKeeper(const FpFlagsKeeper&) = delete;
   FpFlagsKeeper& operator=(const FpFlagsKeeper&) = delete;
 
  private:
+  static constexpr bool keeps_x87 = Kept == FpRegisters::sse_and_x87;
   // The six exception flags occupy the low bits of both registers.
   static constexpr unsigned kFlagBits = 0x3F;
 
@@ -56,6 +69,7 @@ class FpFlagsKeeper {
 
 // Restores the floating-point exception flags on scope exit; the flags are written back only
 // when they changed.
+template <FpRegisters = FpRegisters::sse_and_x87>
 class FpFlagsKeeper {
  public:
   FpFlagsKeeper() noexcept : raised_(std::fetestexcept(FE_ALL_EXCEPT)) {
@@ -75,11 +89,12 @@ class FpFlagsKeeper {
 #endif
 
 // Runs body(). An exception is reported through the message call and sets *status to 4 (when a
-// status is given); the result is then a value-initialised Result.
-template <class Body>
+// status is given); the result is then a value-initialised Result. Kept names the flag registers
+// the body may change.
+template <FpRegisters Kept = FpRegisters::sse_and_x87, class Body>
 auto guarded(const char* where, int64_t* status, Body&& body) noexcept -> decltype(body()) {
   using Result = decltype(body());
-  FpFlagsKeeper keep_host_flags;
+  FpFlagsKeeper<Kept> keep_host_flags;
   try {
     return body();
   } catch (const std::exception& e) {

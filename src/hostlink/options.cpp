@@ -71,13 +71,11 @@ void ZRV_RQST_F(const int64_t* code, int64_t* integer_answer, double* real_answe
                 int64_t text_length) {
   const auto code32 = static_cast<int32_t>(*code);
   if (ZRVOptionsHandler* handler = host_link().options) {
-    int32_t integer = 0;
-    const char* answer = nullptr;
-    const int32_t result = host::request(handler, code32, &integer, real_answer, &answer);
-    *status = result;
-    *integer_answer = integer;
-    if (answer != nullptr && text != nullptr && text_length > 0) {
-      std::strncpy(text, answer, static_cast<size_t>(text_length));
+    const HandlerAnswer answer = ask_handler(handler, code32, real_answer);
+    *status = answer.result;
+    *integer_answer = answer.integer;
+    if (answer.text != nullptr && text != nullptr && text_length > 0) {
+      std::strncpy(text, answer.text, static_cast<size_t>(text_length));
     }
     return;
   }
@@ -108,26 +106,17 @@ void option_request(const int64_t* code, int64_t* integer_answer, double* real_a
   ZRV_RQST_F(code, integer_answer, real_answer, text, status, kOptionTextLength);
 }
 
-namespace {
+OptionRequests::OptionRequests()
+    : handler_(option_state().builtin_answers != 0 ? nullptr : host_link().options) {}
 
-struct OptionAnswer {
-  int64_t integer = 0;
-  double real = 0.0;
-};
-
-// The module's own requests read only the numeric answers, so the handler's text is not copied
-// anywhere (a null text field).
-OptionAnswer ask(int64_t code) {
-  OptionAnswer answer;
+// The module's own requests read only the numeric answers, so the text is copied nowhere (a
+// null text field).
+OptionRequests::Numbers OptionRequests::without_handler(int64_t code) {
+  Numbers answer{0, 0.0};
   int64_t status = 0;
   option_request(&code, &answer.integer, &answer.real, nullptr, &status);
   return answer;
 }
-
-}  // namespace
-
-int64_t option_integer(int64_t code) { return ask(code).integer; }
-double option_real(int64_t code) { return ask(code).real; }
 
 }  // namespace lp
 

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdint>
 
+#include "hostlink/host_calls.h"
+#include "localprops/host_abi.h"
+
 namespace lp {
 
 // Option codes the module asks the host for.
@@ -44,9 +47,53 @@ int32_t ZRV_Rqst(const int32_t* code, int32_t* integer_answer, double* real_answ
 // Procedure-side option request; text is a field of 10 characters.
 void option_request(const int64_t* code, int64_t* integer_answer, double* real_answer, char* text, int64_t* status);
 
-// Convenience forms for module code (answers only).
-int64_t option_integer(int64_t code);
-double option_real(int64_t code);
+// One request to a handler as ZRV_RQST_F makes it: the integer answer through a local 32-bit
+// integer set to 0 first, the text through a local pointer set to null, the real answer where the
+// caller's points.
+struct HandlerAnswer {
+  int32_t result;
+  int32_t integer;
+  const char* text;
+};
+inline HandlerAnswer ask_handler(ZRVOptionsHandler* handler, int32_t code, double* real_answer) {
+  HandlerAnswer answer{0, 0, nullptr};
+  answer.result = host::request(handler, code, &answer.integer, real_answer, &answer.text);
+  return answer;
+}
+
+// The module's own requests, which read only the numeric answers: where they go (the built-in
+// answers, the host's handler, or the refusal when there is none) is read once, when the object is
+// made, so that a caller making several requests in one call (the prerequisite check) pays for
+// each only the handler's call. The answers are those of option_request with a null text field.
+class OptionRequests {
+ public:
+  OptionRequests();
+  int64_t integer(int64_t code) const {
+    if (!handler_) return without_handler(code).integer;
+    double real = 0.0;
+    return ask_handler(handler_, static_cast<int32_t>(code), &real).integer;
+  }
+  double real(int64_t code) const {
+    if (!handler_) return without_handler(code).real;
+    double real = 0.0;
+    ask_handler(handler_, static_cast<int32_t>(code), &real);
+    return real;
+  }
+
+ private:
+  struct Numbers {
+    int64_t integer;
+    double real;
+  };
+  // The built-in answers, or the refusal without a handler: through option_request.
+  static Numbers without_handler(int64_t code);
+
+  ZRVOptionsHandler* handler_;  // null while the built-in answers are on or there is no handler
+};
+
+// Convenience forms for module code (answers only), one request each.
+inline int64_t option_integer(int64_t code) { return OptionRequests().integer(code); }
+inline double option_real(int64_t code) { return OptionRequests().real(code); }
 
 // True when local properties may be used; otherwise prints why not and returns false.
 bool prerequisites_ok();

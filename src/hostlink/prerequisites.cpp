@@ -30,11 +30,12 @@ bool refuse(const char* why) {
 }  // namespace
 
 bool prerequisites_ok() {
-  const int64_t tearing = option_integer(kOptProcedureTearing);
+  const OptionRequests ask;
+  const int64_t tearing = ask.integer(kOptProcedureTearing);
   if (tearing == kTearingNone || tearing == kTearingExcluded) return refuse(kTearingText);
-  if (option_integer(kOptTearUpdate) != kTearUpdateDirect) return refuse(kTearUpdateText);
-  if (option_integer(kOptIntegrationMethod) != kIntegratorFamilyWithVariants) return true;
-  if (option_integer(kOptIntegratorVariant) != kVariantGear) return true;
+  if (ask.integer(kOptTearUpdate) != kTearUpdateDirect) return refuse(kTearUpdateText);
+  if (ask.integer(kOptIntegrationMethod) != kIntegratorFamilyWithVariants) return true;
+  if (ask.integer(kOptIntegratorVariant) != kVariantGear) return true;
   return refuse(kGearText);
 }
 

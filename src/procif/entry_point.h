@@ -322,13 +322,14 @@ void call(const HostCall& h, List<Kinds...>) {
 
 }  // namespace detail
 
-// Unpacks one host call and calls Procedure with the arguments Kinds describe.
-template <auto Procedure, class... Kinds>
+// Unpacks one host call and calls Procedure with the arguments Kinds describe, inside a guard that
+// keeps the flag registers Kept.
+template <auto Procedure, FpRegisters Kept, class... Kinds>
 void enter(const char* entry_name, double* inputs, const int64_t* input_sizes, double* outputs,
            const int64_t* output_sizes, const int64_t* input_offsets, const int64_t* output_offsets, int64_t* status,
            const int64_t* host_call_record, double* state, const int64_t* reserved10, double* derivatives,
            const int64_t* leading_dim, const int64_t* reserved13, const int64_t* call_phase) noexcept {
-  guarded(entry_name, status, [&] {
+  guarded<Kept>(entry_name, status, [&] {
     using Flat = typename detail::Flatten<detail::List<>, Kinds...>::type;
     if (!detail::lists_present(Flat{}, inputs, input_sizes, outputs, output_sizes, input_offsets, output_offsets,
                                status))
@@ -359,15 +360,19 @@ void enter(const char* entry_name, double* inputs, const int64_t* input_sizes, d
 
 // The same, calling `procedure` in place of <name>. For procedures that are exports themselves:
 // the entry point calls the routine's unguarded body, so that one host call passes one guard
-// (saving and restoring the floating-point flags costs about 100 ns).
-#define LP_ENTRY_POINT_VIA(name, procedure, ...)                                                                    \
-  extern "C" void LM55IF_##name(double* inputs, const int64_t* input_sizes, double* outputs,                        \
-                                const int64_t* output_sizes, const int64_t* input_offsets,                          \
-                                const int64_t* output_offsets, int64_t* status, const int64_t* host_call_record,    \
-                                double* state, const int64_t* reserved10, double* derivatives,                      \
-                                const int64_t* leading_dim, const int64_t* reserved13, const int64_t* call_phase) { \
-    using namespace ::lp::entry;                                                                                    \
-    enter<&procedure, __VA_ARGS__>("LM55IF_" #name, inputs, input_sizes, outputs, output_sizes, input_offsets,      \
-                                   output_offsets, status, host_call_record, state, reserved10, derivatives,        \
-                                   leading_dim, reserved13, call_phase);                                            \
+// (saving and restoring the floating-point flags is dear next to a short evaluation).
+#define LP_ENTRY_POINT_VIA(name, procedure, ...) \
+  LP_ENTRY_POINT_KEEPING(name, procedure, ::lp::FpRegisters::sse_and_x87, __VA_ARGS__)
+
+// The same, with a guard that keeps only the flag registers `kept` (see FpRegisters).
+#define LP_ENTRY_POINT_KEEPING(name, procedure, kept, ...)                                                           \
+  extern "C" void LM55IF_##name(double* inputs, const int64_t* input_sizes, double* outputs,                         \
+                                const int64_t* output_sizes, const int64_t* input_offsets,                           \
+                                const int64_t* output_offsets, int64_t* status, const int64_t* host_call_record,     \
+                                double* state, const int64_t* reserved10, double* derivatives,                       \
+                                const int64_t* leading_dim, const int64_t* reserved13, const int64_t* call_phase) {  \
+    using namespace ::lp::entry;                                                                                     \
+    enter<&procedure, kept, __VA_ARGS__>("LM55IF_" #name, inputs, input_sizes, outputs, output_sizes, input_offsets, \
+                                         output_offsets, status, host_call_record, state, reserved10, derivatives,   \
+                                         leading_dim, reserved13, call_phase);                                       \
   }

@@ -26,14 +26,19 @@ inline KState k_state(double T_K, double P) {
   if (P < units::kPressureFloor_bar) P = units::kPressureFloor_bar;
   return {T_K, P, 1.0 / (T_K * T_K), 1.0 / P};
 }
-inline double k_exponent(double a0, double a1, double a2, const KState& s) { return a0 + a1 / s.T_K + a2 * s.P; }
+// R is double, or a vector of lanes (one component each) in the vectorised K-value loop.
+template <class R>
+inline R k_exponent(R a0, R a1, R a2, const KState& s) { return a0 + a1 / s.T_K + a2 * s.P; }
 // K from exp of its exponent (for loops that take the exponentials together).
-inline double k_of_exp(double exp_of_exponent, const KState& s) { return exp_of_exponent * s.inv_P; }
+template <class R>
+inline R k_of_exp(R exp_of_exponent, const KState& s) { return exp_of_exponent * s.inv_P; }
 inline double k_value(double a0, double a1, double a2, const KState& s) {
   return k_of_exp(std::exp(k_exponent(a0, a1, a2, s)), s);
 }
-inline double k_slope_T(double a1, double K, const KState& s) { return -a1 * K * s.inv_T2; }
-inline double k_slope_P(double a2, double K, const KState& s) { return K * (a2 - s.inv_P); }
+template <class R>
+inline R k_slope_T(R a1, R K, const KState& s) { return -a1 * K * s.inv_T2; }
+template <class R>
+inline R k_slope_P(R a2, R K, const KState& s) { return K * (a2 - s.inv_P); }
 
 // Models linear in the state: a0 + a1 T (a liquid component's enthalpy, a liquid's specific
 // volume, free water's enthalpy, liquid-liquid K-values) and a0 + a1 T + a2 P (a vapour

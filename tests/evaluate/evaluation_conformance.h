@@ -62,6 +62,22 @@ inline int64_t columns(const Evaluation& e) {
   return c;
 }
 
+// The x87 exception flags (0 where there is no x87 unit).
+inline void clear_x87_flags() {
+#if defined(__x86_64__) || defined(__i386__)
+  __asm__ volatile("fnclex");
+#endif
+}
+inline unsigned x87_flags() {
+#if defined(__x86_64__) || defined(__i386__)
+  unsigned short word;
+  __asm__ volatile("fnstsw %0" : "=am"(word));
+  return word & 0x3Fu;
+#else
+  return 0;
+#endif
+}
+
 inline constexpr int64_t kStatusIn = 3;   // the host's status; success leaves it
 inline constexpr int64_t kExtraRows = 3;  // leading dimension = rows + 3
 
@@ -102,8 +118,11 @@ inline Outcome run(const Evaluation& e, int64_t mode) {
   const int64_t record = 0, reserved10 = 0, reserved13 = 0;
   double state[4] = {kCanary, kCanary, kCanary, kCanary};
   captured_messages().clear();
+  clear_x87_flags();
   e.entry(slots.data(), input_sizes.data(), outputs.data(), output_sizes, offsets.data(), output_offset, &status,
           &record, state, &reserved10, derivs.data() + pad, &ld, &reserved13, &mode);
+  // The evaluation guard restores the SSE flags alone: no call may leave an x87 flag raised.
+  EXPECT_EQ(x87_flags(), 0u) << e.name << " raised x87 exception flags in call mode " << mode;
 
   Outcome o;
   o.status = status;

@@ -1,6 +1,7 @@
 // The vector exp and the K-value loop built on it, against the scalar formulas: the largest
-// difference in units in the last place over a table of arguments stays within a bound. (Built
-// without the vector exp, the exp differs by nothing and the K-values by at most an ulp.)
+// difference in units in the last place over a table of arguments stays within a bound. (Where
+// the lanes take the scalar exp, off x86-64, the exp differs by nothing and the K-values by at
+// most an ulp.)
 #include "evaluate/vector_exp.h"
 
 #include <gtest/gtest.h>
@@ -16,9 +17,11 @@
 namespace lp::testing {
 namespace {
 
-// The C library states 4 ulp for its vector exp; measured over these tables with gcc on x86-64
-// (the AVX2 form): at most 3 ulp from the scalar exp, and the K-values, which multiply by 1/P
-// instead of dividing, at most 4 ulp from exp(A + B/T_K + C*P) / P.
+// With AVX2 and FMA the lanes take the module's own exp: measured at most 1 ulp from the scalar
+// exp over these tables (and over 6 million random arguments in [-745, 710]), the K-values, which
+// multiply by 1/P instead of dividing, at most 2 ulp from exp(A + B/T_K + C*P) / P. Without them
+// the lanes take the C library's 2-lane vector exp, for which it states 4 ulp (measured 3, and 4
+// for the K-values); the bounds hold for both.
 constexpr int64_t kExpUlpBound = 4;
 constexpr int64_t kKValueUlpBound = 5;
 
@@ -47,7 +50,10 @@ TEST(VectorExp, WithinTheBoundOfTheScalarExpOverATable) {
   std::vector<double> table;
   for (double x = -708.0; x <= 709.0; x += 0.0137) table.push_back(x);
   for (double x = -1.0; x <= 1.0; x += 1.0 / 1024.0 + 1e-9) table.push_back(x);
-  for (double x : {0.0, -0.0, 1e-300, -1e-300, 5e-324}) table.push_back(x);
+  // Zeros, tiny arguments, and both sides of the bounds of the exp's own range (705) and of the
+  // normal and finite results, where lanes go to the scalar exp.
+  for (double x : {0.0, -0.0, 1e-300, -1e-300, 5e-324, 704.99, 705.0, 705.01, -705.01, 709.78, -708.4, -745.1})
+    table.push_back(x);
   std::vector<double> y = table;
   evaluate::exp_in_place(y.data(), static_cast<int64_t>(y.size()));
   for (std::size_t i = 0; i < table.size(); ++i) {

@@ -11,9 +11,6 @@
 #define LP_X86_64_GLIBC 0
 #endif
 
-// The lane helpers take and return vectors wider than the default target's registers; they are
-// inlined into the kernels built for that width, so no call passes them across the ABI.
-#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace lp::evaluate {
 namespace {

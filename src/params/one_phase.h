@@ -18,8 +18,8 @@ struct OnePhaseProcedure {
   std::span<const BlockLayout> layout;
   // The work vectors of the host-order and kernel-order mole fractions; none for pure water,
   // which has no composition.
-  std::optional<rigorous::Work> host_word;
-  std::optional<rigorous::Work> kernel_word;
+  std::optional<rigorous::Work> host_word = std::nullopt;
+  std::optional<rigorous::Work> kernel_word = std::nullopt;
   // SALPAR's results into the blocks, in host units, and the tolerance plan of the blocks.
   void (*to_host)(const rigorous::PlatformCall&, const rigorous::SalparResult&, Params&);
 };

@@ -1,3 +1,8 @@
+// The lane helpers (and the K-value model's formulas made for lanes) take and return vectors
+// wider than the default target's registers; they are inlined into the kernels built for that
+// width, so no call passes them across the ABI.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #include "evaluate/vector_exp.h"
 
 #include <cmath>

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "flash_drum.h"
+#include "holdup_unit_parts.h"
 
 namespace lpsim {
 
@@ -22,9 +22,9 @@ Decanter::Decanter(std::string id, DecanterSpec spec, std::vector<std::string> c
 
 std::vector<Quantity> Decanter::unknowns() const {
   std::vector<Quantity> q = {{"T_C", Kind::temperature}, {"P_bar", Kind::pressure}};
-  for (const auto& id : ids_) q.push_back({"x1_" + id, Kind::mole_fraction});
-  for (const auto& id : ids_) q.push_back({"x2_" + id, Kind::mole_fraction});
-  for (const auto& id : ids_) q.push_back({"y_" + id, Kind::mole_fraction});
+  add_per_component(q, "x1_", ids_, Kind::mole_fraction);
+  add_per_component(q, "x2_", ids_, Kind::mole_fraction);
+  add_per_component(q, "y_", ids_, Kind::mole_fraction);
   q.push_back({"liquid1_holdup_kmol", Kind::amount});
   q.push_back({"liquid2_holdup_kmol", Kind::amount});
   q.push_back({"vapour_holdup_kmol", Kind::amount});
@@ -236,26 +236,9 @@ void Decanter::evaluate(VecView u, UnitEquations& eq, VecRef held) {
   eq.add(v, iMV(), vV_.value / Vd);
 
   // Outlets.
-  struct Out {
-    Stream& s;
-    double flow;
-    std::size_t holdup, first;
-    double k;
-    const Scalar& h;
-    const Vec& z;
-  };
-  const Out outs[] = {{outlet(0), L1, iM1(), ix1(0), k1, h1_, x1},
-                      {outlet(1), L2, iM2(), ix2(0), k2, h2_, x2},
-                      {outlet(2), V, iP, iy(0), kV, hV_, y}};
-  for (const Out& o : outs) {
-    set(o.s.flow, o.flow, {{eq.column(o.holdup), o.k}});
-    o.s.z.resize(n);
-    set(o.s.h, o.h.value, {{eq.column(iT), o.h.dT}, {eq.column(iP), o.h.dP}});
-    for (std::size_t j = 0; j < n; ++j) {
-      set(o.s.z[j], o.z[ix(j)], {{eq.column(o.first + j), 1.0}});
-      o.s.h.d.emplace_back(eq.column(o.first + j), o.h.dz[ix(j)]);
-    }
-  }
+  write_phase_outlet(outlet(0), eq, L1, iM1(), k1, h1_, iT, iP, x1, ix1(0));
+  write_phase_outlet(outlet(1), eq, L2, iM2(), k2, h2_, iT, iP, x2, ix2(0));
+  write_phase_outlet(outlet(2), eq, V, iP, kV, hV_, iT, iP, y, iy(0));
 }
 
 namespace {
@@ -279,13 +262,11 @@ const Schema kDecanterSchema{
     "through its own outlet in proportion to its own holdup, the vapour through a valve to the outlet pressure; the "
     "duty that holds the temperature is solved for. The labels liquid 1 and liquid 2 stay on the phases the initial "
     "guess gives them. Outlets: `id.liquid1`, `id.liquid2` and `id.vapour`.",
-    {text("inlet", "The stream that enters: the name of an outlet of a unit listed before (see units)."),
-     number("volume_m3", "m3", 0.0, 1e5, "Volume.", true),
+    {inlet_field(), volume_field(),
      number("temperature_C", "C", -273.15, 1000.0, "The controlled temperature.", true),
      number("liquid1_outflow_per_s", "1/s", 0.0, 10.0, "Liquid-1 outflow over its holdup.", true),
      number("liquid2_outflow_per_s", "1/s", 0.0, 10.0, "Liquid-2 outflow over its holdup.", true),
-     number("vapour_valve_kmol_per_s_bar", "kmol/(s bar)", 0.0, 1e3, "Vapour valve coefficient.", true),
-     number("outlet_pressure_bar", "bar", 0.0, 1000.0, "Pressure behind the vapour valve.", true),
+     vapour_valve_field(), outlet_pressure_field(),
      object("initial_guess", kGuessSchema, true, "Initial estimate.")}};
 
 }  // namespace
@@ -296,6 +277,8 @@ UnitType decanter_unit_type() {
   t.schema = &kDecanterSchema;
   t.inlet_keys = {"inlet"};
   t.outlet_ports = {"liquid1", "liquid2", "vapour"};
+  t.local_platform_calls = {"the phase monitors of each pFlash3_par and pLLE_par fit"};
+  t.rigorous_platform_calls = {"the K-value calls of SPYKXD (one per liquid)", "the phase-property calls"};
   t.parse = [](const Reader& r, const std::vector<std::string>& ids) -> UnitBuilder {
     DecanterSpec s;
     s.volume_m3 = r.number("volume_m3");

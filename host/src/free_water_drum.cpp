@@ -23,18 +23,7 @@ std::size_t water_index(const std::vector<std::string>& ids) {
 
 }  // namespace
 
-double FreeWaterDrumSpec::duty_at_kW(double t_s) const {
-  double q = duty_kW;
-  for (const DutyRamp& r : duty_ramps) {
-    if (t_s <= r.start_s) break;
-    if (t_s >= r.end_s) {
-      q = r.final_kW;
-      continue;
-    }
-    return q + (t_s - r.start_s) / (r.end_s - r.start_s) * (r.final_kW - q);
-  }
-  return q;
-}
+double FreeWaterDrumSpec::duty_at_kW(double t_s) const { return ramped_duty_kW(duty_kW, duty_ramps, t_s); }
 
 FreeWaterDrum::FreeWaterDrum(std::string id, FreeWaterDrumSpec spec, std::vector<std::string> component_ids,
                              PropertyProvider& provider)
@@ -44,8 +33,8 @@ FreeWaterDrum::FreeWaterDrum(std::string id, FreeWaterDrumSpec spec, std::vector
 
 std::vector<Quantity> FreeWaterDrum::unknowns() const {
   std::vector<Quantity> q = {{"T_C", Kind::temperature}, {"P_bar", Kind::pressure}};
-  for (const auto& id : ids_) q.push_back({"x_" + id, Kind::mole_fraction});
-  for (const auto& id : ids_) q.push_back({"y_" + id, Kind::mole_fraction});
+  add_per_component(q, "x_", ids_, Kind::mole_fraction);
+  add_per_component(q, "y_", ids_, Kind::mole_fraction);
   q.push_back({"liquid_holdup_kmol", Kind::amount});
   q.push_back({"vapour_holdup_kmol", Kind::amount});
   // Not kept non-negative by the step limit: the complementarity row does that at the solution,
@@ -262,35 +251,21 @@ void FreeWaterDrum::evaluate(VecView u, UnitEquations& eq, VecRef held) {
   eq.add(v, iMW(), vW_.value / Vd);
 
   // Outlets.
-  Stream& liquid = outlet(0);
-  Stream& vapour = outlet(1);
+  write_phase_outlet(outlet(0), eq, L, iML(), kL, hL_, iT, iP, x, ix(0));
+  write_phase_outlet(outlet(1), eq, V, iP, kV, hV_, iT, iP, y, iy(0));
+  // The boot's free water is pure water: its composition moves with nothing.
   Stream& boot = outlet(2);
-  set(liquid.flow, L, {{eq.column(iML()), kL}});
-  set(vapour.flow, V, {{eq.column(iP), kV}});
   set(boot.flow, W, {{eq.column(iMW()), kW}});
-  liquid.z.resize(n);
-  vapour.z.resize(n);
   boot.z.resize(n);
-  set(liquid.h, hL_.value, {{eq.column(iT), hL_.dT}, {eq.column(iP), hL_.dP}});
-  set(vapour.h, hV_.value, {{eq.column(iT), hV_.dT}, {eq.column(iP), hV_.dP}});
   set(boot.h, hW_.value, {{eq.column(iT), hW_.dT}, {eq.column(iP), hW_.dP}});
-  for (std::size_t j = 0; j < n; ++j) {
-    const auto k = static_cast<Eigen::Index>(j);
-    set(liquid.z[j], x[k], {{eq.column(ix(j)), 1.0}});
-    set(vapour.z[j], y[k], {{eq.column(iy(j)), 1.0}});
-    set(boot.z[j], j == w ? 1.0 : 0.0, {});
-    liquid.h.d.emplace_back(eq.column(ix(j)), hL_.dz[k]);
-    vapour.h.d.emplace_back(eq.column(iy(j)), hV_.dz[k]);
-  }
+  for (std::size_t j = 0; j < n; ++j) set(boot.z[j], j == w ? 1.0 : 0.0, {});
 }
 
 namespace {
 
 const Schema kRampSchema{"free_water_drum heat_duty ramps[]",
                          "A linear ramp of the heat duty from the duty before it.",
-                         {number("start_s", "s", 0.0, kUnbounded, "When the ramp starts; not before the ramp before it ends."),
-                          number("end_s", "s", 0.0, kUnbounded, "When it ends; after the start."),
-                          number("final_kW", "kW", -1e7, 1e7, "The duty from the end on.")}};
+                         duty_ramp_fields("When the ramp starts; not before the ramp before it ends.", -1e7)};
 
 const Schema kDutySchema{"free_water_drum heat_duty",
                          "The heat added to the drum.",
@@ -314,12 +289,10 @@ const Schema kDrumSchema{
     "its own, the vapour through a valve to the outlet pressure. Free water stands or not as the equations decide. "
     "Needs WATER among the components and, for STEAM free water, `free_water_method`. "
     "Outlets: `id.liquid`, `id.vapour` and `id.free_water`.",
-    {text("inlet", "The stream that enters: the name of an outlet of a unit listed before (see units)."),
-     number("volume_m3", "m3", 0.0, 1e5, "Volume.", true),
+    {inlet_field(), volume_field(),
      number("liquid_outflow_per_s", "1/s", 0.0, 10.0, "Hydrocarbon-liquid outflow over its holdup.", true),
      number("free_water_outflow_per_s", "1/s", 0.0, 10.0, "Free-water (boot) outflow over its holdup.", true),
-     number("vapour_valve_kmol_per_s_bar", "kmol/(s bar)", 0.0, 1e3, "Vapour valve coefficient.", true),
-     number("outlet_pressure_bar", "bar", 0.0, 1000.0, "Pressure behind the vapour valve.", true),
+     vapour_valve_field(), outlet_pressure_field(),
      object("heat_duty", kDutySchema, true, "Heat duty."),
      object("initial_guess", kGuessSchema, true, "Initial estimate.")}};
 
@@ -331,6 +304,9 @@ UnitType free_water_drum_unit_type() {
   t.schema = &kDrumSchema;
   t.inlet_keys = {"inlet"};
   t.outlet_ports = {"liquid", "vapour", "free_water"};
+  t.local_platform_calls = {"the phase monitors of each pFlash2w_par fit"};
+  t.rigorous_platform_calls = {"the K-value calls of SPYKXD", "the free-water K-value calls (TK_KValuesWater)",
+                               "the phase-property calls"};
   t.parse = [](const Reader& r, const std::vector<std::string>& ids) -> UnitBuilder {
     FreeWaterDrumSpec s;
     const std::size_t w = water_index(ids);
@@ -341,16 +317,7 @@ UnitType free_water_drum_unit_type() {
     s.outlet_pressure_bar = r.number("outlet_pressure_bar");
     const Reader duty = r.object("heat_duty");
     s.duty_kW = duty.number("initial_kW");
-    const nlohmann::json& ramps = duty.at("ramps");
-    double last_end = 0.0;
-    for (std::size_t k = 0; k < ramps.size(); ++k) {
-      const Reader ramp(ramps[k], duty.path("ramps[" + std::to_string(k) + "]"), kRampSchema);
-      DutyRamp d{ramp.number("start_s"), ramp.number("end_s"), ramp.number("final_kW")};
-      if (d.end_s <= d.start_s) throw CaseError(ramp.path("end_s"), "the ramp must end after it starts");
-      if (d.start_s < last_end) throw CaseError(ramp.path("start_s"), "the ramp starts before the one before it ends");
-      last_end = d.end_s;
-      s.duty_ramps.push_back(d);
-    }
+    s.duty_ramps = read_duty_ramps(duty, "ramps", kRampSchema, "the ramp");
     const Reader guess = r.object("initial_guess");
     s.guess_T_C = guess.number("T_C");
     s.guess_P_bar = guess.number("P_bar");

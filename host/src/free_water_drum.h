@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "case_file.h"
-#include "flash_drum.h"
+#include "holdup_unit_parts.h"
 #include "water_properties.h"
 
 namespace lpsim {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "local_properties.h"
+#include "dataset_phases.h"
 #include "water_bindings.h"
 #include "water_properties.h"
 
@@ -12,197 +12,12 @@ namespace lpsim {
 
 namespace {
 
-constexpr int64_t kPrecall = 1, kNormalCall = 0;
-constexpr int64_t kStatusOk = 1, kStatusFailed = 4;
-constexpr const char* kWhy = "local mode";
-constexpr double kKelvinOffset = 273.15;
 // Words of the procedure state vectors the host keeps: more than any procedure here uses.
 constexpr std::size_t kStateWords = 24;
 // The molar weight the module gives free water [kg/kmol].
 constexpr double kWaterMolarWeight = 18.01527976989746;
 
 using P = ModelProperty;
-
-// Relative differences of a model's value from a fresh fit's; a NaN stays (it is no smaller).
-void raise_relative(ModelError& e, P p, double used, double fresh) {
-  const double r = std::fabs(used - fresh) / std::fabs(fresh);
-  if (!(r <= e[p])) e[p] = r;
-}
-// Enthalpies relative to cp T (T in kelvin): the relative temperature error they are worth.
-void raise_enthalpy(ModelError& e, P p, double used, double fresh, double cp, double T_C) {
-  const double r = std::fabs(used - fresh) / (std::fabs(cp) * (T_C + kKelvinOffset));
-  if (!(r <= e[p])) e[p] = r;
-}
-void unbounded_if_not_finite(ModelError& e) {
-  for (double& x : e.value)
-    if (!std::isfinite(x)) x = INFINITY;
-}
-
-// A parameter procedure's call at the state already set into its binding.
-double call_parameters(Binding& b, std::vector<double>& state, int64_t icall, LocalProvider& p, const std::string& label,
-                       RealOut dataset) {
-  int64_t status = kStatusOk;
-  b.call.call(b.entry, status, p.host_record, state.data(), icall);
-  ++p.counters.parameter_calls;
-  if (status == kStatusFailed) throw_module_failure(b.procedure + " for " + label, p.sink);
-  return b.call.get(dataset);
-}
-
-// After a refit: records the models' error and tells whether the step is solved again, when the
-// parameters moved beyond tolerance (a negative data-set number) or the values beyond the limit.
-bool solve_again(LocalProvider& p, const ModelError& e, bool beyond_tolerance) {
-  p.model_error.raise(e);
-  if (beyond_tolerance) {
-    ++p.counters.refreshes;
-    return true;
-  }
-  if (e.largest() > p.model_error_limit) {
-    ++p.counters.model_error_resolves;
-    return true;
-  }
-  return false;
-}
-
-// The evaluation procedures of one liquid of a data set (liquid index u) and of its vapour.
-class DatasetPhases {
- public:
-  DatasetPhases(LocalProvider& p, int64_t u)
-      : p_(p), n_(p.ids.size()), kv_(p.module, n_, kWhy), hl_(p.module, n_, kWhy), hv_(p.module, n_, kWhy),
-        rl_(p.module, kWhy), rv_(p.module, kWhy), mw_(p.module, n_, kWhy), st_(p.module, kWhy) {
-    kv_.call.set_integer(kv_.liquid, u);
-    hl_.call.set_integer(hl_.liquid, u);
-    rl_.call.set_integer(rl_.liquid, u);
-    st_.call.set_integer(st_.liquid, u);
-  }
-
-  double dataset = 0.0;
-
-  // y = K x by the data-set stage relation, one component per call.
-  void equilibrium(double T, double P, const Vec& x, const Vec& y, EquilibriumRows& out) {
-    const auto n = static_cast<Eigen::Index>(n_);
-    out.r.resize(n);
-    out.dT.resize(n);
-    out.dP.resize(n);
-    out.dx.setZero(n, n);
-    out.dy.setZero(n, n);
-    PackedCall& c = st_.call;
-    c.set(st_.T, T);
-    c.set(st_.P, P);
-    c.set(st_.dataset, dataset);
-    for (Eigen::Index k = 0; k < n; ++k) {
-      c.set(st_.y, y[k]);
-      c.set(st_.x, x[k]);
-      c.set_text(st_.id, p_.ids[static_cast<std::size_t>(k)]);
-      evaluate(st_, p_.host_record, p_.sink, p_.counters);
-      out.r[k] = c.get(st_.r);
-      out.dy(k, k) = c.d(st_.r, st_.y);
-      out.dx(k, k) = c.d(st_.r, st_.x);
-      out.dT[k] = c.d(st_.r, st_.T);
-      out.dP[k] = c.d(st_.r, st_.P);
-    }
-  }
-
-  // K-values of the liquid, and their T and P derivatives when asked.
-  Vec K(double T, double P, Vec* dT = nullptr, Vec* dP = nullptr) {
-    kv_.call.set(kv_.T, T);
-    kv_.call.set(kv_.P, P);
-    kv_.call.set(kv_.dataset, dataset);
-    evaluate(kv_, p_.host_record, p_.sink, p_.counters);
-    const auto n = static_cast<Eigen::Index>(n_);
-    Vec K(n);
-    if (dT) dT->resize(n);
-    if (dP) dP->resize(n);
-    for (std::size_t i = 0; i < n_; ++i) {
-      const auto k = static_cast<Eigen::Index>(i);
-      K[k] = kv_.call.get(kv_.K, i);
-      if (dT) (*dT)[k] = kv_.call.d(kv_.K, i, kv_.T);
-      if (dP) (*dP)[k] = kv_.call.d(kv_.K, i, kv_.P);
-    }
-    return K;
-  }
-
-  void liquid_enthalpy(double T, const Vec& x, Scalar& out) {
-    PackedCall& c = hl_.call;
-    c.set(hl_.T, T);
-    c.set(hl_.x, x);
-    c.set(hl_.dataset, dataset);
-    evaluate(hl_, p_.host_record, p_.sink, p_.counters);
-    out.value = c.get(hl_.h);
-    out.dT = c.d(hl_.h, hl_.T);
-    out.dP = 0.0;
-    row_by(c, hl_.h, hl_.x, out.dz);
-  }
-
-  void vapour_enthalpy(double T, double P, const Vec& y, Scalar& out) {
-    PackedCall& c = hv_.call;
-    c.set(hv_.T, T);
-    c.set(hv_.P, P);
-    c.set(hv_.y, y);
-    c.set(hv_.dataset, dataset);
-    evaluate(hv_, p_.host_record, p_.sink, p_.counters);
-    out.value = c.get(hv_.h);
-    out.dT = c.d(hv_.h, hv_.T);
-    out.dP = c.d(hv_.h, hv_.P);
-    row_by(c, hv_.h, hv_.y, out.dz);
-  }
-
-  double liquid_density(double T, double* dT = nullptr) {
-    rl_.call.set(rl_.T, T);
-    rl_.call.set(rl_.dataset, dataset);
-    evaluate(rl_, p_.host_record, p_.sink, p_.counters);
-    if (dT) *dT = rl_.call.d(rl_.rho, rl_.T);
-    return rl_.call.get(rl_.rho);
-  }
-
-  // Molar weight / mass density, the molar weight of the normalised composition (pMolweight
-  // counts a missing fraction as a pseudo-component, which would put a kink at sum(x) = 1).
-  void liquid_molar_volume(double T, const Vec& x, Scalar& out) {
-    const double S = x.sum();
-    const Vec xn = x / S;
-    mw_.call.set(mw_.z, xn);
-    mw_.call.set(mw_.dataset, dataset);
-    evaluate(mw_, p_.host_record, p_.sink, p_.counters);
-    double drho = 0.0;
-    const double M = mw_.call.get(mw_.M), rho = liquid_density(T, &drho);
-    out.value = M / rho;
-    out.dT = -M * drho / (rho * rho);
-    out.dP = 0.0;
-    Vec g;
-    row_by(mw_.call, mw_.M, mw_.z, g);
-    out.dz = (g.array() - g.dot(xn)) / (S * rho);
-  }
-
-  double vapour_density(double T, double P, double* dT = nullptr, double* dP = nullptr) {
-    PackedCall& c = rv_.call;
-    c.set(rv_.T, T);
-    c.set(rv_.P, P);
-    c.set(rv_.dataset, dataset);
-    evaluate(rv_, p_.host_record, p_.sink, p_.counters);
-    if (dT) *dT = c.d(rv_.rho, rv_.T);
-    if (dP) *dP = c.d(rv_.rho, rv_.P);
-    return c.get(rv_.rho);
-  }
-
-  void vapour_molar_volume(double T, double P, const Vec& y, Scalar& out) {
-    double dT = 0.0, dP = 0.0;
-    const double rho = vapour_density(T, P, &dT, &dP);
-    out.value = 1.0 / rho;
-    out.dT = -dT / (rho * rho);
-    out.dP = -dP / (rho * rho);
-    out.dz.setZero(y.size());
-  }
-
- private:
-  LocalProvider& p_;
-  std::size_t n_;
-  KValuesBinding kv_;
-  LiquidEnthalpyBinding hl_;
-  VapourEnthalpyBinding hv_;
-  LiquidDensityBinding rl_;
-  VapourDensityBinding rv_;
-  MolWeightBinding mw_;
-  LocalStageBinding st_;
-};
 
 std::size_t water_position(const std::vector<std::string>& ids, const std::string& label) {
   const auto it = std::find(ids.begin(), ids.end(), "WATER");
@@ -216,14 +31,14 @@ class LocalFreeWaterStage final : public FreeWaterProperties {
  public:
   LocalFreeWaterStage(LocalProvider& p, std::string label)
       : p_(p), label_(std::move(label)), n_(p.ids.size()), water_(water_position(p.ids, label_)),
-        fit_(p.module, n_, kWhy), phases_(p, 1), kw_(p.module, kWhy), hw_(p.module, kWhy), rw_(p.module, kWhy),
+        fit_(p.module, n_, kLocalMode), phases_(p, 1), kw_(p.module, kLocalMode), hw_(p.module, kLocalMode), rw_(p.module, kLocalMode),
         state_(kStateWords, 0.0) {}
 
   void start(const StageState& s) override {
     std::fill(state_.begin(), state_.end(), 0.0);
     set_dataset(parameters(s, kPrecall));
     p_.datasets_live = true;
-    if (!(dataset_ >= 0.5)) throw PropertyError("pFlash2w_par's precall for " + label_ + " returned no data-set number");
+    require_dataset(dataset_, "pFlash2w_par's", label_);
     set_dataset(parameters(s, kNormalCall));
   }
 
@@ -243,7 +58,7 @@ class LocalFreeWaterStage final : public FreeWaterProperties {
   // Bubble-point form with free water: sum of K x over the liquid's components (water is not in
   // it) plus water's vapour fraction is 1; at the solution y = K x, so it states sum(y) = 1.
   void vapour_summation(double T, double P, const Vec& x, const Vec& y, SummationRow& out) override {
-    const Vec K = phases_.K(T, P, &dK_dT_, &dK_dP_);
+    const Vec& K = phases_.K(T, P, &dK_dT_, &dK_dP_);
     const auto w = static_cast<Eigen::Index>(water_);
     out.value = y[w] - 1.0;
     out.dT = out.dP = 0.0;
@@ -399,8 +214,8 @@ class LocalFreeWaterStage final : public FreeWaterProperties {
 class LocalTwoLiquidStage final : public TwoLiquidProperties {
  public:
   LocalTwoLiquidStage(LocalProvider& p, std::string label)
-      : p_(p), label_(std::move(label)), n_(p.ids.size()), fit3_(p.module, n_, kWhy), fitLL_(p.module, n_, kWhy),
-        module1_(p, 1), module2_(p, 2), kll_(p.module, n_, kWhy), state3_(kStateWords, 0.0),
+      : p_(p), label_(std::move(label)), n_(p.ids.size()), fit3_(p.module, n_, kLocalMode), fitLL_(p.module, n_, kLocalMode),
+        module1_(p, 1), module2_(p, 2), kll_(p.module, n_, kLocalMode), state3_(kStateWords, 0.0),
         stateLL_(kStateWords, 0.0) {}
 
   void start(const StageState& s) override {
@@ -408,8 +223,8 @@ class LocalTwoLiquidStage final : public TwoLiquidProperties {
     std::fill(stateLL_.begin(), stateLL_.end(), 0.0);
     const double n3 = flash3(s, kPrecall), nLL = liquid_liquid_fit(s, kPrecall);
     p_.datasets_live = true;
-    if (!(std::fabs(n3) >= 0.5) || !(std::fabs(nLL) >= 0.5))
-      throw PropertyError("pFlash3_par's or pLLE_par's precall for " + label_ + " returned no data-set number");
+    require_dataset(n3, "pFlash3_par's", label_);
+    require_dataset(nLL, "pLLE_par's", label_);
     flash3(s, kNormalCall);
     liquid_liquid_fit(s, kNormalCall);
   }

@@ -106,8 +106,9 @@ RigorousProvider::RigorousProvider(const Module& m, int64_t record, std::size_t 
   m.entry(Entry::SPYKXD, kWhy);
 }
 
-FlashResult RigorousProvider::flash(double T_C, double P_bar, const Vec& z, const std::string& label) {
-  return platform_flash(host_record, T_C, P_bar, z, label);
+FlashResult RigorousProvider::flash(double T_C, double P_bar, const Vec& z, PhaseSet phases,
+                                    const std::string& label) {
+  return platform_flash(host_record, T_C, P_bar, z, phases, label);
 }
 
 std::unique_ptr<StageProperties> RigorousProvider::stage(PhaseSet phases, const std::string& label) {

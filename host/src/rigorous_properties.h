@@ -18,7 +18,7 @@ class RigorousProvider final : public PropertyProvider {
   const char* name() const override { return "rigorous"; }
   std::unique_ptr<StageProperties> stage(PhaseSet phases, const std::string& label) override;
   // By the platform's flash, in both modes.
-  FlashResult flash(double T_C, double P_bar, const Vec& z, const std::string& label) override;
+  FlashResult flash(double T_C, double P_bar, const Vec& z, PhaseSet phases, const std::string& label) override;
   std::string note() const override;
 
   const Module& module;

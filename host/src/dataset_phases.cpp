@@ -144,6 +144,41 @@ void DatasetPhases::vapour_molar_volume(double T, double P, const Vec& y, Scalar
   out.dz.setZero(y.size());
 }
 
+void DatasetPhases::values_at(double T, double P, const Vec& x, const Vec& y, VapourLiquidValues& v) {
+  v.K = K(T, P);
+  liquid_enthalpy(T, x, h_);
+  v.h_liquid = h_.value;
+  v.cp_liquid = h_.dT;
+  vapour_enthalpy(T, P, y, h_);
+  v.h_vapour = h_.value;
+  v.cp_vapour = h_.dT;
+  v.rho_liquid = liquid_density(T);
+  v.rho_vapour = vapour_density(T, P);
+}
+
+VapourLiquidValues written_back(const PackedCall& c, VectorIn K, RealIn h_liquid, RealIn h_vapour, RealIn rho_liquid,
+                                RealIn rho_vapour) {
+  VapourLiquidValues v;
+  v.K.resize(static_cast<Eigen::Index>(K.n));
+  for (std::size_t i = 0; i < K.n; ++i) v.K[static_cast<Eigen::Index>(i)] = c.get(K, i);
+  v.h_liquid = c.get(h_liquid);
+  v.h_vapour = c.get(h_vapour);
+  v.rho_liquid = c.get(rho_liquid);
+  v.rho_vapour = c.get(rho_vapour);
+  return v;
+}
+
+void raise_vapour_liquid(ModelError& e, const VapourLiquidValues& used, const VapourLiquidValues& fresh, double T_C,
+                         Eigen::Index skip) {
+  using P = ModelProperty;
+  for (Eigen::Index i = 0; i < fresh.K.size(); ++i)
+    if (i != skip) raise_relative(e, P::K, used.K[i], fresh.K[i]);
+  raise_enthalpy(e, P::h_liquid, used.h_liquid, fresh.h_liquid, used.cp_liquid, T_C);
+  raise_enthalpy(e, P::h_vapour, used.h_vapour, fresh.h_vapour, used.cp_vapour, T_C);
+  raise_relative(e, P::rho_liquid, used.rho_liquid, fresh.rho_liquid);
+  raise_relative(e, P::rho_vapour, used.rho_vapour, fresh.rho_vapour);
+}
+
 double call_parameters(Binding& b, std::vector<double>& state, int64_t icall, LocalProvider& p, const std::string& label,
                        RealOut dataset) {
   int64_t status = kStatusOk;

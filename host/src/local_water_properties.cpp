@@ -27,11 +27,11 @@ std::size_t water_position(const std::vector<std::string>& ids, const std::strin
 
 // Vapour, water-free liquid and free water from the data set that the stage's pFlash2w_par
 // instance keeps fitted.
-class LocalFreeWaterStage final : public FreeWaterProperties {
+class LocalFreeWaterStage final : public DatasetStage<FreeWaterProperties> {
  public:
   LocalFreeWaterStage(LocalProvider& p, std::string label)
-      : p_(p), label_(std::move(label)), n_(p.ids.size()), water_(water_position(p.ids, label_)),
-        fit_(p.module, n_, kLocalMode), phases_(p, 1), kw_(p.module, kLocalMode), hw_(p.module, kLocalMode), rw_(p.module, kLocalMode),
+      : DatasetStage(p), p_(p), label_(std::move(label)), n_(p.ids.size()), water_(water_position(p.ids, label_)),
+        fit_(p.module, n_, kLocalMode), kw_(p.module, kLocalMode), hw_(p.module, kLocalMode), rw_(p.module, kLocalMode),
         state_(kStateWords, 0.0) {}
 
   void start(const StageState& s) override {
@@ -52,34 +52,12 @@ class LocalFreeWaterStage final : public FreeWaterProperties {
     return solve_again(p_, model_error(used, fresh(), s.T_C), number < 0.0);
   }
 
-  void equilibrium(double T, double P, const Vec& x, const Vec& y, EquilibriumRows& out) override {
-    phases_.equilibrium(T, P, x, y, out);
-  }
   // Bubble-point form with free water: sum of K x over the liquid's components (water is not in
   // it) plus water's vapour fraction is 1; at the solution y = K x, so it states sum(y) = 1.
   void vapour_summation(double T, double P, const Vec& x, const Vec& y, SummationRow& out) override {
-    const Vec& K = phases_.K(T, P, &dK_dT_, &dK_dP_);
     const auto w = static_cast<Eigen::Index>(water_);
-    out.value = y[w] - 1.0;
-    out.dT = out.dP = 0.0;
-    out.dx.setZero(x.size());
-    out.dy.setZero(y.size());
+    bubble_point(T, P, x, y[w] - 1.0, w, out);
     out.dy[w] = 1.0;
-    for (Eigen::Index i = 0; i < x.size(); ++i) {
-      if (i == w) continue;
-      out.value += K[i] * x[i];
-      out.dT += dK_dT_[i] * x[i];
-      out.dP += dK_dP_[i] * x[i];
-      out.dx[i] = K[i];
-    }
-  }
-  void liquid_enthalpy(double T, double, const Vec& x, Scalar& out) override { phases_.liquid_enthalpy(T, x, out); }
-  void vapour_enthalpy(double T, double P, const Vec& y, Scalar& out) override { phases_.vapour_enthalpy(T, P, y, out); }
-  void liquid_molar_volume(double T, double, const Vec& x, Scalar& out) override {
-    phases_.liquid_molar_volume(T, x, out);
-  }
-  void vapour_molar_volume(double T, double P, const Vec& y, Scalar& out) override {
-    phases_.vapour_molar_volume(T, P, y, out);
   }
 
   void free_water_k(double T, double P, const Vec& y, Scalar& out) override {
@@ -114,9 +92,9 @@ class LocalFreeWaterStage final : public FreeWaterProperties {
 
  private:
   struct Values {
-    Vec K;
-    double hL = 0, hV = 0, rhoL = 0, rhoV = 0, Kw = 0, hW = 0, rhoW = 0;
-    double cpL = 0, cpV = 0, cpW = 0;  // of the models in use only
+    VapourLiquidValues phases;  // the water-free liquid's and the vapour's
+    double Kw = 0, hW = 0, rhoW = 0;
+    double cpW = 0;  // of the models in use only
   };
 
   void set_dataset(double number) { phases_.dataset = dataset_ = std::fabs(number); }
@@ -142,21 +120,13 @@ class LocalFreeWaterStage final : public FreeWaterProperties {
 
   Values models_at(const StageState& s) {
     Values v;
-    v.K = phases_.K(s.T_C, s.P_bar);
+    phases_.values_at(s.T_C, s.P_bar, s.x, s.y, v.phases);
     Scalar h;
-    phases_.liquid_enthalpy(s.T_C, s.x, h);
-    v.hL = h.value;
-    v.cpL = h.dT;
-    phases_.vapour_enthalpy(s.T_C, s.P_bar, s.y, h);
-    v.hV = h.value;
-    v.cpV = h.dT;
     free_water_enthalpy(s.T_C, s.P_bar, h);
     v.hW = h.value;
     v.cpW = h.dT;
     free_water_k(s.T_C, s.P_bar, s.y, h);
     v.Kw = h.value;
-    v.rhoL = phases_.liquid_density(s.T_C);
-    v.rhoV = phases_.vapour_density(s.T_C, s.P_bar);
     v.rhoW = water_density(s.T_C, nullptr);
     return v;
   }
@@ -165,14 +135,9 @@ class LocalFreeWaterStage final : public FreeWaterProperties {
   Values fresh() const {
     const PackedCall& c = fit_.call;
     Values v;
-    v.K.resize(static_cast<Eigen::Index>(n_));
-    for (std::size_t i = 0; i < n_; ++i) v.K[static_cast<Eigen::Index>(i)] = c.get(fit_.K, i);
-    v.hL = c.get(fit_.hL);
-    v.hV = c.get(fit_.hV);
+    v.phases = written_back(c, fit_.K, fit_.hL, fit_.hV, fit_.rhoL, fit_.denV);
     v.hW = c.get(fit_.hW);
     v.Kw = c.get(fit_.Kw);
-    v.rhoL = c.get(fit_.rhoL);
-    v.rhoV = c.get(fit_.denV);
     v.rhoW = c.get(fit_.rhoW);
     return v;
   }
@@ -180,13 +145,8 @@ class LocalFreeWaterStage final : public FreeWaterProperties {
   ModelError model_error(const Values& used, const Values& fresh, double T_C) const {
     ModelError e;
     // Water does not dissolve in the liquid: its vapour-liquid K-value is in no equation.
-    for (std::size_t i = 0; i < n_; ++i)
-      if (i != water_) raise_relative(e, P::K, used.K[static_cast<Eigen::Index>(i)], fresh.K[static_cast<Eigen::Index>(i)]);
-    raise_enthalpy(e, P::h_liquid, used.hL, fresh.hL, used.cpL, T_C);
-    raise_enthalpy(e, P::h_vapour, used.hV, fresh.hV, used.cpV, T_C);
+    raise_vapour_liquid(e, used.phases, fresh.phases, T_C, static_cast<Eigen::Index>(water_));
     raise_enthalpy(e, P::h_free_water, used.hW, fresh.hW, used.cpW, T_C);
-    raise_relative(e, P::rho_liquid, used.rhoL, fresh.rhoL);
-    raise_relative(e, P::rho_vapour, used.rhoV, fresh.rhoV);
     raise_relative(e, P::rho_free_water, used.rhoW, fresh.rhoW);
     raise_relative(e, P::K_free_water, used.Kw, fresh.Kw);
     unbounded_if_not_finite(e);
@@ -197,13 +157,11 @@ class LocalFreeWaterStage final : public FreeWaterProperties {
   std::string label_;
   std::size_t n_, water_;
   Flash2wBinding fit_;
-  DatasetPhases phases_;
   FreeWaterKBinding kw_;
   FreeWaterEnthalpyBinding hw_;
   FreeWaterDensityBinding rw_;
   std::vector<double> state_;
   double dataset_ = 0.0;
-  Vec dK_dT_, dK_dP_;
 };
 
 // Vapour and two liquids: pFlash3_par fits the vapour-liquid K-values of both liquids, their
@@ -290,9 +248,10 @@ class LocalTwoLiquidStage final : public TwoLiquidProperties {
 
  private:
   struct Values {
-    Vec K1, KLL;  // of the host's liquid 1; KLL of its liquid 2 over its liquid 1
-    double h1 = 0, h2 = 0, hV = 0, rho1 = 0, rho2 = 0, rhoV = 0;
-    double cp1 = 0, cp2 = 0, cpV = 0;
+    VapourLiquidValues one;  // the host's liquid 1 and the vapour
+    Vec KLL;                 // of the host's liquid 2 over its liquid 1
+    double h2 = 0, rho2 = 0;
+    double cp2 = 0;  // of the models in use only
   };
 
   // The data-set phases of the host's liquid u.
@@ -342,20 +301,12 @@ class LocalTwoLiquidStage final : public TwoLiquidProperties {
 
   Values models_at(const StageState& s) {
     Values v;
-    v.K1 = liquid(1).K(s.T_C, s.P_bar);
+    liquid(1).values_at(s.T_C, s.P_bar, s.x, s.y, v.one);
     Scalar h;
-    liquid(1).liquid_enthalpy(s.T_C, s.x, h);
-    v.h1 = h.value;
-    v.cp1 = h.dT;
     liquid(2).liquid_enthalpy(s.T_C, s.x2, h);
     v.h2 = h.value;
     v.cp2 = h.dT;
-    module1_.vapour_enthalpy(s.T_C, s.P_bar, s.y, h);
-    v.hV = h.value;
-    v.cpV = h.dT;
-    v.rho1 = liquid(1).liquid_density(s.T_C);
     v.rho2 = liquid(2).liquid_density(s.T_C);
-    v.rhoV = module1_.vapour_density(s.T_C, s.P_bar);
     kll_.call.set(kll_.T, s.T_C);
     kll_.call.set(kll_.dataset, datasetLL_);
     evaluate(kll_, p_.host_record, p_.sink, p_.counters);
@@ -378,14 +329,9 @@ class LocalTwoLiquidStage final : public TwoLiquidProperties {
     const PackedCall& c = fit3_.call;
     const Flash3Binding& b = fit3_;
     Values v;
-    v.K1.resize(static_cast<Eigen::Index>(n_));
-    for (std::size_t i = 0; i < n_; ++i) v.K1[static_cast<Eigen::Index>(i)] = c.get(swap3_ ? b.K2 : b.K1, i);
-    v.h1 = c.get(swap3_ ? b.h2 : b.h1);
+    v.one = written_back(c, swap3_ ? b.K2 : b.K1, swap3_ ? b.h2 : b.h1, b.hV, swap3_ ? b.rho2 : b.rho1, b.denV);
     v.h2 = c.get(swap3_ ? b.h1 : b.h2);
-    v.hV = c.get(b.hV);
-    v.rho1 = c.get(swap3_ ? b.rho2 : b.rho1);
     v.rho2 = c.get(swap3_ ? b.rho1 : b.rho2);
-    v.rhoV = c.get(b.denV);
     v.KLL = host_kll([&](std::size_t i) { return fitLL_.call.get(fitLL_.KLL, i); });
     return v;
   }
@@ -394,16 +340,10 @@ class LocalTwoLiquidStage final : public TwoLiquidProperties {
     ModelError e;
     // The equations use liquid 1's K-values and the distribution coefficients; liquid 2's
     // K-values are in none.
-    for (Eigen::Index i = 0; i < fresh.K1.size(); ++i) {
-      raise_relative(e, P::K, used.K1[i], fresh.K1[i]);
-      raise_relative(e, P::K_liquid_liquid, used.KLL[i], fresh.KLL[i]);
-    }
-    raise_enthalpy(e, P::h_liquid, used.h1, fresh.h1, used.cp1, T_C);
+    raise_vapour_liquid(e, used.one, fresh.one, T_C);
+    for (Eigen::Index i = 0; i < fresh.KLL.size(); ++i) raise_relative(e, P::K_liquid_liquid, used.KLL[i], fresh.KLL[i]);
     raise_enthalpy(e, P::h_liquid2, used.h2, fresh.h2, used.cp2, T_C);
-    raise_enthalpy(e, P::h_vapour, used.hV, fresh.hV, used.cpV, T_C);
-    raise_relative(e, P::rho_liquid, used.rho1, fresh.rho1);
     raise_relative(e, P::rho_liquid2, used.rho2, fresh.rho2);
-    raise_relative(e, P::rho_vapour, used.rhoV, fresh.rhoV);
     unbounded_if_not_finite(e);
     return e;
   }

@@ -255,11 +255,8 @@ class RigorousSinglePhase final : public SinglePhaseProperties {
 
   void enthalpy(double T, double P, const Vec& z, Scalar& out) override {
     Timed t(p_.counters.host_platform_s);
-    TpPhaseProperties r{};
-    char message[256] = "";
-    if (tp_phase_properties(p_.host_record, vapour_ ? TP_PHASE_VAPOUR : TP_PHASE_LIQUID, T, P, z.data(), z.size(), &r,
-                            dz_.data(), message, sizeof message) != TP_OK)
-      throw PropertyError("the platform's properties of " + label_ + " failed: " + message);
+    const TpPhaseProperties r = platform_phase_properties(p_.host_record, vapour_ ? TP_PHASE_VAPOUR : TP_PHASE_LIQUID,
+                                                          T, P, z, dz_.data(), vapour_ ? "vapour" : "liquid", label_);
     out.value = r.enthalpy;
     out.dT = r.enthalpy_dT;
     out.dP = r.enthalpy_dP;

@@ -21,13 +21,7 @@ Decanter::Decanter(std::string id, DecanterSpec spec, std::vector<std::string> c
       props_(stage_with<TwoLiquidProperties>(provider, PhaseSet::vapour_two_liquids, this->id())) {}
 
 std::vector<Quantity> Decanter::unknowns() const {
-  std::vector<Quantity> q = {{"T_C", Kind::temperature}, {"P_bar", Kind::pressure}};
-  add_per_component(q, "x1_", ids_, Kind::mole_fraction);
-  add_per_component(q, "x2_", ids_, Kind::mole_fraction);
-  add_per_component(q, "y_", ids_, Kind::mole_fraction);
-  q.push_back({"liquid1_holdup_kmol", Kind::amount});
-  q.push_back({"liquid2_holdup_kmol", Kind::amount});
-  q.push_back({"vapour_holdup_kmol", Kind::amount});
+  std::vector<Quantity> q = stage_unknowns(ids_, {"x1_", "x2_", "y_"}, {"liquid1", "liquid2", "vapour"});
   q.push_back({"duty_kW", Kind::duty});
   return q;
 }
@@ -56,7 +50,7 @@ void Decanter::report(VecView u, double, std::vector<double>& out) const {
   out.push_back(M2 / M);
   out.push_back(spec_.liquid1_outflow_per_s * M1 * 3600.0);
   out.push_back(spec_.liquid2_outflow_per_s * M2 * 3600.0);
-  out.push_back(spec_.vapour_valve_kmol_per_s_bar * (u[iP] - spec_.outlet_pressure_bar) * 3600.0);
+  out.push_back(spec_.vessel.vapour_flow(u[iP]) * 3600.0);
   out.push_back(M1 * v1_.value);
   out.push_back(M2 * v2_.value);
   const auto water = std::find(ids_.begin(), ids_.end(), "WATER");
@@ -110,7 +104,7 @@ void Decanter::initial_guess(VecRef u) {
   props_->liquid2_molar_volume(s.T_C, s.P_bar, s.x2, v2_);
   props_->vapour_molar_volume(s.T_C, s.P_bar, s.y, vV_);
   const double bV = spec_.guess_vapour_fraction, b2 = spec_.guess_liquid2_fraction, b1 = 1.0 - bV - b2;
-  const double total = spec_.volume_m3 / (b1 * v1_.value + b2 * v2_.value + bV * vV_.value);
+  const double total = spec_.vessel.volume_m3 / (b1 * v1_.value + b2 * v2_.value + bV * vV_.value);
   u[ix(iM1())] = b1 * total;
   u[ix(iM2())] = b2 * total;
   u[ix(iMV())] = bV * total;
@@ -124,9 +118,9 @@ void Decanter::evaluate(VecView u, UnitEquations& eq, VecRef held) {
   const auto nn = static_cast<Eigen::Index>(n);
   const Vec x1 = u.segment(ix(ix1(0)), nn), x2 = u.segment(ix(ix2(0)), nn), y = u.segment(ix(iy(0)), nn);
   const double k1 = spec_.liquid1_outflow_per_s, k2 = spec_.liquid2_outflow_per_s;
-  const double kV = spec_.vapour_valve_kmol_per_s_bar;
-  const double L1 = k1 * M1, L2 = k2 * M2, V = kV * (P - spec_.outlet_pressure_bar);
-  const double Vd = spec_.volume_m3;
+  const double kV = spec_.vessel.vapour_valve_kmol_per_s_bar;
+  const double L1 = k1 * M1, L2 = k2 * M2, V = spec_.vessel.vapour_flow(P);
+  const double Vd = spec_.vessel.volume_m3;
   const double a = eq.rate();
   const Stream& in = inlet(0);
   if (flow_scale_ == 0.0) {
@@ -281,12 +275,10 @@ UnitType decanter_unit_type() {
   t.rigorous_platform_calls = {"the K-value calls of SPYKXD (one per liquid)", "the phase-property calls"};
   t.parse = [](const Reader& r, const std::vector<std::string>& ids) -> UnitBuilder {
     DecanterSpec s;
-    s.volume_m3 = r.number("volume_m3");
+    s.vessel = read_drum_vessel(r);
     s.temperature_C = r.number("temperature_C");
     s.liquid1_outflow_per_s = r.number("liquid1_outflow_per_s");
     s.liquid2_outflow_per_s = r.number("liquid2_outflow_per_s");
-    s.vapour_valve_kmol_per_s_bar = r.number("vapour_valve_kmol_per_s_bar");
-    s.outlet_pressure_bar = r.number("outlet_pressure_bar");
     const Reader guess = r.object("initial_guess");
     s.guess_P_bar = guess.number("P_bar");
     s.guess_vapour_fraction = guess.number("vapour_fraction");

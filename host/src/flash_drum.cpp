@@ -13,12 +13,7 @@ FlashDrum::FlashDrum(std::string id, FlashDrumSpec spec, std::vector<std::string
       props_(provider.stage(PhaseSet::vapour_liquid, this->id())) {}
 
 std::vector<Quantity> FlashDrum::unknowns() const {
-  std::vector<Quantity> q = {{"T_C", Kind::temperature}, {"P_bar", Kind::pressure}};
-  add_per_component(q, "x_", ids_, Kind::mole_fraction);
-  add_per_component(q, "y_", ids_, Kind::mole_fraction);
-  q.push_back({"liquid_holdup_kmol", Kind::amount});
-  q.push_back({"vapour_holdup_kmol", Kind::amount});
-  return q;
+  return stage_unknowns(ids_, {"x_", "y_"}, {"liquid", "vapour"});
 }
 
 std::vector<Quantity> FlashDrum::reported() const {
@@ -32,7 +27,7 @@ void FlashDrum::report(VecView u, double t_s, std::vector<double>& out) const {
   const double ML = u[static_cast<Eigen::Index>(iML())], MV = u[static_cast<Eigen::Index>(iMV())];
   out.push_back(MV / (ML + MV));
   out.push_back(spec_.liquid_outflow_per_s * ML * 3600.0);
-  out.push_back(spec_.vapour_valve_kmol_per_s_bar * (u[iP] - spec_.outlet_pressure_bar) * 3600.0);
+  out.push_back(spec_.vessel.vapour_flow(u[iP]) * 3600.0);
   out.push_back(spec_.duty_at_kW(t_s));
 }
 
@@ -70,7 +65,7 @@ void FlashDrum::initial_guess(VecRef u) {
   props_->liquid_molar_volume(s.T_C, s.P_bar, s.x, vL_);
   props_->vapour_molar_volume(s.T_C, s.P_bar, s.y, vV_);
   const double beta = spec_.guess_vapour_fraction;
-  const double total = spec_.volume_m3 / ((1.0 - beta) * vL_.value + beta * vV_.value);
+  const double total = spec_.vessel.volume_m3 / ((1.0 - beta) * vL_.value + beta * vV_.value);
   u[static_cast<Eigen::Index>(iML())] = (1.0 - beta) * total;
   u[static_cast<Eigen::Index>(iMV())] = beta * total;
 }
@@ -85,9 +80,9 @@ void FlashDrum::evaluate(VecView u, UnitEquations& eq, VecRef held) {
   y_ = u.segment(static_cast<Eigen::Index>(iy(0)), static_cast<Eigen::Index>(n));
   const Vec& x = x_;
   const Vec& y = y_;
-  const double kL = spec_.liquid_outflow_per_s, kV = spec_.vapour_valve_kmol_per_s_bar;
-  const double L = kL * ML, V = kV * (P - spec_.outlet_pressure_bar);
-  const double Vd = spec_.volume_m3;
+  const double kL = spec_.liquid_outflow_per_s, kV = spec_.vessel.vapour_valve_kmol_per_s_bar;
+  const double L = kL * ML, V = spec_.vessel.vapour_flow(P);
+  const double Vd = spec_.vessel.volume_m3;
   const double a = eq.rate();
   const Stream& in = inlet(0);
   if (flow_scale_ == 0.0) {
@@ -227,10 +222,8 @@ UnitType flash_drum_unit_type() {
   t.rigorous_platform_calls = {"the K-value calls of SPYKXD", "the phase-property calls"};
   t.parse = [](const Reader& r, const std::vector<std::string>& ids) -> UnitBuilder {
     FlashDrumSpec s;
-    s.volume_m3 = r.number("volume_m3");
+    s.vessel = read_drum_vessel(r);
     s.liquid_outflow_per_s = r.number("liquid_outflow_per_s");
-    s.vapour_valve_kmol_per_s_bar = r.number("vapour_valve_kmol_per_s_bar");
-    s.outlet_pressure_bar = r.number("outlet_pressure_bar");
     const Reader duty = r.object("heat_duty");
     s.duty_kW = duty.number("initial_kW");
     if (duty.has("ramp")) {

@@ -17,10 +17,8 @@ namespace lpsim {
 
 
 struct FlashDrumSpec {
-  double volume_m3 = 0.0;
+  DrumVessel vessel;
   double liquid_outflow_per_s = 0.0;         // L = k_L * liquid holdup
-  double vapour_valve_kmol_per_s_bar = 0.0;  // V = k_V * (P - outlet pressure)
-  double outlet_pressure_bar = 0.0;
   double duty_kW = 0.0;
   std::optional<DutyRamp> duty_ramp;
   // Starting estimate of the initial steady state.

@@ -32,11 +32,7 @@ FreeWaterDrum::FreeWaterDrum(std::string id, FreeWaterDrumSpec spec, std::vector
       props_(stage_with<FreeWaterProperties>(provider, PhaseSet::vapour_liquid_free_water, this->id())) {}
 
 std::vector<Quantity> FreeWaterDrum::unknowns() const {
-  std::vector<Quantity> q = {{"T_C", Kind::temperature}, {"P_bar", Kind::pressure}};
-  add_per_component(q, "x_", ids_, Kind::mole_fraction);
-  add_per_component(q, "y_", ids_, Kind::mole_fraction);
-  q.push_back({"liquid_holdup_kmol", Kind::amount});
-  q.push_back({"vapour_holdup_kmol", Kind::amount});
+  std::vector<Quantity> q = stage_unknowns(ids_, {"x_", "y_"}, {"liquid", "vapour"});
   // Not kept non-negative by the step limit: the complementarity row does that at the solution,
   // and Newton may pass through small negative values on the way when free water vanishes.
   q.push_back({"free_water_holdup_kmol", Kind::other});
@@ -63,7 +59,7 @@ void FreeWaterDrum::report(VecView u, double t_s, std::vector<double>& out) cons
   out.push_back(ML / M);
   out.push_back(MW / M);
   out.push_back(spec_.liquid_outflow_per_s * ML * 3600.0);
-  out.push_back(spec_.vapour_valve_kmol_per_s_bar * (u[iP] - spec_.outlet_pressure_bar) * 3600.0);
+  out.push_back(spec_.vessel.vapour_flow(u[iP]) * 3600.0);
   out.push_back(spec_.free_water_outflow_per_s * MW * 3600.0);
   out.push_back(MW > kPresent_kmol ? 1.0 : 0.0);
   // The free water's own volume at the drum's state, from the last evaluation's properties.
@@ -109,7 +105,7 @@ void FreeWaterDrum::initial_guess(VecRef u) {
   props_->vapour_molar_volume(s.T_C, s.P_bar, s.y, vV_);
   props_->free_water_molar_volume(s.T_C, s.P_bar, vW_);
   const double bV = spec_.guess_vapour_fraction, bW = spec_.guess_free_water_fraction, bL = 1.0 - bV - bW;
-  const double total = spec_.volume_m3 / (bL * vL_.value + bV * vV_.value + bW * vW_.value);
+  const double total = spec_.vessel.volume_m3 / (bL * vL_.value + bV * vV_.value + bW * vW_.value);
   u[static_cast<Eigen::Index>(iML())] = bL * total;
   u[static_cast<Eigen::Index>(iMV())] = bV * total;
   u[static_cast<Eigen::Index>(iMW())] = bW * total;
@@ -127,9 +123,9 @@ void FreeWaterDrum::evaluate(VecView u, UnitEquations& eq, VecRef held) {
   // A trace that a Newton step leaves a little below 0 is 0 for the properties.
   const Vec px = x.cwiseMax(0.0), py = y.cwiseMax(0.0);
   const double kL = spec_.liquid_outflow_per_s, kW = spec_.free_water_outflow_per_s;
-  const double kV = spec_.vapour_valve_kmol_per_s_bar;
-  const double L = kL * ML, W = kW * MW, V = kV * (P - spec_.outlet_pressure_bar);
-  const double Vd = spec_.volume_m3;
+  const double kV = spec_.vessel.vapour_valve_kmol_per_s_bar;
+  const double L = kL * ML, W = kW * MW, V = spec_.vessel.vapour_flow(P);
+  const double Vd = spec_.vessel.volume_m3;
   const double a = eq.rate();
   const Stream& in = inlet(0);
   if (flow_scale_ == 0.0) {
@@ -310,11 +306,9 @@ UnitType free_water_drum_unit_type() {
   t.parse = [](const Reader& r, const std::vector<std::string>& ids) -> UnitBuilder {
     FreeWaterDrumSpec s;
     const std::size_t w = water_index(ids);
-    s.volume_m3 = r.number("volume_m3");
+    s.vessel = read_drum_vessel(r);
     s.liquid_outflow_per_s = r.number("liquid_outflow_per_s");
     s.free_water_outflow_per_s = r.number("free_water_outflow_per_s");
-    s.vapour_valve_kmol_per_s_bar = r.number("vapour_valve_kmol_per_s_bar");
-    s.outlet_pressure_bar = r.number("outlet_pressure_bar");
     const Reader duty = r.object("heat_duty");
     s.duty_kW = duty.number("initial_kW");
     s.duty_ramps = read_duty_ramps(duty, "ramps", kRampSchema, "the ramp");

@@ -43,6 +43,22 @@ std::vector<Field> duty_ramp_fields(const std::string& start_meaning, double fin
           number("final_kW", "kW", final_lo, 1e7, "The duty from the end on.")};
 }
 
+DrumVessel read_drum_vessel(const Reader& r) {
+  DrumVessel v;
+  v.volume_m3 = r.number("volume_m3");
+  v.vapour_valve_kmol_per_s_bar = r.number("vapour_valve_kmol_per_s_bar");
+  v.outlet_pressure_bar = r.number("outlet_pressure_bar");
+  return v;
+}
+
+std::vector<Quantity> stage_unknowns(const std::vector<std::string>& ids, std::initializer_list<const char*> compositions,
+                                     std::initializer_list<const char*> holdups) {
+  std::vector<Quantity> q = {{"T_C", Kind::temperature}, {"P_bar", Kind::pressure}};
+  for (const char* prefix : compositions) add_per_component(q, prefix, ids, Kind::mole_fraction);
+  for (const char* phase : holdups) q.push_back({std::string(phase) + "_holdup_kmol", Kind::amount});
+  return q;
+}
+
 Field inlet_field() {
   return text("inlet", "The stream that enters: the name of an outlet of a unit listed before (see units).");
 }

@@ -3,6 +3,7 @@
 // inlet, volume and vapour valve, the per-component unknown names, and the outlet of one phase.
 #pragma once
 
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <vector>
@@ -35,6 +36,23 @@ std::vector<DutyRamp> read_duty_ramps(const Reader& duty, const std::string& key
 // The fields of a ramp's schema: when it starts (start_meaning), ends and what it ends at (from
 // final_lo kW up).
 std::vector<Field> duty_ramp_fields(const std::string& start_meaning, double final_lo);
+
+// What every drum has: its volume and the valve its vapour leaves through.
+struct DrumVessel {
+  double volume_m3 = 0.0;
+  double vapour_valve_kmol_per_s_bar = 0.0;  // V = k_V * (P - outlet pressure)
+  double outlet_pressure_bar = 0.0;
+  double vapour_flow(double P_bar) const { return vapour_valve_kmol_per_s_bar * (P_bar - outlet_pressure_bar); }
+};
+// The vessel's keys of a drum's case entry (those of volume_field, vapour_valve_field and
+// outlet_pressure_field).
+DrumVessel read_drum_vessel(const Reader& r);
+
+// The unknowns every holdup stage starts with: T and P, then a mole fraction per component of
+// each phase composition named (prefixes "x_", "y_"), then an amount per phase holdup named
+// ("liquid" gives liquid_holdup_kmol).
+std::vector<Quantity> stage_unknowns(const std::vector<std::string>& ids, std::initializer_list<const char*> compositions,
+                                     std::initializer_list<const char*> holdups);
 
 // Schema entries every drum has: its inlet, its volume, its vapour valve and the pressure behind it.
 Field inlet_field();

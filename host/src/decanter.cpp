@@ -82,10 +82,9 @@ void Decanter::start() {
   StageState s;
   s.T_C = spec_.temperature_C;
   s.P_bar = spec_.guess_P_bar;
-  const auto n = static_cast<Eigen::Index>(n_);
-  s.x = Eigen::Map<const Vec>(spec_.guess_x1.data(), n);
-  s.x2 = Eigen::Map<const Vec>(spec_.guess_x2.data(), n);
-  s.y = Eigen::Map<const Vec>(spec_.guess_y.data(), n);
+  s.x = as_vector(spec_.guess_x1);
+  s.x2 = as_vector(spec_.guess_x2);
+  s.y = as_vector(spec_.guess_y);
   s.liquid2_fraction = spec_.guess_liquid2_fraction;
   s.liquid_fraction = 1.0 - spec_.guess_vapour_fraction - spec_.guess_liquid2_fraction;
   props_->start(s);
@@ -94,11 +93,9 @@ void Decanter::start() {
 void Decanter::initial_guess(VecRef u) {
   u[iT] = spec_.temperature_C;
   u[iP] = spec_.guess_P_bar;
-  for (std::size_t i = 0; i < n_; ++i) {
-    u[ix(ix1(i))] = spec_.guess_x1[i];
-    u[ix(ix2(i))] = spec_.guess_x2[i];
-    u[ix(iy(i))] = spec_.guess_y[i];
-  }
+  put_composition(u, ix1(0), spec_.guess_x1);
+  put_composition(u, ix2(0), spec_.guess_x2);
+  put_composition(u, iy(0), spec_.guess_y);
   const StageState s = stage(u);
   props_->liquid_molar_volume(s.T_C, s.P_bar, s.x, v1_);
   props_->liquid2_molar_volume(s.T_C, s.P_bar, s.x2, v2_);

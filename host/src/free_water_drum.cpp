@@ -86,8 +86,8 @@ void FreeWaterDrum::start() {
   StageState s;
   s.T_C = spec_.guess_T_C;
   s.P_bar = spec_.guess_P_bar;
-  s.x = Eigen::Map<const Vec>(spec_.guess_x.data(), static_cast<Eigen::Index>(n_));
-  s.y = Eigen::Map<const Vec>(spec_.guess_y.data(), static_cast<Eigen::Index>(n_));
+  s.x = as_vector(spec_.guess_x);
+  s.y = as_vector(spec_.guess_y);
   s.liquid2_fraction = spec_.guess_free_water_fraction;
   s.liquid_fraction = 1.0 - spec_.guess_vapour_fraction - spec_.guess_free_water_fraction;
   props_->start(s);
@@ -96,10 +96,8 @@ void FreeWaterDrum::start() {
 void FreeWaterDrum::initial_guess(VecRef u) {
   u[iT] = spec_.guess_T_C;
   u[iP] = spec_.guess_P_bar;
-  for (std::size_t i = 0; i < n_; ++i) {
-    u[static_cast<Eigen::Index>(ix(i))] = spec_.guess_x[i];
-    u[static_cast<Eigen::Index>(iy(i))] = spec_.guess_y[i];
-  }
+  put_composition(u, ix(0), spec_.guess_x);
+  put_composition(u, iy(0), spec_.guess_y);
   const StageState s = stage(u);
   props_->liquid_molar_volume(s.T_C, s.P_bar, s.x, vL_);
   props_->vapour_molar_volume(s.T_C, s.P_bar, s.y, vV_);

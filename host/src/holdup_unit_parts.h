@@ -60,6 +60,15 @@ Field volume_field();
 Field vapour_valve_field();
 Field outlet_pressure_field();
 
+// A composition a case states, as a vector (for a stage state).
+inline Vec as_vector(const std::vector<double>& z) {
+  return Eigen::Map<const Vec>(z.data(), static_cast<Eigen::Index>(z.size()));
+}
+// Writes a case's composition into the unknowns u from first on.
+inline void put_composition(VecRef u, std::size_t first, const std::vector<double>& z) {
+  u.segment(static_cast<Eigen::Index>(first), static_cast<Eigen::Index>(z.size())) = as_vector(z);
+}
+
 // A name per component (prefix + id), all of one kind, appended to q.
 void add_per_component(std::vector<Quantity>& q, const std::string& prefix, const std::vector<std::string>& ids,
                        Kind kind);

@@ -69,6 +69,9 @@ struct UnitType {
   std::vector<std::string> inlet_keys;    // keys of the schema naming an inlet stream each, in inlet order
   std::vector<std::string> outlet_ports;  // as the unit operation names them
   std::function<UnitBuilder(const Reader& r, const std::vector<std::string>& components)> parse;
+  // What its properties call of the platform in each mode, for the summary's note on platform
+  // calls ("the phase monitors of each pFlash2_par fit"); empty where it calls nothing.
+  std::vector<std::string> local_platform_calls, rigorous_platform_calls;
 };
 
 // The unit types a case may name: the built-in ones and any registered since. A registered

@@ -31,18 +31,7 @@ Vec lerp(const std::vector<double>& a, const std::vector<double>& b, double w) {
 
 }  // namespace
 
-double ColumnSpec::duty_at_kW(double t_s) const {
-  double q = reboiler_duty_kW;
-  for (const DutyChange& c : duty_changes) {
-    if (t_s <= c.start_s) break;
-    if (t_s >= c.end_s) {
-      q = c.final_kW;
-      continue;
-    }
-    return q + (t_s - c.start_s) / (c.end_s - c.start_s) * (c.final_kW - q);
-  }
-  return q;
-}
+double ColumnSpec::duty_at_kW(double t_s) const { return ramped_duty_kW(reboiler_duty_kW, duty_changes, t_s); }
 
 DistillationColumn::DistillationColumn(std::string id, ColumnSpec spec, std::vector<std::string> component_ids, PropertyProvider& provider)
     : UnitOperation(std::move(id)), spec_(std::move(spec)), ids_(std::move(component_ids)), n_(ids_.size()) {

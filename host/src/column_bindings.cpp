@@ -4,43 +4,11 @@
 
 namespace lpsim {
 
-namespace {
-
-constexpr int64_t kValuesAndDerivatives = 4;
-constexpr int64_t kStatusOk = 1, kStatusFailed = 4;
-constexpr int64_t kLiquid1 = 1;
-
-}  // namespace
-
 LocalMurphreeBinding::LocalMurphreeBinding(const Module& m, const char* why)
-    : Binding(m, Entry::SPYKX_MURPHREEL, "pyKx Murphree", why) {
-  y = call.real();
-  x = call.real();
-  E = call.real(1.0);
-  s = call.real(0.0);
-  yin = call.real();
-  T = call.real();
-  P = call.real();
-  id = call.text("");
-  dataset = call.real();
-  liquid = call.integer(kLiquid1);
-  r = call.out_scalar();
-  call.derivatives();
-}
+    : LocalStageBinding(m, Entry::SPYKX_MURPHREEL, "pyKx Murphree", true, why) {}
 
 RigorousMurphreeBinding::RigorousMurphreeBinding(const Module& m, std::size_t n, const char* why)
-    : Binding(m, Entry::SPYKX_MURPHREED, "SPYKX_MURPHREED", why) {
-  y = call.vector(n);
-  x = call.vector(n);
-  E = call.vector(n);
-  s = call.real(0.0);
-  yin = call.vector(n);
-  T = call.real();
-  P = call.real();
-  option = call.text("");
-  r = call.out_vector(n);
-  call.derivatives();
-}
+    : RigorousStageBinding(m, Entry::SPYKX_MURPHREED, "SPYKX_MURPHREED", true, n, why) {}
 
 SinglePhaseParBinding::SinglePhaseParBinding(const Module& m, bool vapour, std::size_t n, const char* why)
     : Binding(m, vapour ? Entry::GPLVPR : Entry::GPLLPR, vapour ? "pVapor_par" : "pLiquid_par", why) {
@@ -60,12 +28,13 @@ PhaseFractionBinding::PhaseFractionBinding(const Module& m, const char* why)
 
 void evaluate_timed(Binding& b, int64_t host_record, const TerminalMessageSink* sink, PropertyCounters& counters,
                     double* state) {
-  const auto t0 = std::chrono::steady_clock::now();
-  int64_t status = kStatusOk;
-  b.call.call(b.entry, status, host_record, state, kValuesAndDerivatives);
-  counters.module_s += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  ++counters.evaluations;
-  if (status == kStatusFailed) throw_module_failure(b.procedure, sink);
+  // The time goes to the module's counter also when the call fails.
+  struct AddTime {
+    double& to;
+    std::chrono::steady_clock::time_point t0 = std::chrono::steady_clock::now();
+    ~AddTime() { to += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(); }
+  } timed{counters.module_s};
+  call_for_derivatives(b, host_record, sink, counters, state);
 }
 
 }  // namespace lpsim

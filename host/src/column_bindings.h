@@ -9,25 +9,14 @@ namespace lpsim {
 
 // pyKx Murphree form (SPYKX_MURPHREEL): y, x, E, s, yin, T, P, component id, data set, liquid
 // index -> residual of one component.
-struct LocalMurphreeBinding : Binding {
+struct LocalMurphreeBinding : LocalStageBinding {
   LocalMurphreeBinding(const Module& m, const char* why);
-  RealIn y, x, E, s, yin, T, P;
-  FixedIn id;
-  RealIn dataset;
-  FixedIn liquid;
-  RealOut r;
 };
 
 // SPYKX_MURPHREED: y(n), x(n), E(n), s, yin(n), T, P, phase option -> r(n), K-values from the
 // platform with their derivatives.
-struct RigorousMurphreeBinding : Binding {
+struct RigorousMurphreeBinding : RigorousStageBinding {
   RigorousMurphreeBinding(const Module& m, std::size_t n, const char* why);
-  VectorIn y, x, E;
-  RealIn s;
-  VectorIn yin;
-  RealIn T, P;
-  FixedIn option;
-  VectorOut r;
 };
 
 // pLiquid_par (GPLLPR) and pVapor_par (GPLVPR): T, P, z(n) -> data-set number.

@@ -8,9 +8,7 @@ namespace {
 
 const Schema kChangeSchema{"column reboiler duty change",
                            "A linear change of the reboiler duty, after the changes listed before it.",
-                           {number("start_s", "s", 0.0, kUnbounded, "When the change starts."),
-                            number("end_s", "s", 0.0, kUnbounded, "When it ends; after the start."),
-                            number("final_kW", "kW", 0.0, 1e7, "The duty from the end on.")}};
+                           duty_ramp_fields("When the change starts.", 0.0)};
 
 const Schema kDutySchema{"column reboiler_duty",
                          "The heat added in the reboiler.",
@@ -58,6 +56,9 @@ UnitType column_unit_type() {
   t.name = "column";
   t.schema = &kColumnSchema;
   t.inlet_keys = {"inlet"};
+  t.local_platform_calls = {"the phase monitors of each tray's pFlash2_par fit",
+                            "those of the reflux drum's pLiquid_par and the condenser's pVapor_par fits"};
+  t.rigorous_platform_calls = {"the K-value calls of SPYKX_MURPHREED", "the phase-property calls"};
   t.parse = [](const Reader& r, const std::vector<std::string>& ids) -> UnitBuilder {
     ColumnSpec s;
     s.trays = r.integer("trays");
@@ -76,17 +77,7 @@ UnitType column_unit_type() {
     s.reboiler_outflow_per_s = r.number("reboiler_outflow_per_s");
     const Reader duty = r.object("reboiler_duty");
     s.reboiler_duty_kW = duty.number("initial_kW");
-    const nlohmann::json& changes = duty.at("changes");
-    if (!changes.is_array()) throw CaseError(duty.path("changes"), "expected a list");
-    double last_end = 0.0;
-    for (std::size_t i = 0; i < changes.size(); ++i) {
-      const Reader c(changes[i], duty.path("changes") + "[" + std::to_string(i) + "]", kChangeSchema);
-      DutyChange d{c.number("start_s"), c.number("end_s"), c.number("final_kW")};
-      if (d.end_s <= d.start_s) throw CaseError(c.path("end_s"), "a change must end after it starts");
-      if (d.start_s < last_end) throw CaseError(c.path("start_s"), "changes must not overlap and be in time order");
-      last_end = d.end_s;
-      s.duty_changes.push_back(d);
-    }
+    s.duty_changes = read_duty_ramps(duty, "changes", kChangeSchema, "the change");
     const Reader g = r.object("initial_guess");
     s.guess_top_T_C = g.number("top_T_C");
     s.guess_bottom_T_C = g.number("bottom_T_C");

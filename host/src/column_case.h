@@ -7,13 +7,12 @@
 #include <vector>
 
 #include "case_file.h"
+#include "holdup_unit_parts.h"
 
 namespace lpsim {
 
 // A linear change of the reboiler duty, after the ones before it.
-struct DutyChange {
-  double start_s = 0.0, end_s = 0.0, final_kW = 0.0;
-};
+using DutyChange = DutyRamp;
 
 struct ColumnSpec {
   int trays = 20;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "dataset_phases.h"
 #include "local_properties.h"
 #include "rigorous_properties.h"
 #include "thermoplatform/context.h"
@@ -13,10 +14,7 @@ namespace {
 
 constexpr const char* kLocalWhy = "the column in local mode";
 constexpr const char* kRigorousWhy = "the column in rigorous mode";
-constexpr int64_t kPrecall = 1, kNormalCall = 0;
-constexpr int64_t kStatusOk = 1, kStatusFailed = 4;
 constexpr std::size_t kParameterStateWords = 8;
-constexpr double kKelvinOffset = 273.15;
 constexpr double kCorner = 1e-13;  // SPPHASEF's threshold below which both count as vanished
 
 // Adds the wall time of its scope to a counter.
@@ -170,7 +168,7 @@ class LocalSinglePhase final : public SinglePhaseProperties {
     std::fill(state_.begin(), state_.end(), 0.0);
     dataset_ = std::fabs(parameters(T, P, z, kPrecall));
     p_.datasets_live = true;
-    if (!(dataset_ >= 0.5)) throw PropertyError(par_.procedure + "'s precall for " + label_ + " returned no data set");
+    require_dataset(dataset_, par_.procedure + "'s", label_);
   }
 
   bool refresh(double T, double P, const Vec& z) override {
@@ -180,19 +178,9 @@ class LocalSinglePhase final : public SinglePhaseProperties {
     dataset_ = std::fabs(number);
     enthalpy(T, P, z, fresh);
     ModelError e;
-    double& slot = e[vapour_ ? ModelProperty::h_vapour : ModelProperty::h_liquid];
-    slot = std::fabs(used.value - fresh.value) / (std::fabs(used.dT) * (T + kKelvinOffset));
-    if (!std::isfinite(slot)) slot = INFINITY;
-    p_.model_error.raise(e);
-    if (number < 0.0) {
-      ++p_.counters.refreshes;
-      return true;
-    }
-    if (slot > p_.model_error_limit) {
-      ++p_.counters.model_error_resolves;
-      return true;
-    }
-    return false;
+    raise_enthalpy(e, vapour_ ? ModelProperty::h_vapour : ModelProperty::h_liquid, used.value, fresh.value, used.dT, T);
+    unbounded_if_not_finite(e);
+    return solve_again(p_, e, number < 0.0);
   }
 
   void enthalpy(double T, double P, const Vec& z, Scalar& out) override {
@@ -227,11 +215,7 @@ class LocalSinglePhase final : public SinglePhaseProperties {
     c.set(par_.T, T);
     c.set(par_.P, P);
     c.set(par_.z, z);
-    int64_t status = kStatusOk;
-    c.call(par_.entry, status, p_.host_record, state_.data(), icall);
-    ++p_.counters.parameter_calls;
-    if (status == kStatusFailed) throw_module_failure(par_.procedure + " for " + label_, p_.sink);
-    return c.get(par_.dataset);
+    return call_parameters(par_, state_, icall, p_, label_, par_.dataset);
   }
 
   LocalProvider& p_;
@@ -255,11 +239,8 @@ class RigorousSinglePhase final : public SinglePhaseProperties {
 
   void enthalpy(double T, double P, const Vec& z, Scalar& out) override {
     Timed t(p_.counters.host_platform_s);
-    TpPhaseProperties r{};
-    char message[256] = "";
-    if (tp_phase_properties(p_.host_record, vapour_ ? TP_PHASE_VAPOUR : TP_PHASE_LIQUID, T, P, z.data(), z.size(), &r,
-                            dz_.data(), message, sizeof message) != TP_OK)
-      throw PropertyError("the platform's properties of " + label_ + " failed: " + message);
+    const TpPhaseProperties r = platform_phase_properties(p_.host_record, vapour_ ? TP_PHASE_VAPOUR : TP_PHASE_LIQUID,
+                                                          T, P, z, dz_.data(), vapour_ ? "vapour" : "liquid", label_);
     out.value = r.enthalpy;
     out.dT = r.enthalpy_dT;
     out.dP = r.enthalpy_dP;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "flash_drum.h"
+#include "holdup_unit_parts.h"
 
 namespace lpsim {
 
@@ -21,13 +21,7 @@ Decanter::Decanter(std::string id, DecanterSpec spec, std::vector<std::string> c
       props_(stage_with<TwoLiquidProperties>(provider, PhaseSet::vapour_two_liquids, this->id())) {}
 
 std::vector<Quantity> Decanter::unknowns() const {
-  std::vector<Quantity> q = {{"T_C", Kind::temperature}, {"P_bar", Kind::pressure}};
-  for (const auto& id : ids_) q.push_back({"x1_" + id, Kind::mole_fraction});
-  for (const auto& id : ids_) q.push_back({"x2_" + id, Kind::mole_fraction});
-  for (const auto& id : ids_) q.push_back({"y_" + id, Kind::mole_fraction});
-  q.push_back({"liquid1_holdup_kmol", Kind::amount});
-  q.push_back({"liquid2_holdup_kmol", Kind::amount});
-  q.push_back({"vapour_holdup_kmol", Kind::amount});
+  std::vector<Quantity> q = stage_unknowns(ids_, {"x1_", "x2_", "y_"}, {"liquid1", "liquid2", "vapour"});
   q.push_back({"duty_kW", Kind::duty});
   return q;
 }
@@ -56,7 +50,7 @@ void Decanter::report(VecView u, double, std::vector<double>& out) const {
   out.push_back(M2 / M);
   out.push_back(spec_.liquid1_outflow_per_s * M1 * 3600.0);
   out.push_back(spec_.liquid2_outflow_per_s * M2 * 3600.0);
-  out.push_back(spec_.vapour_valve_kmol_per_s_bar * (u[iP] - spec_.outlet_pressure_bar) * 3600.0);
+  out.push_back(spec_.vessel.vapour_flow(u[iP]) * 3600.0);
   out.push_back(M1 * v1_.value);
   out.push_back(M2 * v2_.value);
   const auto water = std::find(ids_.begin(), ids_.end(), "WATER");
@@ -88,10 +82,9 @@ void Decanter::start() {
   StageState s;
   s.T_C = spec_.temperature_C;
   s.P_bar = spec_.guess_P_bar;
-  const auto n = static_cast<Eigen::Index>(n_);
-  s.x = Eigen::Map<const Vec>(spec_.guess_x1.data(), n);
-  s.x2 = Eigen::Map<const Vec>(spec_.guess_x2.data(), n);
-  s.y = Eigen::Map<const Vec>(spec_.guess_y.data(), n);
+  s.x = as_vector(spec_.guess_x1);
+  s.x2 = as_vector(spec_.guess_x2);
+  s.y = as_vector(spec_.guess_y);
   s.liquid2_fraction = spec_.guess_liquid2_fraction;
   s.liquid_fraction = 1.0 - spec_.guess_vapour_fraction - spec_.guess_liquid2_fraction;
   props_->start(s);
@@ -100,17 +93,15 @@ void Decanter::start() {
 void Decanter::initial_guess(VecRef u) {
   u[iT] = spec_.temperature_C;
   u[iP] = spec_.guess_P_bar;
-  for (std::size_t i = 0; i < n_; ++i) {
-    u[ix(ix1(i))] = spec_.guess_x1[i];
-    u[ix(ix2(i))] = spec_.guess_x2[i];
-    u[ix(iy(i))] = spec_.guess_y[i];
-  }
+  put_composition(u, ix1(0), spec_.guess_x1);
+  put_composition(u, ix2(0), spec_.guess_x2);
+  put_composition(u, iy(0), spec_.guess_y);
   const StageState s = stage(u);
   props_->liquid_molar_volume(s.T_C, s.P_bar, s.x, v1_);
   props_->liquid2_molar_volume(s.T_C, s.P_bar, s.x2, v2_);
   props_->vapour_molar_volume(s.T_C, s.P_bar, s.y, vV_);
   const double bV = spec_.guess_vapour_fraction, b2 = spec_.guess_liquid2_fraction, b1 = 1.0 - bV - b2;
-  const double total = spec_.volume_m3 / (b1 * v1_.value + b2 * v2_.value + bV * vV_.value);
+  const double total = spec_.vessel.volume_m3 / (b1 * v1_.value + b2 * v2_.value + bV * vV_.value);
   u[ix(iM1())] = b1 * total;
   u[ix(iM2())] = b2 * total;
   u[ix(iMV())] = bV * total;
@@ -124,9 +115,9 @@ void Decanter::evaluate(VecView u, UnitEquations& eq, VecRef held) {
   const auto nn = static_cast<Eigen::Index>(n);
   const Vec x1 = u.segment(ix(ix1(0)), nn), x2 = u.segment(ix(ix2(0)), nn), y = u.segment(ix(iy(0)), nn);
   const double k1 = spec_.liquid1_outflow_per_s, k2 = spec_.liquid2_outflow_per_s;
-  const double kV = spec_.vapour_valve_kmol_per_s_bar;
-  const double L1 = k1 * M1, L2 = k2 * M2, V = kV * (P - spec_.outlet_pressure_bar);
-  const double Vd = spec_.volume_m3;
+  const double kV = spec_.vessel.vapour_valve_kmol_per_s_bar;
+  const double L1 = k1 * M1, L2 = k2 * M2, V = spec_.vessel.vapour_flow(P);
+  const double Vd = spec_.vessel.volume_m3;
   const double a = eq.rate();
   const Stream& in = inlet(0);
   if (flow_scale_ == 0.0) {
@@ -236,26 +227,9 @@ void Decanter::evaluate(VecView u, UnitEquations& eq, VecRef held) {
   eq.add(v, iMV(), vV_.value / Vd);
 
   // Outlets.
-  struct Out {
-    Stream& s;
-    double flow;
-    std::size_t holdup, first;
-    double k;
-    const Scalar& h;
-    const Vec& z;
-  };
-  const Out outs[] = {{outlet(0), L1, iM1(), ix1(0), k1, h1_, x1},
-                      {outlet(1), L2, iM2(), ix2(0), k2, h2_, x2},
-                      {outlet(2), V, iP, iy(0), kV, hV_, y}};
-  for (const Out& o : outs) {
-    set(o.s.flow, o.flow, {{eq.column(o.holdup), o.k}});
-    o.s.z.resize(n);
-    set(o.s.h, o.h.value, {{eq.column(iT), o.h.dT}, {eq.column(iP), o.h.dP}});
-    for (std::size_t j = 0; j < n; ++j) {
-      set(o.s.z[j], o.z[ix(j)], {{eq.column(o.first + j), 1.0}});
-      o.s.h.d.emplace_back(eq.column(o.first + j), o.h.dz[ix(j)]);
-    }
-  }
+  write_phase_outlet(outlet(0), eq, L1, iM1(), k1, h1_, iT, iP, x1, ix1(0));
+  write_phase_outlet(outlet(1), eq, L2, iM2(), k2, h2_, iT, iP, x2, ix2(0));
+  write_phase_outlet(outlet(2), eq, V, iP, kV, hV_, iT, iP, y, iy(0));
 }
 
 namespace {
@@ -279,13 +253,11 @@ const Schema kDecanterSchema{
     "through its own outlet in proportion to its own holdup, the vapour through a valve to the outlet pressure; the "
     "duty that holds the temperature is solved for. The labels liquid 1 and liquid 2 stay on the phases the initial "
     "guess gives them. Outlets: `id.liquid1`, `id.liquid2` and `id.vapour`.",
-    {text("inlet", "The stream that enters: the name of an outlet of a unit listed before (see units)."),
-     number("volume_m3", "m3", 0.0, 1e5, "Volume.", true),
+    {inlet_field(), volume_field(),
      number("temperature_C", "C", -273.15, 1000.0, "The controlled temperature.", true),
      number("liquid1_outflow_per_s", "1/s", 0.0, 10.0, "Liquid-1 outflow over its holdup.", true),
      number("liquid2_outflow_per_s", "1/s", 0.0, 10.0, "Liquid-2 outflow over its holdup.", true),
-     number("vapour_valve_kmol_per_s_bar", "kmol/(s bar)", 0.0, 1e3, "Vapour valve coefficient.", true),
-     number("outlet_pressure_bar", "bar", 0.0, 1000.0, "Pressure behind the vapour valve.", true),
+     vapour_valve_field(), outlet_pressure_field(),
      object("initial_guess", kGuessSchema, true, "Initial estimate.")}};
 
 }  // namespace
@@ -296,14 +268,14 @@ UnitType decanter_unit_type() {
   t.schema = &kDecanterSchema;
   t.inlet_keys = {"inlet"};
   t.outlet_ports = {"liquid1", "liquid2", "vapour"};
+  t.local_platform_calls = {"the phase monitors of each pFlash3_par and pLLE_par fit"};
+  t.rigorous_platform_calls = {"the K-value calls of SPYKXD (one per liquid)", "the phase-property calls"};
   t.parse = [](const Reader& r, const std::vector<std::string>& ids) -> UnitBuilder {
     DecanterSpec s;
-    s.volume_m3 = r.number("volume_m3");
+    s.vessel = read_drum_vessel(r);
     s.temperature_C = r.number("temperature_C");
     s.liquid1_outflow_per_s = r.number("liquid1_outflow_per_s");
     s.liquid2_outflow_per_s = r.number("liquid2_outflow_per_s");
-    s.vapour_valve_kmol_per_s_bar = r.number("vapour_valve_kmol_per_s_bar");
-    s.outlet_pressure_bar = r.number("outlet_pressure_bar");
     const Reader guess = r.object("initial_guess");
     s.guess_P_bar = guess.number("P_bar");
     s.guess_vapour_fraction = guess.number("vapour_fraction");

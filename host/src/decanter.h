@@ -12,17 +12,16 @@
 #include <vector>
 
 #include "case_file.h"
+#include "holdup_unit_parts.h"
 #include "water_properties.h"
 
 namespace lpsim {
 
 struct DecanterSpec {
-  double volume_m3 = 0.0;
+  DrumVessel vessel;
   double temperature_C = 0.0;
   double liquid1_outflow_per_s = 0.0;
   double liquid2_outflow_per_s = 0.0;
-  double vapour_valve_kmol_per_s_bar = 0.0;
-  double outlet_pressure_bar = 0.0;
   double guess_P_bar = 0.0;
   double guess_vapour_fraction = 0.1, guess_liquid2_fraction = 0.4;
   double guess_duty_kW = 0.0;

@@ -24,6 +24,8 @@ struct FeedSpec {
   double P_bar = 0.0;
   std::vector<double> z;
   std::optional<CompositionStep> step;
+  // The phases its flash may find: those the case's components and free-water method allow.
+  PhaseSet phases = PhaseSet::vapour_liquid;
 
   const std::vector<double>& composition(double t_s) const;
 };
@@ -47,6 +49,11 @@ class Feed final : public UnitOperation {
   const std::vector<double>* flashed_for_ = nullptr;  // the composition flashed_ is for
   FlashResult flashed_;
 };
+
+// The phases a feed of the case may hold: free water when the case has a free-water method and
+// water among its components; two liquids when water is among them without one, or a unit holds
+// two liquids; otherwise a vapour and one liquid.
+PhaseSet feed_phases(const Case& c);
 
 // The case file's "feed" type: its schema and how it reads itself.
 UnitType feed_unit_type();

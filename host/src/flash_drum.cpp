@@ -3,10 +3,8 @@
 namespace lpsim {
 
 double FlashDrumSpec::duty_at_kW(double t_s) const {
-  if (!duty_ramp || t_s <= duty_ramp->start_s) return duty_kW;
-  if (t_s >= duty_ramp->end_s) return duty_ramp->final_kW;
-  const double w = (t_s - duty_ramp->start_s) / (duty_ramp->end_s - duty_ramp->start_s);
-  return duty_kW + w * (duty_ramp->final_kW - duty_kW);
+  return ramped_duty_kW(duty_kW, duty_ramp ? std::span<const DutyRamp>(&*duty_ramp, 1) : std::span<const DutyRamp>(),
+                        t_s);
 }
 
 FlashDrum::FlashDrum(std::string id, FlashDrumSpec spec, std::vector<std::string> component_ids,
@@ -15,12 +13,7 @@ FlashDrum::FlashDrum(std::string id, FlashDrumSpec spec, std::vector<std::string
       props_(provider.stage(PhaseSet::vapour_liquid, this->id())) {}
 
 std::vector<Quantity> FlashDrum::unknowns() const {
-  std::vector<Quantity> q = {{"T_C", Kind::temperature}, {"P_bar", Kind::pressure}};
-  for (const auto& id : ids_) q.push_back({"x_" + id, Kind::mole_fraction});
-  for (const auto& id : ids_) q.push_back({"y_" + id, Kind::mole_fraction});
-  q.push_back({"liquid_holdup_kmol", Kind::amount});
-  q.push_back({"vapour_holdup_kmol", Kind::amount});
-  return q;
+  return stage_unknowns(ids_, {"x_", "y_"}, {"liquid", "vapour"});
 }
 
 std::vector<Quantity> FlashDrum::reported() const {
@@ -34,7 +27,7 @@ void FlashDrum::report(VecView u, double t_s, std::vector<double>& out) const {
   const double ML = u[static_cast<Eigen::Index>(iML())], MV = u[static_cast<Eigen::Index>(iMV())];
   out.push_back(MV / (ML + MV));
   out.push_back(spec_.liquid_outflow_per_s * ML * 3600.0);
-  out.push_back(spec_.vapour_valve_kmol_per_s_bar * (u[iP] - spec_.outlet_pressure_bar) * 3600.0);
+  out.push_back(spec_.vessel.vapour_flow(u[iP]) * 3600.0);
   out.push_back(spec_.duty_at_kW(t_s));
 }
 
@@ -54,8 +47,8 @@ void FlashDrum::start() {
   StageState s;
   s.T_C = spec_.guess_T_C;
   s.P_bar = spec_.guess_P_bar;
-  s.x = Eigen::Map<const Vec>(spec_.guess_x.data(), static_cast<Eigen::Index>(n_));
-  s.y = Eigen::Map<const Vec>(spec_.guess_y.data(), static_cast<Eigen::Index>(n_));
+  s.x = as_vector(spec_.guess_x);
+  s.y = as_vector(spec_.guess_y);
   s.liquid_fraction = 1.0 - spec_.guess_vapour_fraction;
   props_->start(s);
 }
@@ -63,16 +56,14 @@ void FlashDrum::start() {
 void FlashDrum::initial_guess(VecRef u) {
   u[iT] = spec_.guess_T_C;
   u[iP] = spec_.guess_P_bar;
-  for (std::size_t i = 0; i < n_; ++i) {
-    u[static_cast<Eigen::Index>(ix(i))] = spec_.guess_x[i];
-    u[static_cast<Eigen::Index>(iy(i))] = spec_.guess_y[i];
-  }
+  put_composition(u, ix(0), spec_.guess_x);
+  put_composition(u, iy(0), spec_.guess_y);
   // Holdups that fill the volume at the guessed vapour fraction.
   const StageState s = stage(u);
   props_->liquid_molar_volume(s.T_C, s.P_bar, s.x, vL_);
   props_->vapour_molar_volume(s.T_C, s.P_bar, s.y, vV_);
   const double beta = spec_.guess_vapour_fraction;
-  const double total = spec_.volume_m3 / ((1.0 - beta) * vL_.value + beta * vV_.value);
+  const double total = spec_.vessel.volume_m3 / ((1.0 - beta) * vL_.value + beta * vV_.value);
   u[static_cast<Eigen::Index>(iML())] = (1.0 - beta) * total;
   u[static_cast<Eigen::Index>(iMV())] = beta * total;
 }
@@ -87,9 +78,9 @@ void FlashDrum::evaluate(VecView u, UnitEquations& eq, VecRef held) {
   y_ = u.segment(static_cast<Eigen::Index>(iy(0)), static_cast<Eigen::Index>(n));
   const Vec& x = x_;
   const Vec& y = y_;
-  const double kL = spec_.liquid_outflow_per_s, kV = spec_.vapour_valve_kmol_per_s_bar;
-  const double L = kL * ML, V = kV * (P - spec_.outlet_pressure_bar);
-  const double Vd = spec_.volume_m3;
+  const double kL = spec_.liquid_outflow_per_s, kV = spec_.vessel.vapour_valve_kmol_per_s_bar;
+  const double L = kL * ML, V = spec_.vessel.vapour_flow(P);
+  const double Vd = spec_.vessel.volume_m3;
   const double a = eq.rate();
   const Stream& in = inlet(0);
   if (flow_scale_ == 0.0) {
@@ -184,30 +175,14 @@ void FlashDrum::evaluate(VecView u, UnitEquations& eq, VecRef held) {
   eq.add(v, iMV(), vV_.value * inv_Vd);
 
   // Outlets, with their derivatives by this drum's unknowns (storage reused between calls).
-  Stream& liquid = outlet(0);
-  Stream& vapour = outlet(1);
-  set(liquid.flow, L, {{eq.column(iML()), kL}});
-  set(vapour.flow, V, {{eq.column(iP), kV}});
-  liquid.z.resize(n);
-  vapour.z.resize(n);
-  set(liquid.h, hL_.value, {{eq.column(iT), hL_.dT}, {eq.column(iP), hL_.dP}});
-  set(vapour.h, hV_.value, {{eq.column(iT), hV_.dT}, {eq.column(iP), hV_.dP}});
-  for (std::size_t j = 0; j < n; ++j) {
-    const auto k = static_cast<Eigen::Index>(j);
-    set(liquid.z[j], x[k], {{eq.column(ix(j)), 1.0}});
-    set(vapour.z[j], y[k], {{eq.column(iy(j)), 1.0}});
-    liquid.h.d.emplace_back(eq.column(ix(j)), hL_.dz[k]);
-    vapour.h.d.emplace_back(eq.column(iy(j)), hV_.dz[k]);
-  }
+  write_phase_outlet(outlet(0), eq, L, iML(), kL, hL_, iT, iP, x, ix(0));
+  write_phase_outlet(outlet(1), eq, V, iP, kV, hV_, iT, iP, y, iy(0));
 }
 
 namespace {
 
-const Schema kRampSchema{"flash_drum heat_duty ramp",
-                         "A linear ramp of the heat duty.",
-                         {number("start_s", "s", 0.0, kUnbounded, "When the ramp starts."),
-                          number("end_s", "s", 0.0, kUnbounded, "When it ends; after the start."),
-                          number("final_kW", "kW", -1e7, 1e7, "The duty from the end on.")}};
+const Schema kRampSchema{"flash_drum heat_duty ramp", "A linear ramp of the heat duty.",
+                         duty_ramp_fields("When the ramp starts.", -1e7)};
 
 const Schema kDutySchema{"flash_drum heat_duty",
                          "The heat added to the drum.",
@@ -227,11 +202,9 @@ const Schema kDrumSchema{
     "unit type flash_drum",
     "A drum of fixed volume with liquid and vapour holdup: its inlet enters, the heat duty is added, liquid leaves in proportion to the liquid holdup, vapour through a valve to the outlet pressure. "
     "Outlets: `id.liquid` and `id.vapour`.",
-    {text("inlet", "The stream that enters: the name of an outlet of a unit listed before (see units)."),
-     number("volume_m3", "m3", 0.0, 1e5, "Volume.", true),
+    {inlet_field(), volume_field(),
      number("liquid_outflow_per_s", "1/s", 0.0, 10.0, "Liquid outflow over liquid holdup.", true),
-     number("vapour_valve_kmol_per_s_bar", "kmol/(s bar)", 0.0, 1e3, "Vapour valve coefficient.", true),
-     number("outlet_pressure_bar", "bar", 0.0, 1000.0, "Pressure behind the vapour valve.", true),
+     vapour_valve_field(), outlet_pressure_field(),
      object("heat_duty", kDutySchema, true, "Heat duty."),
      object("initial_guess", kGuessSchema, true, "Initial estimate.")}};
 
@@ -243,19 +216,16 @@ UnitType flash_drum_unit_type() {
   t.schema = &kDrumSchema;
   t.inlet_keys = {"inlet"};
   t.outlet_ports = {"liquid", "vapour"};
+  t.local_platform_calls = {"the phase monitors of each pFlash2_par fit"};
+  t.rigorous_platform_calls = {"the K-value calls of SPYKXD", "the phase-property calls"};
   t.parse = [](const Reader& r, const std::vector<std::string>& ids) -> UnitBuilder {
     FlashDrumSpec s;
-    s.volume_m3 = r.number("volume_m3");
+    s.vessel = read_drum_vessel(r);
     s.liquid_outflow_per_s = r.number("liquid_outflow_per_s");
-    s.vapour_valve_kmol_per_s_bar = r.number("vapour_valve_kmol_per_s_bar");
-    s.outlet_pressure_bar = r.number("outlet_pressure_bar");
     const Reader duty = r.object("heat_duty");
     s.duty_kW = duty.number("initial_kW");
     if (duty.has("ramp")) {
-      const Reader ramp = duty.object("ramp");
-      DutyRamp d{ramp.number("start_s"), ramp.number("end_s"), ramp.number("final_kW")};
-      if (d.end_s <= d.start_s) throw CaseError(ramp.path("end_s"), "the ramp must end after it starts");
-      s.duty_ramp = d;
+      s.duty_ramp = read_duty_ramp(duty.object("ramp"), "the ramp");
     }
     const Reader guess = r.object("initial_guess");
     s.guess_T_C = guess.number("T_C");

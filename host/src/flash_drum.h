@@ -9,25 +9,16 @@
 #include <vector>
 
 #include "case_file.h"
+#include "holdup_unit_parts.h"
 #include "properties.h"
 #include "unit_operation.h"
 
 namespace lpsim {
 
-// Energy of 1 bar * 1 m3 in GJ.
-inline constexpr double kGJ_per_bar_m3 = 1e-4;
-
-struct DutyRamp {
-  double start_s = 0.0;
-  double end_s = 0.0;
-  double final_kW = 0.0;
-};
 
 struct FlashDrumSpec {
-  double volume_m3 = 0.0;
+  DrumVessel vessel;
   double liquid_outflow_per_s = 0.0;         // L = k_L * liquid holdup
-  double vapour_valve_kmol_per_s_bar = 0.0;  // V = k_V * (P - outlet pressure)
-  double outlet_pressure_bar = 0.0;
   double duty_kW = 0.0;
   std::optional<DutyRamp> duty_ramp;
   // Starting estimate of the initial steady state.

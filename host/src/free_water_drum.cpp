@@ -23,18 +23,7 @@ std::size_t water_index(const std::vector<std::string>& ids) {
 
 }  // namespace
 
-double FreeWaterDrumSpec::duty_at_kW(double t_s) const {
-  double q = duty_kW;
-  for (const DutyRamp& r : duty_ramps) {
-    if (t_s <= r.start_s) break;
-    if (t_s >= r.end_s) {
-      q = r.final_kW;
-      continue;
-    }
-    return q + (t_s - r.start_s) / (r.end_s - r.start_s) * (r.final_kW - q);
-  }
-  return q;
-}
+double FreeWaterDrumSpec::duty_at_kW(double t_s) const { return ramped_duty_kW(duty_kW, duty_ramps, t_s); }
 
 FreeWaterDrum::FreeWaterDrum(std::string id, FreeWaterDrumSpec spec, std::vector<std::string> component_ids,
                              PropertyProvider& provider)
@@ -43,11 +32,7 @@ FreeWaterDrum::FreeWaterDrum(std::string id, FreeWaterDrumSpec spec, std::vector
       props_(stage_with<FreeWaterProperties>(provider, PhaseSet::vapour_liquid_free_water, this->id())) {}
 
 std::vector<Quantity> FreeWaterDrum::unknowns() const {
-  std::vector<Quantity> q = {{"T_C", Kind::temperature}, {"P_bar", Kind::pressure}};
-  for (const auto& id : ids_) q.push_back({"x_" + id, Kind::mole_fraction});
-  for (const auto& id : ids_) q.push_back({"y_" + id, Kind::mole_fraction});
-  q.push_back({"liquid_holdup_kmol", Kind::amount});
-  q.push_back({"vapour_holdup_kmol", Kind::amount});
+  std::vector<Quantity> q = stage_unknowns(ids_, {"x_", "y_"}, {"liquid", "vapour"});
   // Not kept non-negative by the step limit: the complementarity row does that at the solution,
   // and Newton may pass through small negative values on the way when free water vanishes.
   q.push_back({"free_water_holdup_kmol", Kind::other});
@@ -74,7 +59,7 @@ void FreeWaterDrum::report(VecView u, double t_s, std::vector<double>& out) cons
   out.push_back(ML / M);
   out.push_back(MW / M);
   out.push_back(spec_.liquid_outflow_per_s * ML * 3600.0);
-  out.push_back(spec_.vapour_valve_kmol_per_s_bar * (u[iP] - spec_.outlet_pressure_bar) * 3600.0);
+  out.push_back(spec_.vessel.vapour_flow(u[iP]) * 3600.0);
   out.push_back(spec_.free_water_outflow_per_s * MW * 3600.0);
   out.push_back(MW > kPresent_kmol ? 1.0 : 0.0);
   // The free water's own volume at the drum's state, from the last evaluation's properties.
@@ -101,8 +86,8 @@ void FreeWaterDrum::start() {
   StageState s;
   s.T_C = spec_.guess_T_C;
   s.P_bar = spec_.guess_P_bar;
-  s.x = Eigen::Map<const Vec>(spec_.guess_x.data(), static_cast<Eigen::Index>(n_));
-  s.y = Eigen::Map<const Vec>(spec_.guess_y.data(), static_cast<Eigen::Index>(n_));
+  s.x = as_vector(spec_.guess_x);
+  s.y = as_vector(spec_.guess_y);
   s.liquid2_fraction = spec_.guess_free_water_fraction;
   s.liquid_fraction = 1.0 - spec_.guess_vapour_fraction - spec_.guess_free_water_fraction;
   props_->start(s);
@@ -111,16 +96,14 @@ void FreeWaterDrum::start() {
 void FreeWaterDrum::initial_guess(VecRef u) {
   u[iT] = spec_.guess_T_C;
   u[iP] = spec_.guess_P_bar;
-  for (std::size_t i = 0; i < n_; ++i) {
-    u[static_cast<Eigen::Index>(ix(i))] = spec_.guess_x[i];
-    u[static_cast<Eigen::Index>(iy(i))] = spec_.guess_y[i];
-  }
+  put_composition(u, ix(0), spec_.guess_x);
+  put_composition(u, iy(0), spec_.guess_y);
   const StageState s = stage(u);
   props_->liquid_molar_volume(s.T_C, s.P_bar, s.x, vL_);
   props_->vapour_molar_volume(s.T_C, s.P_bar, s.y, vV_);
   props_->free_water_molar_volume(s.T_C, s.P_bar, vW_);
   const double bV = spec_.guess_vapour_fraction, bW = spec_.guess_free_water_fraction, bL = 1.0 - bV - bW;
-  const double total = spec_.volume_m3 / (bL * vL_.value + bV * vV_.value + bW * vW_.value);
+  const double total = spec_.vessel.volume_m3 / (bL * vL_.value + bV * vV_.value + bW * vW_.value);
   u[static_cast<Eigen::Index>(iML())] = bL * total;
   u[static_cast<Eigen::Index>(iMV())] = bV * total;
   u[static_cast<Eigen::Index>(iMW())] = bW * total;
@@ -138,9 +121,9 @@ void FreeWaterDrum::evaluate(VecView u, UnitEquations& eq, VecRef held) {
   // A trace that a Newton step leaves a little below 0 is 0 for the properties.
   const Vec px = x.cwiseMax(0.0), py = y.cwiseMax(0.0);
   const double kL = spec_.liquid_outflow_per_s, kW = spec_.free_water_outflow_per_s;
-  const double kV = spec_.vapour_valve_kmol_per_s_bar;
-  const double L = kL * ML, W = kW * MW, V = kV * (P - spec_.outlet_pressure_bar);
-  const double Vd = spec_.volume_m3;
+  const double kV = spec_.vessel.vapour_valve_kmol_per_s_bar;
+  const double L = kL * ML, W = kW * MW, V = spec_.vessel.vapour_flow(P);
+  const double Vd = spec_.vessel.volume_m3;
   const double a = eq.rate();
   const Stream& in = inlet(0);
   if (flow_scale_ == 0.0) {
@@ -262,35 +245,21 @@ void FreeWaterDrum::evaluate(VecView u, UnitEquations& eq, VecRef held) {
   eq.add(v, iMW(), vW_.value / Vd);
 
   // Outlets.
-  Stream& liquid = outlet(0);
-  Stream& vapour = outlet(1);
+  write_phase_outlet(outlet(0), eq, L, iML(), kL, hL_, iT, iP, x, ix(0));
+  write_phase_outlet(outlet(1), eq, V, iP, kV, hV_, iT, iP, y, iy(0));
+  // The boot's free water is pure water: its composition moves with nothing.
   Stream& boot = outlet(2);
-  set(liquid.flow, L, {{eq.column(iML()), kL}});
-  set(vapour.flow, V, {{eq.column(iP), kV}});
   set(boot.flow, W, {{eq.column(iMW()), kW}});
-  liquid.z.resize(n);
-  vapour.z.resize(n);
   boot.z.resize(n);
-  set(liquid.h, hL_.value, {{eq.column(iT), hL_.dT}, {eq.column(iP), hL_.dP}});
-  set(vapour.h, hV_.value, {{eq.column(iT), hV_.dT}, {eq.column(iP), hV_.dP}});
   set(boot.h, hW_.value, {{eq.column(iT), hW_.dT}, {eq.column(iP), hW_.dP}});
-  for (std::size_t j = 0; j < n; ++j) {
-    const auto k = static_cast<Eigen::Index>(j);
-    set(liquid.z[j], x[k], {{eq.column(ix(j)), 1.0}});
-    set(vapour.z[j], y[k], {{eq.column(iy(j)), 1.0}});
-    set(boot.z[j], j == w ? 1.0 : 0.0, {});
-    liquid.h.d.emplace_back(eq.column(ix(j)), hL_.dz[k]);
-    vapour.h.d.emplace_back(eq.column(iy(j)), hV_.dz[k]);
-  }
+  for (std::size_t j = 0; j < n; ++j) set(boot.z[j], j == w ? 1.0 : 0.0, {});
 }
 
 namespace {
 
 const Schema kRampSchema{"free_water_drum heat_duty ramps[]",
                          "A linear ramp of the heat duty from the duty before it.",
-                         {number("start_s", "s", 0.0, kUnbounded, "When the ramp starts; not before the ramp before it ends."),
-                          number("end_s", "s", 0.0, kUnbounded, "When it ends; after the start."),
-                          number("final_kW", "kW", -1e7, 1e7, "The duty from the end on.")}};
+                         duty_ramp_fields("When the ramp starts; not before the ramp before it ends.", -1e7)};
 
 const Schema kDutySchema{"free_water_drum heat_duty",
                          "The heat added to the drum.",
@@ -314,12 +283,10 @@ const Schema kDrumSchema{
     "its own, the vapour through a valve to the outlet pressure. Free water stands or not as the equations decide. "
     "Needs WATER among the components and, for STEAM free water, `free_water_method`. "
     "Outlets: `id.liquid`, `id.vapour` and `id.free_water`.",
-    {text("inlet", "The stream that enters: the name of an outlet of a unit listed before (see units)."),
-     number("volume_m3", "m3", 0.0, 1e5, "Volume.", true),
+    {inlet_field(), volume_field(),
      number("liquid_outflow_per_s", "1/s", 0.0, 10.0, "Hydrocarbon-liquid outflow over its holdup.", true),
      number("free_water_outflow_per_s", "1/s", 0.0, 10.0, "Free-water (boot) outflow over its holdup.", true),
-     number("vapour_valve_kmol_per_s_bar", "kmol/(s bar)", 0.0, 1e3, "Vapour valve coefficient.", true),
-     number("outlet_pressure_bar", "bar", 0.0, 1000.0, "Pressure behind the vapour valve.", true),
+     vapour_valve_field(), outlet_pressure_field(),
      object("heat_duty", kDutySchema, true, "Heat duty."),
      object("initial_guess", kGuessSchema, true, "Initial estimate.")}};
 
@@ -331,26 +298,18 @@ UnitType free_water_drum_unit_type() {
   t.schema = &kDrumSchema;
   t.inlet_keys = {"inlet"};
   t.outlet_ports = {"liquid", "vapour", "free_water"};
+  t.local_platform_calls = {"the phase monitors of each pFlash2w_par fit"};
+  t.rigorous_platform_calls = {"the K-value calls of SPYKXD", "the free-water K-value calls (TK_KValuesWater)",
+                               "the phase-property calls"};
   t.parse = [](const Reader& r, const std::vector<std::string>& ids) -> UnitBuilder {
     FreeWaterDrumSpec s;
     const std::size_t w = water_index(ids);
-    s.volume_m3 = r.number("volume_m3");
+    s.vessel = read_drum_vessel(r);
     s.liquid_outflow_per_s = r.number("liquid_outflow_per_s");
     s.free_water_outflow_per_s = r.number("free_water_outflow_per_s");
-    s.vapour_valve_kmol_per_s_bar = r.number("vapour_valve_kmol_per_s_bar");
-    s.outlet_pressure_bar = r.number("outlet_pressure_bar");
     const Reader duty = r.object("heat_duty");
     s.duty_kW = duty.number("initial_kW");
-    const nlohmann::json& ramps = duty.at("ramps");
-    double last_end = 0.0;
-    for (std::size_t k = 0; k < ramps.size(); ++k) {
-      const Reader ramp(ramps[k], duty.path("ramps[" + std::to_string(k) + "]"), kRampSchema);
-      DutyRamp d{ramp.number("start_s"), ramp.number("end_s"), ramp.number("final_kW")};
-      if (d.end_s <= d.start_s) throw CaseError(ramp.path("end_s"), "the ramp must end after it starts");
-      if (d.start_s < last_end) throw CaseError(ramp.path("start_s"), "the ramp starts before the one before it ends");
-      last_end = d.end_s;
-      s.duty_ramps.push_back(d);
-    }
+    s.duty_ramps = read_duty_ramps(duty, "ramps", kRampSchema, "the ramp");
     const Reader guess = r.object("initial_guess");
     s.guess_T_C = guess.number("T_C");
     s.guess_P_bar = guess.number("P_bar");

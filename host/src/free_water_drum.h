@@ -14,17 +14,15 @@
 #include <vector>
 
 #include "case_file.h"
-#include "flash_drum.h"
+#include "holdup_unit_parts.h"
 #include "water_properties.h"
 
 namespace lpsim {
 
 struct FreeWaterDrumSpec {
-  double volume_m3 = 0.0;
+  DrumVessel vessel;
   double liquid_outflow_per_s = 0.0;      // L = k_L * hydrocarbon liquid holdup
   double free_water_outflow_per_s = 0.0;  // W = k_W * free-water holdup (the boot)
-  double vapour_valve_kmol_per_s_bar = 0.0;
-  double outlet_pressure_bar = 0.0;
   double duty_kW = 0.0;
   std::vector<DutyRamp> duty_ramps;  // in order; each starts from the duty the one before left
   double guess_T_C = 0.0, guess_P_bar = 0.0;

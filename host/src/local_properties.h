@@ -19,7 +19,7 @@ class LocalProvider final : public PropertyProvider {
   const char* name() const override { return "local"; }
   std::unique_ptr<StageProperties> stage(PhaseSet phases, const std::string& label) override;
   // By the platform's flash, in both modes.
-  FlashResult flash(double T_C, double P_bar, const Vec& z, const std::string& label) override;
+  FlashResult flash(double T_C, double P_bar, const Vec& z, PhaseSet phases, const std::string& label) override;
 
   // Shared by the instances.
   const Module& module;

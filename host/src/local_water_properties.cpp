@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "local_properties.h"
+#include "dataset_phases.h"
 #include "water_bindings.h"
 #include "water_properties.h"
 
@@ -12,197 +12,12 @@ namespace lpsim {
 
 namespace {
 
-constexpr int64_t kPrecall = 1, kNormalCall = 0;
-constexpr int64_t kStatusOk = 1, kStatusFailed = 4;
-constexpr const char* kWhy = "local mode";
-constexpr double kKelvinOffset = 273.15;
 // Words of the procedure state vectors the host keeps: more than any procedure here uses.
 constexpr std::size_t kStateWords = 24;
 // The molar weight the module gives free water [kg/kmol].
 constexpr double kWaterMolarWeight = 18.01527976989746;
 
 using P = ModelProperty;
-
-// Relative differences of a model's value from a fresh fit's; a NaN stays (it is no smaller).
-void raise_relative(ModelError& e, P p, double used, double fresh) {
-  const double r = std::fabs(used - fresh) / std::fabs(fresh);
-  if (!(r <= e[p])) e[p] = r;
-}
-// Enthalpies relative to cp T (T in kelvin): the relative temperature error they are worth.
-void raise_enthalpy(ModelError& e, P p, double used, double fresh, double cp, double T_C) {
-  const double r = std::fabs(used - fresh) / (std::fabs(cp) * (T_C + kKelvinOffset));
-  if (!(r <= e[p])) e[p] = r;
-}
-void unbounded_if_not_finite(ModelError& e) {
-  for (double& x : e.value)
-    if (!std::isfinite(x)) x = INFINITY;
-}
-
-// A parameter procedure's call at the state already set into its binding.
-double call_parameters(Binding& b, std::vector<double>& state, int64_t icall, LocalProvider& p, const std::string& label,
-                       RealOut dataset) {
-  int64_t status = kStatusOk;
-  b.call.call(b.entry, status, p.host_record, state.data(), icall);
-  ++p.counters.parameter_calls;
-  if (status == kStatusFailed) throw_module_failure(b.procedure + " for " + label, p.sink);
-  return b.call.get(dataset);
-}
-
-// After a refit: records the models' error and tells whether the step is solved again, when the
-// parameters moved beyond tolerance (a negative data-set number) or the values beyond the limit.
-bool solve_again(LocalProvider& p, const ModelError& e, bool beyond_tolerance) {
-  p.model_error.raise(e);
-  if (beyond_tolerance) {
-    ++p.counters.refreshes;
-    return true;
-  }
-  if (e.largest() > p.model_error_limit) {
-    ++p.counters.model_error_resolves;
-    return true;
-  }
-  return false;
-}
-
-// The evaluation procedures of one liquid of a data set (liquid index u) and of its vapour.
-class DatasetPhases {
- public:
-  DatasetPhases(LocalProvider& p, int64_t u)
-      : p_(p), n_(p.ids.size()), kv_(p.module, n_, kWhy), hl_(p.module, n_, kWhy), hv_(p.module, n_, kWhy),
-        rl_(p.module, kWhy), rv_(p.module, kWhy), mw_(p.module, n_, kWhy), st_(p.module, kWhy) {
-    kv_.call.set_integer(kv_.liquid, u);
-    hl_.call.set_integer(hl_.liquid, u);
-    rl_.call.set_integer(rl_.liquid, u);
-    st_.call.set_integer(st_.liquid, u);
-  }
-
-  double dataset = 0.0;
-
-  // y = K x by the data-set stage relation, one component per call.
-  void equilibrium(double T, double P, const Vec& x, const Vec& y, EquilibriumRows& out) {
-    const auto n = static_cast<Eigen::Index>(n_);
-    out.r.resize(n);
-    out.dT.resize(n);
-    out.dP.resize(n);
-    out.dx.setZero(n, n);
-    out.dy.setZero(n, n);
-    PackedCall& c = st_.call;
-    c.set(st_.T, T);
-    c.set(st_.P, P);
-    c.set(st_.dataset, dataset);
-    for (Eigen::Index k = 0; k < n; ++k) {
-      c.set(st_.y, y[k]);
-      c.set(st_.x, x[k]);
-      c.set_text(st_.id, p_.ids[static_cast<std::size_t>(k)]);
-      evaluate(st_, p_.host_record, p_.sink, p_.counters);
-      out.r[k] = c.get(st_.r);
-      out.dy(k, k) = c.d(st_.r, st_.y);
-      out.dx(k, k) = c.d(st_.r, st_.x);
-      out.dT[k] = c.d(st_.r, st_.T);
-      out.dP[k] = c.d(st_.r, st_.P);
-    }
-  }
-
-  // K-values of the liquid, and their T and P derivatives when asked.
-  Vec K(double T, double P, Vec* dT = nullptr, Vec* dP = nullptr) {
-    kv_.call.set(kv_.T, T);
-    kv_.call.set(kv_.P, P);
-    kv_.call.set(kv_.dataset, dataset);
-    evaluate(kv_, p_.host_record, p_.sink, p_.counters);
-    const auto n = static_cast<Eigen::Index>(n_);
-    Vec K(n);
-    if (dT) dT->resize(n);
-    if (dP) dP->resize(n);
-    for (std::size_t i = 0; i < n_; ++i) {
-      const auto k = static_cast<Eigen::Index>(i);
-      K[k] = kv_.call.get(kv_.K, i);
-      if (dT) (*dT)[k] = kv_.call.d(kv_.K, i, kv_.T);
-      if (dP) (*dP)[k] = kv_.call.d(kv_.K, i, kv_.P);
-    }
-    return K;
-  }
-
-  void liquid_enthalpy(double T, const Vec& x, Scalar& out) {
-    PackedCall& c = hl_.call;
-    c.set(hl_.T, T);
-    c.set(hl_.x, x);
-    c.set(hl_.dataset, dataset);
-    evaluate(hl_, p_.host_record, p_.sink, p_.counters);
-    out.value = c.get(hl_.h);
-    out.dT = c.d(hl_.h, hl_.T);
-    out.dP = 0.0;
-    row_by(c, hl_.h, hl_.x, out.dz);
-  }
-
-  void vapour_enthalpy(double T, double P, const Vec& y, Scalar& out) {
-    PackedCall& c = hv_.call;
-    c.set(hv_.T, T);
-    c.set(hv_.P, P);
-    c.set(hv_.y, y);
-    c.set(hv_.dataset, dataset);
-    evaluate(hv_, p_.host_record, p_.sink, p_.counters);
-    out.value = c.get(hv_.h);
-    out.dT = c.d(hv_.h, hv_.T);
-    out.dP = c.d(hv_.h, hv_.P);
-    row_by(c, hv_.h, hv_.y, out.dz);
-  }
-
-  double liquid_density(double T, double* dT = nullptr) {
-    rl_.call.set(rl_.T, T);
-    rl_.call.set(rl_.dataset, dataset);
-    evaluate(rl_, p_.host_record, p_.sink, p_.counters);
-    if (dT) *dT = rl_.call.d(rl_.rho, rl_.T);
-    return rl_.call.get(rl_.rho);
-  }
-
-  // Molar weight / mass density, the molar weight of the normalised composition (pMolweight
-  // counts a missing fraction as a pseudo-component, which would put a kink at sum(x) = 1).
-  void liquid_molar_volume(double T, const Vec& x, Scalar& out) {
-    const double S = x.sum();
-    const Vec xn = x / S;
-    mw_.call.set(mw_.z, xn);
-    mw_.call.set(mw_.dataset, dataset);
-    evaluate(mw_, p_.host_record, p_.sink, p_.counters);
-    double drho = 0.0;
-    const double M = mw_.call.get(mw_.M), rho = liquid_density(T, &drho);
-    out.value = M / rho;
-    out.dT = -M * drho / (rho * rho);
-    out.dP = 0.0;
-    Vec g;
-    row_by(mw_.call, mw_.M, mw_.z, g);
-    out.dz = (g.array() - g.dot(xn)) / (S * rho);
-  }
-
-  double vapour_density(double T, double P, double* dT = nullptr, double* dP = nullptr) {
-    PackedCall& c = rv_.call;
-    c.set(rv_.T, T);
-    c.set(rv_.P, P);
-    c.set(rv_.dataset, dataset);
-    evaluate(rv_, p_.host_record, p_.sink, p_.counters);
-    if (dT) *dT = c.d(rv_.rho, rv_.T);
-    if (dP) *dP = c.d(rv_.rho, rv_.P);
-    return c.get(rv_.rho);
-  }
-
-  void vapour_molar_volume(double T, double P, const Vec& y, Scalar& out) {
-    double dT = 0.0, dP = 0.0;
-    const double rho = vapour_density(T, P, &dT, &dP);
-    out.value = 1.0 / rho;
-    out.dT = -dT / (rho * rho);
-    out.dP = -dP / (rho * rho);
-    out.dz.setZero(y.size());
-  }
-
- private:
-  LocalProvider& p_;
-  std::size_t n_;
-  KValuesBinding kv_;
-  LiquidEnthalpyBinding hl_;
-  VapourEnthalpyBinding hv_;
-  LiquidDensityBinding rl_;
-  VapourDensityBinding rv_;
-  MolWeightBinding mw_;
-  LocalStageBinding st_;
-};
 
 std::size_t water_position(const std::vector<std::string>& ids, const std::string& label) {
   const auto it = std::find(ids.begin(), ids.end(), "WATER");
@@ -212,18 +27,18 @@ std::size_t water_position(const std::vector<std::string>& ids, const std::strin
 
 // Vapour, water-free liquid and free water from the data set that the stage's pFlash2w_par
 // instance keeps fitted.
-class LocalFreeWaterStage final : public FreeWaterProperties {
+class LocalFreeWaterStage final : public DatasetStage<FreeWaterProperties> {
  public:
   LocalFreeWaterStage(LocalProvider& p, std::string label)
-      : p_(p), label_(std::move(label)), n_(p.ids.size()), water_(water_position(p.ids, label_)),
-        fit_(p.module, n_, kWhy), phases_(p, 1), kw_(p.module, kWhy), hw_(p.module, kWhy), rw_(p.module, kWhy),
+      : DatasetStage(p), p_(p), label_(std::move(label)), n_(p.ids.size()), water_(water_position(p.ids, label_)),
+        fit_(p.module, n_, kLocalMode), kw_(p.module, kLocalMode), hw_(p.module, kLocalMode), rw_(p.module, kLocalMode),
         state_(kStateWords, 0.0) {}
 
   void start(const StageState& s) override {
     std::fill(state_.begin(), state_.end(), 0.0);
     set_dataset(parameters(s, kPrecall));
     p_.datasets_live = true;
-    if (!(dataset_ >= 0.5)) throw PropertyError("pFlash2w_par's precall for " + label_ + " returned no data-set number");
+    require_dataset(dataset_, "pFlash2w_par's", label_);
     set_dataset(parameters(s, kNormalCall));
   }
 
@@ -237,34 +52,12 @@ class LocalFreeWaterStage final : public FreeWaterProperties {
     return solve_again(p_, model_error(used, fresh(), s.T_C), number < 0.0);
   }
 
-  void equilibrium(double T, double P, const Vec& x, const Vec& y, EquilibriumRows& out) override {
-    phases_.equilibrium(T, P, x, y, out);
-  }
   // Bubble-point form with free water: sum of K x over the liquid's components (water is not in
   // it) plus water's vapour fraction is 1; at the solution y = K x, so it states sum(y) = 1.
   void vapour_summation(double T, double P, const Vec& x, const Vec& y, SummationRow& out) override {
-    const Vec K = phases_.K(T, P, &dK_dT_, &dK_dP_);
     const auto w = static_cast<Eigen::Index>(water_);
-    out.value = y[w] - 1.0;
-    out.dT = out.dP = 0.0;
-    out.dx.setZero(x.size());
-    out.dy.setZero(y.size());
+    bubble_point(T, P, x, y[w] - 1.0, w, out);
     out.dy[w] = 1.0;
-    for (Eigen::Index i = 0; i < x.size(); ++i) {
-      if (i == w) continue;
-      out.value += K[i] * x[i];
-      out.dT += dK_dT_[i] * x[i];
-      out.dP += dK_dP_[i] * x[i];
-      out.dx[i] = K[i];
-    }
-  }
-  void liquid_enthalpy(double T, double, const Vec& x, Scalar& out) override { phases_.liquid_enthalpy(T, x, out); }
-  void vapour_enthalpy(double T, double P, const Vec& y, Scalar& out) override { phases_.vapour_enthalpy(T, P, y, out); }
-  void liquid_molar_volume(double T, double, const Vec& x, Scalar& out) override {
-    phases_.liquid_molar_volume(T, x, out);
-  }
-  void vapour_molar_volume(double T, double P, const Vec& y, Scalar& out) override {
-    phases_.vapour_molar_volume(T, P, y, out);
   }
 
   void free_water_k(double T, double P, const Vec& y, Scalar& out) override {
@@ -299,9 +92,9 @@ class LocalFreeWaterStage final : public FreeWaterProperties {
 
  private:
   struct Values {
-    Vec K;
-    double hL = 0, hV = 0, rhoL = 0, rhoV = 0, Kw = 0, hW = 0, rhoW = 0;
-    double cpL = 0, cpV = 0, cpW = 0;  // of the models in use only
+    VapourLiquidValues phases;  // the water-free liquid's and the vapour's
+    double Kw = 0, hW = 0, rhoW = 0;
+    double cpW = 0;  // of the models in use only
   };
 
   void set_dataset(double number) { phases_.dataset = dataset_ = std::fabs(number); }
@@ -327,21 +120,13 @@ class LocalFreeWaterStage final : public FreeWaterProperties {
 
   Values models_at(const StageState& s) {
     Values v;
-    v.K = phases_.K(s.T_C, s.P_bar);
+    phases_.values_at(s.T_C, s.P_bar, s.x, s.y, v.phases);
     Scalar h;
-    phases_.liquid_enthalpy(s.T_C, s.x, h);
-    v.hL = h.value;
-    v.cpL = h.dT;
-    phases_.vapour_enthalpy(s.T_C, s.P_bar, s.y, h);
-    v.hV = h.value;
-    v.cpV = h.dT;
     free_water_enthalpy(s.T_C, s.P_bar, h);
     v.hW = h.value;
     v.cpW = h.dT;
     free_water_k(s.T_C, s.P_bar, s.y, h);
     v.Kw = h.value;
-    v.rhoL = phases_.liquid_density(s.T_C);
-    v.rhoV = phases_.vapour_density(s.T_C, s.P_bar);
     v.rhoW = water_density(s.T_C, nullptr);
     return v;
   }
@@ -350,14 +135,9 @@ class LocalFreeWaterStage final : public FreeWaterProperties {
   Values fresh() const {
     const PackedCall& c = fit_.call;
     Values v;
-    v.K.resize(static_cast<Eigen::Index>(n_));
-    for (std::size_t i = 0; i < n_; ++i) v.K[static_cast<Eigen::Index>(i)] = c.get(fit_.K, i);
-    v.hL = c.get(fit_.hL);
-    v.hV = c.get(fit_.hV);
+    v.phases = written_back(c, fit_.K, fit_.hL, fit_.hV, fit_.rhoL, fit_.denV);
     v.hW = c.get(fit_.hW);
     v.Kw = c.get(fit_.Kw);
-    v.rhoL = c.get(fit_.rhoL);
-    v.rhoV = c.get(fit_.denV);
     v.rhoW = c.get(fit_.rhoW);
     return v;
   }
@@ -365,13 +145,8 @@ class LocalFreeWaterStage final : public FreeWaterProperties {
   ModelError model_error(const Values& used, const Values& fresh, double T_C) const {
     ModelError e;
     // Water does not dissolve in the liquid: its vapour-liquid K-value is in no equation.
-    for (std::size_t i = 0; i < n_; ++i)
-      if (i != water_) raise_relative(e, P::K, used.K[static_cast<Eigen::Index>(i)], fresh.K[static_cast<Eigen::Index>(i)]);
-    raise_enthalpy(e, P::h_liquid, used.hL, fresh.hL, used.cpL, T_C);
-    raise_enthalpy(e, P::h_vapour, used.hV, fresh.hV, used.cpV, T_C);
+    raise_vapour_liquid(e, used.phases, fresh.phases, T_C, static_cast<Eigen::Index>(water_));
     raise_enthalpy(e, P::h_free_water, used.hW, fresh.hW, used.cpW, T_C);
-    raise_relative(e, P::rho_liquid, used.rhoL, fresh.rhoL);
-    raise_relative(e, P::rho_vapour, used.rhoV, fresh.rhoV);
     raise_relative(e, P::rho_free_water, used.rhoW, fresh.rhoW);
     raise_relative(e, P::K_free_water, used.Kw, fresh.Kw);
     unbounded_if_not_finite(e);
@@ -382,13 +157,11 @@ class LocalFreeWaterStage final : public FreeWaterProperties {
   std::string label_;
   std::size_t n_, water_;
   Flash2wBinding fit_;
-  DatasetPhases phases_;
   FreeWaterKBinding kw_;
   FreeWaterEnthalpyBinding hw_;
   FreeWaterDensityBinding rw_;
   std::vector<double> state_;
   double dataset_ = 0.0;
-  Vec dK_dT_, dK_dP_;
 };
 
 // Vapour and two liquids: pFlash3_par fits the vapour-liquid K-values of both liquids, their
@@ -399,8 +172,8 @@ class LocalFreeWaterStage final : public FreeWaterProperties {
 class LocalTwoLiquidStage final : public TwoLiquidProperties {
  public:
   LocalTwoLiquidStage(LocalProvider& p, std::string label)
-      : p_(p), label_(std::move(label)), n_(p.ids.size()), fit3_(p.module, n_, kWhy), fitLL_(p.module, n_, kWhy),
-        module1_(p, 1), module2_(p, 2), kll_(p.module, n_, kWhy), state3_(kStateWords, 0.0),
+      : p_(p), label_(std::move(label)), n_(p.ids.size()), fit3_(p.module, n_, kLocalMode), fitLL_(p.module, n_, kLocalMode),
+        module1_(p, 1), module2_(p, 2), kll_(p.module, n_, kLocalMode), state3_(kStateWords, 0.0),
         stateLL_(kStateWords, 0.0) {}
 
   void start(const StageState& s) override {
@@ -408,8 +181,8 @@ class LocalTwoLiquidStage final : public TwoLiquidProperties {
     std::fill(stateLL_.begin(), stateLL_.end(), 0.0);
     const double n3 = flash3(s, kPrecall), nLL = liquid_liquid_fit(s, kPrecall);
     p_.datasets_live = true;
-    if (!(std::fabs(n3) >= 0.5) || !(std::fabs(nLL) >= 0.5))
-      throw PropertyError("pFlash3_par's or pLLE_par's precall for " + label_ + " returned no data-set number");
+    require_dataset(n3, "pFlash3_par's", label_);
+    require_dataset(nLL, "pLLE_par's", label_);
     flash3(s, kNormalCall);
     liquid_liquid_fit(s, kNormalCall);
   }
@@ -475,9 +248,10 @@ class LocalTwoLiquidStage final : public TwoLiquidProperties {
 
  private:
   struct Values {
-    Vec K1, KLL;  // of the host's liquid 1; KLL of its liquid 2 over its liquid 1
-    double h1 = 0, h2 = 0, hV = 0, rho1 = 0, rho2 = 0, rhoV = 0;
-    double cp1 = 0, cp2 = 0, cpV = 0;
+    VapourLiquidValues one;  // the host's liquid 1 and the vapour
+    Vec KLL;                 // of the host's liquid 2 over its liquid 1
+    double h2 = 0, rho2 = 0;
+    double cp2 = 0;  // of the models in use only
   };
 
   // The data-set phases of the host's liquid u.
@@ -527,20 +301,12 @@ class LocalTwoLiquidStage final : public TwoLiquidProperties {
 
   Values models_at(const StageState& s) {
     Values v;
-    v.K1 = liquid(1).K(s.T_C, s.P_bar);
+    liquid(1).values_at(s.T_C, s.P_bar, s.x, s.y, v.one);
     Scalar h;
-    liquid(1).liquid_enthalpy(s.T_C, s.x, h);
-    v.h1 = h.value;
-    v.cp1 = h.dT;
     liquid(2).liquid_enthalpy(s.T_C, s.x2, h);
     v.h2 = h.value;
     v.cp2 = h.dT;
-    module1_.vapour_enthalpy(s.T_C, s.P_bar, s.y, h);
-    v.hV = h.value;
-    v.cpV = h.dT;
-    v.rho1 = liquid(1).liquid_density(s.T_C);
     v.rho2 = liquid(2).liquid_density(s.T_C);
-    v.rhoV = module1_.vapour_density(s.T_C, s.P_bar);
     kll_.call.set(kll_.T, s.T_C);
     kll_.call.set(kll_.dataset, datasetLL_);
     evaluate(kll_, p_.host_record, p_.sink, p_.counters);
@@ -563,14 +329,9 @@ class LocalTwoLiquidStage final : public TwoLiquidProperties {
     const PackedCall& c = fit3_.call;
     const Flash3Binding& b = fit3_;
     Values v;
-    v.K1.resize(static_cast<Eigen::Index>(n_));
-    for (std::size_t i = 0; i < n_; ++i) v.K1[static_cast<Eigen::Index>(i)] = c.get(swap3_ ? b.K2 : b.K1, i);
-    v.h1 = c.get(swap3_ ? b.h2 : b.h1);
+    v.one = written_back(c, swap3_ ? b.K2 : b.K1, swap3_ ? b.h2 : b.h1, b.hV, swap3_ ? b.rho2 : b.rho1, b.denV);
     v.h2 = c.get(swap3_ ? b.h1 : b.h2);
-    v.hV = c.get(b.hV);
-    v.rho1 = c.get(swap3_ ? b.rho2 : b.rho1);
     v.rho2 = c.get(swap3_ ? b.rho1 : b.rho2);
-    v.rhoV = c.get(b.denV);
     v.KLL = host_kll([&](std::size_t i) { return fitLL_.call.get(fitLL_.KLL, i); });
     return v;
   }
@@ -579,16 +340,10 @@ class LocalTwoLiquidStage final : public TwoLiquidProperties {
     ModelError e;
     // The equations use liquid 1's K-values and the distribution coefficients; liquid 2's
     // K-values are in none.
-    for (Eigen::Index i = 0; i < fresh.K1.size(); ++i) {
-      raise_relative(e, P::K, used.K1[i], fresh.K1[i]);
-      raise_relative(e, P::K_liquid_liquid, used.KLL[i], fresh.KLL[i]);
-    }
-    raise_enthalpy(e, P::h_liquid, used.h1, fresh.h1, used.cp1, T_C);
+    raise_vapour_liquid(e, used.one, fresh.one, T_C);
+    for (Eigen::Index i = 0; i < fresh.KLL.size(); ++i) raise_relative(e, P::K_liquid_liquid, used.KLL[i], fresh.KLL[i]);
     raise_enthalpy(e, P::h_liquid2, used.h2, fresh.h2, used.cp2, T_C);
-    raise_enthalpy(e, P::h_vapour, used.hV, fresh.hV, used.cpV, T_C);
-    raise_relative(e, P::rho_liquid, used.rho1, fresh.rho1);
     raise_relative(e, P::rho_liquid2, used.rho2, fresh.rho2);
-    raise_relative(e, P::rho_vapour, used.rhoV, fresh.rhoV);
     unbounded_if_not_finite(e);
     return e;
   }

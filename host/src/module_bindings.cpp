@@ -77,11 +77,16 @@ MolWeightBinding::MolWeightBinding(const Module& m, std::size_t n, const char* w
   call.derivatives();
 }
 
-LocalStageBinding::LocalStageBinding(const Module& m, const char* why) : Binding(m, Entry::SPYKXL, "pyKx", why) {
+LocalStageBinding::LocalStageBinding(const Module& m, const char* why)
+    : LocalStageBinding(m, Entry::SPYKXL, "pyKx", false, why) {}
+
+LocalStageBinding::LocalStageBinding(const Module& m, Entry e, const char* host_name, bool murphree, const char* why)
+    : Binding(m, e, host_name, why) {
   y = call.real();
   x = call.real();
   E = call.real(1.0);
   s = call.real(0.0);
+  if (murphree) yin = call.real();
   T = call.real();
   P = call.real();
   id = call.text("");
@@ -92,12 +97,17 @@ LocalStageBinding::LocalStageBinding(const Module& m, const char* why) : Binding
 }
 
 RigorousStageBinding::RigorousStageBinding(const Module& m, std::size_t n, const char* why)
-    : Binding(m, Entry::SPYKXD, "SPYKXD", why) {
+    : RigorousStageBinding(m, Entry::SPYKXD, "SPYKXD", false, n, why) {}
+
+RigorousStageBinding::RigorousStageBinding(const Module& m, Entry e, const char* host_name, bool murphree,
+                                           std::size_t n, const char* why)
+    : Binding(m, e, host_name, why) {
   y = call.vector(n);
   x = call.vector(n);
   E = call.vector(n);
   call.set(E, Vec::Ones(static_cast<Eigen::Index>(n)));
   s = call.real(0.0);
+  if (murphree) yin = call.vector(n);
   T = call.real();
   P = call.real();
   option = call.text("");
@@ -123,12 +133,17 @@ Flash2Binding::Flash2Binding(const Module& m, std::size_t n, bool k_relaxation, 
   dataset = call.out_scalar();
 }
 
-void evaluate(Binding& b, int64_t host_record, const TerminalMessageSink* sink, PropertyCounters& counters) {
+void call_for_derivatives(Binding& b, int64_t host_record, const TerminalMessageSink* sink, PropertyCounters& counters,
+                          double* state) {
   int64_t status = kStatusOk;
-  b.forget_answer();
-  b.call.call(b.entry, status, host_record, nullptr, kValuesAndDerivatives);
+  b.call.call(b.entry, status, host_record, state, kValuesAndDerivatives);
   ++counters.evaluations;
   if (status == kStatusFailed) throw_module_failure(b.procedure, sink);
+}
+
+void evaluate(Binding& b, int64_t host_record, const TerminalMessageSink* sink, PropertyCounters& counters) {
+  b.forget_answer();
+  call_for_derivatives(b, host_record, sink, counters, nullptr);
   b.answered = b.call.inputs();
 }
 

@@ -83,11 +83,18 @@ struct MolWeightBinding : Binding {
 // component; an equilibrium stage (E = 1, s = 0).
 struct LocalStageBinding : Binding {
   LocalStageBinding(const Module& m, const char* why);
-  RealIn y, x, E, s, T, P;
+  RealIn y, x, E, s;
+  RealIn yin;  // the entering vapour, in the Murphree form only
+  RealIn T, P;
   FixedIn id;
   RealIn dataset;
   FixedIn liquid;
   RealOut r;
+
+ protected:
+  // The stage relation's layout at the entry point e; with the entering vapour yin after s for
+  // the Murphree form.
+  LocalStageBinding(const Module& m, Entry e, const char* host_name, bool murphree, const char* why);
 };
 
 // SPYKXD: y(n), x(n), E(n), s, T, P, phase option -> r(n); an equilibrium stage, vapour-liquid
@@ -95,9 +102,14 @@ struct LocalStageBinding : Binding {
 struct RigorousStageBinding : Binding {
   RigorousStageBinding(const Module& m, std::size_t n, const char* why);
   VectorIn y, x, E;
-  RealIn s, T, P;
+  RealIn s;
+  VectorIn yin;  // the entering vapour, in the Murphree form only
+  RealIn T, P;
   FixedIn option;
   VectorOut r;
+
+ protected:
+  RigorousStageBinding(const Module& m, Entry e, const char* host_name, bool murphree, std::size_t n, const char* why);
 };
 
 // pFlash2_par: T, P, x(n), y(n), L, then the host variables it overwrites with the fresh models'
@@ -114,6 +126,10 @@ struct Flash2Binding : Binding {
   RealOut dataset;
 };
 
+// Calls a binding in call mode 4 (values and derivatives) with the host's state vector (null for
+// none), counting the call; a failure is a PropertyError with the module's message.
+void call_for_derivatives(Binding& b, int64_t host_record, const TerminalMessageSink* sink, PropertyCounters& counters,
+                          double* state);
 // Calls an evaluation or stage binding in call mode 4 (values and derivatives).
 void evaluate(Binding& b, int64_t host_record, const TerminalMessageSink* sink, PropertyCounters& counters);
 // The same, unless the binding's inputs are those it last answered (and its answer has not been

@@ -1,6 +1,6 @@
-// The platform's isothermal flash (tp_flash_tp) for a host's stream: its vapour and liquid at
-// the stream's own temperature and pressure, and its enthalpy. Both property providers take a
-// feed's state from it, so that the two modes start from the same feed.
+// The platform's isothermal flash (tp_flash_tp) for a host's stream: its phases at the stream's
+// own temperature and pressure, and its enthalpy. Both property providers take a feed's state
+// from it, so that the two modes start from the same feed.
 #pragma once
 
 #include <cstdint>
@@ -10,8 +10,10 @@
 
 namespace lpsim {
 
-// T in degrees C, P in bar, z mole fractions in host order; a refusal is a PropertyError naming
-// the stream (label) and the platform's reason.
-FlashResult platform_flash(int64_t host_record, double T_C, double P_bar, const Vec& z, const std::string& label);
+// T in degrees C, P in bar, z mole fractions in host order, into the phases given (a vapour and
+// one liquid; with free water; or a liquid that may split in two); a refusal is a PropertyError
+// naming the stream (label) and the platform's reason.
+FlashResult platform_flash(int64_t host_record, double T_C, double P_bar, const Vec& z, PhaseSet phases,
+                           const std::string& label);
 
 }  // namespace lpsim

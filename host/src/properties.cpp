@@ -42,7 +42,7 @@ void throw_unsupported(const PropertyProvider& p, PhaseSet s, const std::string&
                       label + ")");
 }
 
-FlashResult PropertyProvider::flash(double, double, const Vec&, const std::string& label) {
+FlashResult PropertyProvider::flash(double, double, const Vec&, PhaseSet, const std::string& label) {
   throw PropertyError(std::string(name()) + " properties offer no flash (asked for " + label + ")");
 }
 

@@ -130,8 +130,10 @@ class StageProperties {
 // A stream's phases and enthalpy at its own temperature and pressure.
 struct FlashResult {
   double vapour_fraction = 0.0;  // moles of vapour per mole of the stream
-  double enthalpy = 0.0;         // GJ/kmol, of the whole stream
+  double liquid2_fraction = 0.0;  // moles of the second liquid or free water per mole of the stream
+  double enthalpy = 0.0;         // GJ/kmol, of the whole stream (all its phases)
   Vec x, y;                      // liquid and vapour mole fractions (zero for an absent phase)
+  Vec x2;                        // the second liquid's or free water's (zero when absent)
 };
 
 class PropertyProvider {
@@ -142,9 +144,10 @@ class PropertyProvider {
   virtual std::unique_ptr<StageProperties> stage(PhaseSet phases, const std::string& label) = 0;
   // A note for the summary on how the provider formed its derivatives; empty for none.
   virtual std::string note() const { return {}; }
-  // The isothermal flash of a stream of composition z at T [C] and P [bar]; label names it in
-  // messages. A provider that offers none refuses it with a PropertyError.
-  virtual FlashResult flash(double T_C, double P_bar, const Vec& z, const std::string& label);
+  // The isothermal flash of a stream of composition z at T [C] and P [bar] into the phases
+  // given; label names it in messages. A provider that offers none refuses it with a
+  // PropertyError.
+  virtual FlashResult flash(double T_C, double P_bar, const Vec& z, PhaseSet phases, const std::string& label);
 
   PropertyCounters counters;
   // Set by providers of models fitted at a state and refitted after every converged solve: they

@@ -56,6 +56,76 @@ double median(std::vector<double> v) {
   return v.size() % 2 ? v[m] : 0.5 * (v[m - 1] + v[m]);
 }
 
+namespace {
+
+// The units' own words for what they call of the platform in each mode, each said once, in the
+// order of the case's units; the calls both modes make are said once for both.
+struct PlatformCalls {
+  std::vector<std::string> local, rigorous, both;
+};
+
+PlatformCalls platform_calls_of(const Case& c) {
+  PlatformCalls p;
+  const auto add = [](std::vector<std::string>& to, const std::string& s) {
+    if (std::find(to.begin(), to.end(), s) == to.end()) to.push_back(s);
+  };
+  for (const CaseUnit& u : c.units)
+    for (const UnitType& t : unit_types()) {
+      if (t.name != u.type) continue;
+      for (const std::string& s : t.local_platform_calls) {
+        const bool in_both = std::find(t.rigorous_platform_calls.begin(), t.rigorous_platform_calls.end(), s) !=
+                             t.rigorous_platform_calls.end();
+        add(in_both ? p.both : p.local, s);
+      }
+      for (const std::string& s : t.rigorous_platform_calls)
+        if (std::find(p.both.begin(), p.both.end(), s) == p.both.end()) add(p.rigorous, s);
+    }
+  return p;
+}
+
+std::string joined(const std::vector<std::string>& parts) {
+  std::string s;
+  for (std::size_t i = 0; i < parts.size(); ++i) s += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
+  return s;
+}
+
+// The text in lines of at most width characters, each started by indent.
+std::string wrapped(const std::string& text, const std::string& first, const std::string& indent, std::size_t width) {
+  std::string out, line = first;
+  std::istringstream words(text);
+  std::string w;
+  bool empty = true;
+  while (words >> w) {
+    if (!empty && line.size() + 1 + w.size() > width) {
+      out += line + "\n";
+      line = indent;
+      empty = true;
+    }
+    if (!empty) line += ' ';
+    line += w;
+    empty = false;
+  }
+  return out + line + "\n";
+}
+
+// The note under the table on what the platform-call counts hold, for this case's units.
+std::string platform_calls_note(const Case& c) {
+  const PlatformCalls p = platform_calls_of(c);
+  std::vector<std::string> what;
+  if (!p.local.empty()) what.push_back("in local mode " + joined(p.local));
+  if (!p.rigorous.empty()) what.push_back("in rigorous mode " + joined(p.rigorous));
+  if (!p.both.empty()) what.push_back("in both " + joined(p.both));
+  std::string text = "(platform calls: every call of the platform's thermodynamic entry points, as the platform counts them";
+  for (std::size_t i = 0; i < what.size(); ++i) text.append(i == 0 ? ": " : "; ").append(what[i]);
+  text.append(
+      ". Projected: this run's time outside the platform plus its platform time times the factor; a projection, "
+      "not a measurement. The split of the wall time is of the last run; the module's own time is shown where a "
+      "unit times its calls of the module, the column does)");
+  return wrapped(text, "  ", "   ", 103);
+}
+
+}  // namespace
+
 std::string summary_table(const Case& c, const std::vector<const RunResult*>& runs, const Deviation* dev,
                           const Timings& timings) {
   std::ostringstream o;
@@ -148,12 +218,7 @@ std::string summary_table(const Case& c, const std::vector<const RunResult*>& ru
   }
   for (const RunResult* r : runs)
     if (!r->note.empty()) o << "  " << r->note << "\n";
-  o << "  (platform calls: every call of the platform's thermodynamic entry points, as the platform counts\n"
-       "   them: in local mode the phase monitors of each pFlash2_par fit; in rigorous mode the K-value calls\n"
-       "   of SPYKXD and the phase-property calls; in both the feed's flashes. Projected: this run's time\n"
-       "   outside the platform plus its platform time times the factor; a projection, not a measurement.\n"
-       "   The split of the wall time is of the last run; the module's own time is shown where a unit\n"
-       "   times its calls of the module, the column does)\n";
+  o << platform_calls_note(c);
   for (const RunResult* r : runs) {
     if (!r->fitted_models) continue;
     o << "\nlargest local-model error over the run     error      limit   at t [s]\n";

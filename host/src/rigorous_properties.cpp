@@ -66,13 +66,9 @@ class RigorousStage final : public StageProperties {
     if (p.valid && p.T == T && p.P == P && p.z.size() == z.size() && p.z == z) return p;
     const auto n = z.size();
     const bool keep = p_.reuse_derivatives && p.composition_current && p.h.dz.size() == n;
-    TpPhaseProperties r{};
-    char message[256] = "";
-    const int64_t result = tp_phase_properties(p_.host_record, vapour ? TP_PHASE_VAPOUR : TP_PHASE_LIQUID, T, P,
-                                               z.data(), n, &r, keep ? nullptr : dz_.data(), message, sizeof message);
-    if (result != TP_OK)
-      throw PropertyError("the platform's " + std::string(vapour ? "vapour" : "liquid") + " properties of " + label_ +
-                          " failed at T = " + std::to_string(T) + " C, P = " + std::to_string(P) + " bar: " + message);
+    const TpPhaseProperties r =
+        platform_phase_properties(p_.host_record, vapour ? TP_PHASE_VAPOUR : TP_PHASE_LIQUID, T, P, z,
+                                  keep ? nullptr : dz_.data(), vapour ? "vapour" : "liquid", label_);
     p.h.value = r.enthalpy;
     p.h.dT = r.enthalpy_dT;
     p.h.dP = r.enthalpy_dP;
@@ -100,14 +96,25 @@ class RigorousStage final : public StageProperties {
 
 }  // namespace
 
+TpPhaseProperties platform_phase_properties(int64_t host_record, int64_t phase, double T, double P, const Vec& z,
+                                            double* dz, const std::string& what, const std::string& label) {
+  TpPhaseProperties r{};
+  char message[256] = "";
+  if (tp_phase_properties(host_record, phase, T, P, z.data(), z.size(), &r, dz, message, sizeof message) != TP_OK)
+    throw PropertyError("the platform's " + what + " properties of " + label + " failed at T = " + std::to_string(T) +
+                        " C, P = " + std::to_string(P) + " bar: " + message);
+  return r;
+}
+
 RigorousProvider::RigorousProvider(const Module& m, int64_t record, std::size_t count, const TerminalMessageSink* s,
                                    bool reuse)
     : module(m), host_record(record), n(count), sink(s), reuse_derivatives(reuse) {
   m.entry(Entry::SPYKXD, kWhy);
 }
 
-FlashResult RigorousProvider::flash(double T_C, double P_bar, const Vec& z, const std::string& label) {
-  return platform_flash(host_record, T_C, P_bar, z, label);
+FlashResult RigorousProvider::flash(double T_C, double P_bar, const Vec& z, PhaseSet phases,
+                                    const std::string& label) {
+  return platform_flash(host_record, T_C, P_bar, z, phases, label);
 }
 
 std::unique_ptr<StageProperties> RigorousProvider::stage(PhaseSet phases, const std::string& label) {

@@ -97,12 +97,8 @@ class RigorousFreeWaterStage final : public FreeWaterProperties {
   const Water& free_water(double T, double P) {
     if (fw_.valid && fw_.T == T && fw_.P == P) return fw_;
     const Vec z = Vec::Ones(static_cast<Eigen::Index>(p_.n));
-    TpPhaseProperties r{};
-    char message[256] = "";
-    if (tp_phase_properties(p_.host_record, TP_PHASE_FREE_WATER, T, P, z.data(), z.size(), &r, nullptr, message,
-                            sizeof message) != TP_OK)
-      throw PropertyError("the platform's free-water properties of " + label_ + " failed at T = " + std::to_string(T) +
-                          " C, P = " + std::to_string(P) + " bar: " + message);
+    const TpPhaseProperties r =
+        platform_phase_properties(p_.host_record, TP_PHASE_FREE_WATER, T, P, z, nullptr, "free-water", label_);
     ++p_.counters.evaluations;
     fw_.h = {r.enthalpy, r.enthalpy_dT, r.enthalpy_dP, {}};
     fw_.v = {r.volume, r.volume_dT, r.volume_dP, {}};

@@ -152,5 +152,31 @@ TEST(Report, FittedModelsAddTheirErrorsToTheTrajectoryAndTheSummary) {
       << table;
 }
 
+// The note on platform calls says what this case's units call, in each mode, and no other unit's.
+TEST(Report, PlatformCallsNoteNamesWhatTheCasesUnitsCall) {
+  const struct {
+    const char* file;
+    std::vector<const char*> named, not_named;
+  } cases[] = {
+      {"flash_drum_short.json", {"each pFlash2_par fit", "SPYKXD", "the feeds' flashes"}, {"pFlash2w_par", "pFlash3_par", "MURPHREED"}},
+      {"flash_drum_free_water_short.json", {"pFlash2w_par", "SPYKXD", "TK_KValuesWater"}, {"pFlash2_par ", "pFlash3_par"}},
+      {"decanter_short.json", {"pFlash3_par and pLLE_par", "SPYKXD (one per liquid)"}, {"pFlash2_par", "pFlash2w_par"}},
+      {"column_short.json", {"tray's pFlash2_par", "pLiquid_par", "pVapor_par", "SPYKX_MURPHREED"}, {"SPYKXD", "pFlash2w_par"}},
+  };
+  for (const auto& k : cases) {
+    std::ifstream in(std::string(LPSIM_EXAMPLES_DIR) + "/" + k.file);
+    const Case c = parse_case(nlohmann::json::parse(in), k.file, nullptr);
+    const RunResult local = run_with({kState}, "local"), rigorous = run_with({kState}, "rigorous");
+    std::string table = summary_table(c, {&local, &rigorous}, nullptr, {});
+    // The note as one line, whatever its wrapping.
+    const std::size_t from = table.find("(platform calls:");
+    ASSERT_NE(from, std::string::npos) << table;
+    std::string note = table.substr(from, table.find("the column does)", from) - from);
+    for (std::size_t at = note.find("\n   "); at != std::string::npos; at = note.find("\n   ")) note.replace(at, 4, " ");
+    for (const char* w : k.named) EXPECT_NE(note.find(w), std::string::npos) << k.file << ": " << w << "\n" << note;
+    for (const char* w : k.not_named) EXPECT_EQ(note.find(w), std::string::npos) << k.file << ": " << w << "\n" << note;
+  }
+}
+
 }  // namespace
 }  // namespace lpsim

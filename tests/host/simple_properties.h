@@ -147,7 +147,7 @@ class SimpleProvider final : public PropertyProvider {
     return std::make_unique<SimpleStage>(counters);
   }
   // Feeds are liquid here, at the simple liquid enthalpy.
-  FlashResult flash(double T_C, double P_bar, const Vec& z, const std::string&) override {
+  FlashResult flash(double T_C, double P_bar, const Vec& z, PhaseSet, const std::string&) override {
     SimpleStage s(counters);
     Scalar h;
     s.liquid_enthalpy(T_C, P_bar, z, h);

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 
+#include "feed.h"
 #include "report.h"
 #include "session.h"
 #include "thermoplatform/context.h"
@@ -303,6 +304,74 @@ TEST_F(DecanterCase, MutualSolubilitiesAt298KBesideTheMeasuredOnes) {
   std::printf("  hexane in the water-rich liquid (x)                   %-12.4g %-12.4g 2.5e-6 (measured, Leinonen and Mackay 1973)\n",
               Runs::at(r.local, "decanter.x2_HEXANE"), Runs::at(r.rigorous, "decanter.x2_HEXANE"));
   for (const RunResult* run : {&r.local, &r.rigorous}) EXPECT_GT(Runs::at(*run, "decanter.x2_WATER"), 0.99);
+}
+
+// A feed flashes into the phases its case allows: free water where the case has a free-water
+// method and water, two liquids where it has water without one or a decanter, else a vapour and
+// one liquid (so cases without water are as before).
+TEST(FeedPhases, FollowTheCasesComponentsFreeWaterMethodAndUnits) {
+  const struct {
+    const char* file;
+    PhaseSet phases;
+  } cases[] = {{"flash_drum_short.json", PhaseSet::vapour_liquid},
+               {"column_short.json", PhaseSet::vapour_liquid},
+               {"flash_drum_free_water_short.json", PhaseSet::vapour_liquid_free_water},
+               {"water_methanol.json", PhaseSet::vapour_two_liquids},
+               {"decanter_short.json", PhaseSet::vapour_two_liquids}};
+  for (const auto& k : cases) EXPECT_EQ(feed_phases(example(k.file)), k.phases) << k.file;
+}
+
+// A cold liquid feed with water into the drum with free water: the feed is a hydrocarbon liquid
+// and free water, and its enthalpy is that of both. At steady state the drum's outflow is the
+// feed's material at the enthalpy of the feed plus the duty over the flow, so the drum's
+// temperature is the one at which the platform's free-water flash of the feed's composition at
+// the drum's pressure has that enthalpy (found by bisection), and its outflow splits into that
+// flash's phases. A vapour-liquid flash of the feed gives another enthalpy, and a drum several
+// kelvin away.
+TEST(FreeWaterFeed, ColdLiquidFeedWithWaterEntersWithTheEnthalpyOfItsLiquidAndFreeWater) {
+  std::ifstream in(std::string(LPSIM_EXAMPLES_DIR) + "/flash_drum_free_water_short.json");
+  nlohmann::json j = nlohmann::json::parse(in);
+  nlohmann::json& feed = j["units"][0];
+  feed["T_C"] = 20.0;
+  feed["P_bar"] = 10.0;
+  feed["composition"] = {{"METHANE", 0.01}, {"ETHANE", 0.04}, {"PROPANE", 0.2}, {"N-BUTANE", 0.3},
+                         {"PENTANE", 0.2},  {"HEXANE", 0.17}, {"WATER", 0.08}};
+  nlohmann::json& drum = j["units"][1];
+  drum["heat_duty"] = {{"initial_kW", 300.0}, {"ramps", nlohmann::json::array()}};
+  j["solver"]["end_s"] = 20.0;
+  const Case c = parse_case(j, "cold feed with water", platform_knows_component);
+  Session session(c, LPSIM_DEFAULT_MODULE, true);
+  Vec z(static_cast<Eigen::Index>(c.n()));
+  for (std::size_t i = 0; i < c.n(); ++i) z[static_cast<Eigen::Index>(i)] = feed["composition"][c.components[i]].get<double>();
+  const Flash fed = platform_flash(session, TP_FLASH_FREE_WATER, 20.0, 10.0, z);
+  ASSERT_EQ(fed.r.phases, TP_FLASH_HAS_LIQUID1 | TP_FLASH_HAS_LIQUID2) << "a liquid feed with free water";
+  const double F = 100.0 / 3600.0, Q = 300.0 * 1e-6;  // kmol/s, GJ/s
+  // The temperature at which the free-water flash of z at P has the enthalpy h.
+  const auto temperature_of = [&](double h, double P, double lo, double hi) {
+    for (int k = 0; k < 60; ++k) {
+      const double mid = 0.5 * (lo + hi);
+      (platform_flash(session, TP_FLASH_FREE_WATER, mid, P, z).r.h_mixture < h ? lo : hi) = mid;
+    }
+    return 0.5 * (lo + hi);
+  };
+  const double h_vapour_liquid_feed = platform_flash(session, TP_FLASH_VL, 20.0, 10.0, z).r.h_mixture;
+  for (const Mode mode : {Mode::local, Mode::rigorous}) {
+    SCOPED_TRACE(mode == Mode::local ? "local" : "rigorous");
+    const RunResult r = session.run(mode, nullptr);
+    const double T = Runs::at(r, "drum.T_C"), P = Runs::at(r, "drum.P_bar");
+    EXPECT_EQ(Runs::at(r, "feed.vapour_fraction"), fed.r.vapour_fraction);
+    const double expected = temperature_of(fed.r.h_mixture + Q / F, P, T - 30.0, T + 30.0);
+    EXPECT_NEAR(T, expected, mode == Mode::local ? 0.05 : 1e-3);
+    EXPECT_GT(std::fabs(temperature_of(h_vapour_liquid_feed + Q / F, P, T - 30.0, T + 30.0) - expected), 2.0)
+        << "a vapour-liquid flash of the feed would move the drum";
+    const double L = Runs::at(r, "drum.liquid_kmol_per_h"), V = Runs::at(r, "drum.vapour_kmol_per_h"),
+                 W = Runs::at(r, "drum.free_water_kmol_per_h");
+    const Flash out = platform_flash(session, TP_FLASH_FREE_WATER, T, P, z);
+    const double tol = mode == Mode::local ? 1e-3 : 1e-5;
+    EXPECT_NEAR(V / (L + V + W), out.r.vapour_fraction, tol);
+    EXPECT_NEAR(W / (L + V + W), out.r.liquid2_fraction, tol);
+  }
+  EXPECT_EQ(session.sink().errors(), 0) << session.sink().last_error();
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ bool normalised(const double* x, int64_t n, std::vector<double>& out) {
 }
 
 bool evaluate_phase(const ComponentSet& set, const int64_t* options, Phase phase, double T, double P,
-                    const std::vector<double>& x, PhaseResult& out, PhaseWork work) {
+                    const std::vector<double>& x, PhaseResult& out, PhaseWork work, bool entropy) {
   const int64_t method = options[0];
   if (method == TK_METHOD_STEAM) {
     if (!steam_water(set, phase, T, P, out)) return false;
@@ -83,9 +83,9 @@ bool evaluate_phase(const ComponentSet& set, const int64_t* options, Phase phase
     const int m = static_cast<int>(method);
     if (work == PhaseWork::all) {
       const std::vector<Dual> xd(x.begin(), x.end());
-      take(phase_properties<Dual>(set, m, phase, route, Dual(T, 1.0), Dual(P), xd), set.n, out);
+      take(phase_properties<Dual>(set, m, phase, route, Dual(T, 1.0), Dual(P), xd, entropy), set.n, out);
     } else if (work == PhaseWork::values) {
-      take(phase_properties<double>(set, m, phase, route, T, P, x), set.n, out);
+      take(phase_properties<double>(set, m, phase, route, T, P, x, entropy), set.n, out);
     } else {
       out.ln_phi = ln_fugacity_coefficients<double>(set, m, phase, T, P, x);
       out.dln_phi_dT.assign(set.n, 0.0);

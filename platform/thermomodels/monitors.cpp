@@ -86,7 +86,7 @@ bool evaluate(Phase phase, double T, double P, const double* x, int64_t n, const
   std::vector<double> xs;
   if (options == nullptr || !thermo::state_is_valid(T, P, user_control) || !thermo::normalised(x, n, xs)) return false;
   const thermo::ComponentSet* set = thermo::component_set_for(h1, components, n, options[1] != 0);
-  return set != nullptr && thermo::evaluate_phase(*set, options, phase, T, P, xs, r, work_for(c));
+  return set != nullptr && thermo::evaluate_phase(*set, options, phase, T, P, xs, r, work_for(c), wants(c.s) || wants(c.g));
 }
 
 }  // namespace

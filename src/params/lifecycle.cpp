@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 #include <string>
 
 #include "hostlink/messages.h"
@@ -196,21 +195,22 @@ datasets::Record* open_data_set(const ProcedureInfo& procedure, int64_t icall, d
 double test_against(datasets::Record& set, Params& p, double* dataset_out) {
   double largest = 0.0;
   // The host is asked for the tolerances once per call, and only when there is something to test.
-  std::optional<Tolerances> tolerances;
+  bool anything = false;
+  for (std::size_t b = 0; b < p.blocks(); ++b)
+    anything = anything || (p.tested(b) && p.rows(b) > 0 && p.layout(b).columns > 0);
+  if (!anything) return largest;
+  const Tolerances tolerances = current_tolerances();
   for (std::size_t b = 0; b < p.blocks(); ++b) {
     if (!p.tested(b)) continue;
     const BlockLayout& L = p.layout(b);
     const double f = p.relaxation(b);
+    const int64_t rows = p.rows(b);
     for (int64_t k = 1; k <= L.columns; ++k) {
-      const MemberColumn in_set = member_column(set, L, k, p.rows(b));
+      const MemberColumn in_set = member_column(set, L, k, rows);
       double* column = p.column(b, k);
-      for (int64_t i = 1; i <= p.rows(b); ++i) {
-        const double stored = in_set[i];
-        double& fresh = column[i - 1];
-        if (f != 0.0) fresh = (1.0 - f) * fresh + f * stored;
-        if (!tolerances) tolerances = current_tolerances();
-        tolerance_test(*tolerances, stored, fresh, &largest);
-      }
+      if (f != 0.0)
+        for (int64_t i = 1; i <= rows; ++i) column[i - 1] = (1.0 - f) * column[i - 1] + f * in_set[i];
+      for (int64_t i = 1; i <= rows; ++i) tolerance_test(tolerances, in_set[i], column[i - 1], &largest);
     }
   }
   if (largest > 1.0) *dataset_out = -*dataset_out;

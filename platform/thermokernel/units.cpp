@@ -1,4 +1,5 @@
 // Unit conversions between host and kernel, mole fractions from flows, component reordering.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -20,7 +21,16 @@ void reorder(const char* name, Direction direction, const int64_t* count, const 
              double* target) {
   if (count == nullptr || *count < 1 || map == nullptr || source == nullptr || target == nullptr) return;
   const int64_t n = *count;
-  const std::vector<double> copy(source, source + n);
+  // The copy of a short vector stays on the stack: callers reorder several vectors per call.
+  constexpr int64_t kOnStack = 64;
+  double on_stack[kOnStack];
+  std::vector<double> on_heap;
+  double* copy = on_stack;
+  if (n > kOnStack) {
+    on_heap.resize(static_cast<size_t>(n));
+    copy = on_heap.data();
+  }
+  std::copy(source, source + n, copy);
   bool reported = false;
   for (int64_t k = 1; k <= n; ++k) {
     const int64_t h = map[k - 1];
@@ -33,9 +43,9 @@ void reorder(const char* name, Direction direction, const int64_t* count, const 
       continue;
     }
     if (direction == Direction::HostToKernel)
-      target[k - 1] = copy[static_cast<size_t>(h - 1)];
+      target[k - 1] = copy[h - 1];
     else
-      target[h - 1] = copy[static_cast<size_t>(k - 1)];
+      target[h - 1] = copy[k - 1];
   }
 }
 

@@ -87,6 +87,7 @@ const ComponentSet* component_set_for(int64_t context_number, const int64_t* com
   const tp::Context* ctx = tp::context_by_number(context_number);
   if (ctx == nullptr || components == nullptr || count < 1) return nullptr;
   std::vector<const tp::ComponentRecord*> records;
+  records.reserve(static_cast<size_t>(count));  // one allocation: the monitors come here on every call
   for (int64_t k = 0; k < count; ++k) {
     const tp::ComponentRecord* r = tp::kernel_component(*ctx, components[k]);
     if (r == nullptr) return nullptr;

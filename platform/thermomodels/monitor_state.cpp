@@ -31,6 +31,28 @@ bool steam_water(const ComponentSet& set, Phase phase, double T, double P, Phase
   return true;
 }
 
+// The phase's results, with their temperature derivatives from a Dual evaluation (0 from a plain
+// one, whose arithmetic is that of the Dual values, at a fraction of its cost).
+template <class S>
+void take(const PhaseProps<S>& p, int n, PhaseResult& out) {
+  out.ln_phi.resize(n);
+  out.dln_phi_dT.resize(n);
+  for (int i = 0; i < n; ++i) {
+    out.ln_phi[i] = value_of(p.ln_phi[i]);
+    out.dln_phi_dT[i] = deriv_of(p.ln_phi[i]);
+  }
+  out.H = value_of(p.H);
+  out.dH_dT = deriv_of(p.H);
+  out.S = value_of(p.S_);
+  out.dS_dT = deriv_of(p.S_);
+  out.V = value_of(p.V);
+  out.dV_dT = deriv_of(p.V);
+  out.H_dep = value_of(p.H_dep);
+  out.dH_dep_dT = deriv_of(p.H_dep);
+  out.S_dep = value_of(p.S_dep);
+  out.dS_dep_dT = deriv_of(p.S_dep);
+}
+
 }  // namespace
 
 bool state_is_valid(double T, double P, const double* user_control) {
@@ -52,31 +74,22 @@ bool normalised(const double* x, int64_t n, std::vector<double>& out) {
 }
 
 bool evaluate_phase(const ComponentSet& set, const int64_t* options, Phase phase, double T, double P,
-                    const std::vector<double>& x, PhaseResult& out) {
+                    const std::vector<double>& x, PhaseResult& out, PhaseWork work, bool entropy) {
   const int64_t method = options[0];
   if (method == TK_METHOD_STEAM) {
     if (!steam_water(set, phase, T, P, out)) return false;
   } else if (method == TK_METHOD_IDEAL || method == TK_METHOD_PENG_ROB) {
     const LiquidRoute route = options[2] != 0 ? LiquidRoute::vaporisation : LiquidRoute::departure;
-    const std::vector<Dual> xd(x.begin(), x.end());
-    const PhaseProps<Dual> p =
-        phase_properties<Dual>(set, static_cast<int>(method), phase, route, Dual(T, 1.0), Dual(P), xd);
-    out.ln_phi.resize(set.n);
-    out.dln_phi_dT.resize(set.n);
-    for (int i = 0; i < set.n; ++i) {
-      out.ln_phi[i] = p.ln_phi[i].v;
-      out.dln_phi_dT[i] = p.ln_phi[i].d;
+    const int m = static_cast<int>(method);
+    if (work == PhaseWork::all) {
+      const std::vector<Dual> xd(x.begin(), x.end());
+      take(phase_properties<Dual>(set, m, phase, route, Dual(T, 1.0), Dual(P), xd, entropy), set.n, out);
+    } else if (work == PhaseWork::values) {
+      take(phase_properties<double>(set, m, phase, route, T, P, x, entropy), set.n, out);
+    } else {
+      out.ln_phi = ln_fugacity_coefficients<double>(set, m, phase, T, P, x);
+      out.dln_phi_dT.assign(set.n, 0.0);
     }
-    out.H = p.H.v;
-    out.dH_dT = p.H.d;
-    out.S = p.S_.v;
-    out.dS_dT = p.S_.d;
-    out.V = p.V.v;
-    out.dV_dT = p.V.d;
-    out.H_dep = p.H_dep.v;
-    out.dH_dep_dT = p.H_dep.d;
-    out.S_dep = p.S_dep.v;
-    out.dS_dep_dT = p.S_dep.d;
     out.has_departures = method == TK_METHOD_PENG_ROB;
   } else {
     return false;

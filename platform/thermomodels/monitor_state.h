@@ -28,11 +28,18 @@ bool state_is_valid(double T_K, double P_Pa, const double* user_control);
 // Mole fractions scaled to sum 1; false when the sum is not positive and finite or n < 1.
 bool normalised(const double* x, int64_t n, std::vector<double>& out);
 
+// What a caller reads of a PhaseResult: everything; the values without their temperature
+// derivatives (left 0); or the fugacity coefficients alone (everything else left 0). Without
+// entropy, neither the entropies nor the free energy (left 0). The values a narrower request
+// computes are the same, bit for bit, as those of the full evaluation.
+enum class PhaseWork { all, values, fugacities };
+
 // Evaluates the phase by the method of property-option word 0 (IDEAL, PENG-ROB or, for pure
 // water, STEAM). False when the method cannot evaluate this input (an unknown method, STEAM for
 // anything but pure water).
 bool evaluate_phase(const ComponentSet& set, const int64_t* options, Phase phase, double T_K, double P_Pa,
-                    const std::vector<double>& x, PhaseResult& out);
+                    const std::vector<double>& x, PhaseResult& out, PhaseWork work = PhaseWork::all,
+                    bool entropy = true);
 
 }  // namespace thermo
 

@@ -25,6 +25,14 @@ struct Codes {
 bool wants(int64_t code) { return code == TM_CODE_VALUE || code == TM_CODE_VALUE_AND_DT; }
 bool wants_dT(int64_t code) { return code == TM_CODE_VALUE_AND_DT; }
 
+// The narrowest evaluation that gives every output the codes ask for.
+thermo::PhaseWork work_for(const Codes& c) {
+  if (wants_dT(c.phi) || wants_dT(c.h) || wants_dT(c.s) || wants_dT(c.g) || wants_dT(c.v))
+    return thermo::PhaseWork::all;
+  if (wants(c.h) || wants(c.s) || wants(c.g) || wants(c.v)) return thermo::PhaseWork::values;
+  return thermo::PhaseWork::fugacities;
+}
+
 // The liquid monitor leaves dH/dT alone in the forward-difference case of the option record:
 // the vaporisation route (word 2) without its derivative (word 3 = 0), for IDEAL or PENG-ROB.
 bool skips_liquid_dH_dT(const int64_t* options) {
@@ -74,11 +82,11 @@ void write_ideal_gas_mixture(const PhaseResult& r, const Codes& c, bool enthalpy
 
 // Checks the arguments and evaluates the phase; false (error flag 1) leaves every output alone.
 bool evaluate(Phase phase, double T, double P, const double* x, int64_t n, const int64_t* components,
-              const int64_t* options, const double* user_control, int64_t h1, PhaseResult& r) {
+              const int64_t* options, const double* user_control, int64_t h1, const Codes& c, PhaseResult& r) {
   std::vector<double> xs;
   if (options == nullptr || !thermo::state_is_valid(T, P, user_control) || !thermo::normalised(x, n, xs)) return false;
   const thermo::ComponentSet* set = thermo::component_set_for(h1, components, n, options[1] != 0);
-  return set != nullptr && thermo::evaluate_phase(*set, options, phase, T, P, xs, r);
+  return set != nullptr && thermo::evaluate_phase(*set, options, phase, T, P, xs, r, work_for(c), wants(c.s) || wants(c.g));
 }
 
 }  // namespace
@@ -91,11 +99,11 @@ extern "C" void TM_VaporThermo(const double* T_K, const double* P_Pa, const doub
                                double* ds_dT, double* dg_dT, double* dv_dT, int64_t* error) {
   const tp::CountedCall counted;
   PhaseResult r;
-  if (!evaluate(Phase::vapour, *T_K, *P_Pa, y, *n, components, options, user_control, *h1, r)) {
+  const Codes c{*code_phi, *code_h, *code_s, *code_g, *code_v};
+  if (!evaluate(Phase::vapour, *T_K, *P_Pa, y, *n, components, options, user_control, *h1, c, r)) {
     *error = 1;
     return;
   }
-  const Codes c{*code_phi, *code_h, *code_s, *code_g, *code_v};
   write_outputs(r, *n, c, false, phi, h, s, g, v, dphi_dT, dh_dT, ds_dT, dg_dT, dv_dT);
   write_records(r, c, false, TD_MIX_VAP, TD_PURE_VAP);
   write_ideal_gas_mixture(r, c, true);
@@ -111,11 +119,11 @@ extern "C" void TM_LiquidThermo(const double* T_K, const double* P_Pa, const dou
                                 int64_t* error) {
   const tp::CountedCall counted;
   PhaseResult r;
-  if (!evaluate(Phase::liquid, *T_K, *P_Pa, x, *n, components, options, user_control, *h1, r)) {
+  const Codes c{*code_phi, *code_h, *code_s, *code_g, *code_v};
+  if (!evaluate(Phase::liquid, *T_K, *P_Pa, x, *n, components, options, user_control, *h1, c, r)) {
     *error = 1;
     return;
   }
-  const Codes c{*code_phi, *code_h, *code_s, *code_g, *code_v};
   const bool skip = skips_liquid_dH_dT(options);
   write_outputs(r, *n, c, skip, phi, h, s, g, v, dphi_dT, dh_dT, ds_dT, dg_dT, dv_dT);
   write_records(r, c, skip, TD_MIX_LIQ, TD_PURE_LIQ);

@@ -24,7 +24,7 @@ S mixing_sum(std::span<const S> x) {
 
 // Raoult liquid: ln phi_i = ln(Psat_i / P); enthalpy and entropy of the vaporisation route.
 template <class S>
-void raoult_liquid(const ComponentSet& set, S T, S P, std::span<const S> x, PhaseProps<S>& out) {
+void raoult_liquid(const ComponentSet& set, S T, S P, std::span<const S> x, bool entropy, PhaseProps<S>& out) {
   using std::log;
   out.V = 0.0;
   out.H = 0.0;
@@ -34,19 +34,20 @@ void raoult_liquid(const ComponentSet& set, S T, S P, std::span<const S> x, Phas
     const S slope = dln_vapour_pressure_dT(set.vapour_pressure[i], T);
     out.ln_phi[i] = ln_ps - log(P);
     out.H += x[i] * (ideal_gas_enthalpy(set.ideal_gas[i], T) - R * T * T * slope);
-    out.S_ += x[i] * (ideal_gas_entropy(set.ideal_gas[i], T) - R * (ln_ps - std::log(kPref_Pa)) - R * T * slope);
+    if (entropy)
+      out.S_ += x[i] * (ideal_gas_entropy(set.ideal_gas[i], T) - R * (ln_ps - std::log(kPref_Pa)) - R * T * slope);
     out.V += x[i] * rackett_volume(set.rackett[i], T);
   }
-  out.S_ -= R * mixing_sum(x);
+  if (entropy) out.S_ -= R * mixing_sum(x);
 }
 
 template <class S>
-void reference_sums(const ComponentSet& set, S T, std::span<const S> x, S& H0, S& S0) {
+void reference_sums(const ComponentSet& set, S T, std::span<const S> x, bool entropy, S& H0, S& S0) {
   H0 = 0.0;
   S0 = 0.0;
   for (int i = 0; i < set.n; ++i) {
     H0 += x[i] * ideal_gas_enthalpy(set.ideal_gas[i], T);
-    S0 += x[i] * ideal_gas_entropy(set.ideal_gas[i], T);
+    if (entropy) S0 += x[i] * ideal_gas_entropy(set.ideal_gas[i], T);
   }
 }
 
@@ -54,18 +55,18 @@ void reference_sums(const ComponentSet& set, S T, std::span<const S> x, S& H0, S
 
 template <class S>
 PhaseProps<S> phase_properties(const ComponentSet& set, int method, Phase phase, LiquidRoute route, S T, S P,
-                               std::span<const S> x) {
+                               std::span<const S> x, bool entropy) {
   using std::log;
   PhaseProps<S> out;
   out.ln_phi.assign(set.n, S(0.0));
   S H0, S0;
-  reference_sums(set, T, x, H0, S0);
+  reference_sums(set, T, x, entropy, H0, S0);
   // The ideal-gas mixture at T and 1 bar, mixing included: the reference of the departures.
-  const S S0_mix = S0 - R * mixing_sum(x);
+  const S S0_mix = entropy ? S0 - R * mixing_sum(x) : S(0.0);
   // The ideal-gas mixture at (T, P).
-  const S S_ig = S0_mix - R * (log(P) - std::log(kPref_Pa));
+  const S S_ig = entropy ? S0_mix - R * (log(P) - std::log(kPref_Pa)) : S(0.0);
   if (phase == Phase::liquid && (method == TK_METHOD_IDEAL || route == LiquidRoute::vaporisation)) {
-    raoult_liquid(set, T, P, x, out);
+    raoult_liquid(set, T, P, x, entropy, out);
     if (method == TK_METHOD_PENG_ROB) {  // the equation of state still gives phi and V
       const PrPhase<S> pr = pr_phase(set.pr, T, P, x, PhaseRoot::liquid);
       out.ln_phi = pr.ln_phi;
@@ -84,6 +85,7 @@ PhaseProps<S> phase_properties(const ComponentSet& set, int method, Phase phase,
   }
   out.H_dep = out.H - H0;
   out.S_dep = out.S_ - S0_mix;
+  if (!entropy) out.S_ = out.S_dep = S(0.0);
   return out;
 }
 
@@ -110,9 +112,9 @@ bool is_liquid_like(const ComponentSet& set, int method, double T, double P, std
 }
 
 template PhaseProps<double> phase_properties(const ComponentSet&, int, Phase, LiquidRoute, double, double,
-                                             std::span<const double>);
+                                             std::span<const double>, bool);
 template PhaseProps<Dual> phase_properties(const ComponentSet&, int, Phase, LiquidRoute, Dual, Dual,
-                                           std::span<const Dual>);
+                                           std::span<const Dual>, bool);
 template std::vector<double> ln_fugacity_coefficients(const ComponentSet&, int, Phase, double, double,
                                                       std::span<const double>);
 template std::vector<Dual> ln_fugacity_coefficients(const ComponentSet&, int, Phase, Dual, Dual,

@@ -29,10 +29,12 @@ struct PhaseProps {
   S H_dep{}, S_dep{};  // less the ideal-gas mixture at T and 1 bar (mixing included)
 };
 
-// method: TK_METHOD_IDEAL or TK_METHOD_PENG_ROB; x: mole fractions summing to 1.
+// method: TK_METHOD_IDEAL or TK_METHOD_PENG_ROB; x: mole fractions summing to 1. Without
+// entropy, S_ and S_dep are 0 and the ideal-gas entropies are not evaluated; the other results
+// are the same, bit for bit.
 template <class S>
 PhaseProps<S> phase_properties(const ComponentSet& set, int method, Phase phase, LiquidRoute route, S T_K,
-                               S P_Pa, std::span<const S> x);
+                               S P_Pa, std::span<const S> x, bool entropy = true);
 
 // ln phi alone (the equilibrium solvers' inner loop), by the same models.
 template <class S>

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 #include <string>
 
 #include "hostlink/messages.h"
@@ -132,10 +131,19 @@ struct MemberColumn {
   double& operator[](int64_t i) const { return first[(i - 1) * stride]; }
 };
 
-MemberColumn member_column(datasets::Record& set, const BlockLayout& L, int64_t k, int64_t rows) {
-  if (rows < 1) return {nullptr, 0};  // nothing to reach
-  double* first = &element(set, L, 1, k);
-  return {first, rows > 1 ? &element(set, L, 2, k) - first : 0};
+// The whole block where the member holds it, found once for all its columns: element (i, k) is
+// first[(i - 1) * row_stride + (k - 1) * column_stride].
+struct MemberBlock {
+  double* first;
+  int64_t row_stride;
+  int64_t column_stride;
+  MemberColumn column(int64_t k) const { return {first + (k - 1) * column_stride, row_stride}; }
+};
+
+MemberBlock member_block(datasets::Record& set, const BlockLayout& L, int64_t rows) {
+  if (rows < 1 || L.columns < 1) return {nullptr, 0, 0};  // nothing to reach
+  double* first = &element(set, L, 1, 1);
+  return {first, rows > 1 ? &element(set, L, 2, 1) - first : 0, L.columns > 1 ? &element(set, L, 1, 2) - first : 0};
 }
 
 void allocation_failure(const ProcedureInfo& procedure, int64_t code, int64_t* status) {
@@ -196,21 +204,23 @@ datasets::Record* open_data_set(const ProcedureInfo& procedure, int64_t icall, d
 double test_against(datasets::Record& set, Params& p, double* dataset_out) {
   double largest = 0.0;
   // The host is asked for the tolerances once per call, and only when there is something to test.
-  std::optional<Tolerances> tolerances;
+  bool anything = false;
+  for (std::size_t b = 0; b < p.blocks(); ++b)
+    anything = anything || (p.tested(b) && p.rows(b) > 0 && p.layout(b).columns > 0);
+  if (!anything) return largest;
+  const Tolerances tolerances = current_tolerances();
   for (std::size_t b = 0; b < p.blocks(); ++b) {
     if (!p.tested(b)) continue;
     const BlockLayout& L = p.layout(b);
     const double f = p.relaxation(b);
+    const int64_t rows = p.rows(b);
+    const MemberBlock in_block = member_block(set, L, rows);
     for (int64_t k = 1; k <= L.columns; ++k) {
-      const MemberColumn in_set = member_column(set, L, k, p.rows(b));
+      const MemberColumn in_set = in_block.column(k);
       double* column = p.column(b, k);
-      for (int64_t i = 1; i <= p.rows(b); ++i) {
-        const double stored = in_set[i];
-        double& fresh = column[i - 1];
-        if (f != 0.0) fresh = (1.0 - f) * fresh + f * stored;
-        if (!tolerances) tolerances = current_tolerances();
-        tolerance_test(*tolerances, stored, fresh, &largest);
-      }
+      if (f != 0.0)
+        for (int64_t i = 1; i <= rows; ++i) column[i - 1] = (1.0 - f) * column[i - 1] + f * in_set[i];
+      for (int64_t i = 1; i <= rows; ++i) tolerance_test(tolerances, in_set[i], column[i - 1], &largest);
     }
   }
   if (largest > 1.0) *dataset_out = -*dataset_out;
@@ -220,10 +230,12 @@ double test_against(datasets::Record& set, Params& p, double* dataset_out) {
 void copy_into(datasets::Record& set, const Params& p) {
   for (std::size_t b = 0; b < p.blocks(); ++b) {
     const BlockLayout& L = p.layout(b);
+    const int64_t rows = p.rows(b);
+    const MemberBlock in_block = member_block(set, L, rows);
     for (int64_t k = 1; k <= L.columns; ++k) {
-      const MemberColumn in_set = member_column(set, L, k, p.rows(b));
+      const MemberColumn in_set = in_block.column(k);
       const double* column = p.column(b, k);
-      for (int64_t i = 1; i <= p.rows(b); ++i) in_set[i] = column[i - 1];
+      for (int64_t i = 1; i <= rows; ++i) in_set[i] = column[i - 1];
     }
   }
 }

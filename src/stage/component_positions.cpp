@@ -16,15 +16,23 @@ struct Entry {
   int64_t length = 0;  // 0 marks an empty slot
   char id[kMaxKeptLength];
   int64_t position;
+  std::size_t order;  // its place in Positions::sequence
 };
 
-// The positions of one context by identifier: open addressing with linear probing.
+// The positions of one context by identifier: open addressing with linear probing, and the
+// identifiers in the order they were first asked for. The host asks for a stage's components in
+// the same order on every iteration, so the identifier after the last one found is tried first,
+// with one comparison and no hashing.
 struct Positions {
   int64_t record = 0;
   bool valid = false;
   std::vector<Entry> slots;  // a power of two in size, at most half full
   std::size_t used = 0;
+  std::vector<Entry> sequence;
+  std::size_t next = 0;  // the entry of sequence expected next
 };
+
+void expect_after(Positions& p, std::size_t order) { p.next = order + 1 == p.sequence.size() ? 0 : order + 1; }
 
 // A few contexts at once, for a host that alternates between its property configurations; a
 // context beyond them takes the place of the one used least recently.
@@ -103,10 +111,16 @@ void keep(Positions& p, const char* id, int64_t length, int64_t position) {
       if (e.length != 0) slot_for(p, e.id, e.length) = e;
   }
   Entry& e = slot_for(p, id, length);
-  if (e.length == 0) ++p.used;
+  if (e.length == 0) {
+    ++p.used;
+    e.order = p.sequence.size();
+    p.sequence.push_back(e);
+  }
   e.length = length;
   std::memcpy(e.id, id, static_cast<std::size_t>(length));
   e.position = position;
+  p.sequence[e.order] = e;
+  expect_after(p, e.order);
 }
 
 }  // namespace
@@ -121,8 +135,15 @@ int64_t component_position(const char* id, int64_t id_length, const int64_t* hos
   Positions& p = positions_of(*host_call_record);
   const bool mine = p.valid && p.record == *host_call_record;
   if (mine) {
+    if (p.next < p.sequence.size() && same_id(p.sequence[p.next], id, id_length)) {
+      const Entry& e = p.sequence[p.next];
+      expect_after(p, e.order);
+      *status = 1;
+      return e.position;
+    }
     const Entry& e = slot_for(p, id, id_length);
     if (e.length != 0) {
+      expect_after(p, e.order);
       *status = 1;
       return e.position;
     }
@@ -134,6 +155,8 @@ int64_t component_position(const char* id, int64_t id_length, const int64_t* hos
     // Another context in this place: its order may be any other, so nothing kept here applies.
     std::fill(p.slots.begin(), p.slots.end(), Entry{});
     p.used = 0;
+    p.sequence.clear();
+    p.next = 0;
     p.record = *host_call_record;
     p.valid = true;
   }

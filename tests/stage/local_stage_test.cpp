@@ -313,6 +313,23 @@ TEST_F(LocalStageTest, PositionsFollowAContextReopenedInAnotherOrder) {
   EXPECT_NEAR(run_stage(murphreel(v, reopened), 0).values[0], v.y - (1.0 - v.E) * v.yin - a * v.E * K * v.x, 1e-15);
 }
 
+// The host asks for a stage's components in one order on every iteration, and the lookup tries
+// the identifier after the last one first; any other order still finds every component.
+TEST_F(LocalStageTest, PositionsHoldInAnyOrderOfCalls) {
+  const double a = 1.0 + kS;
+  Stage v;
+  const char* const ids[] = {"METHANE", "PROPANE", "N-BUTANE"};
+  for (int64_t component : {1, 2, 3, 1, 2, 3, 3, 2, 1, 2, 2, 1, 3, 1}) {
+    SCOPED_TRACE(ids[component - 1]);
+    v.id = ids[component - 1];
+    const double K = k_value(1, component);
+    const double expected = K < 1.0 ? v.y - a * v.E * K * v.x : v.y / K - a * v.E * v.x;
+    const StageOutcome o = run_stage(spykxl(v, record), 0);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NEAR(o.values[0], expected, 1e-15);
+  }
+}
+
 TEST_F(LocalStageTest, CallModesAndBadInput) {
   const Stage v;
   for (const StageProcedure& p : {spykxl(v, record), murphreel(v, record)}) {

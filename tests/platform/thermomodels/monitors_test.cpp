@@ -104,6 +104,64 @@ TEST_F(Hydrocarbons, UnrequestedOutputsAndRecordWordsKeepTheMarker) {
   EXPECT_EQ(TD_MIX_LIQ[0], kMarker);
 }
 
+// A request without temperature derivatives (values only, or the fugacity coefficients alone), or
+// without entropy and free energy, is evaluated by a narrower route; its outputs and record words
+// are those of the full request, bit for bit, for both methods, both phases and both liquid routes.
+TEST_F(Hydrocarbons, NarrowRequestsGiveTheBitsOfTheFullRequest) {
+  const int64_t values[5] = {1, 1, 1, 1, 1}, fugacities[5] = {1, 0, 0, 0, 0};
+  for (const char* method : {"PENG-ROB", "IDEAL"})
+    for (int64_t route : {0, 1}) {
+      testctx::OpenContext c({"HEXANE", "METHANE", "PROPANE"}, method);
+      int64_t options[TK_OPTION_WORDS];
+      std::copy(c.option_words(), c.option_words() + TK_OPTION_WORDS, options);
+      options[2] = route;
+      for (Which w : {Which::vapour, Which::liquid}) {
+        SCOPED_TRACE(testing::Message() << method << " route " << route << (w == Which::vapour ? " vapour" : " liquid"));
+        const double T = w == Which::vapour ? 420.0 : 300.0, P = w == Which::vapour ? 5e5 : 4e6;
+        mark_records();
+        const MonitorOut full = call(w, c, T, P, x, c.components(), kAll, options);
+        const std::vector<double> mix(TD_MIX_VAP, TD_MIX_VAP + TD_RESULT_WORDS), pure(TD_PURE_VAP, TD_PURE_VAP + TD_RESULT_WORDS),
+            mix_l(TD_MIX_LIQ, TD_MIX_LIQ + TD_RESULT_WORDS), pure_l(TD_PURE_LIQ, TD_PURE_LIQ + TD_RESULT_WORDS);
+        const std::vector<double> ig(std::begin(TM_IG_MIX), std::end(TM_IG_MIX));
+        mark_records();
+        const MonitorOut v = call(w, c, T, P, x, c.components(), values, options);
+        const MonitorOut f = call(w, c, T, P, x, c.components(), fugacities, options);
+        ASSERT_EQ(full.error, 0);
+        ASSERT_EQ(v.error, 0);
+        ASSERT_EQ(f.error, 0);
+        EXPECT_EQ(v.phi, full.phi);
+        EXPECT_EQ(f.phi, full.phi);
+        EXPECT_EQ(f.h, kMarker);
+        EXPECT_EQ(v.dphi, std::vector<double>(3, kMarker));
+        EXPECT_EQ(v.dh, kMarker);
+        for (auto [narrow, wide] : {std::pair{v.h, full.h}, {v.s, full.s}, {v.g, full.g}, {v.v, full.v}})
+          EXPECT_EQ(narrow, wide);
+        for (int word : {0, 6}) {
+          EXPECT_EQ(TD_MIX_VAP[word], mix[word]) << word;
+          EXPECT_EQ(TD_PURE_VAP[word], pure[word]) << word;
+          EXPECT_EQ(TD_MIX_LIQ[word], mix_l[word]) << word;
+          EXPECT_EQ(TD_PURE_LIQ[word], pure_l[word]) << word;
+        }
+        for (int word : {0, 3}) EXPECT_EQ(TM_IG_MIX[word], ig[word]) << word;
+        const int64_t no_entropy[5] = {3, 3, 0, 0, 3}, values_no_entropy[5] = {1, 1, 0, 0, 1};
+        const MonitorOut e = call(w, c, T, P, x, c.components(), no_entropy, options);
+        const MonitorOut ev = call(w, c, T, P, x, c.components(), values_no_entropy, options);
+        EXPECT_EQ(e.phi, full.phi);
+        EXPECT_EQ(e.dphi, full.dphi);
+        EXPECT_EQ(ev.phi, full.phi);
+        for (auto [narrow, wide] : {std::pair{e.h, full.h}, {e.dh, full.dh}, {e.v, full.v}, {e.dv, full.dv},
+                                    {ev.h, full.h}, {ev.v, full.v}})
+          EXPECT_EQ(narrow, wide);
+        EXPECT_EQ(e.s, kMarker);
+        EXPECT_EQ(e.g, kMarker);
+        EXPECT_EQ(TD_MIX_VAP[1], mix[1]);
+        EXPECT_EQ(TD_PURE_VAP[1], pure[1]);
+        EXPECT_EQ(TD_MIX_LIQ[1], mix_l[1]);
+        EXPECT_EQ(TD_PURE_LIQ[1], pure_l[1]);
+      }
+    }
+}
+
 // Every branch of the residual rule gives one answer. The departures are taken from the
 // ideal-gas mixture at T and 1 bar, mixing included: the PENG-ROB departure record equals the
 // mixture total less sum x S0_i - R sum x ln x. IDEAL leaves the departure record alone; both

@@ -130,10 +130,13 @@ double Flowsheet::step_limit(const Vec& u, const Vec& du) const {
   for (const auto& p : placed_) {
     for (std::size_t j = 0; j < p->unknowns.size(); ++j) {
       const auto k = static_cast<Eigen::Index>(p->offset + j);
-      switch (p->unknowns[j].kind) {
+      const Quantity& q = p->unknowns[j];
+      switch (q.kind) {
         case Kind::mole_fraction:
         case Kind::amount:
         case Kind::pressure:
+          // One already at zero that is held there (project) does not shorten the step.
+          if (q.nonnegative && u[k] <= 0.0) break;
           if (du[k] < 0.0 && u[k] + du[k] < 0.0) lambda = std::min(lambda, 0.8 * u[k] / -du[k]);
           break;
         case Kind::temperature:

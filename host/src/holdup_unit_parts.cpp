@@ -54,7 +54,14 @@ DrumVessel read_drum_vessel(const Reader& r) {
 std::vector<Quantity> stage_unknowns(const std::vector<std::string>& ids, std::initializer_list<const char*> compositions,
                                      std::initializer_list<const char*> holdups) {
   std::vector<Quantity> q = {{"T_C", Kind::temperature}, {"P_bar", Kind::pressure}};
-  for (const char* prefix : compositions) add_per_component(q, prefix, ids, Kind::mole_fraction);
+  // Mole fractions are held at zero: a component absent from the stage sits at exactly 0, and a
+  // Newton step must neither take it below (the platform refuses a negative composition) nor be
+  // cut to nothing by it.
+  for (const char* prefix : compositions) {
+    const std::size_t first = q.size();
+    add_per_component(q, prefix, ids, Kind::mole_fraction);
+    for (std::size_t k = first; k < q.size(); ++k) q[k].nonnegative = true;
+  }
   for (const char* phase : holdups) q.push_back({std::string(phase) + "_holdup_kmol", Kind::amount});
   return q;
 }

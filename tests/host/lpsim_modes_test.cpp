@@ -61,6 +61,36 @@ TEST(LpsimModes, ShortCaseAgreesWithinTheCasesTolerance) {
   EXPECT_EQ(session.sink().errors(), 0) << session.sink().last_error();
 }
 
+// A component that is in neither the feed nor the guess starts at zero in the drum: the
+// Newton steps keep it at zero or a trace above in both modes (a step taking it below zero had the platform refuse
+// the composition, and a step cut to nothing at it stalled), and the modes agree.
+TEST(LpsimModes, AComponentAbsentFromFeedAndGuessStaysAtZeroInBothModes) {
+  nlohmann::json j = example_json("flash_drum_short.json");
+  auto& feed = j["units"][0];
+  feed["composition"]["PENTANE"] = 0.38;
+  feed["composition"]["HEXANE"] = 0.0;
+  feed["composition_step"]["composition"]["PENTANE"] = 0.32;
+  feed["composition_step"]["composition"]["HEXANE"] = 0.0;
+  auto& guess = j["units"][1]["initial_guess"];
+  guess["liquid"]["PENTANE"] = 0.53;
+  guess["liquid"]["HEXANE"] = 0.0;
+  guess["vapour"]["PENTANE"] = 0.06;
+  guess["vapour"]["HEXANE"] = 0.0;
+  const Case c = parse_case(j, "absent hexane", platform_knows_component);
+  Session session(c, LPSIM_DEFAULT_MODULE, true);
+  for (const Mode mode : {Mode::local, Mode::rigorous}) {
+    const RunResult r = session.run(mode, nullptr);
+    ASSERT_EQ(r.steps, static_cast<long>(c.solver.end_s / c.solver.step_s)) << r.mode;
+    EXPECT_EQ(r.step_retries, 0) << r.mode;
+    for (const char* name : {"drum.x_HEXANE", "drum.y_HEXANE"})
+      for (const Sample& s : r.samples) {
+        ASSERT_GE(s.values[col(r, name)], 0.0) << r.mode << " " << name;
+        ASSERT_LT(s.values[col(r, name)], 1e-15) << r.mode << " " << name;
+      }
+  }
+  EXPECT_EQ(session.sink().errors(), 0) << session.sink().last_error();
+}
+
 // Water and methanol at 1 bar: the liquid enthalpy fitted at one composition moves by about
 // 1e-3 of cp T when the drum's composition moves in one step, while its parameters stay inside
 // the refresh tolerance. Only solving such steps again with the fresh fit keeps the local run

@@ -135,8 +135,11 @@ double Flowsheet::step_limit(const Vec& u, const Vec& du) const {
         case Kind::mole_fraction:
         case Kind::amount:
         case Kind::pressure:
-          // One already at zero that is held there (project) does not shorten the step.
-          if (q.nonnegative && u[k] <= 0.0) break;
+          // A mole fraction held at zero (project) does not shorten the step: one already at zero
+          // stays there, and one the step takes below zero is set to zero, since a component that is
+          // absent at the solution would otherwise cut every step by the same factor and Newton
+          // would only converge linearly.
+          if (q.nonnegative) break;
           if (du[k] < 0.0 && u[k] + du[k] < 0.0) lambda = std::min(lambda, 0.8 * u[k] / -du[k]);
           break;
         case Kind::temperature:

@@ -91,6 +91,62 @@ TEST(LpsimModes, AComponentAbsentFromFeedAndGuessStaysAtZeroInBothModes) {
   EXPECT_EQ(session.sink().errors(), 0) << session.sink().last_error();
 }
 
+// A component that is absent at the solution (in neither the feed nor the column's guess, or
+// water in a free-water drum's feed without water) is driven to zero by every Newton step; a step
+// cut short wherever it would take that fraction below zero converged only linearly, and the
+// column's local run then diverged while settling and the drum's rigorous run ran out of
+// iterations. Both modes run the case through and agree.
+TEST(LpsimModes, AComponentAbsentAtTheSolutionDoesNotSlowNewtonInEitherMode) {
+  struct Variant {
+    const char* label;
+    const char* file;
+    nlohmann::json patch;  // merged into the shipped case
+    const char* absent;    // a column that must stay at zero
+  };
+  const std::vector<Variant> variants = {
+      {"column without ethane",
+       "column_short.json",
+       {{"units",
+         {{{"composition", {{"ETHANE", 0.0}, {"PROPANE", 0.4}}}, {"composition_step", nullptr}},
+          {{"initial_guess", {{"distillate", {{"ETHANE", 0.0}, {"PROPANE", 0.95}}}}}}}},
+        {"solver", {{"end_s", 30.0}}}},
+       "column.tray_01.x_ETHANE"},
+      {"free-water drum without water",
+       "flash_drum_free_water_short.json",
+       {{"units",
+         {{{"composition",
+            {{"WATER", 0.0}, {"METHANE", 0.31}, {"ETHANE", 0.16}, {"PROPANE", 0.16}, {"N-BUTANE", 0.16},
+             {"PENTANE", 0.105}, {"HEXANE", 0.105}}}},
+          {{"initial_guess", {{"free_water_fraction", 0.0}}}}}},
+        {"solver", {{"end_s", 30.0}}}},
+       "drum.y_WATER"},
+  };
+  for (const Variant& v : variants) {
+    SCOPED_TRACE(v.label);
+    nlohmann::json j = example_json(v.file);
+    // merge_patch replaces arrays whole: patch the units one by one.
+    for (std::size_t u = 0; u < v.patch["units"].size(); ++u) j["units"][u].merge_patch(v.patch["units"][u]);
+    j["solver"].merge_patch(v.patch["solver"]);
+    const Case c = parse_case(j, v.label, platform_knows_component);
+    Session session(c, LPSIM_DEFAULT_MODULE, true);
+    RunResult local, rigorous;
+    try {
+      local = session.run(Mode::local, nullptr);
+      rigorous = session.run(Mode::rigorous, nullptr);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
+      continue;
+    }
+    for (const RunResult* r : {&local, &rigorous}) {
+      ASSERT_EQ(r->steps, static_cast<long>(c.solver.end_s / c.solver.step_s)) << r->mode;
+      for (const Sample& s : r->samples) EXPECT_LT(std::fabs(s.values[col(*r, v.absent)]), 1e-12) << r->mode;
+    }
+    const Deviation d = compare(local, rigorous);
+    EXPECT_TRUE(d.within(c.agreement)) << summary_table(c, {&local, &rigorous}, &d, {});
+    EXPECT_EQ(session.sink().errors(), 0) << session.sink().last_error();
+  }
+}
+
 // Water and methanol at 1 bar: the liquid enthalpy fitted at one composition moves by about
 // 1e-3 of cp T when the drum's composition moves in one step, while its parameters stay inside
 // the refresh tolerance. Only solving such steps again with the fresh fit keeps the local run

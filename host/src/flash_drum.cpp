@@ -31,6 +31,13 @@ void FlashDrum::report(VecView u, double t_s, std::vector<double>& out) const {
   out.push_back(spec_.duty_at_kW(t_s));
 }
 
+std::string FlashDrum::why_not_solved(VecView u) const {
+  const double ML = u[static_cast<Eigen::Index>(iML())], MV = u[static_cast<Eigen::Index>(iMV())];
+  constexpr const char* kNeeds = "a flash drum's equations hold a liquid and a vapour throughout";
+  const std::string liquid = vanished_phase(id(), "liquid", ML, ML + MV, kNeeds);
+  return liquid.empty() ? vanished_phase(id(), "vapour", MV, ML + MV, kNeeds) : liquid;
+}
+
 StageState FlashDrum::stage(VecView u) const {
   const auto n = static_cast<Eigen::Index>(n_);
   StageState s;

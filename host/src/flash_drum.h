@@ -45,6 +45,7 @@ class FlashDrum final : public UnitOperation {
   void initial_guess(VecRef u) override;
   void begin_solve() override { props_->begin_solve(); }
   void evaluate(VecView u, UnitEquations& eq, VecRef holdups) override;
+  std::string why_not_solved(VecView u) const override;
   bool after_converged(VecView u) override;
   std::vector<Quantity> reported() const override;
   void report(VecView u, double t_s, std::vector<double>& out) const override;

@@ -181,6 +181,13 @@ std::vector<double> Flowsheet::values(const Vec& u, double t_s) const {
   return v;
 }
 
+std::string Flowsheet::why_not_solved(const Vec& u) const {
+  std::string why;
+  for (std::size_t i = 0; i < units_.size(); ++i)
+    if (std::string w = units_[i]->why_not_solved(slice(u, i)); !w.empty()) why += (why.empty() ? "" : "; ") + w;
+  return why;
+}
+
 std::string Flowsheet::unknown_name(std::size_t k) const {
   for (std::size_t i = 0; i < units_.size(); ++i) {
     const Placed& p = *placed_[i];

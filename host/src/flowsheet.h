@@ -65,6 +65,8 @@ class Flowsheet {
   std::vector<double> values(const Vec& u, double t_s) const;
   // The name of unknown k: "drum.T_C".
   std::string unknown_name(std::size_t k) const;
+  // What the units say explains a solve that did not converge, at its last iterate u (empty if nothing).
+  std::string why_not_solved(const Vec& u) const;
 
  private:
   struct Placed {

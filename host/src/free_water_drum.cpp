@@ -67,6 +67,15 @@ void FreeWaterDrum::report(VecView u, double t_s, std::vector<double>& out) cons
   out.push_back(spec_.duty_at_kW(t_s));
 }
 
+// Only the free water may come and go.
+std::string FreeWaterDrum::why_not_solved(VecView u) const {
+  const double ML = u[static_cast<Eigen::Index>(iML())], MV = u[static_cast<Eigen::Index>(iMV())];
+  const double M = ML + MV + std::max(u[static_cast<Eigen::Index>(iMW())], 0.0);
+  constexpr const char* kNeeds = "a free-water drum's equations hold a hydrocarbon liquid and a vapour throughout";
+  const std::string liquid = vanished_phase(id(), "hydrocarbon liquid", ML, M, kNeeds);
+  return liquid.empty() ? vanished_phase(id(), "vapour", MV, M, kNeeds) : liquid;
+}
+
 StageState FreeWaterDrum::stage(VecView u) const {
   const auto n = static_cast<Eigen::Index>(n_);
   StageState s;

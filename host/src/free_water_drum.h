@@ -48,6 +48,7 @@ class FreeWaterDrum final : public UnitOperation {
   void initial_guess(VecRef u) override;
   void begin_solve() override { props_->begin_solve(); }
   void evaluate(VecView u, UnitEquations& eq, VecRef holdups) override;
+  std::string why_not_solved(VecView u) const override;
   bool after_converged(VecView u) override { return props_->refresh(stage(u)); }
   std::vector<Quantity> reported() const override;
   void report(VecView u, double t_s, std::vector<double>& out) const override;

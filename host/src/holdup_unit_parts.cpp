@@ -1,5 +1,7 @@
 #include "holdup_unit_parts.h"
 
+#include <cstdio>
+
 namespace lpsim {
 
 double ramped_duty_kW(double initial_kW, std::span<const DutyRamp> ramps, double t_s) {
@@ -41,6 +43,15 @@ std::vector<Field> duty_ramp_fields(const std::string& start_meaning, double fin
   return {number("start_s", "s", 0.0, kUnbounded, start_meaning),
           number("end_s", "s", 0.0, kUnbounded, "When it ends; after the start."),
           number("final_kW", "kW", final_lo, 1e7, "The duty from the end on.")};
+}
+
+std::string vanished_phase(const std::string& unit_id, const char* phase, double M, double total, const char* needs) {
+  // Newton's last iterate puts a vanishing phase at a trace or a little below zero.
+  constexpr double kVanished = 1e-3;
+  if (!(M < kVanished * total)) return {};
+  char amounts[96];
+  std::snprintf(amounts, sizeof amounts, "%.3g kmol of %.3g kmol", M, total);
+  return unit_id + "'s " + phase + " holdup fell to " + amounts + ": the " + phase + " vanishes there, and " + needs;
 }
 
 DrumVessel read_drum_vessel(const Reader& r) {

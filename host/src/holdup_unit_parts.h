@@ -37,6 +37,11 @@ std::vector<DutyRamp> read_duty_ramps(const Reader& duty, const std::string& key
 // final_lo kW up).
 std::vector<Field> duty_ramp_fields(const std::string& start_meaning, double final_lo);
 
+// A drum whose equations hold every one of its phases: when the holdup of one (named phase, M kmol
+// of the drum's total kmol) has all but vanished, the text that says so and what the drum's
+// equations need (needs), else nothing.
+std::string vanished_phase(const std::string& unit_id, const char* phase, double M, double total, const char* needs);
+
 // What every drum has: its volume and the valve its vapour leaves through.
 struct DrumVessel {
   double volume_m3 = 0.0;

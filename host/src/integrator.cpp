@@ -308,6 +308,7 @@ class Simulation {
         m << provider_.name() << " mode: Newton's method did not converge at t = " << t_end << " s after "
           << rep.iterations << " iterations (largest scaled residual " << rep.residual << ", in the equation of "
           << f_.unknown_name(rep.worst) << ")";
+        if (const std::string why = f_.why_not_solved(trial); !why.empty()) m << "; " << why;
         throw SolveError(m.str());
       }
       u = trial;

@@ -132,6 +132,12 @@ class UnitOperation {
     (void)u;
     return false;
   }
+  // After a solve that did not converge, at its last iterate u: what in the unit explains it (a
+  // phase the unit's equations need that vanishes there), or nothing.
+  virtual std::string why_not_solved(VecView u) const {
+    (void)u;
+    return {};
+  }
   // Quantities the unit reports beside its unknowns, and their values at u and t.
   virtual std::vector<Quantity> reported() const { return {}; }
   virtual void report(VecView u, double t_s, std::vector<double>& out) const { (void)u, (void)t_s, (void)out; }

@@ -147,6 +147,44 @@ TEST(LpsimModes, AComponentAbsentAtTheSolutionDoesNotSlowNewtonInEitherMode) {
   }
 }
 
+// A drum heated until its liquid boils away cannot be solved (its equations hold a liquid and a
+// vapour throughout); the failure says that the liquid vanishes, not only which residual was
+// largest, in both modes.
+TEST(LpsimModes, ADrumWhoseLiquidVanishesFailsSayingSo) {
+  struct Variant {
+    const char* file;
+    nlohmann::json feed, drum;  // merged into the shipped case's feed and drum
+    const char* says;
+  };
+  const std::vector<Variant> variants = {
+      {"flash_drum_short.json", {{"T_C", 200.0}, {"P_bar", 5.0}}, nlohmann::json::object(),
+       "drum's liquid holdup fell to"},
+      {"flash_drum_free_water_short.json", nlohmann::json::object(),
+       {{"heat_duty", {{"initial_kW", 100.0}, {"ramps", nlohmann::json::array()}}},
+        {"initial_guess", {{"T_C", 120.0}, {"free_water_fraction", 0.0}}}},
+       "drum's hydrocarbon liquid holdup fell to"},
+  };
+  for (const Variant& v : variants) {
+    SCOPED_TRACE(v.file);
+    nlohmann::json j = example_json(v.file);
+    j["units"][0].merge_patch(v.feed);
+    j["units"][1].merge_patch(v.drum);
+    j["solver"]["end_s"] = 10.0;
+    const Case c = parse_case(j, v.file, platform_knows_component);
+    Session session(c, LPSIM_DEFAULT_MODULE, true);
+    for (const Mode mode : {Mode::local, Mode::rigorous}) {
+      try {
+        session.run(mode, nullptr);
+        ADD_FAILURE() << "the run did not fail";
+      } catch (const std::exception& e) {
+        const std::string what = e.what();
+        EXPECT_NE(what.find(v.says), std::string::npos) << what;
+        EXPECT_NE(what.find("vanishes there"), std::string::npos) << what;
+      }
+    }
+  }
+}
+
 // Water and methanol at 1 bar: the liquid enthalpy fitted at one composition moves by about
 // 1e-3 of cp T when the drum's composition moves in one step, while its parameters stay inside
 // the refresh tolerance. Only solving such steps again with the fresh fit keeps the local run

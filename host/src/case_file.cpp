@@ -241,6 +241,12 @@ Case parse_case(const json& doc, const std::string& source, const ComponentCheck
   c.property_method = top.choice("property_method");
   c.free_water_method = top.choice("free_water_method");
   c.units = read_units(top.at("units"), c.components);
+  // An ideal liquid's fugacity coefficients do not depend on its composition, so no two liquids
+  // of different compositions are ever in equilibrium: a decanter's equations have no solution.
+  for (std::size_t k = 0; k < c.units.size(); ++k)
+    if (c.units[k].type == "decanter" && c.property_method == "IDEAL")
+      throw CaseError("property_method", "unit " + c.units[k].id +
+                                             " is a decanter, which needs PENG-ROB: an IDEAL liquid never splits in two");
   c.solver = top.has("solver") ? read_solver(top.object("solver")) : read_solver(Reader(json::object(), "solver", kSolverSchema));
   if (top.has("agreement")) {
     const Reader a = top.object("agreement");

@@ -252,7 +252,8 @@ const Schema kDecanterSchema{
     "A three-phase decanter of fixed volume at a controlled temperature: its inlet enters, each liquid leaves "
     "through its own outlet in proportion to its own holdup, the vapour through a valve to the outlet pressure; the "
     "duty that holds the temperature is solved for. The labels liquid 1 and liquid 2 stay on the phases the initial "
-    "guess gives them. Outlets: `id.liquid1`, `id.liquid2` and `id.vapour`.",
+    "guess gives them. Needs `PENG-ROB`: an `IDEAL` liquid never splits in two. Outlets: `id.liquid1`, `id.liquid2` "
+    "and `id.vapour`.",
     {inlet_field(), volume_field(),
      number("temperature_C", "C", -273.15, 1000.0, "The controlled temperature.", true),
      number("liquid1_outflow_per_s", "1/s", 0.0, 10.0, "Liquid-1 outflow over its holdup.", true),

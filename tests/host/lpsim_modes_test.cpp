@@ -185,6 +185,20 @@ TEST(LpsimModes, ADrumWhoseLiquidVanishesFailsSayingSo) {
   }
 }
 
+// An IDEAL liquid never splits in two, so a decanter under IDEAL has no solution: the case is
+// refused naming the property method, not run into Newton's failure at t = 0.
+TEST(LpsimModes, ADecanterUnderIdealIsRefusedNamingThePropertyMethod) {
+  nlohmann::json j = example_json("decanter_short.json");
+  j["property_method"] = "IDEAL";
+  try {
+    parse_case(j, "decanter under IDEAL", platform_knows_component);
+    FAIL() << "accepted";
+  } catch (const CaseError& e) {
+    EXPECT_EQ(e.field(), "property_method") << e.what();
+    EXPECT_NE(std::string(e.what()).find("needs PENG-ROB"), std::string::npos) << e.what();
+  }
+}
+
 // Water and methanol at 1 bar: the liquid enthalpy fitted at one composition moves by about
 // 1e-3 of cp T when the drum's composition moves in one step, while its parameters stay inside
 // the refresh tolerance. Only solving such steps again with the fresh fit keeps the local run

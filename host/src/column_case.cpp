@@ -43,7 +43,7 @@ const Schema kColumnSchema{
      number_or("liquid_head_bar_per_kmol", "bar/kmol", 0.0, 0.0, 1.0, "Liquid head of a tray per kmol held on it."),
      number("condenser_pressure_bar", "bar", 0.0, 1000.0, "Pressure of the condenser and reflux drum.", true),
      number("reflux_T_C", "C", -273.15, 1000.0, "Temperature of the condensate (subcooled liquid)."),
-     number("reflux_ratio", "", 0.0, 1e3, "Reflux over distillate."),
+     number("reflux_ratio", "", 0.0, 1e3, "Reflux over distillate, above 0 (without reflux the trays above the feed dry out).", true),
      number("drum_outflow_per_s", "1/s", 0.0, 10.0, "Drum outflow (reflux and distillate) over drum holdup.", true),
      number("reboiler_outflow_per_s", "1/s", 0.0, 10.0, "Bottoms flow over reboiler liquid holdup.", true),
      object("reboiler_duty", kDutySchema, true, "Reboiler heat duty."),

@@ -245,6 +245,8 @@ TEST(ColumnCase, RejectsInconsistentKeysNamingTheField) {
           {"changes", {{{"start_s", 50.0}, {"end_s", 60.0}, {"final_kW", 1.0}}, {{"start_s", 55.0}, {"end_s", 70.0}, {"final_kW", 1.0}}}}}}},
        "start_s"},
       {"an efficiency above 1", {{"murphree_efficiency", 1.5}}, "murphree_efficiency"},
+      // Without reflux the trays above the feed dry out and the column has no solution.
+      {"no reflux", {{"reflux_ratio", 0.0}}, "reflux_ratio"},
   };
   for (const Bad& b : cases) {
     SCOPED_TRACE(b.what);

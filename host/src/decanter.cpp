@@ -237,7 +237,9 @@ namespace {
 const Schema kGuessSchema{
     "decanter initial_guess",
     "The start of the initial steady-state solve (and of the local models' first fit). Liquid 1 is the phase "
-    "the liquid1 composition names; the outlet liquid1 carries it throughout.",
+    "the liquid1 composition names; the outlet liquid1 carries it throughout. Name the hydrocarbon-rich liquid "
+    "liquid 1: the local K-values, fitted over liquid 1, are bounded to 1e-10 to 1e10, and a hydrocarbon's K "
+    "over a water-rich liquid lies far beyond.",
     {number("P_bar", "bar", 0.0, 1000.0, "Pressure.", true),
      number_or("vapour_fraction", "", 0.1, 0.0, 1.0, "Vapour fraction of the holdup.", true),
      number_or("liquid2_fraction", "", 0.4, 0.0, 1.0, "Liquid-2 fraction of the holdup; with the vapour's below 1.",

@@ -68,11 +68,7 @@ std::vector<Quantity> stage_unknowns(const std::vector<std::string>& ids, std::i
   // Mole fractions are held at zero: a component absent from the stage sits at exactly 0, and a
   // Newton step must neither take it below (the platform refuses a negative composition) nor be
   // cut to nothing by it.
-  for (const char* prefix : compositions) {
-    const std::size_t first = q.size();
-    add_per_component(q, prefix, ids, Kind::mole_fraction);
-    for (std::size_t k = first; k < q.size(); ++k) q[k].nonnegative = true;
-  }
+  for (const char* prefix : compositions) add_per_component(q, prefix, ids, Kind::mole_fraction, true);
   for (const char* phase : holdups) q.push_back({std::string(phase) + "_holdup_kmol", Kind::amount});
   return q;
 }
@@ -89,8 +85,8 @@ Field outlet_pressure_field() {
 }
 
 void add_per_component(std::vector<Quantity>& q, const std::string& prefix, const std::vector<std::string>& ids,
-                       Kind kind) {
-  for (const std::string& id : ids) q.push_back({prefix + id, kind});
+                       Kind kind, bool nonnegative) {
+  for (const std::string& id : ids) q.push_back({prefix + id, kind, nonnegative});
 }
 
 void write_phase_outlet(Stream& s, const UnitEquations& eq, double flow, std::size_t flow_by, double k, const Scalar& h,

@@ -74,9 +74,9 @@ inline void put_composition(VecRef u, std::size_t first, const std::vector<doubl
   u.segment(static_cast<Eigen::Index>(first), static_cast<Eigen::Index>(z.size())) = as_vector(z);
 }
 
-// A name per component (prefix + id), all of one kind, appended to q.
+// A name per component (prefix + id), all of one kind (held at zero when nonnegative), appended to q.
 void add_per_component(std::vector<Quantity>& q, const std::string& prefix, const std::vector<std::string>& ids,
-                       Kind kind);
+                       Kind kind, bool nonnegative = false);
 
 // A phase's outlet: flow = k * (the unit's unknown flow_by) with its derivative k, the phase's
 // enthalpy h (by T, P and the composition) and its composition z, the unit's unknowns from

@@ -84,7 +84,7 @@ class BandLU {
   std::vector<std::size_t> pivot_;
 };
 
-struct LinearSolver::Sparse {
+struct LinearSolver::Workspace {
   SparseMat J;
   Eigen::SparseLU<SparseMat> lu;
   // The pattern the symbolic analysis was made for.
@@ -96,7 +96,7 @@ struct LinearSolver::Sparse {
   DenseLU dense_lu;
 };
 
-LinearSolver::LinearSolver() : sparse_(std::make_unique<Sparse>()) {}
+LinearSolver::LinearSolver() : work_(std::make_unique<Workspace>()) {}
 LinearSolver::~LinearSolver() = default;
 
 bool LinearSolver::solve(const Flowsheet& f, const Vec& R, Vec& du) {
@@ -109,7 +109,7 @@ bool LinearSolver::solve(const Flowsheet& f, const Vec& R, Vec& du) {
   ++factorisations;
   // A tiny system is solved dense: there the sparse factorisation's set-up costs more than it saves.
   const std::size_t m = f.size();
-  Sparse& s = *sparse_;
+  Workspace& s = *work_;
   if (m <= kLargestDenseSystem) {
     f.jacobian(s.dense_J);
     s.dense_lu.compute(s.dense_J);

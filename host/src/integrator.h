@@ -57,8 +57,9 @@ class LinearSolver {
   long analyses = 0;  // set-ups for a new structure: sparse symbolic analyses, band shapes
 
  private:
-  struct Sparse;
-  std::unique_ptr<Sparse> sparse_;
+  // What the dense, band and sparse factorisations keep from call to call.
+  struct Workspace;
+  std::unique_ptr<Workspace> work_;
 };
 
 // Newton's method on the flowsheet's equations from u; u holds the last iterate, holdups the

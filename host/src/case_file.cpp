@@ -16,7 +16,8 @@ namespace lpsim {
 int SolverSettings::integration_method() const { return integrator == "implicit-euler" ? 1 : 2; }
 
 IntegratorSettings SolverSettings::integrator_settings() const {
-  return {integrator == "bdf2", step_s, end_s, newton_tolerance, max_newton_iterations, max_refreshes_per_step};
+  return {integrator == "bdf2", step_s, end_s, newton_tolerance, max_newton_iterations, max_refreshes_per_step,
+          refit_at_prediction};
 }
 
 namespace {
@@ -43,6 +44,11 @@ const Schema kSolverSchema{
      integer_or("integrator_variant", 0, 0, 100, "Integrator variant (option 18)."),
      integer_or("solution_mode", 0, 0, 100, "Solution mode (option 35)."),
      flag_or("k_relaxation", false, "pFlash2_par's K-value relaxation switch."),
+     flag_or("refit_at_prediction", true,
+             "Local mode: while the local models move from step to step as far as the check after a solve "
+             "refuses, refit them before each step at its end extrapolated from the last two points, so that "
+             "the step is solved with models fitted near its solution and rarely solved again. Not with "
+             "k_relaxation, whose history would take the predicted temperatures for iterates."),
      number_or("model_error_limit", "", kDefaultModelErrorLimit, 0.0, 1.0,
                "After each converged step the local models' values at the new state (K-values, phase enthalpies, "
                "densities) are compared with a fresh fit's values there; beyond this largest relative difference "
@@ -123,6 +129,7 @@ SolverSettings read_solver(const Reader& s) {
   v.integrator_variant = s.integer("integrator_variant");
   v.solution_mode = s.integer("solution_mode");
   v.k_relaxation = s.flag("k_relaxation");
+  v.refit_at_prediction = s.flag("refit_at_prediction");
   v.model_error_limit = s.number("model_error_limit");
   if (s.has("refresh_tolerance")) {
     const Reader t = s.object("refresh_tolerance");

@@ -41,6 +41,7 @@ struct SolverSettings {
   double initial_refresh_relative = 1e-8;
   double initial_refresh_absolute = 1e-11;
   bool k_relaxation = false;        // pFlash2_par relaxation switch
+  bool refit_at_prediction = true;  // see RefitPrediction
   double model_error_limit = kDefaultModelErrorLimit;  // relative; see ModelError
 
   int integration_method() const;  // option 37

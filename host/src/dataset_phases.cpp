@@ -193,6 +193,10 @@ void require_dataset(double number, const std::string& procedures, const std::st
     throw PropertyError(procedures + " precall for " + label + " returned no data-set number");
 }
 
+bool would_solve_again(const LocalProvider& p, const ModelError& e, bool beyond_tolerance) {
+  return beyond_tolerance || e.largest() > p.model_error_limit;
+}
+
 bool solve_again(LocalProvider& p, const ModelError& e, bool beyond_tolerance) {
   p.model_error.raise(e);
   if (beyond_tolerance) {

@@ -138,11 +138,21 @@ double call_parameters(Binding& b, std::vector<double>& state, int64_t icall, Lo
 // A precall's data-set number must name a data set.
 void require_dataset(double number, const std::string& procedures, const std::string& label);
 
+// What a refit found: the error of the models in use at its state (against the fresh fit) and
+// whether the parameters moved beyond tolerance (a negative data-set number).
+struct Refit {
+  ModelError error;
+  bool beyond_tolerance = false;
+};
+
 // After a refit: records the models' error and tells whether the step is solved again, when the
 // parameters moved beyond tolerance (a negative data-set number) or the values beyond the
 // case's limit. The two differ because the K-value parameters A and B/T nearly cancel, so a
 // small move of each can be a large move of K.
 bool solve_again(LocalProvider& p, const ModelError& e, bool beyond_tolerance);
+// The same question for a refit at a predicted state, before the solve: whether a solve with the
+// models in use would have been solved again (nothing is recorded).
+bool would_solve_again(const LocalProvider& p, const ModelError& e, bool beyond_tolerance);
 
 // The model error of one property: the relative difference of the value of the models in use
 // from the fresh fit's, kept where larger (a NaN stays: it is no smaller).

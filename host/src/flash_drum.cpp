@@ -75,8 +75,6 @@ void FlashDrum::initial_guess(VecRef u) {
   u[static_cast<Eigen::Index>(iMV())] = beta * total;
 }
 
-bool FlashDrum::after_converged(VecView u) { return props_->refresh(stage(u)); }
-
 void FlashDrum::evaluate(VecView u, UnitEquations& eq, VecRef held) {
   const std::size_t n = n_;
   const auto at = [&](std::size_t k) { return u[static_cast<Eigen::Index>(k)]; };

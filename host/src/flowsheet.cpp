@@ -125,6 +125,12 @@ bool Flowsheet::after_converged(const Vec& u) {
   return again;
 }
 
+bool Flowsheet::prepare_step(const Vec& predicted) {
+  bool paid = false;
+  for (std::size_t i = 0; i < units_.size(); ++i) paid = units_[i]->prepare_step(slice(predicted, i)) || paid;
+  return paid;
+}
+
 double Flowsheet::step_limit(const Vec& u, const Vec& du) const {
   double lambda = 1.0;
   for (const auto& p : placed_) {

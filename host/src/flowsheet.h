@@ -52,6 +52,10 @@ class Flowsheet {
   // After a converged solve: true when some unit asks for the equations to be solved again
   // (every unit is asked).
   bool after_converged(const Vec& u);
+  // Before a time step's solve, at the unknowns predicted for its end: true when some unit's
+  // refit there found the models in use moved as far as after_converged refuses (every unit is
+  // told).
+  bool prepare_step(const Vec& predicted);
   // Largest fraction of the Newton step du that keeps fractions, amounts and pressures
   // positive and every temperature change within 20 K.
   double step_limit(const Vec& u, const Vec& du) const;

@@ -50,6 +50,7 @@ class FreeWaterDrum final : public UnitOperation {
   void evaluate(VecView u, UnitEquations& eq, VecRef holdups) override;
   std::string why_not_solved(VecView u) const override;
   bool after_converged(VecView u) override { return props_->refresh(stage(u)); }
+  bool prepare_step(VecView predicted) override { return props_->prefit(stage(predicted)); }
   std::vector<Quantity> reported() const override;
   void report(VecView u, double t_s, std::vector<double>& out) const override;
 

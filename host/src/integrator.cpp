@@ -193,6 +193,15 @@ NewtonReport newton(Flowsheet& f, Vec& u, const Accumulation& acc, double tolera
   return rep;
 }
 
+void RefitPrediction::record(bool predicted, bool paid, bool held_back, bool refreshed) {
+  if (predicted)
+    pays = paid && !refreshed;  // a prediction the check refused did not save the re-solve
+  else if (!held_back)
+    pays = refreshed;
+  held_back_last = held_back;
+  refreshed_last = refreshed;
+}
+
 namespace {
 
 class Simulation {
@@ -335,8 +344,21 @@ class Simulation {
       acc.alpha = 1.0;
       acc.base = now_;
     }
+    // Fitted models are refitted at the step's predicted end while that saves re-solves
+    // (RefitPrediction).
+    const bool known = has_before_ && s_.refit_at_prediction;
+    const bool predict = known && prediction_.wanted();
+    const bool held_back = known && prediction_.pays && !predict;
+    bool paid = false;
+    if (predict) {
+      const Vec change = predicted_change(u, h);
+      Vec predicted = u + f_.step_limit(u, change) * change;
+      f_.project(predicted);
+      paid = f_.prepare_step(predicted);
+    }
     Vec trial = u;
     Vec held;
+    const int refreshes_before = refreshes;
     try {
       iterations += solve_with_refresh(trial, t + h, acc, held, refreshes, s_.max_refreshes_per_step);
     } catch (const SolveError&) {
@@ -347,7 +369,11 @@ class Simulation {
       advance(u, t + h / 2, h / 2, depth + 1, iterations, refreshes, res);
       return;
     }
+    u_two_before_ = u_before_;
+    u_before_ = u;
+    h_before_ = has_before_ ? last_h_ : 0.0;
     u = trial;
+    prediction_.record(predict, paid, held_back, refreshes != refreshes_before);
     // The holdups stay as the solve found them, with the models it used, also when the models
     // are refitted afterwards: the next step's accumulation is then a difference of two holdups
     // that both carry the models' extrapolation error, which largely cancels.
@@ -355,6 +381,14 @@ class Simulation {
     now_ = held;
     has_before_ = true;
     last_h_ = h;
+  }
+
+  // The change from u over a step h to its end: by the parabola through the last three points
+  // when they are h apart, else by the line through the last two.
+  Vec predicted_change(const Vec& u, double h) const {
+    const auto same = [h](double other) { return std::fabs(h - other) < 1e-12 * h; };
+    if (same(last_h_) && same(h_before_)) return 2.0 * u - 3.0 * u_before_ + u_two_before_;
+    return (h / last_h_) * (u - u_before_);
   }
 
   void record(RunResult& res, const Vec& u, double t, int iterations, int refreshes) {
@@ -367,6 +401,11 @@ class Simulation {
   Clock clock_;
   LinearSolver solver_;
   Vec now_, before_;  // holdups at the last two accepted points
+  // The unknowns at the two points before the last, and the step between them (0 while the
+  // earlier one is not known).
+  Vec u_before_, u_two_before_;
+  double h_before_ = 0.0;
+  RefitPrediction prediction_;
   bool has_before_ = false;
   double last_h_ = 0.0;
 };

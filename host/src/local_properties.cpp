@@ -36,12 +36,17 @@ class LocalStage final : public DatasetStage<StageProperties> {
   // pFlash2_par then writes the fresh fit's values at s into its inputs, and the difference is
   // the models' error over the solve.
   bool refresh(const StageState& s) override {
-    models_at(s, used_);
-    const double number = parameters(s, kNormalCall);
-    ModelError e;
-    raise_vapour_liquid(e, used_, fresh_values(), s.T_C);
-    unbounded_if_not_finite(e);
-    return solve_again(p_, e, number < 0.0);
+    const Refit r = refit(s);
+    return solve_again(p_, r.error, r.beyond_tolerance);
+  }
+
+  // Not with the K-value relaxation, whose history takes every call's temperature for an
+  // iterate: a predicted temperature beyond the solution would read as an oscillation.
+  bool prefit(const StageState& s) override {
+    if (p_.k_relaxation) return false;
+    ++p_.counters.predicted_fits;
+    const Refit r = refit(s);
+    return would_solve_again(p_, r.error, r.beyond_tolerance);
   }
 
   void vapour_summation(double T, double P, const Vec& x, const Vec&, SummationRow& out) override {
@@ -49,6 +54,16 @@ class LocalStage final : public DatasetStage<StageProperties> {
   }
 
  private:
+  // pFlash2_par's normal call at s, and how far the models in use were off there.
+  Refit refit(const StageState& s) {
+    models_at(s, used_);
+    const double number = parameters(s, kNormalCall);
+    Refit r{{}, number < 0.0};
+    raise_vapour_liquid(r.error, used_, fresh_values(), s.T_C);
+    unbounded_if_not_finite(r.error);
+    return r;
+  }
+
   // pFlash2_par at the state s with the call phase icall; returns the data-set number. The data
   // set changes, so no evaluation answered before stands for it.
   double parameters(const StageState& s, int64_t icall) {

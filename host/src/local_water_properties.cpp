@@ -46,10 +46,13 @@ class LocalFreeWaterStage final : public DatasetStage<FreeWaterProperties> {
   // the free water's K-value, enthalpy and density among them (also while there is no free
   // water: its K-value decides whether free water forms).
   bool refresh(const StageState& s) override {
-    const Values used = models_at(s);
-    const double number = parameters(s, kNormalCall);
-    set_dataset(number);
-    return solve_again(p_, model_error(used, fresh(), s.T_C), number < 0.0);
+    const Refit r = refit(s);
+    return solve_again(p_, r.error, r.beyond_tolerance);
+  }
+  bool prefit(const StageState& s) override {
+    ++p_.counters.predicted_fits;
+    const Refit r = refit(s);
+    return would_solve_again(p_, r.error, r.beyond_tolerance);
   }
 
   // Bubble-point form with free water: sum of K x over the liquid's components (water is not in
@@ -98,6 +101,14 @@ class LocalFreeWaterStage final : public DatasetStage<FreeWaterProperties> {
   };
 
   void set_dataset(double number) { phases_.dataset = dataset_ = std::fabs(number); }
+
+  // pFlash2w_par's normal call at s, and how far the models in use were off there.
+  Refit refit(const StageState& s) {
+    const Values used = models_at(s);
+    const double number = parameters(s, kNormalCall);
+    set_dataset(number);
+    return {model_error(used, fresh(), s.T_C), number < 0.0};
+  }
 
   double water_density(double T, double* dT) {
     rw_.call.set(rw_.T, T);
@@ -188,9 +199,13 @@ class LocalTwoLiquidStage final : public TwoLiquidProperties {
   }
 
   bool refresh(const StageState& s) override {
-    const Values used = models_at(s);
-    const double n3 = flash3(s, kNormalCall), nLL = liquid_liquid_fit(s, kNormalCall);
-    return solve_again(p_, model_error(used, fresh(), s.T_C), n3 < 0.0 || nLL < 0.0);
+    const Refit r = refit(s);
+    return solve_again(p_, r.error, r.beyond_tolerance);
+  }
+  bool prefit(const StageState& s) override {
+    p_.counters.predicted_fits += 2;
+    const Refit r = refit(s);
+    return would_solve_again(p_, r.error, r.beyond_tolerance);
   }
 
   void equilibrium(double T, double P, const Vec& x, const Vec& y, EquilibriumRows& out) override {
@@ -256,6 +271,13 @@ class LocalTwoLiquidStage final : public TwoLiquidProperties {
 
   // The data-set phases of the host's liquid u.
   DatasetPhases& liquid(int u) { return (u == 1) != swap3_ ? module1_ : module2_; }
+
+  // Both fits' normal calls at s, and how far the models in use were off there.
+  Refit refit(const StageState& s) {
+    const Values used = models_at(s);
+    const double n3 = flash3(s, kNormalCall), nLL = liquid_liquid_fit(s, kNormalCall);
+    return {model_error(used, fresh(), s.T_C), n3 < 0.0 || nLL < 0.0};
+  }
 
   // Sets the host's two liquids into a parameter procedure's inputs in its labels, calls it, and
   // follows an exchange of its labels; returns the data-set number.

@@ -71,6 +71,7 @@ struct PropertyCounters {
   long evaluations = 0;        // calls of property procedures (the equations' and the model checks')
   long refreshes = 0;          // data-set numbers returned negative
   long parameter_calls = 0;    // parameter-procedure calls
+  long predicted_fits = 0;     // of them at the state predicted for a step's end, before its solve
   long model_error_resolves = 0;  // solves repeated because the models' values had moved too far
   // Wall time in the module's entry points (the platform calls they make included) and in the
   // host's own platform calls, where a unit times them (the column does); 0 where none does.
@@ -112,6 +113,14 @@ class StageProperties {
   // After a converged solve: true when the properties moved beyond tolerance and the equations
   // must be solved again with the refreshed ones.
   virtual bool refresh(const StageState& s) = 0;
+  // Before a time step's solve, at the state predicted for its end: fitted models are refitted
+  // there, so that the solve uses models fitted near its solution (the check after the solve,
+  // refresh, compares the fit at the solution with them). True when the models in use had moved
+  // there as far as the check refuses: the refit saved a re-solve.
+  virtual bool prefit(const StageState& s) {
+    (void)s;
+    return false;
+  }
   // Before each Newton solve.
   virtual void begin_solve() {}
   // The data-set number the stage's local models are in, as the evaluation procedures are given

@@ -155,6 +155,8 @@ std::string summary_table(const Case& c, const std::vector<const RunResult*>& ru
       [&](const RunResult& r) { return dash_if_rigorous(r, r.counters.model_error_resolves); });
   row("parameter-procedure calls (fits)",
       [&](const RunResult& r) { return dash_if_rigorous(r, r.counters.parameter_calls); });
+  row("  of them at predicted step ends",
+      [&](const RunResult& r) { return dash_if_rigorous(r, r.counters.predicted_fits); });
   row("platform calls (as the platform counts)", [](const RunResult& r) { return std::to_string(r.platform_calls); });
   row("module procedure calls", [](const RunResult& r) { return std::to_string(r.counters.evaluations); });
   const bool repeated = timings.local_s.size() > 1 || timings.rigorous_s.size() > 1;

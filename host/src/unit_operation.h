@@ -126,6 +126,13 @@ class UnitOperation {
   // Residuals and Jacobian entries at the unit's unknowns u and the holdups that u stands for;
   // writes the outlet streams.
   virtual void evaluate(VecView u, UnitEquations& eq, VecRef holdups) = 0;
+  // Before a time step's solve, at the unknowns predicted for its end: units whose properties
+  // are fitted refit them there, so that the solve uses models fitted near its solution. True
+  // when the models in use had moved there as far as after_converged refuses.
+  virtual bool prepare_step(VecView predicted) {
+    (void)predicted;
+    return false;
+  }
   // After a converged solve: true when the unit's properties moved beyond tolerance and the
   // equations must be solved again.
   virtual bool after_converged(VecView u) {

@@ -70,7 +70,7 @@ TEST(Integrator, BDF2IsSecondOrderAndEulerFirstOrder) {
 }
 
 TEST(Integrator, RefreshBeyondToleranceSolvesTheStepAgain) {
-  const Case c = test::simple_case({{"solver", {{"max_refreshes_per_step", 20}}}});
+  const Case c = test::simple_case({{"solver", {{"max_refreshes_per_step", 20}, {"refit_at_prediction", false}}}});
   SimpleProvider exact;
   SimpleProvider frozen("drum", 0.01);
   const RunResult a = run(c, exact);
@@ -89,6 +89,63 @@ TEST(Integrator, RefreshBeyondToleranceSolvesTheStepAgain) {
   EXPECT_EQ(counted, b.refreshes);
   // Frozen K-values refreshed whenever T moved 0.01 K stay close to the exact ones.
   EXPECT_LT(worst, 0.05);
+}
+
+// Frozen K-values that need a refresh nearly every step: refitted at each step's predicted end,
+// the steps are rarely solved again, and the trajectory stays as close to the exact one.
+TEST(Integrator, RefitsAtPredictedStepEndsSaveTheResolves) {
+  auto with_prediction = [](bool on) {
+    return test::simple_case({{"solver", {{"max_refreshes_per_step", 20}, {"refit_at_prediction", on}}}});
+  };
+  SimpleProvider exact, frozen_after("drum", 0.01), frozen_before("drum", 0.01);
+  const RunResult a = run(with_prediction(true), exact);
+  const RunResult after = run(with_prediction(false), frozen_after);
+  const RunResult before = run(with_prediction(true), frozen_before);
+  EXPECT_EQ(after.counters.predicted_fits, 0);
+  EXPECT_GT(before.counters.predicted_fits, before.steps / 2);
+  EXPECT_LT(before.refreshes, after.refreshes / 3);
+  EXPECT_LT(before.newton_iterations, after.newton_iterations);
+  const std::size_t T = col(a, "drum.T_C");
+  double worst_after = 0.0, worst_before = 0.0;
+  for (std::size_t k = 0; k < a.samples.size(); ++k) {
+    worst_after = std::max(worst_after, std::fabs(a.samples[k].values[T] - after.samples[k].values[T]));
+    worst_before = std::max(worst_before, std::fabs(a.samples[k].values[T] - before.samples[k].values[T]));
+  }
+  EXPECT_LT(worst_before, 0.05);
+  EXPECT_LT(worst_before, 2.0 * worst_after + 1e-3);
+}
+
+// When the next step refits at its predicted end, after steps told as: predicted (p) or not
+// (-), held back (h), its refit found the models moved too far (paid, $), its check asked for a
+// re-solve (r).
+TEST(RefitPrediction, PredictsWhileItPaysAndHoldsBackOnceAfterARefusedStep) {
+  struct Step {
+    bool predicted, paid, held_back, refreshed;
+  };
+  const Step quiet{false, false, false, false}, moved{false, false, false, true};
+  const Step paid{true, true, false, false}, unpaid{true, false, false, false}, refused{true, true, false, true};
+  const Step held{false, false, true, false}, held_refreshed{false, false, true, true};
+  struct Case {
+    const char* story;
+    std::vector<Step> steps;
+    bool predicts;
+  };
+  const Case cases[] = {
+      {"from the start: nothing has moved", {}, false},
+      {"quiet steps", {quiet, quiet}, false},
+      {"a step re-solved: held back once (it may straddle a jump)", {quiet, moved}, false},
+      {"held back after a re-solve, then predicting", {moved, held}, true},
+      {"held back and re-solved again: still predicting", {moved, held_refreshed}, true},
+      {"predicting while the refits pay", {moved, held, paid, paid}, true},
+      {"a refit that did not pay stops predicting", {moved, held, paid, unpaid}, false},
+      {"a predicted step the check refused: not predicting", {moved, held, refused}, false},
+      {"after a refused prediction, the next re-solve starts it again", {moved, held, refused, moved, held}, true},
+  };
+  for (const Case& c : cases) {
+    RefitPrediction p;
+    for (const Step& s : c.steps) p.record(s.predicted, s.paid, s.held_back, s.refreshed);
+    EXPECT_EQ(p.wanted(), c.predicts) << c.story;
+  }
 }
 
 TEST(Integrator, NewtonFailureIsRetriedInHalvesThenReportedWithTheTimeAndTheEquation) {

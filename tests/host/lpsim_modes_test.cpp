@@ -35,6 +35,25 @@ std::size_t col(const RunResult& r, const std::string& name) {
   return 0;
 }
 
+// A case run in local mode on a flowsheet kept for the test: the drum (the second unit) and
+// the unknowns at the end. The session answers the module from the case, so the case is kept too.
+struct LocalDrumRun {
+  explicit LocalDrumRun(Case c)
+      : kept(std::move(c)), session(kept, LPSIM_DEFAULT_MODULE, true), props(session.provider(Mode::local)) {
+    build_flowsheet(kept, *props, flowsheet);
+    const RunResult r = simulate(flowsheet, *props, kept.solver.integrator_settings(), nullptr, nullptr);
+    end.resize(static_cast<Eigen::Index>(flowsheet.size()));
+    for (std::size_t j = 0; j < flowsheet.size(); ++j) end[static_cast<Eigen::Index>(j)] = r.samples.back().values[j];
+  }
+  FlashDrum& drum() { return dynamic_cast<FlashDrum&>(*flowsheet.units()[1]); }
+
+  Case kept;
+  Session session;
+  std::unique_ptr<PropertyProvider> props;
+  Flowsheet flowsheet;
+  Vec end;
+};
+
 TEST(LpsimModes, ShortCaseAgreesWithinTheCasesTolerance) {
   const Case c = short_case();
   Session session(c, LPSIM_DEFAULT_MODULE, true);
@@ -305,22 +324,54 @@ TEST(LpsimModes, TwoPhaseFeedEntersWithTheEnthalpyOfItsPhasesInBothModes) {
 TEST(LpsimModes, ModelErrorIsZeroWhereTheModelsWereJustFitted) {
   for (const char* file : {"flash_drum_short.json", "water_methanol.json"}) {
     SCOPED_TRACE(file);
-    const Case c = example(file, {{"solver", {{"end_s", 20.0}}}});
-    Session session(c, LPSIM_DEFAULT_MODULE, true);
-    const std::unique_ptr<PropertyProvider> props = session.provider(Mode::local);
-    Flowsheet f;
-    build_flowsheet(c, *props, f);
-    const RunResult r = simulate(f, *props, c.solver.integrator_settings(), nullptr, nullptr);
-    auto& drum = dynamic_cast<FlashDrum&>(*f.units()[1]);
-    Vec u(static_cast<Eigen::Index>(f.size()));
-    for (std::size_t j = 0; j < f.size(); ++j) u[static_cast<Eigen::Index>(j)] = r.samples.back().values[j];
-    const StageState s = drum.stage(u);
-    drum.properties().refresh(s);
-    props->model_error = {};
-    drum.properties().refresh(s);
+    LocalDrumRun run(example(file, {{"solver", {{"end_s", 20.0}}}}));
+    const StageState s = run.drum().stage(run.end);
+    run.drum().properties().refresh(s);
+    run.props->model_error = {};
+    run.drum().properties().refresh(s);
     for (std::size_t p = 0; p < kModelProperties; ++p)
-      EXPECT_LT(props->model_error.value[p], 1e-6) << model_property_label(p);
+      EXPECT_LT(run.props->model_error.value[p], 1e-6) << model_property_label(p);
   }
+}
+
+// A refit at a predicted state stores the fit there: it reports the models in use as moved too
+// far when they were fitted elsewhere, not right after a refit at that state, and the check at
+// that state then finds nothing to re-solve. The K-value relaxation takes no refit at a
+// prediction, since its history would read the predicted temperature as an iterate.
+TEST(LpsimModes, ARefitAtAPredictedStateIsWhatTheCheckThereFinds) {
+  for (const bool relaxation : {false, true}) {
+    SCOPED_TRACE(relaxation ? "k_relaxation" : "no relaxation");
+    LocalDrumRun run(short_case({{"solver", {{"end_s", 20.0}, {"k_relaxation", relaxation}}}}));
+    StageProperties& props = run.drum().properties();
+    StageState ahead = run.drum().stage(run.end);
+    ahead.T_C += 3.0;
+    const PropertyCounters before = run.props->counters;
+    EXPECT_EQ(props.prefit(ahead), !relaxation);
+    EXPECT_FALSE(props.prefit(ahead));
+    EXPECT_EQ(run.props->counters.predicted_fits - before.predicted_fits, relaxation ? 0 : 2);
+    EXPECT_EQ(run.props->counters.parameter_calls - before.parameter_calls, relaxation ? 0 : 2);
+    if (relaxation) continue;
+    run.props->model_error = {};
+    EXPECT_FALSE(props.refresh(ahead));
+    EXPECT_LT(run.props->model_error.largest(), 1e-6);
+  }
+}
+
+// The short case refits at predicted step ends: fewer steps are solved again than without, and
+// the modes still agree.
+TEST(LpsimModes, RefitsAtPredictedStepEndsSaveResolvesAndTheModesStillAgree) {
+  const Case on = short_case(), off = short_case({{"solver", {{"refit_at_prediction", false}}}});
+  Session session(on, LPSIM_DEFAULT_MODULE, true);
+  const RunResult rigorous = session.run(Mode::rigorous, nullptr);
+  const RunResult predicted = session.run(Mode::local, nullptr);
+  Session without(off, LPSIM_DEFAULT_MODULE, true);
+  const RunResult plain = without.run(Mode::local, nullptr);
+  EXPECT_GT(predicted.counters.predicted_fits, 0);
+  EXPECT_EQ(plain.counters.predicted_fits, 0);
+  EXPECT_LT(2 * predicted.refreshes, plain.refreshes);
+  EXPECT_LT(predicted.newton_iterations, plain.newton_iterations);
+  const Deviation d = compare(predicted, rigorous);
+  EXPECT_TRUE(d.within(on.agreement)) << summary_table(on, {&predicted, &rigorous}, &d, {});
 }
 
 // The model check after a converged solve reads back what the solve's last evaluation answered

@@ -120,6 +120,13 @@ class FrozenKStage final : public SimpleStage {
     if (moved) ++counters_.refreshes;
     return moved;
   }
+  bool prefit(const StageState& s) override {
+    ++counters_.parameter_calls;
+    ++counters_.predicted_fits;
+    const bool moved = std::fabs(s.T_C - T0_) > tol_K_;
+    freeze(s);
+    return moved;
+  }
   double K(int i, double T, double P) const override {
     return SimpleStage::K(i, T0_, P0_) * std::exp(slope(i) * (T - T0_)) * P0_ / P;
   }

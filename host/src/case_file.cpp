@@ -46,9 +46,12 @@ const Schema kSolverSchema{
      flag_or("k_relaxation", false, "pFlash2_par's K-value relaxation switch."),
      flag_or("refit_at_prediction", true,
              "Local mode: while the local models move from step to step as far as the check after a solve "
-             "refuses, refit them before each step at its end extrapolated from the last two points, so that "
-             "the step is solved with models fitted near its solution and rarely solved again. Not with "
-             "k_relaxation, whose history would take the predicted temperatures for iterates."),
+             "refuses, refit them before each step at its end predicted from the last points (a parabola "
+             "through the last three, a line through two after a change of step), so that the step is solved "
+             "with models fitted near its solution and rarely solved again. After a step the check refused, "
+             "the next is solved with the models of its start once, since its last points may straddle a "
+             "jump. Not with k_relaxation, whose history would take the predicted temperatures for iterates; "
+             "the column does not predict."),
      number_or("model_error_limit", "", kDefaultModelErrorLimit, 0.0, 1.0,
                "After each converged step the local models' values at the new state (K-values, phase enthalpies, "
                "densities) are compared with a fresh fit's values there; beyond this largest relative difference "

@@ -11,7 +11,7 @@ constexpr lp::FpRegisters kSse = ev::kEvaluationFlags;
 
 // clang-format off
 //                     entry   procedure            flags  inputs                              output
-LP_ENTRY_POINT_KEEPING(GPP0KX, ev::pKValues,        kSse, Real, Real, Real, Integer,           VectorOut, EvaluationItems)  // T, P, data set, u -> K(n)
+// GPP0KX (T, P, data set, u -> K(n)) is defined beside its procedure, in kvalues.cpp.
 LP_ENTRY_POINT_KEEPING(GPP0KW, ev::pKValues_Wat,    kSse, Real, Real, Real,                    RealOut, EvaluationItems)    // T, P, data set -> K
 LP_ENTRY_POINT_KEEPING(GPPKLL, ev::pKllValues,      kSse, Real, Real,                          VectorOut, EvaluationItems)  // T, data set -> K(n)
 LP_ENTRY_POINT_KEEPING(GPPKLW, ev::pKlwValues,      kSse, Real, Real,                          RealOut, EvaluationItems)    // T, data set -> K

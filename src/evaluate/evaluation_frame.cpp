@@ -6,45 +6,20 @@
 #include "hostlink/options.h"
 
 namespace lp::evaluate {
-namespace {
-
-// The member has its layout's shape and holds the phase and components the call reads.
-bool reaches(const datasets::Array& a, datasets::Member member, Reach reach) {
-  const datasets::MemberLayout& shape = datasets::layout(member);
-  if (a.rank() != shape.rank || a.extent(shape.rank) < shape.coefficients) return false;
-  if (shape.phase_dim && (reach.phase < 1 || reach.phase > a.extent(shape.phase_dim))) return false;
-  if (shape.component_dim && reach.components > a.extent(shape.component_dim)) return false;
-  return true;
+const datasets::Array* refuse_absent_member(const Need& need, int64_t* status) {
+  message(kSeverityError, need.absent_text);
+  *status = 4;
+  return nullptr;
 }
 
 // Only on the failure path: the text is formatted here, not on every call.
-void report_bad_derivative_array(const char* procedure, int64_t leading_dim, int64_t rows) {
+const datasets::Array* refuse_derivative_array(const Need& need, int64_t leading_dim, int64_t rows, int64_t* status) {
   char text[192];
   std::snprintf(text, sizeof text, "%s-F-derivative array missing or its leading dimension %lld below %lld rows",
-                procedure, static_cast<long long>(leading_dim), static_cast<long long>(rows));
+                need.procedure, static_cast<long long>(leading_dim), static_cast<long long>(rows));
   message(kSeverityError, text);
-}
-
-}  // namespace
-
-const datasets::Array* open(const Need& need, double dataset, Reach reach, const Mode& mode, int64_t rows,
-                            const double* derivs, int64_t leading_dim, int64_t* status) {
-  if (!prerequisites_ok()) {
-    *status = 4;
-    return nullptr;
-  }
-  const datasets::Array* a = datasets::find_member(dataset, need.member);
-  if (!a || !reaches(*a, need.member, reach)) {
-    message(kSeverityError, need.absent_text);
-    *status = 4;
-    return nullptr;
-  }
-  if (mode.derivatives && rows > 0 && (!derivs || leading_dim < rows)) {
-    report_bad_derivative_array(need.procedure, leading_dim, rows);
-    *status = 4;
-    return nullptr;
-  }
-  return a;
+  *status = 4;
+  return nullptr;
 }
 
 void refuse_non_finite(const Need& need, int64_t* status) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "hostlink/options.h"
 #include "procif/call_mode.h"
 #include "procif/dataset_store.h"
 #include "procif/unit_conversions.h"
@@ -40,13 +41,39 @@ struct Jacobian {
   }
 };
 
+// The member has its layout's shape and holds the phase and components the call reads.
+inline bool reaches(const datasets::Array& a, datasets::Member member, Reach reach) {
+  const datasets::MemberLayout& shape = datasets::layout(member);
+  if (a.rank() != shape.rank || a.extent(shape.rank) < shape.coefficients) return false;
+  if (shape.phase_dim && (reach.phase < 1 || reach.phase > a.extent(shape.phase_dim))) return false;
+  if (shape.component_dim && reach.components > a.extent(shape.component_dim)) return false;
+  return true;
+}
+
+// The refusals of open below, out of line (only failures reach them): the absent-member text, or
+// "<procedure>-F-derivative array missing or its leading dimension <ld> below <rows> rows"; both
+// at severity -1 with status 4. They return nullptr.
+const datasets::Array* refuse_absent_member(const Need& need, int64_t* status);
+const datasets::Array* refuse_derivative_array(const Need& need, int64_t leading_dim, int64_t rows, int64_t* status);
+
 // What every evaluation call checks before it computes. Returns the member, or nullptr after
 // setting *status to 4 (and printing why, unless the prerequisite check already did): the check
 // failed, the data set or member is absent or not shaped as its layout says, the phase index lies
 // outside the member, the component count exceeds the member's, or derivatives are due (rows of
-// them) and the derivative array is null or its leading dimension below rows.
-const datasets::Array* open(const Need& need, double dataset, Reach reach, const Mode& mode, int64_t rows,
-                            const double* derivs, int64_t leading_dim, int64_t* status);
+// them) and the derivative array is null or its leading dimension below rows. Inline: it runs
+// first in every evaluation call, and its checks cost less than a call.
+inline const datasets::Array* open(const Need& need, double dataset, Reach reach, const Mode& mode, int64_t rows,
+                                   const double* derivs, int64_t leading_dim, int64_t* status) {
+  if (!prerequisites_ok()) {
+    *status = 4;
+    return nullptr;
+  }
+  const datasets::Array* a = datasets::find_member(dataset, need.member);
+  if (!a || !reaches(*a, need.member, reach)) return refuse_absent_member(need, status);
+  if (mode.derivatives && rows > 0 && (!derivs || leading_dim < rows))
+    return refuse_derivative_array(need, leading_dim, rows, status);
+  return a;
+}
 
 // A state value or composition element the host gave is not a finite number: "<procedure>-F-An
 // input value is not a finite number" at severity -1 and status 4, as the stage procedures give

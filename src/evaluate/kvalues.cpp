@@ -8,6 +8,7 @@
 #include "evaluate/vector_exp.h"
 #include "hostlink/export_guard.h"
 #include "localprops/host_abi.h"
+#include "procif/entry_point.h"
 #include "procif/local_models.h"
 
 namespace lp::evaluate {
@@ -35,11 +36,13 @@ struct VleState {
   }
 };
 
-}  // namespace
-
-void pKValues(const double* T, const double* P, const double* dataset, const int64_t* phase, double* K,
-              const int64_t* n, int64_t* status, const int64_t*, double* derivs, const int64_t* leading_dim,
-              const int64_t*, const int64_t* mode) {
+// pKValues, local to this file: its export and its host entry point below are its only callers,
+// and both get the body inlined (the K-values are what a host evaluates most often, for every
+// stage at every iteration, and the body is short beside a call).
+[[gnu::always_inline]] inline void pKValues(const double* T, const double* P, const double* dataset,
+                                            const int64_t* phase, double* K, const int64_t* n, int64_t* status,
+                                            const int64_t*, double* derivs, const int64_t* leading_dim, const int64_t*,
+                                            const int64_t* mode) {
   const Mode m(*mode);
   const int64_t count = count_of(*n), u = *phase, ld = *leading_dim;
   const datasets::Array* akvl = open(kVle, *dataset, {u, count}, m, count, derivs, ld, status);
@@ -50,6 +53,8 @@ void pKValues(const double* T, const double* P, const double* dataset, const int
   vle_k_values({akvl->at(u, 1, 1), akvl->extent(3), count, at.s, m.values ? K : nullptr,
                 m.derivatives ? derivs : nullptr, ld});
 }
+
+}  // namespace
 
 void pKValues_Wat(const double* T, const double* P, const double* dataset, double* K, int64_t* status, const int64_t*,
                   double* derivs, const int64_t* leading_dim, const int64_t*, const int64_t* mode) {
@@ -87,6 +92,11 @@ void pKlwValues(const double* T, const double* dataset, double* K, int64_t* stat
 }
 
 }  // namespace lp::evaluate
+
+// The host entry point of pKValues (T, P, data set, u -> K(n)), defined here rather than with the
+// others, beside the body it inlines.
+LP_ENTRY_POINT_KEEPING(GPP0KX, lp::evaluate::pKValues, lp::evaluate::kEvaluationFlags, Real, Real, Real, Integer,
+                       VectorOut, EvaluationItems)
 
 extern "C" {
 

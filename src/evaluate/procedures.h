@@ -1,6 +1,7 @@
 // The procedure-side routines of the evaluation procedures, without the export guard. The
 // exports (GPP0KX ... GPPWSX) run them inside the guard; their host entry points call them
-// directly, so that one host call passes one guard. Each has the type of its export.
+// directly, so that one host call passes one guard. Each has the type of its export. (pKValues
+// is local to kvalues.cpp, which defines its entry point too.)
 #pragma once
 
 #include "hostlink/export_guard.h"
@@ -12,7 +13,6 @@ namespace lp::evaluate {
 // log and the host's options handler, never x87 code, so the guard keeps the SSE flags alone.
 inline constexpr FpRegisters kEvaluationFlags = FpRegisters::sse_only;
 
-decltype(::GPP0KX) pKValues;
 decltype(::GPP0KW) pKValues_Wat;
 decltype(::GPPKLL) pKllValues;
 decltype(::GPPKLW) pKlwValues;

@@ -71,23 +71,119 @@ LP_LANES_INLINE void exp_by(double* x, int64_t n) {
   });
 }
 
+// Runs block(first) over blocks of L elements that cover 0..n (n at least L): whole blocks, the
+// last one ending at n, so that it overlaps the one before when L does not divide n. For loops
+// whose outputs are not their inputs: an element in two blocks is computed twice from the same
+// arguments and written twice with the same value.
+template <int64_t L, class Block>
+LP_LANES_INLINE void by_whole_blocks(int64_t n, Block block) {
+  int64_t first = 0;
+  for (; first + L < n; first += L) block(first);
+  block(n - L);
+}
+
+// The coefficients (a0, a1, a2) of one block of components, a lane each.
+template <class V>
+struct Triples {
+  V a0, a1, a2;
+};
+
+// Lanes l < used from the triple at a + l·stride, the spare lanes repeating lane 0.
+template <class V>
+LP_LANES_INLINE Triples<V> gather_triples(const double* a, int64_t stride, int64_t used) {
+  return {gather<V>(a, stride, used), gather<V>(a + 1, stride, used), gather<V>(a + 2, stride, used)};
+}
+
+// A whole block of triples side by side (stride 3): three full loads, the components' triples
+// running across them, sorted into lanes by blends and one permutation each.
+template <class V>
+LP_LANES_INLINE Triples<V> load_packed_triples(const double* a) {
+  V m0, m1, m2;
+  std::memcpy(&m0, a, sizeof m0);
+  std::memcpy(&m1, a + kLanes<V>, sizeof m1);
+  std::memcpy(&m2, a + 2 * kLanes<V>, sizeof m2);
+  if constexpr (kLanes<V> == 2) {
+    // m0 = (A0 B0), m1 = (C0 A1), m2 = (B1 C1)
+    return {__builtin_shufflevector(m0, m1, 0, 3), __builtin_shufflevector(m0, m2, 1, 2),
+            __builtin_shufflevector(m1, m2, 0, 3)};
+  } else {
+    static_assert(kLanes<V> == 4, "blocks of 2 or 4 lanes");
+    // m0 = (A0 B0 C0 A1), m1 = (B1 C1 A2 B2), m2 = (C2 A3 B3 C3)
+    const V a = __builtin_shufflevector(__builtin_shufflevector(m0, m1, 0, 1, 6, 3), m2, 0, 5, 2, 3);  // A0 A3 A2 A1
+    const V b = __builtin_shufflevector(__builtin_shufflevector(m0, m1, 4, 1, 2, 7), m2, 0, 1, 6, 3);  // B1 B0 B3 B2
+    const V c = __builtin_shufflevector(__builtin_shufflevector(m0, m1, 0, 5, 2, 3), m2, 4, 1, 2, 7);  // C2 C1 C0 C3
+    return {__builtin_shufflevector(a, a, 0, 3, 2, 1), __builtin_shufflevector(b, b, 1, 0, 3, 2),
+            __builtin_shufflevector(c, c, 2, 1, 0, 3)};
+  }
+}
+
+// exp of a block as the K-value loop takes it: an exp that may leave lanes beyond its range
+// wrong, adding them to `missed` (non-zero when any was), so that the loop takes the exact exp
+// only after a pass that missed some (a call in the loop would make every block spill).
+template <class V>
+using BlockExp = V (*)(V, int& missed);
+// An exp whose every lane is right, in that form.
 template <class V, V (*Exp)(V)>
-LP_LANES_INLINE void vle_k_values_by(const VleRows& r) {
-  // The K-value model's own formulas, lane by lane.
-  const models::KState& s = r.state;
+LP_LANES_INLINE V every_lane(V x, int&) {
+  return Exp(x);
+}
+
+// The rows the K-value loop writes, copied out of VleRows: the stores go through double*, which
+// the compiler must assume may reach VleRows' fields, and would reload them after every store.
+struct VleOutputs {
+  models::KState s;
+  int64_t count;
+  double* K;
+  double* dT;
+  int64_t ld;
+};
+
+// The K-value model's own formulas, lane by lane, for the coefficients that load(first, used)
+// gives: those of components first..first+used (counted from 0).
+template <class V, BlockExp<V> Exp, class Load>
+LP_LANES_INLINE void vle_k_values_pass(const VleOutputs& o, Load load, int& missed) {
   const V zero = splat<V>(0.0);
-  double* const dT = r.derivatives;
-  by_blocks<kLanes<V>>(r.count, [&](int64_t first, int64_t used) LP_LANES_LAMBDA {
-    const double* a = r.coefficients + first * r.stride;
-    const V b = gather<V>(a + 1, r.stride, used), c = gather<V>(a + 2, r.stride, used);
-    const V k = models::k_of_exp(Exp(models::k_exponent(gather<V>(a, r.stride, used), b, c, s)), s);
-    if (r.K) store(r.K + first, k, used);
-    if (!dT) return;
+  const models::KState& s = o.s;
+  auto block = [&](int64_t first, int64_t used) LP_LANES_LAMBDA {
+    const Triples<V> a = load(first, used);
+    const V k = models::k_of_exp(Exp(models::k_exponent(a.a0, a.a1, a.a2, s), missed), s);
+    if (o.K) store(o.K + first, k, used);
+    if (!o.dT) return;
     // Each column of the block's rows is contiguous in the derivative matrix.
-    store(dT + first, models::k_slope_T(b, k, s), used);
-    store(dT + r.leading_dim + first, models::k_slope_P(c, k, s), used);
-    store(dT + 2 * r.leading_dim + first, zero, used);
-    store(dT + 3 * r.leading_dim + first, zero, used);
+    store(o.dT + first, models::k_slope_T(a.a1, k, s), used);
+    store(o.dT + o.ld + first, models::k_slope_P(a.a2, k, s), used);
+    store(o.dT + 2 * o.ld + first, zero, used);
+    store(o.dT + 3 * o.ld + first, zero, used);
+  };
+  if (o.count < kLanes<V>) {
+    if (o.count > 0) block(0, o.count);
+    return;
+  }
+  by_whole_blocks<kLanes<V>>(o.count, [&](int64_t first) LP_LANES_LAMBDA { block(first, kLanes<V>); });
+}
+
+// A pass with Fast, and when it missed lanes a second pass over all rows with Exact.
+template <class V, BlockExp<V> Fast, V (*Exact)(V), class Load>
+LP_LANES_INLINE void vle_k_values_of(const VleRows& r, Load load) {
+  const VleOutputs o{r.state, r.count, r.K, r.derivatives, r.leading_dim};
+  int missed = 0;
+  vle_k_values_pass<V, Fast>(o, load, missed);
+  if (missed != 0) [[unlikely]]
+    vle_k_values_pass<V, every_lane<V, Exact>>(o, load, missed);
+}
+
+template <class V, BlockExp<V> Fast, V (*Exact)(V)>
+LP_LANES_INLINE void vle_k_values_by(const VleRows& r) {
+  const double* const coefficients = r.coefficients;
+  const int64_t stride = r.stride;
+  // Triples side by side, as a data set holds them, load whole blocks at once; fewer components
+  // than lanes make no whole block.
+  if (stride == 3 && r.count >= kLanes<V>)
+    return vle_k_values_of<V, Fast, Exact>(r, [coefficients](int64_t first, int64_t) LP_LANES_LAMBDA {
+      return load_packed_triples<V>(coefficients + 3 * first);
+    });
+  vle_k_values_of<V, Fast, Exact>(r, [coefficients, stride](int64_t first, int64_t used) LP_LANES_LAMBDA {
+    return gather_triples<V>(coefficients + first * stride, stride, used);
   });
 }
 
@@ -114,7 +210,8 @@ using Lanes2 = double __attribute__((vector_size(16)));
 LP_AVX2_FMA LP_LANES_INLINE __m256d c(double v) { return _mm256_set1_pd(v); }
 LP_AVX2_FMA LP_LANES_INLINE __m256d fma(__m256d a, __m256d b, __m256d s) { return _mm256_fmadd_pd(a, b, s); }
 
-LP_AVX2_FMA inline Lanes4 exp_avx2_fma(Lanes4 lanes) {
+// The arithmetic, right for the lanes within its range; the lanes beyond it are added to missed.
+LP_AVX2_FMA inline Lanes4 exp_avx2_fma_within(Lanes4 lanes, int& missed) {
   const __m256d x = (__m256d)lanes;
   const __m256d shift = _mm256_set1_pd(0x1.8p52);  // adding it rounds to an integer in the low bits
   const __m256d t = _mm256_fmadd_pd(x, _mm256_set1_pd(0x1.71547652b82fep0), shift);  // x/ln2 + shift
@@ -135,11 +232,17 @@ LP_AVX2_FMA inline Lanes4 exp_avx2_fma(Lanes4 lanes) {
   const __m256d q = fma(r2, P, r);
   const __m256d result = fma(scale, q, scale);
   const __m256d magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), x);
-  const int in_range = _mm256_movemask_pd(_mm256_cmp_pd(magnitude, _mm256_set1_pd(705.0), _CMP_LE_OQ));
-  Lanes4 out = (Lanes4)result;
-  if (in_range != 0xF) [[unlikely]]
+  missed |= _mm256_movemask_pd(_mm256_cmp_pd(magnitude, _mm256_set1_pd(705.0), _CMP_NLE_UQ));
+  return (Lanes4)result;
+}
+
+// Every lane: those beyond the range through the scalar exp.
+LP_AVX2_FMA inline Lanes4 exp_avx2_fma(Lanes4 lanes) {
+  int missed = 0;
+  Lanes4 out = exp_avx2_fma_within(lanes, missed);
+  if (missed != 0) [[unlikely]]
     for (int l = 0; l < 4; ++l)
-      if (!((in_range >> l) & 1)) out[l] = std::exp(lanes[l]);
+      if ((missed >> l) & 1) out[l] = std::exp(lanes[l]);
   return out;
 }
 
@@ -149,10 +252,12 @@ extern "C" Lanes2 _ZGVbN2v_exp(Lanes2) noexcept;
 // Flattened: the loops, built for any processor, are inlined here with the exp they call.
 LP_AVX2_FMA __attribute__((flatten)) void exp_avx2(double* x, int64_t n) { exp_by<Lanes4, exp_avx2_fma>(x, n); }
 LP_AVX2_FMA __attribute__((flatten)) void vle_k_values_avx2(const VleRows& r) {
-  vle_k_values_by<Lanes4, exp_avx2_fma>(r);
+  vle_k_values_by<Lanes4, exp_avx2_fma_within, exp_avx2_fma>(r);
 }
 void exp_sse2(double* x, int64_t n) { exp_by<Lanes2, _ZGVbN2v_exp>(x, n); }
-void vle_k_values_sse2(const VleRows& r) { vle_k_values_by<Lanes2, _ZGVbN2v_exp>(r); }
+void vle_k_values_sse2(const VleRows& r) {
+  vle_k_values_by<Lanes2, every_lane<Lanes2, _ZGVbN2v_exp>, _ZGVbN2v_exp>(r);
+}
 
 // Chosen once, on the first call.
 Kernels pick_kernels() {
@@ -167,7 +272,7 @@ Kernels pick_kernels() {
 using Lanes2 = double __attribute__((vector_size(16)));
 Lanes2 scalar_exp(Lanes2 x) { return Lanes2{std::exp(x[0]), std::exp(x[1])}; }
 void exp_scalar(double* x, int64_t n) { exp_by<Lanes2, scalar_exp>(x, n); }
-void vle_k_values_scalar(const VleRows& r) { vle_k_values_by<Lanes2, scalar_exp>(r); }
+void vle_k_values_scalar(const VleRows& r) { vle_k_values_by<Lanes2, every_lane<Lanes2, scalar_exp>, scalar_exp>(r); }
 Kernels pick_kernels() { return {exp_scalar, vle_k_values_scalar}; }
 
 #endif

@@ -2,19 +2,12 @@
 
 #include "procif/allocation_faults.h"
 
-#include <cmath>
 #include <limits>
 #include <new>
 #include <utility>
 
 namespace lp::datasets {
 namespace {
-
-constexpr MemberLayout kLayouts[kMemberCount] = {
-    {"AHV", 2, 0, 1, 3},  {"AVV", 1, 0, 0, 3},  {"AHL", 3, 1, 2, 2}, {"AVL", 2, 1, 0, 2}, {"AKVL", 3, 1, 2, 3},
-    {"AKLL", 2, 0, 1, 2}, {"MW", 1, 0, 1, 0},   {"ASL", 2, 0, 1, 2}, {"ASV", 2, 0, 1, 3}, {"AHW", 1, 0, 0, 2},
-    {"AKLW", 1, 0, 0, 2}, {"AKVW", 1, 0, 0, 3}, {"ASW", 1, 0, 0, 2},
-};
 
 // Every allocation of the store goes through here, so that a failure (real, or injected by a
 // test) is one std::bad_alloc to catch.
@@ -26,12 +19,7 @@ std::unique_ptr<T[]> allocate_array(int64_t count) {
 
 }  // namespace
 
-const MemberLayout& layout(Member member) { return kLayouts[static_cast<int>(member)]; }
 
-StoreState& store() {
-  static StoreState state;
-  return state;
-}
 
 Shape shape_of(Member member, int64_t phases, int64_t components, int64_t columns) {
   const MemberLayout& m = layout(member);
@@ -115,31 +103,6 @@ void release_all() {
   s.capacity = 0;
   s.count = 0;
   s.exists = false;
-}
-
-int64_t record_number(double dataset_number) {
-  const double magnitude = std::fabs(dataset_number);
-  const int64_t count = store().count;
-  // The comparisons are false for NaN; the count bounds the value before it becomes an integer.
-  // Below the bound the nearest integer, halves away from zero, is the truncation plus one when
-  // the fraction (exact) is a half or more: what std::round gives, without a library call on
-  // every evaluation.
-  if (!(magnitude >= 0.5) || !(magnitude < static_cast<double>(count) + 0.5)) return 0;
-  const auto whole = static_cast<int64_t>(magnitude);
-  return magnitude - static_cast<double>(whole) >= 0.5 ? whole + 1 : whole;
-}
-
-Record* record(int64_t k) {
-  StoreState& s = store();
-  if (!s.exists || k < 1 || k > s.count) return nullptr;
-  return &s.records[k - 1];
-}
-
-const Array* find_member(double dataset_number, Member member) {
-  const Record* set = record(record_number(dataset_number));
-  if (!set) return nullptr;
-  const Array& a = set->member(member);
-  return a.present() ? &a : nullptr;
 }
 
 }  // namespace lp::datasets

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -54,7 +55,13 @@ struct MemberLayout {
   int component_dim;
   int coefficients;
 };
-const MemberLayout& layout(Member member);
+// Inline: every evaluation call checks its member against it.
+inline constexpr MemberLayout kLayouts[kMemberCount] = {
+    {"AHV", 2, 0, 1, 3},  {"AVV", 1, 0, 0, 3},  {"AHL", 3, 1, 2, 2}, {"AVL", 2, 1, 0, 2}, {"AKVL", 3, 1, 2, 3},
+    {"AKLL", 2, 0, 1, 2}, {"MW", 1, 0, 1, 0},   {"ASL", 2, 0, 1, 2}, {"ASV", 2, 0, 1, 3}, {"AHW", 1, 0, 0, 2},
+    {"AKLW", 1, 0, 0, 2}, {"AKVW", 1, 0, 0, 3}, {"ASW", 1, 0, 0, 2},
+};
+inline const MemberLayout& layout(Member member) { return kLayouts[static_cast<int>(member)]; }
 
 // Status codes of the store besides 0 (success): the system's numbers for "out of memory" and
 // for "invalid argument" (a shape of the wrong rank, a negative extent or an overflowing size).
@@ -124,7 +131,10 @@ struct StoreState {
 inline constexpr int64_t kInitialCapacity = 14;
 inline constexpr int64_t kGrowthStep = 14;
 
-StoreState& store();
+// Initialised as the program loads (constinit), so that the readers below, which every evaluation
+// call runs, make no first-use check.
+inline constinit StoreState g_store;
+inline StoreState& store() { return g_store; }
 
 // Creates a data set whose members are all absent. number receives its number (as a double);
 // status 0, or kAllocationFailed with the store unchanged (the number must then not be used).
@@ -136,13 +146,33 @@ void release_all();
 // The record number named by a data-set number as the host carries it: the nearest integer to
 // its absolute value, halves rounded up. 0 when it names no record: NaN, infinite, below 0.5 or
 // above the count of data sets.
-int64_t record_number(double dataset_number);
+inline int64_t record_number(double dataset_number) {
+  const double magnitude = std::fabs(dataset_number);
+  // The comparisons are false for NaN, and the bound keeps the value far inside int64_t before it
+  // becomes an integer. Below 2^52 the fraction 0.5 is a multiple of the magnitude's last place,
+  // so the sum is exact or rounds within the same integer part: its truncation is the nearest
+  // integer, halves away from zero, as std::round gives, without a library call on every
+  // evaluation.
+  constexpr double kLargestExact = 0x1p52;
+  if (!(magnitude >= 0.5) || !(magnitude < kLargestExact)) return 0;
+  const auto k = static_cast<int64_t>(magnitude + 0.5);
+  return k <= store().count ? k : 0;
+}
 
 // Record k (1-based), or nullptr when there is none.
-Record* record(int64_t k);
+inline Record* record(int64_t k) {
+  StoreState& s = store();
+  if (!s.exists || k < 1 || k > s.count) return nullptr;
+  return &s.records[k - 1];
+}
 
 // The member of the data set named by dataset_number, or nullptr when that data set does not
 // exist or does not hold the member.
-const Array* find_member(double dataset_number, Member member);
+inline const Array* find_member(double dataset_number, Member member) {
+  const Record* set = record(record_number(dataset_number));
+  if (!set) return nullptr;
+  const Array& a = set->member(member);
+  return a.present() ? &a : nullptr;
+}
 
 }  // namespace lp::datasets

@@ -1,7 +1,5 @@
 #include "column_bindings.h"
 
-#include <chrono>
-
 namespace lpsim {
 
 LocalMurphreeBinding::LocalMurphreeBinding(const Module& m, const char* why)
@@ -29,11 +27,7 @@ PhaseFractionBinding::PhaseFractionBinding(const Module& m, const char* why)
 void evaluate_timed(Binding& b, int64_t host_record, const TerminalMessageSink* sink, PropertyCounters& counters,
                     double* state) {
   // The time goes to the module's counter also when the call fails.
-  struct AddTime {
-    double& to;
-    std::chrono::steady_clock::time_point t0 = std::chrono::steady_clock::now();
-    ~AddTime() { to += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(); }
-  } timed{counters.module_s};
+  const Timed timed(counters.module_s);
   call_for_derivatives(b, host_record, sink, counters, state);
 }
 

@@ -3,6 +3,8 @@
 // parameter procedures and the phase-fraction product residual.
 #pragma once
 
+#include <chrono>
+
 #include "module_bindings.h"
 
 namespace lpsim {
@@ -37,6 +39,19 @@ struct PhaseFractionBinding : Binding {
 // The words of SPPHASEF's state vector: the time of the last call, a and b at the last two
 // derivative evaluations, the initialised marker and the fallback counter.
 inline constexpr std::size_t kPhaseFractionStateWords = 7;
+
+// Adds the wall time of its scope to a counter (also when the scope is left by an exception).
+class Timed {
+ public:
+  explicit Timed(double& total) : total_(total), t0_(std::chrono::steady_clock::now()) {}
+  ~Timed() { total_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0_).count(); }
+  Timed(const Timed&) = delete;
+  Timed& operator=(const Timed&) = delete;
+
+ private:
+  double& total_;
+  std::chrono::steady_clock::time_point t0_;
+};
 
 // Calls a binding in call mode 4 with the host's state vector, adding the wall time to
 // counters.module_s.

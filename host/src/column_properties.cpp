@@ -1,6 +1,5 @@
 #include "column_properties.h"
 
-#include <chrono>
 #include <cmath>
 
 #include "dataset_phases.h"
@@ -16,19 +15,6 @@ constexpr const char* kLocalWhy = "the column in local mode";
 constexpr const char* kRigorousWhy = "the column in rigorous mode";
 constexpr std::size_t kParameterStateWords = 8;
 constexpr double kCorner = 1e-13;  // SPPHASEF's threshold below which both count as vanished
-
-// Adds the wall time of its scope to a counter.
-class Timed {
- public:
-  explicit Timed(double& total) : total_(total), t0_(std::chrono::steady_clock::now()) {}
-  ~Timed() { total_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0_).count(); }
-  Timed(const Timed&) = delete;
-  Timed& operator=(const Timed&) = delete;
-
- private:
-  double& total_;
-  std::chrono::steady_clock::time_point t0_;
-};
 
 void size_rows(MurphreeRows& out, Eigen::Index n) {
   out.r.resize(n);
@@ -161,51 +147,34 @@ class LocalSinglePhase final : public SinglePhaseProperties {
  public:
   LocalSinglePhase(LocalProvider& p, bool vapour, std::string label)
       : p_(p), vapour_(vapour), label_(std::move(label)), par_(p.module, vapour, p.ids.size(), kLocalWhy),
-        hl_(p.module, p.ids.size(), kLocalWhy), hv_(p.module, p.ids.size(), kLocalWhy),
-        state_(kParameterStateWords, 0.0) {}
+        phases_(p, 1), state_(kParameterStateWords, 0.0) {}
 
   void start(double T, double P, const Vec& z) override {
     std::fill(state_.begin(), state_.end(), 0.0);
-    dataset_ = std::fabs(parameters(T, P, z, kPrecall));
+    phases_.dataset = std::fabs(parameters(T, P, z, kPrecall));
     p_.datasets_live = true;
-    require_dataset(dataset_, par_.procedure + "'s", label_);
+    require_dataset(phases_.dataset, par_.procedure + "'s", label_);
   }
 
   bool refresh(double T, double P, const Vec& z) override {
     Scalar used, fresh;
     enthalpy(T, P, z, used);
     const double number = parameters(T, P, z, kNormalCall);
-    dataset_ = std::fabs(number);
+    phases_.dataset = std::fabs(number);
     enthalpy(T, P, z, fresh);
-    ModelError e;
-    raise_enthalpy(e, vapour_ ? ModelProperty::h_vapour : ModelProperty::h_liquid, used.value, fresh.value, used.dT, T);
-    unbounded_if_not_finite(e);
-    return solve_again(p_, e, number < 0.0);
+    Refit r{{}, number < 0.0};
+    raise_enthalpy(r.error, vapour_ ? ModelProperty::h_vapour : ModelProperty::h_liquid, used.value, fresh.value,
+                   used.dT, T);
+    unbounded_if_not_finite(r.error);
+    return solve_again(p_, r);
   }
 
   void enthalpy(double T, double P, const Vec& z, Scalar& out) override {
-    if (vapour_) {
-      PackedCall& c = hv_.call;
-      c.set(hv_.T, T);
-      c.set(hv_.P, P);
-      c.set(hv_.y, z);
-      c.set(hv_.dataset, dataset_);
-      evaluate_timed(hv_, p_.host_record, p_.sink, p_.counters);
-      out.value = c.get(hv_.h);
-      out.dT = c.d(hv_.h, hv_.T);
-      out.dP = c.d(hv_.h, hv_.P);
-      row_by(c, hv_.h, hv_.y, out.dz);
-    } else {
-      PackedCall& c = hl_.call;
-      c.set(hl_.T, T);
-      c.set(hl_.x, z);
-      c.set(hl_.dataset, dataset_);
-      evaluate_timed(hl_, p_.host_record, p_.sink, p_.counters);
-      out.value = c.get(hl_.h);
-      out.dT = c.d(hl_.h, hl_.T);
-      out.dP = 0.0;
-      row_by(c, hl_.h, hl_.x, out.dz);
-    }
+    Timed t(p_.counters.module_s);
+    if (vapour_)
+      phases_.vapour_enthalpy(T, P, z, out);
+    else
+      phases_.liquid_enthalpy(T, z, out);
   }
 
  private:
@@ -222,10 +191,8 @@ class LocalSinglePhase final : public SinglePhaseProperties {
   bool vapour_;
   std::string label_;
   SinglePhaseParBinding par_;
-  LiquidEnthalpyBinding hl_;
-  VapourEnthalpyBinding hv_;
+  DatasetPhases phases_;  // the phase the data set holds, evaluated through it
   std::vector<double> state_;
-  double dataset_ = 0.0;
 };
 
 // Rigorous single phase: the platform's phase properties at every call.

@@ -193,21 +193,15 @@ void require_dataset(double number, const std::string& procedures, const std::st
     throw PropertyError(procedures + " precall for " + label + " returned no data-set number");
 }
 
-bool would_solve_again(const LocalProvider& p, const ModelError& e, bool beyond_tolerance) {
-  return beyond_tolerance || e.largest() > p.model_error_limit;
+bool would_solve_again(const LocalProvider& p, const Refit& r) {
+  return r.beyond_tolerance || r.error.largest() > p.model_error_limit;
 }
 
-bool solve_again(LocalProvider& p, const ModelError& e, bool beyond_tolerance) {
-  p.model_error.raise(e);
-  if (beyond_tolerance) {
-    ++p.counters.refreshes;
-    return true;
-  }
-  if (e.largest() > p.model_error_limit) {
-    ++p.counters.model_error_resolves;
-    return true;
-  }
-  return false;
+bool solve_again(LocalProvider& p, const Refit& r) {
+  p.model_error.raise(r.error);
+  if (!would_solve_again(p, r)) return false;
+  ++(r.beyond_tolerance ? p.counters.refreshes : p.counters.model_error_resolves);
+  return true;
 }
 
 void raise_relative(ModelError& e, ModelProperty p, double used, double fresh) {

@@ -149,10 +149,10 @@ struct Refit {
 // parameters moved beyond tolerance (a negative data-set number) or the values beyond the
 // case's limit. The two differ because the K-value parameters A and B/T nearly cancel, so a
 // small move of each can be a large move of K.
-bool solve_again(LocalProvider& p, const ModelError& e, bool beyond_tolerance);
+bool solve_again(LocalProvider& p, const Refit& r);
 // The same question for a refit at a predicted state, before the solve: whether a solve with the
 // models in use would have been solved again (nothing is recorded).
-bool would_solve_again(const LocalProvider& p, const ModelError& e, bool beyond_tolerance);
+bool would_solve_again(const LocalProvider& p, const Refit& r);
 
 // The model error of one property: the relative difference of the value of the models in use
 // from the fresh fit's, kept where larger (a NaN stays: it is no smaller).

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <sstream>
+#include <utility>
 
 #include <Eigen/SparseLU>
 
@@ -369,7 +370,7 @@ class Simulation {
       advance(u, t + h / 2, h / 2, depth + 1, iterations, refreshes, res);
       return;
     }
-    u_two_before_ = u_before_;
+    std::swap(u_two_before_, u_before_);
     u_before_ = u;
     h_before_ = has_before_ ? last_h_ : 0.0;
     u = trial;

@@ -33,7 +33,7 @@ struct IntegratorSettings {
 
 // When fitted models are refitted at a time step's predicted end before its solve. While the
 // models move from step to step as far as the check after a solve refuses, a refit at the end
-// extrapolated from the last two points has the solve use models fitted near its solution, and
+// extrapolated from the last points has the solve use models fitted near its solution, and
 // the check rarely asks for a re-solve; while they do not, the refit only costs. Whether they
 // still move that far, the refit at the prediction tells; a step solved with the models of its
 // start tells by its check. Not across a jump: after a step the check refused (an event, say),

@@ -36,8 +36,7 @@ class LocalStage final : public DatasetStage<StageProperties> {
   // pFlash2_par then writes the fresh fit's values at s into its inputs, and the difference is
   // the models' error over the solve.
   bool refresh(const StageState& s) override {
-    const Refit r = refit(s);
-    return solve_again(p_, r.error, r.beyond_tolerance);
+    return solve_again(p_, refit(s));
   }
 
   // Not with the K-value relaxation, whose history takes every call's temperature for an
@@ -45,8 +44,7 @@ class LocalStage final : public DatasetStage<StageProperties> {
   bool prefit(const StageState& s) override {
     if (p_.k_relaxation) return false;
     ++p_.counters.predicted_fits;
-    const Refit r = refit(s);
-    return would_solve_again(p_, r.error, r.beyond_tolerance);
+    return would_solve_again(p_, refit(s));
   }
 
   void vapour_summation(double T, double P, const Vec& x, const Vec&, SummationRow& out) override {

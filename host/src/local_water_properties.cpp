@@ -46,13 +46,11 @@ class LocalFreeWaterStage final : public DatasetStage<FreeWaterProperties> {
   // the free water's K-value, enthalpy and density among them (also while there is no free
   // water: its K-value decides whether free water forms).
   bool refresh(const StageState& s) override {
-    const Refit r = refit(s);
-    return solve_again(p_, r.error, r.beyond_tolerance);
+    return solve_again(p_, refit(s));
   }
   bool prefit(const StageState& s) override {
     ++p_.counters.predicted_fits;
-    const Refit r = refit(s);
-    return would_solve_again(p_, r.error, r.beyond_tolerance);
+    return would_solve_again(p_, refit(s));
   }
 
   // Bubble-point form with free water: sum of K x over the liquid's components (water is not in
@@ -199,13 +197,11 @@ class LocalTwoLiquidStage final : public TwoLiquidProperties {
   }
 
   bool refresh(const StageState& s) override {
-    const Refit r = refit(s);
-    return solve_again(p_, r.error, r.beyond_tolerance);
+    return solve_again(p_, refit(s));
   }
   bool prefit(const StageState& s) override {
     p_.counters.predicted_fits += 2;
-    const Refit r = refit(s);
-    return would_solve_again(p_, r.error, r.beyond_tolerance);
+    return would_solve_again(p_, refit(s));
   }
 
   void equilibrium(double T, double P, const Vec& x, const Vec& y, EquilibriumRows& out) override {

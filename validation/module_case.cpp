@@ -3,7 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "module_bindings.h"
+#include "modulelink/module_bindings.h"
 #include "thermoplatform/platform.h"
 
 namespace validation {

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "case_file.h"
-#include "flowsheet.h"
-#include "water_properties.h"
+#include "case/case_file.h"
+#include "flowsheet/flowsheet.h"
+#include "properties/water_properties.h"
 
 namespace {
 

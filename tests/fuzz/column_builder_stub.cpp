@@ -2,7 +2,7 @@
 // would bring the column's properties (and the module and platform) in, is never called there.
 #include <stdexcept>
 
-#include "column_case.h"
+#include "units/column/column_case.h"
 
 namespace lpsim {
 

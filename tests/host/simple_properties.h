@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "case_file.h"
-#include "properties.h"
+#include "case/case_file.h"
+#include "properties/properties.h"
 
 namespace lpsim::test {
 

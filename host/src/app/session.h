@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "case/case_file.h"
+#include "app/options_handler.h"
 #include "modulelink/host_services.h"
 #include "numerics/integrator.h"
 #include "modulelink/module_loader.h"

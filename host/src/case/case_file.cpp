@@ -5,11 +5,6 @@
 #include <iterator>
 #include <sstream>
 
-#include "units/column/column_case.h"
-#include "units/feed.h"
-#include "units/decanter.h"
-#include "units/flash_drum.h"
-#include "units/free_water_drum.h"
 
 namespace lpsim {
 
@@ -147,17 +142,6 @@ SolverSettings read_solver(const Reader& s) {
   return v;
 }
 
-std::vector<UnitType>& registry() {
-  static std::vector<UnitType> types = builtin_unit_types();
-  return types;
-}
-
-const UnitType* find_type(const std::string& name) {
-  for (const UnitType& t : registry())
-    if (t.name == name) return &t;
-  return nullptr;
-}
-
 std::vector<CaseUnit> read_units(const json& list, const std::vector<std::string>& components) {
   if (!list.is_array() || list.empty()) throw CaseError("units", "expected a non-empty list of units");
   std::vector<CaseUnit> units;
@@ -171,10 +155,10 @@ std::vector<CaseUnit> read_units(const json& list, const std::vector<std::string
     if (!list[i].contains("type")) throw CaseError(where + ".type", "missing");
     if (!list[i]["type"].is_string()) throw CaseError(where + ".type", "expected a text");
     const std::string type = list[i]["type"].get<std::string>();
-    const UnitType* t = find_type(type);
+    const UnitType* t = find_unit_type(type);
     if (!t) {
       std::vector<std::string> names;
-      for (const UnitType& u : registry()) names.push_back(u.name);
+      for (const UnitType& u : unit_types()) names.push_back(u.name);
       throw CaseError(where + ".type", "unknown unit type \"" + type + "\"; the nearest is \"" + nearest(type, names) +
                                            "\" (types: " + listed(names) + ")");
     }
@@ -222,25 +206,6 @@ std::vector<CaseUnit> read_units(const json& list, const std::vector<std::string
 
 }  // namespace
 
-const std::vector<UnitType>& unit_types() { return registry(); }
-
-void register_unit_type(UnitType t) {
-  for (const std::string& key : t.inlet_keys)
-    if (!t.schema || !t.schema->find(key))
-      throw std::logic_error("unit type " + t.name + ": inlet key " + key + " is not in its schema");
-  auto& types = registry();
-  for (UnitType& existing : types)
-    if (existing.name == t.name) {
-      existing = std::move(t);
-      return;
-    }
-  types.push_back(std::move(t));
-}
-
-std::vector<UnitType> builtin_unit_types() {
-  return {feed_unit_type(), flash_drum_unit_type(), free_water_drum_unit_type(), decanter_unit_type(), column_unit_type()};
-}
-
 Case parse_case(const json& doc, const std::string& source, const ComponentCheck& known,
                 const std::vector<std::string>& valid_ids) {
   const Reader top(doc, "", kCaseSchema);
@@ -253,10 +218,8 @@ Case parse_case(const json& doc, const std::string& source, const ComponentCheck
   c.units = read_units(top.at("units"), c.components);
   // An ideal liquid's fugacity coefficients do not depend on its composition, so no two liquids
   // of different compositions are ever in equilibrium: a decanter's equations have no solution.
-  for (std::size_t k = 0; k < c.units.size(); ++k)
-    if (c.units[k].type == "decanter" && c.property_method == "IDEAL")
-      throw CaseError("property_method", "unit " + c.units[k].id +
-                                             " is a decanter, which needs PENG-ROB: an IDEAL liquid never splits in two");
+  for (const CaseUnit& u : c.units)
+    if (const UnitType* t = find_unit_type(u.type); t && t->check_case) t->check_case(c, u.id);
   c.solver = top.has("solver") ? read_solver(top.object("solver")) : read_solver(Reader(json::object(), "solver", kSolverSchema));
   if (top.has("agreement")) {
     const Reader a = top.object("agreement");

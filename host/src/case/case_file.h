@@ -12,9 +12,9 @@
 #include <nlohmann/json.hpp>
 
 #include "case/case_schema.h"
+#include "case/unit_registry.h"
 #include "flowsheet/flowsheet.h"
 #include "numerics/integrator.h"
-#include "properties/properties.h"
 
 namespace lpsim {
 
@@ -55,32 +55,6 @@ struct Agreement {
   double vapour_fraction = 0.01;
   double mole_fraction = 0.01;
 };
-
-struct Case;
-
-// A unit as its type parsed it: builds the unit operation for a run.
-using UnitBuilder =
-    std::function<std::unique_ptr<UnitOperation>(const std::string& id, const Case& c, PropertyProvider& provider)>;
-
-// A kind of unit a case may list: its keys (besides "type" and "id"; the keys that name its
-// inlet streams among them), its outlet ports and how it reads itself.
-struct UnitType {
-  std::string name;                       // "flash_drum"
-  const Schema* schema = nullptr;         // the unit's own keys
-  std::vector<std::string> inlet_keys;    // keys of the schema naming an inlet stream each, in inlet order
-  std::vector<std::string> outlet_ports;  // as the unit operation names them
-  std::function<UnitBuilder(const Reader& r, const std::vector<std::string>& components)> parse;
-  // What its properties call of the platform in each mode, for the summary's note on platform
-  // calls ("the phase monitors of each pFlash2_par fit"); empty where it calls nothing.
-  std::vector<std::string> local_platform_calls, rigorous_platform_calls;
-};
-
-// The unit types a case may name: the built-in ones and any registered since. A registered
-// type of a name already there replaces it.
-const std::vector<UnitType>& unit_types();
-void register_unit_type(UnitType t);
-// The types this program ships (what the case-file reference documents).
-std::vector<UnitType> builtin_unit_types();
 
 struct CaseUnit {
   std::string type, id;

@@ -40,19 +40,6 @@ struct PhaseFractionBinding : Binding {
 // derivative evaluations, the initialised marker and the fallback counter.
 inline constexpr std::size_t kPhaseFractionStateWords = 7;
 
-// Adds the wall time of its scope to a counter (also when the scope is left by an exception).
-class Timed {
- public:
-  explicit Timed(double& total) : total_(total), t0_(std::chrono::steady_clock::now()) {}
-  ~Timed() { total_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0_).count(); }
-  Timed(const Timed&) = delete;
-  Timed& operator=(const Timed&) = delete;
-
- private:
-  double& total_;
-  std::chrono::steady_clock::time_point t0_;
-};
-
 // Calls a binding in call mode 4 with the host's state vector, adding the wall time to
 // counters.module_s.
 void evaluate_timed(Binding& b, int64_t host_record, const TerminalMessageSink* sink, PropertyCounters& counters,

@@ -11,8 +11,6 @@
 
 namespace lpsim {
 
-struct SolverSettings;
-
 // Prints the module's messages to the terminal, errors (severity -1) marked, and keeps the last
 // error so a failure can be explained.
 class TerminalMessageSink final : public MessageSink {
@@ -33,24 +31,6 @@ class TerminalMessageSink final : public MessageSink {
   int errors_ = 0;
   int messages_ = 0;
   bool quiet_ = false;
-};
-
-// Answers option codes 18, 30, 31, 33 to 38 and 42 from the case's solver settings and the
-// current simulation time; -1 for any other code.
-class CaseOptionsHandler final : public ZRVOptionsHandler {
- public:
-  explicit CaseOptionsHandler(const SolverSettings& settings);
-  int32_t Request(int32_t code, int32_t* integer_value, double* real_value, const char** text) override;
-
-  void set_time(double t_s) { time_s_ = t_s; }
-  double time() const { return time_s_; }
-  long requests() const { return requests_; }
-
- private:
-  const SolverSettings& settings_;
-  int32_t integration_method_;  // of the settings, named by a text: read once, asked on every evaluation
-  double time_s_ = 0.0;
-  long requests_ = 0;
 };
 
 // A service provider that offers no interfaces (the host has none to give).

@@ -8,7 +8,8 @@
 
 #include "modulelink/module_loader.h"
 #include "modulelink/packed_call.h"
-#include "properties/properties.h"
+#include "properties/stage_properties.h"
+#include "properties/tally.h"
 
 namespace lpsim {
 

@@ -215,11 +215,12 @@ class Simulation {
     res.mode = provider_.name();
     res.note = provider_.note();
     res.columns = f_.columns();
-    res.fitted_models = provider_.fitted_models;
+    res.fitted_models = provider_.fitted_models();
+    const TallyAttachment attached(provider_, tally_);
     const auto t0 = std::chrono::steady_clock::now();
 
     clock_(0.0);
-    provider_.model_error = {};
+    tally_.model_error = {};
     f_.at_time(0.0);
     f_.start();
     Vec u = f_.initial_guess();
@@ -237,7 +238,7 @@ class Simulation {
     while (t < s_.end_s - 1e-9 * dt) {
       const double h = std::min(dt, s_.end_s - t);
       int step_iters = 0, step_refreshes = 0;
-      provider_.model_error = {};
+      tally_.model_error = {};
       advance(u, t, h, 0, step_iters, step_refreshes, res);
       t += h;
       ++res.steps;
@@ -250,7 +251,7 @@ class Simulation {
       if (progress) progress(res, s_.end_s);
     }
     res.wall_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    res.counters = provider_.counters;
+    res.counters = tally_.counters;
     res.linear_algebra_s = solver_.seconds;
     res.factorisations = solver_.factorisations;
     res.symbolic_analyses = solver_.analyses;
@@ -393,11 +394,12 @@ class Simulation {
   }
 
   void record(RunResult& res, const Vec& u, double t, int iterations, int refreshes) {
-    res.samples.push_back({t, f_.values(u, t), iterations, refreshes, provider_.model_error});
+    res.samples.push_back({t, f_.values(u, t), iterations, refreshes, tally_.model_error});
   }
 
   Flowsheet& f_;
   PropertyProvider& provider_;
+  PropertyTally tally_;  // the run's, attached to the provider while it runs
   const IntegratorSettings& s_;
   Clock clock_;
   LinearSolver solver_;

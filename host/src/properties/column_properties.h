@@ -6,12 +6,9 @@
 // provider of the run decides which.
 #pragma once
 
-#include <memory>
-#include <string>
 #include <vector>
 
-#include "modulelink/column_bindings.h"
-#include "properties/properties.h"
+#include "properties/stage_properties.h"
 
 namespace lpsim {
 
@@ -46,32 +43,17 @@ class SinglePhaseProperties {
   virtual void enthalpy(double T, double P, const Vec& z, Scalar& out) = 0;
 };
 
-// The product relation a b = 1 of SPPHASEF with its history-based Jacobian, one instance (and
-// state vector) per stage.
-class PhaseFractionResidual {
+// The product relation a b = 1 of one tray's phase fractions (a complementarity of its vapour and
+// its liquid), one instance per tray.
+class PhaseFractionRelation {
  public:
-  PhaseFractionResidual(const Module& m, int64_t host_record, const TerminalMessageSink* sink,
-                        PropertyCounters& counters);
-  // r = 1 - a b and its derivatives; the history moves with every call.
-  void evaluate(double a, double b, double& r, double& dr_da, double& dr_db);
-  const std::vector<double>& state() const { return state_; }
-  // Calls at the corner where both a and b are below SPPHASEF's threshold of 1e-13, where its
-  // slopes come from the history.
-  long corner_calls() const { return corner_calls_; }
-
- private:
-  PhaseFractionBinding binding_;
-  int64_t host_record_;
-  const TerminalMessageSink* sink_;
-  PropertyCounters& counters_;
-  std::vector<double> state_;
-  long corner_calls_ = 0;
+  virtual ~PhaseFractionRelation() = default;
+  // r = 1 - a b and its derivatives.
+  virtual void evaluate(double a, double b, double& r, double& dr_da, double& dr_db) = 0;
+  // What the relation keeps from call to call (a history its slopes come from), and how many
+  // calls met the corner where a and b both vanish; nothing and 0 for a relation without history.
+  virtual std::vector<double> history() const { return {}; }
+  virtual long corner_calls() const { return 0; }
 };
-
-// Instances for the run's provider (local or rigorous); a PropertyError for any other.
-std::unique_ptr<TrayProperties> tray_properties(PropertyProvider& p, const std::string& label);
-std::unique_ptr<SinglePhaseProperties> single_phase_properties(PropertyProvider& p, bool vapour,
-                                                               const std::string& label);
-std::unique_ptr<PhaseFractionResidual> phase_fraction_residual(PropertyProvider& p);
 
 }  // namespace lpsim

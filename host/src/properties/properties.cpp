@@ -37,13 +37,25 @@ const char* phase_set_name(PhaseSet s) {
   return "unknown phases";
 }
 
-void throw_unsupported(const PropertyProvider& p, PhaseSet s, const std::string& label) {
-  throw PropertyError(std::string(p.name()) + " properties offer no stage with " + phase_set_name(s) + " (asked for " +
-                      label + ")");
+void PropertyProvider::refuse(const std::string& kind, const std::string& label) const {
+  throw PropertyError(std::string(name()) + " properties offer no " + kind + " (asked for " + label + ")");
 }
 
+std::unique_ptr<FreeWaterProperties> PropertyProvider::free_water_stage(const std::string& label) {
+  refuse("stage with vapour, liquid and free water", label);
+}
+std::unique_ptr<TwoLiquidProperties> PropertyProvider::two_liquid_stage(const std::string& label) {
+  refuse("stage with vapour and two liquids", label);
+}
+std::unique_ptr<TrayProperties> PropertyProvider::tray(const std::string& label) { refuse("column tray", label); }
+std::unique_ptr<SinglePhaseProperties> PropertyProvider::single_phase(bool vapour, const std::string& label) {
+  refuse(vapour ? "single-phase vapour" : "single-phase liquid", label);
+}
+std::unique_ptr<PhaseFractionRelation> PropertyProvider::phase_fraction_relation(const std::string& label) {
+  refuse("phase-fraction relation", label);
+}
 FlashResult PropertyProvider::flash(double, double, const Vec&, PhaseSet, const std::string& label) {
-  throw PropertyError(std::string(name()) + " properties offer no flash (asked for " + label + ")");
+  refuse("flash", label);
 }
 
 void StageProperties::vapour_summation(double T, double P, const Vec& x, const Vec& y, SummationRow& out) {

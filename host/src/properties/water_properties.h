@@ -1,19 +1,11 @@
 // The properties of stages that hold water as a phase of its own: a vapour, a water-free liquid
 // and free water (pure water, leaving through a boot), or a vapour and two liquids. Property
-// providers hand them out for PhaseSet::vapour_liquid_free_water and
-// PhaseSet::vapour_two_liquids; the units that ask for them reach the extra phases through the
-// interfaces here.
+// providers hand them out by free_water_stage and two_liquid_stage.
 #pragma once
 
-#include <memory>
-#include <string>
-
-#include "properties/properties.h"
+#include "properties/stage_properties.h"
 
 namespace lpsim {
-
-class LocalProvider;
-class RigorousProvider;
 
 // Vapour, water-free liquid and free water. The inherited operations are those of the vapour and
 // the water-free liquid (the equilibrium rows of water are not used: water does not dissolve in
@@ -47,21 +39,5 @@ class TwoLiquidProperties : public StageProperties {
   // the liquids by density and may exchange them); the unit follows with its own labels.
   virtual long label_flips() const { return 0; }
 };
-
-// The provider's stage for the phases, as the interface T of those phases; a PropertyError when
-// the provider does not offer them.
-template <class T>
-std::unique_ptr<T> stage_with(PropertyProvider& provider, PhaseSet phases, const std::string& label) {
-  std::unique_ptr<StageProperties> s = provider.stage(phases, label);
-  T* typed = dynamic_cast<T*>(s.get());
-  if (!typed) throw_unsupported(provider, phases, label);
-  s.release();
-  return std::unique_ptr<T>(typed);
-}
-
-std::unique_ptr<StageProperties> local_free_water_stage(LocalProvider& p, const std::string& label);
-std::unique_ptr<StageProperties> local_two_liquid_stage(LocalProvider& p, const std::string& label);
-std::unique_ptr<StageProperties> rigorous_free_water_stage(RigorousProvider& p, const std::string& label);
-std::unique_ptr<StageProperties> rigorous_two_liquid_stage(RigorousProvider& p, const std::string& label);
 
 }  // namespace lpsim

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "case/case_file.h"
 #include "units/holdup_unit_parts.h"
 
 namespace lpsim {
@@ -18,7 +19,7 @@ Eigen::Index ix(std::size_t k) { return static_cast<Eigen::Index>(k); }
 Decanter::Decanter(std::string id, DecanterSpec spec, std::vector<std::string> component_ids,
                    PropertyProvider& provider)
     : UnitOperation(std::move(id)), spec_(std::move(spec)), ids_(std::move(component_ids)), n_(ids_.size()),
-      props_(stage_with<TwoLiquidProperties>(provider, PhaseSet::vapour_two_liquids, this->id())) {}
+      props_(provider.two_liquid_stage(this->id())) {}
 
 std::vector<Quantity> Decanter::unknowns() const {
   std::vector<Quantity> q = stage_unknowns(ids_, {"x1_", "x2_", "y_"}, {"liquid1", "liquid2", "vapour"});
@@ -273,6 +274,12 @@ UnitType decanter_unit_type() {
   t.outlet_ports = {"liquid1", "liquid2", "vapour"};
   t.local_platform_calls = {"the phase monitors of each pFlash3_par and pLLE_par fit"};
   t.rigorous_platform_calls = {"the K-value calls of SPYKXD (one per liquid)", "the phase-property calls"};
+  // An ideal liquid's fugacity coefficients do not depend on its composition, so no two liquids
+  // of different compositions are ever in equilibrium: a decanter's equations have no solution.
+  t.check_case = [](const Case& c, const std::string& id) {
+    if (c.property_method == "IDEAL")
+      throw CaseError("property_method", "unit " + id + " is a decanter, which needs PENG-ROB: an IDEAL liquid never splits in two");
+  };
   t.parse = [](const Reader& r, const std::vector<std::string>& ids) -> UnitBuilder {
     DecanterSpec s;
     s.vessel = read_drum_vessel(r);

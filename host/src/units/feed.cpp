@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "case/case_file.h"
+
 namespace lpsim {
 
 PhaseSet feed_phases(const Case& c) {

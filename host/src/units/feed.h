@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "case/case_file.h"
+#include "case/unit_registry.h"
 #include "properties/properties.h"
 #include "flowsheet/unit_operation.h"
 

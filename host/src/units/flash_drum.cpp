@@ -1,5 +1,7 @@
 #include "units/flash_drum.h"
 
+#include "case/case_file.h"
+
 namespace lpsim {
 
 double FlashDrumSpec::duty_at_kW(double t_s) const {
@@ -10,7 +12,7 @@ double FlashDrumSpec::duty_at_kW(double t_s) const {
 FlashDrum::FlashDrum(std::string id, FlashDrumSpec spec, std::vector<std::string> component_ids,
                      PropertyProvider& provider)
     : UnitOperation(std::move(id)), spec_(std::move(spec)), ids_(std::move(component_ids)), n_(ids_.size()),
-      props_(provider.stage(PhaseSet::vapour_liquid, this->id())) {}
+      props_(provider.two_phase_stage(this->id())) {}
 
 std::vector<Quantity> FlashDrum::unknowns() const {
   return stage_unknowns(ids_, {"x_", "y_"}, {"liquid", "vapour"});

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "case/case_file.h"
+#include "case/unit_registry.h"
 #include "units/holdup_unit_parts.h"
 #include "properties/properties.h"
 #include "flowsheet/unit_operation.h"

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "case/case_file.h"
+
 namespace lpsim {
 
 namespace {
@@ -29,7 +31,7 @@ FreeWaterDrum::FreeWaterDrum(std::string id, FreeWaterDrumSpec spec, std::vector
                              PropertyProvider& provider)
     : UnitOperation(std::move(id)), spec_(std::move(spec)), ids_(std::move(component_ids)), n_(ids_.size()),
       w_(water_index(ids_)),
-      props_(stage_with<FreeWaterProperties>(provider, PhaseSet::vapour_liquid_free_water, this->id())) {}
+      props_(provider.free_water_stage(this->id())) {}
 
 std::vector<Quantity> FreeWaterDrum::unknowns() const {
   std::vector<Quantity> q = stage_unknowns(ids_, {"x_", "y_"}, {"liquid", "vapour"});

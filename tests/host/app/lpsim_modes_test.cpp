@@ -327,10 +327,10 @@ TEST(LpsimModes, ModelErrorIsZeroWhereTheModelsWereJustFitted) {
     LocalDrumRun run(example(file, {{"solver", {{"end_s", 20.0}}}}));
     const StageState s = run.drum().stage(run.end);
     run.drum().properties().refresh(s);
-    run.props->model_error = {};
+    run.props->tally().model_error = {};
     run.drum().properties().refresh(s);
     for (std::size_t p = 0; p < kModelProperties; ++p)
-      EXPECT_LT(run.props->model_error.value[p], 1e-6) << model_property_label(p);
+      EXPECT_LT(run.props->tally().model_error.value[p], 1e-6) << model_property_label(p);
   }
 }
 
@@ -345,15 +345,15 @@ TEST(LpsimModes, ARefitAtAPredictedStateIsWhatTheCheckThereFinds) {
     StageProperties& props = run.drum().properties();
     StageState ahead = run.drum().stage(run.end);
     ahead.T_C += 3.0;
-    const PropertyCounters before = run.props->counters;
+    const PropertyCounters before = run.props->tally().counters;
     EXPECT_EQ(props.prefit(ahead), !relaxation);
     EXPECT_FALSE(props.prefit(ahead));
-    EXPECT_EQ(run.props->counters.predicted_fits - before.predicted_fits, relaxation ? 0 : 2);
-    EXPECT_EQ(run.props->counters.parameter_calls - before.parameter_calls, relaxation ? 0 : 2);
+    EXPECT_EQ(run.props->tally().counters.predicted_fits - before.predicted_fits, relaxation ? 0 : 2);
+    EXPECT_EQ(run.props->tally().counters.parameter_calls - before.parameter_calls, relaxation ? 0 : 2);
     if (relaxation) continue;
-    run.props->model_error = {};
+    run.props->tally().model_error = {};
     EXPECT_FALSE(props.refresh(ahead));
-    EXPECT_LT(run.props->model_error.largest(), 1e-6);
+    EXPECT_LT(run.props->tally().model_error.largest(), 1e-6);
   }
 }
 
@@ -387,10 +387,10 @@ TEST(LpsimModes, ModelCheckReadsBackTheLastEvaluationAndForgetsItAtARefit) {
   Vec u = f.initial_guess();
   Vec R, held;
   f.evaluate(u, Accumulation{}, R, held);
-  const long before = props->counters.evaluations;
+  const long before = props->tally().counters.evaluations;
   f.after_converged(u);  // a refit at the initial guess, checked against the answers at u
-  EXPECT_EQ(props->counters.evaluations, before);
-  EXPECT_EQ(props->counters.parameter_calls, 3);  // precall, first call, this refit
+  EXPECT_EQ(props->tally().counters.evaluations, before);
+  EXPECT_EQ(props->tally().counters.parameter_calls, 3);  // precall, first call, this refit
 
   // Away from the fit, the models answer at a new state; the refit there changes them, and the
   // same inputs are then evaluated again with the refitted data set.
@@ -400,14 +400,14 @@ TEST(LpsimModes, ModelCheckReadsBackTheLastEvaluationAndForgetsItAtARefit) {
   Scalar old_h, new_h;
   drum.properties().liquid_enthalpy(s.T_C, s.P_bar, s.x, old_h);
   drum.properties().refresh(s);
-  const long after_refit = props->counters.evaluations;
+  const long after_refit = props->tally().counters.evaluations;
   drum.properties().liquid_enthalpy(s.T_C, s.P_bar, s.x, new_h);
-  EXPECT_EQ(props->counters.evaluations, after_refit + 1);
+  EXPECT_EQ(props->tally().counters.evaluations, after_refit + 1);
   EXPECT_GT(std::fabs(new_h.value - old_h.value), 1e-9 * std::fabs(old_h.value));
   // The refitted models are those pFlash2_par wrote back at s.
-  props->model_error = {};
+  props->tally().model_error = {};
   drum.properties().refresh(s);
-  EXPECT_LT(props->model_error[ModelProperty::h_liquid], 1e-6);
+  EXPECT_LT(props->tally().model_error[ModelProperty::h_liquid], 1e-6);
 }
 
 // The drum's Jacobian with each mode's properties against differences of its residuals: shows a
@@ -480,16 +480,21 @@ TEST(LpsimModes, ModuleRefusalOfTheSolverSettingsIsReported) {
   EXPECT_GE(session.sink().errors(), 1);
 }
 
-// Both modes offer stages with two liquids and with free water; free water needs water among
-// the components, and a case without it is refused with that reason before anything runs.
-TEST(LpsimModes, EveryPhaseSetIsOfferedAndFreeWaterNeedsWater) {
+// Both modes offer every kind of stage; free water needs water among the components, and a case
+// without it is refused with that reason before anything runs.
+TEST(LpsimModes, EveryKindOfStageIsOfferedAndFreeWaterNeedsWater) {
   const Case c = short_case();
   Session session(c, LPSIM_DEFAULT_MODULE, true);
   for (const Mode mode : {Mode::local, Mode::rigorous}) {
     const std::unique_ptr<PropertyProvider> props = session.provider(mode);
-    EXPECT_NE(dynamic_cast<TwoLiquidProperties*>(props->stage(PhaseSet::vapour_two_liquids, "decanter").get()), nullptr);
+    EXPECT_NE(props->two_phase_stage("drum"), nullptr);
+    EXPECT_NE(props->two_liquid_stage("decanter"), nullptr);
+    EXPECT_NE(props->tray("column.tray_01"), nullptr);
+    EXPECT_NE(props->single_phase(true, "column.condenser"), nullptr);
+    EXPECT_NE(props->single_phase(false, "column.drum"), nullptr);
+    EXPECT_NE(props->phase_fraction_relation("column.tray_01"), nullptr);
     try {
-      props->stage(PhaseSet::vapour_liquid_free_water, "drum");
+      props->free_water_stage("drum");
       FAIL() << props->name();
     } catch (const PropertyError& e) {
       EXPECT_NE(std::string(e.what()).find("water"), std::string::npos) << e.what();

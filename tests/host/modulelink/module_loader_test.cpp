@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "case/case_file.h"
+#include "app/options_handler.h"
 #include "modulelink/host_services.h"
 #include "host/simple_properties.h"
 

@@ -86,7 +86,7 @@ TEST(FlashDrum, SteadyStateClosesTheBalancesAndTheEquilibrium) {
 
   auto& drum = static_cast<FlashDrum&>(*f->units()[1]);
   const StageState s = drum.stage(u);
-  test::SimpleStage props(provider.counters);
+  test::SimpleStage props(provider);
   const std::vector<double> v = f->values(u, 0.0);
   const auto cols = f->columns();
   auto value = [&](const std::string& name) {

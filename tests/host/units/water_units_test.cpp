@@ -154,7 +154,7 @@ TEST_F(FreeWaterDrumCase, LastStateIsThePlatformsFreeWaterFlashOfTheHoldup) {
 TEST_F(FreeWaterDrumCase, RigorousFreeWaterKDerivativesAreThoseOfItsValue) {
   Runs& r = *runs_;
   const std::unique_ptr<PropertyProvider> props = r.session->provider(Mode::rigorous);
-  const auto stage = stage_with<FreeWaterProperties>(*props, PhaseSet::vapour_liquid_free_water, "drum");
+  const auto stage = props->free_water_stage("drum");
   Vec y(7);
   y << 0.35, 0.2, 0.17, 0.13, 0.08, 0.05, 0.02;  // the case's order, water last
   const double T = 45.0, P = 5.5;
@@ -270,7 +270,7 @@ TEST_F(DecanterCase, LocalStageFollowsTheFitsWhenTheyExchangeTheirLabels) {
   s.liquid_fraction = Runs::at(r.local, "decanter.liquid1_fraction");
   s.liquid2_fraction = Runs::at(r.local, "decanter.liquid2_fraction");
   const std::unique_ptr<PropertyProvider> props = r.session->provider(Mode::local);
-  const auto stage = stage_with<TwoLiquidProperties>(*props, PhaseSet::vapour_two_liquids, "decanter");
+  const auto stage = props->two_liquid_stage("decanter");
   stage->start(s);
   Scalar organic, aqueous, h;
   stage->liquid_enthalpy(s.T_C, s.P_bar, s.x, organic);

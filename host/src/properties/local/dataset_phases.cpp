@@ -12,7 +12,7 @@ constexpr double kKelvinOffset = 273.15;
 
 }  // namespace
 
-DatasetPhases::DatasetPhases(LocalProvider& p, int64_t u)
+DatasetPhases::DatasetPhases(LocalContext& p, int64_t u)
     : p_(p), n_(p.ids.size()), kv_(p.module, n_, kLocalMode), hl_(p.module, n_, kLocalMode),
       hv_(p.module, n_, kLocalMode), rl_(p.module, kLocalMode), rv_(p.module, kLocalMode), mw_(p.module, n_, kLocalMode),
       st_(p.module, kLocalMode) {
@@ -28,9 +28,9 @@ void DatasetPhases::forget_answers() {
 
 void DatasetPhases::call(Binding& b) {
   if (reuse_answers)
-    evaluate_unless_answered(b, p_.host_record, p_.sink, p_.counters);
+    evaluate_unless_answered(b, p_.host_record, p_.sink, p_.tally().counters);
   else
-    evaluate(b, p_.host_record, p_.sink, p_.counters);
+    evaluate(b, p_.host_record, p_.sink, p_.tally().counters);
 }
 
 void DatasetPhases::equilibrium(double T, double P, const Vec& x, const Vec& y, EquilibriumRows& out) {
@@ -179,11 +179,11 @@ void raise_vapour_liquid(ModelError& e, const VapourLiquidValues& used, const Va
   raise_relative(e, P::rho_vapour, used.rho_vapour, fresh.rho_vapour);
 }
 
-double call_parameters(Binding& b, std::vector<double>& state, int64_t icall, LocalProvider& p, const std::string& label,
+double call_parameters(Binding& b, std::vector<double>& state, int64_t icall, LocalContext& p, const std::string& label,
                        RealOut dataset) {
   int64_t status = kStatusOk;
   b.call.call(b.entry, status, p.host_record, state.data(), icall);
-  ++p.counters.parameter_calls;
+  ++p.tally().counters.parameter_calls;
   if (status == kStatusFailed) throw_module_failure(b.procedure + " for " + label, p.sink);
   return b.call.get(dataset);
 }
@@ -193,14 +193,14 @@ void require_dataset(double number, const std::string& procedures, const std::st
     throw PropertyError(procedures + " precall for " + label + " returned no data-set number");
 }
 
-bool would_solve_again(const LocalProvider& p, const Refit& r) {
+bool would_solve_again(const LocalContext& p, const Refit& r) {
   return r.beyond_tolerance || r.error.largest() > p.model_error_limit;
 }
 
-bool solve_again(LocalProvider& p, const Refit& r) {
-  p.model_error.raise(r.error);
+bool solve_again(LocalContext& p, const Refit& r) {
+  p.tally().model_error.raise(r.error);
   if (!would_solve_again(p, r)) return false;
-  ++(r.beyond_tolerance ? p.counters.refreshes : p.counters.model_error_resolves);
+  ++(r.beyond_tolerance ? p.tally().counters.refreshes : p.tally().counters.model_error_resolves);
   return true;
 }
 

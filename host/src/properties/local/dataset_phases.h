@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "properties/local/local_properties.h"
+#include "properties/local/local_context.h"
 #include "modulelink/module_bindings.h"
 
 namespace lpsim {
@@ -28,7 +28,7 @@ struct VapourLiquidValues {
 // the values and derivatives the stage equations take from them.
 class DatasetPhases {
  public:
-  DatasetPhases(LocalProvider& p, int64_t u);
+  DatasetPhases(LocalContext& p, int64_t u);
 
   double dataset = 0.0;  // as the evaluation procedures are given it
 
@@ -60,7 +60,7 @@ class DatasetPhases {
   void call(Binding& b);
   Scalar h_;
 
-  LocalProvider& p_;
+  LocalContext& p_;
   std::size_t n_;
   KValuesBinding kv_;
   LiquidEnthalpyBinding hl_;
@@ -89,7 +89,7 @@ class ReadingBackAnswers {
 template <class Interface>
 class DatasetStage : public Interface {
  public:
-  explicit DatasetStage(LocalProvider& p) : phases_(p, 1) {}
+  explicit DatasetStage(LocalContext& p) : phases_(p, 1) {}
 
   double dataset() const override { return phases_.dataset; }
   void equilibrium(double T, double P, const Vec& x, const Vec& y, EquilibriumRows& out) override {
@@ -133,7 +133,7 @@ class DatasetStage : public Interface {
 // A parameter procedure's call (call phase icall) at the state already set into its binding,
 // with the procedure state vector the host keeps for the instance; returns the data-set number.
 // label names the stage in the message of a failure.
-double call_parameters(Binding& b, std::vector<double>& state, int64_t icall, LocalProvider& p, const std::string& label,
+double call_parameters(Binding& b, std::vector<double>& state, int64_t icall, LocalContext& p, const std::string& label,
                        RealOut dataset);
 // A precall's data-set number must name a data set.
 void require_dataset(double number, const std::string& procedures, const std::string& label);
@@ -149,10 +149,10 @@ struct Refit {
 // parameters moved beyond tolerance (a negative data-set number) or the values beyond the
 // case's limit. The two differ because the K-value parameters A and B/T nearly cancel, so a
 // small move of each can be a large move of K.
-bool solve_again(LocalProvider& p, const Refit& r);
+bool solve_again(LocalContext& p, const Refit& r);
 // The same question for a refit at a predicted state, before the solve: whether a solve with the
 // models in use would have been solved again (nothing is recorded).
-bool would_solve_again(const LocalProvider& p, const Refit& r);
+bool would_solve_again(const LocalContext& p, const Refit& r);
 
 // The model error of one property: the relative difference of the value of the models in use
 // from the fresh fit's, kept where larger (a NaN stays: it is no smaller).

@@ -5,7 +5,8 @@
 
 #include "properties/local/dataset_phases.h"
 #include "properties/rigorous/platform_flash.h"
-#include "properties/water_properties.h"
+#include "properties/local/local_stages.h"
+#include "modulelink/phase_fraction.h"
 
 namespace lpsim {
 
@@ -18,7 +19,7 @@ constexpr int64_t kStatusOk = 1;
 // and the evaluation procedures that read the data set.
 class LocalStage final : public DatasetStage<StageProperties> {
  public:
-  LocalStage(LocalProvider& p, std::string label)
+  LocalStage(LocalContext& p, std::string label)
       : DatasetStage(p), p_(p), label_(std::move(label)), n_(p.ids.size()),
         flash2_(p.module, n_, p.k_relaxation, kLocalMode), state_(kFlash2StateWords, 0.0) {}
 
@@ -43,7 +44,7 @@ class LocalStage final : public DatasetStage<StageProperties> {
   // iterate: a predicted temperature beyond the solution would read as an oscillation.
   bool prefit(const StageState& s) override {
     if (p_.k_relaxation) return false;
-    ++p_.counters.predicted_fits;
+    ++p_.tally().counters.predicted_fits;
     return would_solve_again(p_, refit(s));
   }
 
@@ -91,7 +92,7 @@ class LocalStage final : public DatasetStage<StageProperties> {
     return written_back(b.call, b.K, b.hL, b.hV, b.rhoL, b.rhoV);
   }
 
-  LocalProvider& p_;
+  LocalContext& p_;
   std::string label_;
   std::size_t n_;
   Flash2Binding flash2_;
@@ -101,10 +102,13 @@ class LocalStage final : public DatasetStage<StageProperties> {
 
 }  // namespace
 
+std::unique_ptr<StageProperties> local_two_phase_stage(LocalContext& c, const std::string& label) {
+  return std::make_unique<LocalStage>(c, label);
+}
+
 LocalProvider::LocalProvider(const Module& m, int64_t record, const std::vector<std::string>& component_ids,
                              bool relax, double error_limit, const TerminalMessageSink* s)
-    : module(m), host_record(record), ids(component_ids), k_relaxation(relax), model_error_limit(error_limit), sink(s) {
-  fitted_models = true;
+    : context_{m, record, component_ids, relax, error_limit, s, *this} {
   // Every entry point local mode calls, looked up now so a missing one fails before the run.
   for (const Entry e : {Entry::GPL2PF, Entry::GPP0KX, Entry::GPPLEX, Entry::GPPVEX, Entry::GPPLDX, Entry::GPPVMX,
                         Entry::GPP0WX, Entry::SPYKXL})
@@ -112,28 +116,38 @@ LocalProvider::LocalProvider(const Module& m, int64_t record, const std::vector<
 }
 
 LocalProvider::~LocalProvider() {
-  if (!datasets_live) return;
+  if (!context_.datasets_live) return;
   // The first call with ICALL = 2 releases the data sets of every procedure; best effort at
   // the end of a run.
   try {
-    Flash2Binding release(module, ids.size(), k_relaxation, kLocalMode);
+    Flash2Binding release(context_.module, context_.ids.size(), context_.k_relaxation, kLocalMode);
     std::vector<double> state(kFlash2StateWords, 0.0);
     int64_t status = kStatusOk;
-    release.call.call(release.entry, status, host_record, state.data(), kRelease);
+    release.call.call(release.entry, status, context_.host_record, state.data(), kRelease);
   } catch (...) {
   }
 }
 
 FlashResult LocalProvider::flash(double T_C, double P_bar, const Vec& z, PhaseSet phases,
                                  const std::string& label) {
-  return platform_flash(host_record, T_C, P_bar, z, phases, label);
+  return platform_flash(context_.host_record, T_C, P_bar, z, phases, label);
 }
 
-std::unique_ptr<StageProperties> LocalProvider::stage(PhaseSet phases, const std::string& label) {
-  if (phases == PhaseSet::vapour_liquid_free_water) return local_free_water_stage(*this, label);
-  if (phases == PhaseSet::vapour_two_liquids) return local_two_liquid_stage(*this, label);
-  if (phases != PhaseSet::vapour_liquid) throw_unsupported(*this, phases, label);
-  return std::make_unique<LocalStage>(*this, label);
+std::unique_ptr<StageProperties> LocalProvider::two_phase_stage(const std::string& label) {
+  return local_two_phase_stage(context_, label);
+}
+std::unique_ptr<FreeWaterProperties> LocalProvider::free_water_stage(const std::string& label) {
+  return local_free_water_stage(context_, label);
+}
+std::unique_ptr<TwoLiquidProperties> LocalProvider::two_liquid_stage(const std::string& label) {
+  return local_two_liquid_stage(context_, label);
+}
+std::unique_ptr<TrayProperties> LocalProvider::tray(const std::string& label) { return local_tray(context_, label); }
+std::unique_ptr<SinglePhaseProperties> LocalProvider::single_phase(bool vapour, const std::string& label) {
+  return local_single_phase(context_, vapour, label);
+}
+std::unique_ptr<PhaseFractionRelation> LocalProvider::phase_fraction_relation(const std::string&) {
+  return std::make_unique<ModulePhaseFraction>(context_.module, context_.host_record, context_.sink, *this);
 }
 
 }  // namespace lpsim

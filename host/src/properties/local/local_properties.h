@@ -1,12 +1,12 @@
 // Properties from the module's local models: every value and derivative comes from an LM55IF_
-// entry point reading the data set that the stage's own pFlash2_par instance keeps fitted to it.
+// entry point reading the data set that the stage's own parameter-procedure instance keeps
+// fitted to it.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "modulelink/module_bindings.h"
-#include "properties/properties.h"
+#include "properties/local/local_context.h"
 
 namespace lpsim {
 
@@ -17,20 +17,21 @@ class LocalProvider final : public PropertyProvider {
   // Releases the data sets of every instance (pFlash2_par with ICALL = 2).
   ~LocalProvider() override;
   const char* name() const override { return "local"; }
-  std::unique_ptr<StageProperties> stage(PhaseSet phases, const std::string& label) override;
+  bool fitted_models() const override { return true; }
+
+  std::unique_ptr<StageProperties> two_phase_stage(const std::string& label) override;
+  std::unique_ptr<FreeWaterProperties> free_water_stage(const std::string& label) override;
+  std::unique_ptr<TwoLiquidProperties> two_liquid_stage(const std::string& label) override;
+  std::unique_ptr<TrayProperties> tray(const std::string& label) override;
+  std::unique_ptr<SinglePhaseProperties> single_phase(bool vapour, const std::string& label) override;
+  std::unique_ptr<PhaseFractionRelation> phase_fraction_relation(const std::string& label) override;
   // By the platform's flash, in both modes.
   FlashResult flash(double T_C, double P_bar, const Vec& z, PhaseSet phases, const std::string& label) override;
 
-  // Shared by the instances.
-  const Module& module;
-  const int64_t host_record;
-  const std::vector<std::string> ids;
-  const bool k_relaxation;
-  // A converged solve is repeated when a fresh fit's values at its state differ from those of
-  // the models it used by more than this (relative; see ModelError).
-  const double model_error_limit;
-  const TerminalMessageSink* const sink;
-  bool datasets_live = false;  // some instance has precalled
+  const LocalContext& context() const { return context_; }
+
+ private:
+  LocalContext context_;
 };
 
 }  // namespace lpsim

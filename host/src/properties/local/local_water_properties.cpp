@@ -6,7 +6,7 @@
 
 #include "properties/local/dataset_phases.h"
 #include "modulelink/water_bindings.h"
-#include "properties/water_properties.h"
+#include "properties/local/local_stages.h"
 
 namespace lpsim {
 
@@ -29,7 +29,7 @@ std::size_t water_position(const std::vector<std::string>& ids, const std::strin
 // instance keeps fitted.
 class LocalFreeWaterStage final : public DatasetStage<FreeWaterProperties> {
  public:
-  LocalFreeWaterStage(LocalProvider& p, std::string label)
+  LocalFreeWaterStage(LocalContext& p, std::string label)
       : DatasetStage(p), p_(p), label_(std::move(label)), n_(p.ids.size()), water_(water_position(p.ids, label_)),
         fit_(p.module, n_, kLocalMode), kw_(p.module, kLocalMode), hw_(p.module, kLocalMode), rw_(p.module, kLocalMode),
         state_(kStateWords, 0.0) {}
@@ -49,7 +49,7 @@ class LocalFreeWaterStage final : public DatasetStage<FreeWaterProperties> {
     return solve_again(p_, refit(s));
   }
   bool prefit(const StageState& s) override {
-    ++p_.counters.predicted_fits;
+    ++p_.tally().counters.predicted_fits;
     return would_solve_again(p_, refit(s));
   }
 
@@ -66,7 +66,7 @@ class LocalFreeWaterStage final : public DatasetStage<FreeWaterProperties> {
     c.set(kw_.T, T);
     c.set(kw_.P, P);
     c.set(kw_.dataset, dataset_);
-    evaluate(kw_, p_.host_record, p_.sink, p_.counters);
+    evaluate(kw_, p_.host_record, p_.sink, p_.tally().counters);
     out.value = c.get(kw_.K);
     out.dT = c.d(kw_.K, kw_.T);
     out.dP = c.d(kw_.K, kw_.P);
@@ -77,7 +77,7 @@ class LocalFreeWaterStage final : public DatasetStage<FreeWaterProperties> {
     PackedCall& c = hw_.call;
     c.set(hw_.T, T);
     c.set(hw_.dataset, dataset_);
-    evaluate(hw_, p_.host_record, p_.sink, p_.counters);
+    evaluate(hw_, p_.host_record, p_.sink, p_.tally().counters);
     out.value = c.get(hw_.h);
     out.dT = c.d(hw_.h, hw_.T);
     out.dP = 0.0;
@@ -111,7 +111,7 @@ class LocalFreeWaterStage final : public DatasetStage<FreeWaterProperties> {
   double water_density(double T, double* dT) {
     rw_.call.set(rw_.T, T);
     rw_.call.set(rw_.dataset, dataset_);
-    evaluate(rw_, p_.host_record, p_.sink, p_.counters);
+    evaluate(rw_, p_.host_record, p_.sink, p_.tally().counters);
     if (dT) *dT = rw_.call.d(rw_.rho, rw_.T);
     return rw_.call.get(rw_.rho);
   }
@@ -162,7 +162,7 @@ class LocalFreeWaterStage final : public DatasetStage<FreeWaterProperties> {
     return e;
   }
 
-  LocalProvider& p_;
+  LocalContext& p_;
   std::string label_;
   std::size_t n_, water_;
   Flash2wBinding fit_;
@@ -180,7 +180,7 @@ class LocalFreeWaterStage final : public DatasetStage<FreeWaterProperties> {
 // it was.
 class LocalTwoLiquidStage final : public TwoLiquidProperties {
  public:
-  LocalTwoLiquidStage(LocalProvider& p, std::string label)
+  LocalTwoLiquidStage(LocalContext& p, std::string label)
       : p_(p), label_(std::move(label)), n_(p.ids.size()), fit3_(p.module, n_, kLocalMode), fitLL_(p.module, n_, kLocalMode),
         module1_(p, 1), module2_(p, 2), kll_(p.module, n_, kLocalMode), state3_(kStateWords, 0.0),
         stateLL_(kStateWords, 0.0) {}
@@ -200,7 +200,7 @@ class LocalTwoLiquidStage final : public TwoLiquidProperties {
     return solve_again(p_, refit(s));
   }
   bool prefit(const StageState& s) override {
-    p_.counters.predicted_fits += 2;
+    p_.tally().counters.predicted_fits += 2;
     return would_solve_again(p_, refit(s));
   }
 
@@ -233,7 +233,7 @@ class LocalTwoLiquidStage final : public TwoLiquidProperties {
     PackedCall& c = kll_.call;
     c.set(kll_.T, T);
     c.set(kll_.dataset, datasetLL_);
-    evaluate(kll_, p_.host_record, p_.sink, p_.counters);
+    evaluate(kll_, p_.host_record, p_.sink, p_.tally().counters);
     const Vec& xa = swapLL_ ? x2 : x1;
     const Vec& xb = swapLL_ ? x1 : x2;
     Mat& da = swapLL_ ? out.dx2 : out.dx1;
@@ -327,7 +327,7 @@ class LocalTwoLiquidStage final : public TwoLiquidProperties {
     v.rho2 = liquid(2).liquid_density(s.T_C);
     kll_.call.set(kll_.T, s.T_C);
     kll_.call.set(kll_.dataset, datasetLL_);
-    evaluate(kll_, p_.host_record, p_.sink, p_.counters);
+    evaluate(kll_, p_.host_record, p_.sink, p_.tally().counters);
     v.KLL = host_kll([&](std::size_t i) { return kll_.call.get(kll_.K, i); });
     return v;
   }
@@ -366,7 +366,7 @@ class LocalTwoLiquidStage final : public TwoLiquidProperties {
     return e;
   }
 
-  LocalProvider& p_;
+  LocalContext& p_;
   std::string label_;
   std::size_t n_;
   Flash3Binding fit3_;
@@ -381,11 +381,11 @@ class LocalTwoLiquidStage final : public TwoLiquidProperties {
 
 }  // namespace
 
-std::unique_ptr<StageProperties> local_free_water_stage(LocalProvider& p, const std::string& label) {
+std::unique_ptr<FreeWaterProperties> local_free_water_stage(LocalContext& p, const std::string& label) {
   return std::make_unique<LocalFreeWaterStage>(p, label);
 }
 
-std::unique_ptr<StageProperties> local_two_liquid_stage(LocalProvider& p, const std::string& label) {
+std::unique_ptr<TwoLiquidProperties> local_two_liquid_stage(LocalContext& p, const std::string& label) {
   return std::make_unique<LocalTwoLiquidStage>(p, label);
 }
 

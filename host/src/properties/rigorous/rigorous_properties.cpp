@@ -3,7 +3,8 @@
 #include <string>
 
 #include "properties/rigorous/platform_flash.h"
-#include "properties/water_properties.h"
+#include "properties/rigorous/rigorous_stages.h"
+#include "modulelink/phase_fraction.h"
 #include "thermoplatform/context.h"
 
 namespace lpsim {
@@ -36,7 +37,7 @@ class RigorousStage final : public StageProperties {
     c.set(st_.x, x);
     c.set(st_.T, T);
     c.set(st_.P, P);
-    evaluate(st_, p_.host_record, p_.sink, p_.counters);
+    evaluate(st_, p_.host_record, p_.sink, p_.tally().counters);
     const auto n = static_cast<Eigen::Index>(p_.n);
     out.r.resize(n);
     out.dT.resize(n);
@@ -117,11 +118,21 @@ FlashResult RigorousProvider::flash(double T_C, double P_bar, const Vec& z, Phas
   return platform_flash(host_record, T_C, P_bar, z, phases, label);
 }
 
-std::unique_ptr<StageProperties> RigorousProvider::stage(PhaseSet phases, const std::string& label) {
-  if (phases == PhaseSet::vapour_liquid_free_water) return rigorous_free_water_stage(*this, label);
-  if (phases == PhaseSet::vapour_two_liquids) return rigorous_two_liquid_stage(*this, label);
-  if (phases != PhaseSet::vapour_liquid) throw_unsupported(*this, phases, label);
+std::unique_ptr<StageProperties> RigorousProvider::two_phase_stage(const std::string& label) {
   return std::make_unique<RigorousStage>(*this, label);
+}
+std::unique_ptr<FreeWaterProperties> RigorousProvider::free_water_stage(const std::string& label) {
+  return rigorous_free_water_stage(*this, label);
+}
+std::unique_ptr<TwoLiquidProperties> RigorousProvider::two_liquid_stage(const std::string& label) {
+  return rigorous_two_liquid_stage(*this, label);
+}
+std::unique_ptr<TrayProperties> RigorousProvider::tray(const std::string& label) { return rigorous_tray(*this, label); }
+std::unique_ptr<SinglePhaseProperties> RigorousProvider::single_phase(bool vapour, const std::string& label) {
+  return rigorous_single_phase(*this, vapour, label);
+}
+std::unique_ptr<PhaseFractionRelation> RigorousProvider::phase_fraction_relation(const std::string&) {
+  return std::make_unique<ModulePhaseFraction>(module, host_record, sink, *this);
 }
 
 std::string RigorousProvider::note() const {

@@ -26,7 +26,12 @@ class RigorousProvider final : public PropertyProvider {
   RigorousProvider(const Module& module, int64_t host_record, std::size_t n, const TerminalMessageSink* sink,
                    bool reuse_derivatives = false);
   const char* name() const override { return "rigorous"; }
-  std::unique_ptr<StageProperties> stage(PhaseSet phases, const std::string& label) override;
+  std::unique_ptr<StageProperties> two_phase_stage(const std::string& label) override;
+  std::unique_ptr<FreeWaterProperties> free_water_stage(const std::string& label) override;
+  std::unique_ptr<TwoLiquidProperties> two_liquid_stage(const std::string& label) override;
+  std::unique_ptr<TrayProperties> tray(const std::string& label) override;
+  std::unique_ptr<SinglePhaseProperties> single_phase(bool vapour, const std::string& label) override;
+  std::unique_ptr<PhaseFractionRelation> phase_fraction_relation(const std::string& label) override;
   // By the platform's flash, in both modes.
   FlashResult flash(double T_C, double P_bar, const Vec& z, PhaseSet phases, const std::string& label) override;
   std::string note() const override;

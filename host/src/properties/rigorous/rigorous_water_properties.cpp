@@ -9,7 +9,7 @@
 #include "properties/rigorous/rigorous_properties.h"
 #include "thermoplatform/context.h"
 #include "thermoplatform/thermokernel.h"
-#include "properties/water_properties.h"
+#include "properties/rigorous/rigorous_stages.h"
 
 namespace lpsim {
 
@@ -22,7 +22,7 @@ constexpr double kDifferenceStep = 1e-6;
 class RigorousFreeWaterStage final : public FreeWaterProperties {
  public:
   RigorousFreeWaterStage(RigorousProvider& p, std::string label)
-      : p_(p), label_(std::move(label)), vl_(p.stage(PhaseSet::vapour_liquid, label_)) {
+      : p_(p), label_(std::move(label)), vl_(p.two_phase_stage(label_)) {
     free_water(25.0, 1.0);  // refused at once by a context without water
     fw_.valid = false;
     char id[40];
@@ -63,7 +63,7 @@ class RigorousFreeWaterStage final : public FreeWaterProperties {
     int64_t status = 1;
     TK_KValuesWithDerivs(&T, &P, y.data(), &n, y.data(), &n, K_.data(), &n, &status, &p_.host_record, D_.data(), &ld,
                          &columns, &request);
-    ++p_.counters.evaluations;
+    ++p_.tally().counters.evaluations;
     if (status == 4) throw PropertyError("the platform's K-values of " + label_ + " failed at T = " + std::to_string(T) + " C");
     const auto w = static_cast<int64_t>(water_);
     out.dz.resize(n);
@@ -80,7 +80,7 @@ class RigorousFreeWaterStage final : public FreeWaterProperties {
     double K = 0.0, extra = 0.0;
     int64_t status = 1;
     TK_KValuesWater(&T, &P, y.data(), &n, y.data(), &n, &K, &extra, &status, &p_.host_record);
-    ++p_.counters.evaluations;
+    ++p_.tally().counters.evaluations;
     if (status == 4)
       throw PropertyError("the platform's free-water K-value of " + label_ + " failed at T = " + std::to_string(T) +
                           " C, P = " + std::to_string(P) + " bar");
@@ -99,7 +99,7 @@ class RigorousFreeWaterStage final : public FreeWaterProperties {
     const Vec z = Vec::Ones(static_cast<Eigen::Index>(p_.n));
     const TpPhaseProperties r =
         platform_phase_properties(p_.host_record, TP_PHASE_FREE_WATER, T, P, z, nullptr, "free-water", label_);
-    ++p_.counters.evaluations;
+    ++p_.tally().counters.evaluations;
     fw_.h = {r.enthalpy, r.enthalpy_dT, r.enthalpy_dP, {}};
     fw_.v = {r.volume, r.volume_dT, r.volume_dP, {}};
     fw_.T = T;
@@ -123,8 +123,8 @@ class RigorousFreeWaterStage final : public FreeWaterProperties {
 class RigorousTwoLiquidStage final : public TwoLiquidProperties {
  public:
   RigorousTwoLiquidStage(RigorousProvider& p, const std::string& label)
-      : one_(p.stage(PhaseSet::vapour_liquid, label + " liquid 1")),
-        two_(p.stage(PhaseSet::vapour_liquid, label + " liquid 2")) {}
+      : one_(p.two_phase_stage(label + " liquid 1")),
+        two_(p.two_phase_stage(label + " liquid 2")) {}
 
   void start(const StageState& s) override { one_->start(s); }
   bool refresh(const StageState& s) override { return one_->refresh(s); }
@@ -165,11 +165,11 @@ class RigorousTwoLiquidStage final : public TwoLiquidProperties {
 
 }  // namespace
 
-std::unique_ptr<StageProperties> rigorous_free_water_stage(RigorousProvider& p, const std::string& label) {
+std::unique_ptr<FreeWaterProperties> rigorous_free_water_stage(RigorousProvider& p, const std::string& label) {
   return std::make_unique<RigorousFreeWaterStage>(p, label);
 }
 
-std::unique_ptr<StageProperties> rigorous_two_liquid_stage(RigorousProvider& p, const std::string& label) {
+std::unique_ptr<TwoLiquidProperties> rigorous_two_liquid_stage(RigorousProvider& p, const std::string& label) {
   return std::make_unique<RigorousTwoLiquidStage>(p, label);
 }
 

@@ -36,10 +36,10 @@ double ColumnSpec::duty_at_kW(double t_s) const { return ramped_duty_kW(reboiler
 DistillationColumn::DistillationColumn(std::string id, ColumnSpec spec, std::vector<std::string> component_ids, PropertyProvider& provider)
     : UnitOperation(std::move(id)), spec_(std::move(spec)), ids_(std::move(component_ids)), n_(ids_.size()) {
   const std::size_t N = static_cast<std::size_t>(spec_.trays);
-  for (std::size_t k = 0; k <= N; ++k) props_.push_back(tray_properties(provider, this->id() + "." + stage_label(k, N)));
-  for (std::size_t k = 0; k < N; ++k) phase_.push_back(phase_fraction_residual(provider));
-  drum_liquid_ = single_phase_properties(provider, false, this->id() + ".drum");
-  condenser_vapour_ = single_phase_properties(provider, true, this->id() + ".condenser");
+  for (std::size_t k = 0; k <= N; ++k) props_.push_back(provider.tray(this->id() + "." + stage_label(k, N)));
+  for (std::size_t k = 0; k < N; ++k) phase_.push_back(provider.phase_fraction_relation(this->id() + "." + stage_label(k, N)));
+  drum_liquid_ = provider.single_phase(false, this->id() + ".drum");
+  condenser_vapour_ = provider.single_phase(true, this->id() + ".condenser");
   hL_.resize(N + 1);
   hV_.resize(N + 1);
   L_.resize(N + 1);

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "case/case_file.h"
+#include "case/unit_registry.h"
 #include "units/column/column_case.h"
-#include "properties/column_properties.h"
+#include "properties/properties.h"
 #include "flowsheet/unit_operation.h"
 
 namespace lpsim {
@@ -56,7 +56,7 @@ class DistillationColumn final : public UnitOperation {
   std::size_t iV() const { return 3 + 2 * n_; }
   std::size_t is() const { return 4 + 2 * n_; }
   // The tray's phase-fraction residual (its SPPHASEF state); k < trays.
-  const PhaseFractionResidual& phase_fraction(std::size_t k) const { return *phase_[k]; }
+  const PhaseFractionRelation& phase_fraction(std::size_t k) const { return *phase_[k]; }
   const ColumnSpec& spec() const { return spec_; }
 
  private:
@@ -83,7 +83,7 @@ class DistillationColumn final : public UnitOperation {
   std::size_t n_;
   std::vector<std::unique_ptr<TrayProperties>> props_;  // per stage
   std::unique_ptr<SinglePhaseProperties> drum_liquid_, condenser_vapour_;
-  std::vector<std::unique_ptr<PhaseFractionResidual>> phase_;  // per tray
+  std::vector<std::unique_ptr<PhaseFractionRelation>> phase_;  // per tray
   double duty_GJ_per_s_ = 0.0;
   double fs_ = 0.0, es_ = 0.0;  // scales of the balances, from the feed at the start
   // Per-stage work storage reused by every evaluation.

@@ -2,6 +2,8 @@
 // the case-file fuzzer reads columns without the unit's properties).
 #include "units/column/column_case.h"
 
+#include "case/case_file.h"
+
 namespace lpsim {
 
 namespace {

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "units/column/column.h"
+#include "modulelink/column_bindings.h"
 #include "numerics/integrator.h"
 #include "app/report.h"
 #include "app/session.h"
@@ -54,7 +55,7 @@ TracedRun traced_run(Session& session, const Case& c, Mode mode) {
   EXPECT_NE(column, nullptr);
   TracedRun t;
   t.result = simulate(f, *props, c.solver.integrator_settings(), {}, [&](const RunResult&, double) {
-    t.top_history.push_back(column->phase_fraction(0).state());
+    t.top_history.push_back(column->phase_fraction(0).history());
   });
   t.top_corner_calls = column->phase_fraction(0).corner_calls();
   t.feed_kmol_per_s = std::as_const(*f.units().front()).outlet(0).flow.value;

@@ -69,9 +69,10 @@ const Schema kAgreementSchema{
 
 const Schema kUnitSchema{
     "units",
-    "Each entry of `units` is an object with these keys and the keys of its type (the sections below). Units are "
-    "evaluated in the order listed; an inlet names an outlet stream of a unit listed before it: the unit's id alone "
-    "when it has one outlet, `id.port` otherwise.",
+    "Each entry of `units` is an object with these keys and the keys of its type (the sections below). An inlet "
+    "names an outlet stream of any unit of the case, listed before or after it (a recycle): the unit's id alone "
+    "when it has one outlet, `id.port` otherwise; a stream enters one unit only. The streams that close a loop are "
+    "solved with the rest of the flowsheet.",
     {text("type", "The unit's type: one of the unit types below."), text("id", "The unit's name, unique in the case.")}};
 
 const Schema kCaseSchema{
@@ -142,65 +143,96 @@ SolverSettings read_solver(const Reader& s) {
   return v;
 }
 
+// A unit's common keys and its own, read through its type's schema; its inlets are named but not
+// yet checked (they may name streams of units after it).
+CaseUnit read_unit(const json& entry, const std::string& where, const std::vector<std::string>& components,
+                   std::vector<std::string>& inlet_paths) {
+  // The common keys first, so that the type's schema can be chosen.
+  if (!entry.is_object()) throw CaseError(where, "expected an object");
+  if (!entry.contains("type")) throw CaseError(where + ".type", "missing");
+  if (!entry["type"].is_string()) throw CaseError(where + ".type", "expected a text");
+  const std::string type = entry["type"].get<std::string>();
+  const UnitType* t = find_unit_type(type);
+  if (!t) {
+    std::vector<std::string> names;
+    for (const UnitType& u : unit_types()) names.push_back(u.name);
+    throw CaseError(where + ".type", "unknown unit type \"" + type + "\"; the nearest is \"" + nearest(type, names) +
+                                         "\" (types: " + listed(names) + ")");
+  }
+  const Reader r(entry, where, *t->schema, {"type", "id"});
+  CaseUnit u;
+  u.type = type;
+  const Reader common(entry, where, kUnitSchema, [&] {
+    std::vector<std::string> keys;
+    for (const Field& f : t->schema->fields) keys.push_back(f.key);
+    return keys;
+  }());
+  u.id = common.text("id");
+  if (u.id.empty() || u.id.find('.') != std::string::npos)
+    throw CaseError(common.path("id"), "a unit id is a non-empty name without a dot");
+  // An inlet key names one stream, or a list of them.
+  const auto inlet = [&](const json& v, const std::string& path) {
+    if (!v.is_string()) throw CaseError(path, "expected the name of a stream");
+    u.inlets.push_back(v.get<std::string>());
+    inlet_paths.push_back(path);
+  };
+  for (const std::string& key : t->inlet_keys) {
+    const json& v = r.at(key);
+    if (!v.is_array()) {
+      inlet(v, r.path(key));
+      continue;
+    }
+    if (v.empty()) throw CaseError(r.path(key), "expected at least one stream");
+    for (std::size_t k = 0; k < v.size(); ++k) inlet(v[k], r.path(key) + "[" + std::to_string(k) + "]");
+  }
+  u.outlet_ports = t->outlet_ports_of ? t->outlet_ports_of(r) : t->outlet_ports;
+  u.build = t->parse(r, components);
+  return u;
+}
+
+// Every inlet names a stream of some unit of the case, and no stream enters two units (its
+// material would count twice).
+void check_inlets(const std::vector<CaseUnit>& units, const std::vector<std::vector<std::string>>& paths) {
+  std::vector<std::string> streams;  // as the messages list them
+  std::vector<std::string> full;     // "id.port" of single-port units, accepted too
+  for (const CaseUnit& u : units) {
+    const std::vector<std::string>& ports = u.outlet_ports;
+    for (const std::string& port : ports) {
+      streams.push_back(ports.size() == 1 ? u.id : u.id + "." + port);
+      if (ports.size() == 1) full.push_back(u.id + "." + port);
+    }
+  }
+  std::vector<std::pair<std::string, std::string>> taken;  // stream, the unit it enters
+  for (std::size_t i = 0; i < units.size(); ++i)
+    for (std::size_t k = 0; k < units[i].inlets.size(); ++k) {
+      const std::string& s = units[i].inlets[k];
+      const bool by_port = std::find(full.begin(), full.end(), s) != full.end();
+      if (std::find(streams.begin(), streams.end(), s) == streams.end() && !by_port)
+        throw CaseError(paths[i][k], "unknown stream \"" + s + "\"; " +
+                                         (streams.empty() ? std::string("no unit has an outlet")
+                                                          : "the streams are: " + listed(streams)));
+      const std::string canonical = by_port ? s.substr(0, s.rfind('.')) : s;
+      for (const auto& [stream, unit] : taken)
+        if (stream == canonical)
+          throw CaseError(paths[i][k], "the stream \"" + canonical + "\" already enters unit \"" + unit +
+                                           "\"; a stream enters one unit only");
+      taken.emplace_back(canonical, units[i].id);
+    }
+}
+
 std::vector<CaseUnit> read_units(const json& list, const std::vector<std::string>& components) {
   if (!list.is_array() || list.empty()) throw CaseError("units", "expected a non-empty list of units");
   std::vector<CaseUnit> units;
-  std::vector<std::string> streams;  // of the units read so far, as the messages list them
-  std::vector<std::string> full;     // "id.port" of single-port units, accepted too
-  std::vector<std::pair<std::string, std::string>> taken;  // stream, the unit it enters
+  std::vector<std::vector<std::string>> inlet_paths;
   for (std::size_t i = 0; i < list.size(); ++i) {
     const std::string where = "units[" + std::to_string(i) + "]";
-    // The common keys first, so that the type's schema can be chosen.
-    if (!list[i].is_object()) throw CaseError(where, "expected an object");
-    if (!list[i].contains("type")) throw CaseError(where + ".type", "missing");
-    if (!list[i]["type"].is_string()) throw CaseError(where + ".type", "expected a text");
-    const std::string type = list[i]["type"].get<std::string>();
-    const UnitType* t = find_unit_type(type);
-    if (!t) {
-      std::vector<std::string> names;
-      for (const UnitType& u : unit_types()) names.push_back(u.name);
-      throw CaseError(where + ".type", "unknown unit type \"" + type + "\"; the nearest is \"" + nearest(type, names) +
-                                           "\" (types: " + listed(names) + ")");
-    }
-    const Reader r(list[i], where, *t->schema, {"type", "id"});
-    CaseUnit u;
-    u.type = type;
-    const Reader common(list[i], where, kUnitSchema, [&] {
-      std::vector<std::string> keys;
-      for (const Field& f : t->schema->fields) keys.push_back(f.key);
-      return keys;
-    }());
-    u.id = common.text("id");
-    if (u.id.empty() || u.id.find('.') != std::string::npos)
-      throw CaseError(common.path("id"), "a unit id is a non-empty name without a dot");
+    inlet_paths.emplace_back();
+    CaseUnit u = read_unit(list[i], where, components, inlet_paths.back());
     for (const CaseUnit& seen : units)
-      if (seen.id == u.id) throw CaseError(common.path("id"), "the id \"" + u.id + "\" is used twice");
-    for (const std::string& key : t->inlet_keys) {
-      const json& v = r.at(key);
-      if (!v.is_string()) throw CaseError(r.path(key), "expected the name of a stream");
-      const std::string s = v.get<std::string>();
-      if (std::find(streams.begin(), streams.end(), s) == streams.end() &&
-          std::find(full.begin(), full.end(), s) == full.end())
-        throw CaseError(r.path(key), "unknown stream \"" + s + "\"; " +
-                                         (streams.empty() ? std::string("no unit before this one has an outlet")
-                                                          : "the streams of the units before it are: " + listed(streams)));
-      // One stream enters one unit: naming it twice would count its material twice.
-      const std::string canonical =
-          std::find(full.begin(), full.end(), s) != full.end() ? s.substr(0, s.rfind('.')) : s;
-      for (const auto& [stream, unit] : taken)
-        if (stream == canonical)
-          throw CaseError(r.path(key), "the stream \"" + canonical + "\" already enters unit \"" + unit +
-                                           "\"; a stream enters one unit only");
-      taken.emplace_back(canonical, u.id);
-      u.inlets.push_back(s);
-    }
-    u.build = t->parse(r, components);
-    for (const std::string& port : t->outlet_ports) {
-      streams.push_back(t->outlet_ports.size() == 1 ? u.id : u.id + "." + port);
-      if (t->outlet_ports.size() == 1) full.push_back(u.id + "." + port);
-    }
+      if (seen.id == u.id) throw CaseError(where + ".id", "the id \"" + u.id + "\" is used twice");
     units.push_back(std::move(u));
   }
+  check_inlets(units, inlet_paths);
   return units;
 }
 
@@ -263,6 +295,7 @@ Case load_case(const std::string& path, const ComponentCheck& known, const std::
 
 void build_flowsheet(const Case& c, PropertyProvider& provider, Flowsheet& f) {
   for (const CaseUnit& u : c.units) f.add(u.build(u.id, c, provider), u.inlets);
+  f.connect(c.components);
 }
 
 std::string case_reference() {

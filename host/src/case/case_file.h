@@ -59,6 +59,7 @@ struct Agreement {
 struct CaseUnit {
   std::string type, id;
   std::vector<std::string> inlets;  // stream names
+  std::vector<std::string> outlet_ports;
   UnitBuilder build;
 };
 

@@ -243,6 +243,52 @@ Reader Reader::object(const std::string& key) const {
   return Reader(at(key), path(key), *f->object);
 }
 
+Field fractions(std::string key, std::string meaning) {
+  Field f = field_of(std::move(key), FieldKind::fractions);
+  f.required = true;
+  f.meaning = std::move(meaning);
+  return f;
+}
+
+namespace {
+
+// Fractions must sum to 1 within the composition tolerance; they are then normalised exactly.
+void normalise_fractions(std::vector<double>& v, const std::string& path, const char* what) {
+  double sum = 0.0;
+  for (double x : v) sum += x;
+  if (!(std::fabs(sum - 1.0) <= kCompositionTolerance)) {
+    std::ostringstream m;
+    m << what << " sum to " << sum << ", expected 1 within " << kCompositionTolerance;
+    throw CaseError(path, m.str());
+  }
+  for (double& x : v) x /= sum;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, double>> Reader::fractions(const std::string& key) const {
+  field(key, FieldKind::fractions);
+  const json& node = at(key);
+  if (!node.is_object() || node.empty()) throw CaseError(path(key), "expected an object of fractions by name");
+  std::vector<std::string> names;
+  std::vector<double> values;
+  for (auto it = node.begin(); it != node.end(); ++it) {
+    const std::string where = path(key) + "." + it.key();
+    if (it.key().empty() || it.key().find('.') != std::string::npos)
+      throw CaseError(where, "a name here is non-empty and without a dot");
+    if (!it.value().is_number()) throw CaseError(where, "expected a number, got " + it.value().dump());
+    const double v = it.value().get<double>();
+    if (!(v > 0.0 && v <= 1.0))
+      throw CaseError(where, "value " + number_text(v) + " is not physical here; expected > 0 and <= 1");
+    names.push_back(it.key());
+    values.push_back(v);
+  }
+  normalise_fractions(values, path(key), "fractions");
+  std::vector<std::pair<std::string, double>> out;
+  for (std::size_t k = 0; k < names.size(); ++k) out.emplace_back(names[k], values[k]);
+  return out;
+}
+
 std::vector<double> Reader::composition(const std::string& key, const std::vector<std::string>& ids) const {
   field(key, FieldKind::composition);
   const json& node = at(key);
@@ -260,14 +306,7 @@ std::vector<double> Reader::composition(const std::string& key, const std::vecto
       throw CaseError(where, "value " + number_text(v) + " is not physical here; expected >= 0 and <= 1");
     z[i] = v;
   }
-  double sum = 0.0;
-  for (double v : z) sum += v;
-  if (!(std::fabs(sum - 1.0) <= kCompositionTolerance)) {
-    std::ostringstream m;
-    m << "mole fractions sum to " << sum << ", expected 1 within " << kCompositionTolerance;
-    throw CaseError(path(key), m.str());
-  }
-  for (double& v : z) v /= sum;
+  normalise_fractions(z, path(key), "mole fractions");
   return z;
 }
 
@@ -282,6 +321,7 @@ const char* kind_name(FieldKind k) {
     case FieldKind::flag: return "true or false";
     case FieldKind::object: return "object";
     case FieldKind::composition: return "object of mole fractions";
+    case FieldKind::fractions: return "object of fractions";
     case FieldKind::id_list: return "list of texts";
     case FieldKind::object_list: return "list of objects";
   }

@@ -8,6 +8,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -31,7 +32,7 @@ class CaseError : public std::runtime_error {
 inline constexpr double kCompositionTolerance = 1e-4;
 inline constexpr double kUnbounded = std::numeric_limits<double>::infinity();
 
-enum class FieldKind { number, integer, text, choice, flag, object, composition, id_list, object_list };
+enum class FieldKind { number, integer, text, choice, flag, object, composition, fractions, id_list, object_list };
 
 struct Schema;
 
@@ -67,6 +68,8 @@ Field choice_or(std::string key, std::string fallback, std::vector<std::string> 
 Field flag_or(std::string key, bool fallback, std::string meaning);
 Field object(std::string key, const Schema& s, bool required, std::string meaning);
 Field composition(std::string key, bool required, std::string meaning);
+// A required object of fractions keyed by names the case chooses (a splitter's outlets).
+Field fractions(std::string key, std::string meaning);
 // A required list: of texts (no schema) or of objects of the schema.
 Field list(std::string key, const Schema* items, std::string meaning);
 
@@ -91,6 +94,9 @@ class Reader {
   Reader object(const std::string& key) const;  // the field must be present (check has() first)
   // Mole fractions keyed by component id; absent components are 0.
   std::vector<double> composition(const std::string& key, const std::vector<std::string>& ids) const;
+  // Fractions keyed by name, in the object's order: each above 0, their sum 1 within the
+  // composition tolerance (then normalised); a name is non-empty, without a dot.
+  std::vector<std::pair<std::string, double>> fractions(const std::string& key) const;
 
  private:
   const Field& field(const std::string& key, FieldKind kind) const;

@@ -27,6 +27,8 @@ struct UnitType {
   const Schema* schema = nullptr;         // the unit's own keys
   std::vector<std::string> inlet_keys;    // keys of the schema naming an inlet stream each, in inlet order
   std::vector<std::string> outlet_ports;  // as the unit operation names them
+  // Where the ports depend on the case (a splitter's outlets): its ports as the entry names them.
+  std::function<std::vector<std::string>(const Reader& r)> outlet_ports_of;
   std::function<UnitBuilder(const Reader& r, const std::vector<std::string>& components)> parse;
   // What its properties call of the platform in each mode, for the summary's note on platform
   // calls ("the phase monitors of each pFlash2_par fit"); empty where it calls nothing.

@@ -1,10 +1,15 @@
 // A flowsheet: its units in the order they are evaluated, the offsets of their unknowns and
 // holdups, the streams between them, and the assembly of the residuals and the sparse Jacobian.
+// Any inlet may name any stream, of a unit before or after it (a recycle): a stream that a unit
+// reads before its own unit is evaluated is torn, its flow, composition, enthalpy and pressure
+// become unknowns of the whole system with one equation each (torn value = the stream's value),
+// and Newton's method solves them with everything else at once.
 #pragma once
 
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <Eigen/SparseCore>
@@ -29,19 +34,26 @@ struct Column {
 
 class Flowsheet {
  public:
-  // Adds a unit; inlets name outlet streams of units added before it: "feed" for a unit's only
-  // outlet, "drum.liquid" for one of several. A name that is not there is a FlowsheetError
-  // listing the streams there are.
+  // Adds a unit; inlets name outlet streams: "feed" for a unit's only outlet, "drum.liquid" for
+  // one of several. A stream of a unit added before is connected now, any other by connect().
   UnitOperation& add(std::unique_ptr<UnitOperation> unit, const std::vector<std::string>& inlets = {});
+  // After the last unit: connects the inlets that name streams of units added after them (or of
+  // their own unit), tearing those streams (of these components). A name that is no stream is a
+  // FlowsheetError listing the streams there are.
+  void connect(const std::vector<std::string>& component_ids);
 
-  std::size_t size() const { return unknowns_; }
+  std::size_t size() const { return quantities_.size(); }
   std::size_t holdup_size() const { return holdups_; }
   const std::vector<std::unique_ptr<UnitOperation>>& units() const { return units_; }
   // Every stream name that an inlet may name, in order.
   std::vector<std::string> stream_names() const;
+  // The streams that close a loop, as the inlets name them.
+  std::vector<std::string> torn_streams() const;
 
   void at_time(double t_s);
   void start();
+  // The units' guesses; a torn stream's guess is what its unit gives at them, from the loop
+  // passed through twice.
   Vec initial_guess();
   void begin_solve();
   // Residuals R, the Jacobian's entries (summed where they repeat) and the holdups at u.
@@ -64,7 +76,8 @@ class Flowsheet {
   // as the flow approaches its bound.
   void project(Vec& u) const;
 
-  // The unknowns of every unit, then what each unit reports, prefixed with the unit's id.
+  // The unknowns of every unit, then what each unit reports, prefixed with the unit's id; then the
+  // torn streams' unknowns.
   std::vector<Column> columns() const;
   std::vector<double> values(const Vec& u, double t_s) const;
   // The name of unknown k: "drum.T_C".
@@ -74,17 +87,44 @@ class Flowsheet {
 
  private:
   struct Placed {
-    std::size_t offset = 0, holdup_offset = 0;
-    std::vector<Quantity> unknowns;
+    std::size_t offset = 0, holdup_offset = 0, count = 0;
   };
-  VecView slice(const Vec& u, std::size_t i) const {
-    return u.segment(static_cast<Eigen::Index>(placed_[i]->offset),
-                     static_cast<Eigen::Index>(placed_[i]->unknowns.size()));
-  }
+  // A stream read before its unit is evaluated: the reader reads `stream`, whose values are the
+  // unknowns from offset on (flow, mole fractions, enthalpy, pressure); its rows hold them equal
+  // to what the source writes.
+  struct Tear {
+    std::string name;
+    std::string unit_id;
+    const Stream* source = nullptr;
+    std::size_t offset = 0;
+    Stream stream;
+    double flow_scale = 1.0;
+  };
+  // An inlet not yet connected: unit i's inlet k names a stream of no unit before it.
+  struct Pending {
+    std::size_t unit = 0, inlet = 0;
+    std::string name;
+  };
+  VecView slice(const Vec& u, std::size_t i) const;
+  // The outlet a stream name names, or null.
+  const Stream* find_stream(const std::string& name) const;
+  // One stream enters one unit: naming it twice would count its material twice.
+  void check_not_taken(const Stream* s, const std::string& name, const std::string& reader) const;
+  void add_tear(const Pending& p, const Stream* source, const std::vector<std::string>& ids);
+  // The torn streams as the readers see them, from u.
+  void read_tears(const Vec& u);
+  void tear_equations(Vec& R);
+  // The unknowns of the torn streams set to what their sources write at u.
+  void pass_through_tears(Vec& u);
 
   std::vector<std::unique_ptr<UnitOperation>> units_;
-  std::vector<std::unique_ptr<Placed>> placed_;
-  std::size_t unknowns_ = 0, holdups_ = 0;
+  std::vector<Placed> placed_;
+  std::vector<Quantity> quantities_;  // every unknown, in order
+  std::vector<std::string> owners_;   // the unit (or torn stream's unit) of each unknown
+  std::vector<std::unique_ptr<Tear>> tears_;  // their streams' addresses do not change
+  std::vector<Pending> pending_;
+  std::vector<std::pair<const Stream*, std::string>> taken_;  // every stream some inlet reads, and its reader
+  std::size_t unit_unknowns_ = 0, holdups_ = 0;
   std::vector<Eigen::Triplet<double>> triplets_;
 };
 

@@ -14,6 +14,8 @@
 #include <Eigen/Dense>
 #include <Eigen/SparseCore>
 
+#include "flowsheet/value.h"
+
 namespace lpsim {
 
 using Vec = Eigen::VectorXd;
@@ -31,25 +33,13 @@ struct Quantity {
   bool nonnegative = false;
 };
 
-// The derivatives of a value by the flowsheet's unknowns (global column, value).
-using Sensitivity = std::vector<std::pair<std::size_t, double>>;
-
-struct StreamValue {
-  double value = 0.0;
-  Sensitivity d;
-};
-
-// Sets a stream value and its derivatives, reusing the storage of the derivatives.
-inline void set(StreamValue& s, double value, std::initializer_list<std::pair<std::size_t, double>> d) {
-  s.value = value;
-  s.d.assign(d.begin(), d.end());
-}
-
-// A material stream between units: molar flow [kmol/s], mole fractions, molar enthalpy [GJ/kmol].
+// A material stream between units: molar flow [kmol/s], mole fractions, molar enthalpy [GJ/kmol]
+// and pressure [bar], each with its derivatives by the flowsheet's unknowns.
 struct Stream {
-  StreamValue flow;
-  std::vector<StreamValue> z;
-  StreamValue h;
+  Value flow;
+  std::vector<Value> z;
+  Value h;
+  Value P;
 };
 
 // How the integrator forms a holdup's time derivative: (alpha * N - base) / dt; steady: none.
@@ -76,7 +66,7 @@ class UnitEquations {
     J_.emplace_back(static_cast<int>(offset_ + row), static_cast<int>(offset_ + k), value);
   }
   // d(row) += factor * d(stream value)
-  void add(std::size_t row, const Sensitivity& s, double factor) {
+  void add(std::size_t row, const Derivatives& s, double factor) {
     for (const auto& [c, v] : s) J_.emplace_back(static_cast<int>(offset_ + row), static_cast<int>(c), factor * v);
   }
   // The time derivative of the unit's holdup k at the value N, and its derivative by N.

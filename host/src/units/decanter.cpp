@@ -228,9 +228,9 @@ void Decanter::evaluate(VecView u, UnitEquations& eq, VecRef held) {
   eq.add(v, iMV(), vV_.value / Vd);
 
   // Outlets.
-  write_phase_outlet(outlet(0), eq, L1, iM1(), k1, h1_, iT, iP, x1, ix1(0));
-  write_phase_outlet(outlet(1), eq, L2, iM2(), k2, h2_, iT, iP, x2, ix2(0));
-  write_phase_outlet(outlet(2), eq, V, iP, kV, hV_, iT, iP, y, iy(0));
+  write_phase_outlet(outlet(0), eq, L1, iM1(), k1, h1_, iT, iP, P, x1, ix1(0));
+  write_phase_outlet(outlet(1), eq, L2, iM2(), k2, h2_, iT, iP, P, x2, ix2(0));
+  write_vapour_outlet(outlet(2), eq, V, kV, hV_, iT, iP, spec_.vessel.outlet_pressure_bar, y, iy(0));
 }
 
 namespace {

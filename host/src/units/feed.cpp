@@ -26,6 +26,7 @@ void Feed::at_time(double t_s) {
   const std::vector<double>& z = spec_.composition(t_s);
   Stream& out = outlet(0);
   out.flow.value = spec_.flow_kmol_per_h / 3600.0;
+  out.P.value = spec_.P_bar;
   if (flashed_for_ == &z) return;
   // A feed may be liquid, vapour, both, or hold free water or two liquids at its own state: its
   // enthalpy is that of all its phases.

@@ -182,8 +182,8 @@ void FlashDrum::evaluate(VecView u, UnitEquations& eq, VecRef held) {
   eq.add(v, iMV(), vV_.value * inv_Vd);
 
   // Outlets, with their derivatives by this drum's unknowns (storage reused between calls).
-  write_phase_outlet(outlet(0), eq, L, iML(), kL, hL_, iT, iP, x, ix(0));
-  write_phase_outlet(outlet(1), eq, V, iP, kV, hV_, iT, iP, y, iy(0));
+  write_phase_outlet(outlet(0), eq, L, iML(), kL, hL_, iT, iP, P, x, ix(0));
+  write_vapour_outlet(outlet(1), eq, V, kV, hV_, iT, iP, spec_.vessel.outlet_pressure_bar, y, iy(0));
 }
 
 namespace {

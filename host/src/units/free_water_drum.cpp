@@ -256,14 +256,15 @@ void FreeWaterDrum::evaluate(VecView u, UnitEquations& eq, VecRef held) {
   eq.add(v, iMW(), vW_.value / Vd);
 
   // Outlets.
-  write_phase_outlet(outlet(0), eq, L, iML(), kL, hL_, iT, iP, x, ix(0));
-  write_phase_outlet(outlet(1), eq, V, iP, kV, hV_, iT, iP, y, iy(0));
+  write_phase_outlet(outlet(0), eq, L, iML(), kL, hL_, iT, iP, P, x, ix(0));
+  write_vapour_outlet(outlet(1), eq, V, kV, hV_, iT, iP, spec_.vessel.outlet_pressure_bar, y, iy(0));
   // The boot's free water is pure water: its composition moves with nothing.
   Stream& boot = outlet(2);
-  set(boot.flow, W, {{eq.column(iMW()), kW}});
+  boot.flow.set(W, {{eq.column(iMW()), kW}});
+  boot.P.set(P, {{eq.column(iP), 1.0}});
   boot.z.resize(n);
-  set(boot.h, hW_.value, {{eq.column(iT), hW_.dT}, {eq.column(iP), hW_.dP}});
-  for (std::size_t j = 0; j < n; ++j) set(boot.z[j], j == w ? 1.0 : 0.0, {});
+  boot.h.set(hW_.value, {{eq.column(iT), hW_.dT}, {eq.column(iP), hW_.dP}});
+  for (std::size_t j = 0; j < n; ++j) boot.z[j].set(j == w ? 1.0 : 0.0, {});
 }
 
 namespace {

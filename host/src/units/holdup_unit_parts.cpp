@@ -74,7 +74,7 @@ std::vector<Quantity> stage_unknowns(const std::vector<std::string>& ids, std::i
 }
 
 Field inlet_field() {
-  return text("inlet", "The stream that enters: the name of an outlet of a unit listed before (see units).");
+  return text("inlet", "The stream that enters: the name of an outlet stream of the case (see units).");
 }
 Field volume_field() { return number("volume_m3", "m3", 0.0, 1e5, "Volume.", true); }
 Field vapour_valve_field() {
@@ -90,16 +90,23 @@ void add_per_component(std::vector<Quantity>& q, const std::string& prefix, cons
 }
 
 void write_phase_outlet(Stream& s, const UnitEquations& eq, double flow, std::size_t flow_by, double k, const Scalar& h,
-                        std::size_t iT, std::size_t iP, const Vec& z, std::size_t z_first) {
+                        std::size_t iT, std::size_t iP, double P, const Vec& z, std::size_t z_first) {
   const std::size_t n = static_cast<std::size_t>(z.size());
-  set(s.flow, flow, {{eq.column(flow_by), k}});
+  s.flow.set(flow, {{eq.column(flow_by), k}});
+  s.P.set(P, {{eq.column(iP), 1.0}});
   s.z.resize(n);
-  set(s.h, h.value, {{eq.column(iT), h.dT}, {eq.column(iP), h.dP}});
+  s.h.set(h.value, {{eq.column(iT), h.dT}, {eq.column(iP), h.dP}});
   for (std::size_t j = 0; j < n; ++j) {
     const auto i = static_cast<Eigen::Index>(j);
-    set(s.z[j], z[i], {{eq.column(z_first + j), 1.0}});
+    s.z[j].set(z[i], {{eq.column(z_first + j), 1.0}});
     s.h.d.emplace_back(eq.column(z_first + j), h.dz[i]);
   }
+}
+
+void write_vapour_outlet(Stream& s, const UnitEquations& eq, double flow, double kV, const Scalar& h, std::size_t iT,
+                         std::size_t iP, double outlet_pressure, const Vec& y, std::size_t y_first) {
+  write_phase_outlet(s, eq, flow, iP, kV, h, iT, iP, outlet_pressure, y, y_first);
+  s.P.set(outlet_pressure);
 }
 
 }  // namespace lpsim

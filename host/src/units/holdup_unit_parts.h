@@ -79,9 +79,12 @@ void add_per_component(std::vector<Quantity>& q, const std::string& prefix, cons
                        Kind kind, bool nonnegative = false);
 
 // A phase's outlet: flow = k * (the unit's unknown flow_by) with its derivative k, the phase's
-// enthalpy h (by T, P and the composition) and its composition z, the unit's unknowns from
-// z_first on.
+// enthalpy h (by T, P and the composition), the unit's pressure P (its unknown iP) and the
+// composition z, the unit's unknowns from z_first on.
 void write_phase_outlet(Stream& s, const UnitEquations& eq, double flow, std::size_t flow_by, double k, const Scalar& h,
-                        std::size_t iT, std::size_t iP, const Vec& z, std::size_t z_first);
+                        std::size_t iT, std::size_t iP, double P, const Vec& z, std::size_t z_first);
+// A vapour outlet behind its valve: the phase's outlet at the pressure behind the valve.
+void write_vapour_outlet(Stream& s, const UnitEquations& eq, double flow, double kV, const Scalar& h, std::size_t iT,
+                         std::size_t iP, double outlet_pressure, const Vec& y, std::size_t y_first);
 
 }  // namespace lpsim

@@ -1,4 +1,5 @@
-// A unit type that exists only in this file: a mixer of two streams. It is registered with the
+// A unit type that exists only in this file: a blender of two streams (solving its own balances, unlike
+// the shipped mixer). It is registered with the
 // case reader, listed in a case between two feeds and a drum, and solved: a new unit touches no
 // file of the host. The drum behind it must see what a single feed of the mixed stream gives.
 #include <gtest/gtest.h>
@@ -13,10 +14,10 @@ namespace {
 
 // Unknowns: the outlet's flow, mole fractions and enthalpy; equations: the balances of flow,
 // components and enthalpy over the two inlets.
-class Mixer final : public UnitOperation {
+class Blender final : public UnitOperation {
  public:
-  Mixer(std::string id, std::vector<std::string> ids) : UnitOperation(std::move(id)), ids_(std::move(ids)) {}
-  const char* type() const override { return "mixer"; }
+  Blender(std::string id, std::vector<std::string> ids) : UnitOperation(std::move(id)), ids_(std::move(ids)) {}
+  const char* type() const override { return "blender"; }
   std::vector<Quantity> unknowns() const override {
     std::vector<Quantity> q = {{"flow_kmol_per_s", Kind::flow}};
     for (const auto& id : ids_) q.push_back({"z_" + id, Kind::mole_fraction});
@@ -51,32 +52,32 @@ class Mixer final : public UnitOperation {
       eq.residual(1 + i, F * z - a.flow.value * a.z[i].value - b.flow.value * b.z[i].value);
       eq.add(1 + i, 0, z);
       eq.add(1 + i, 1 + i, F);
-      set(out.z[i], z, {{eq.column(1 + i), 1.0}});
+      out.z[i].set(z, {{eq.column(1 + i), 1.0}});
     }
     eq.residual(ih, F * h - a.flow.value * a.h.value - b.flow.value * b.h.value);
     eq.add(ih, 0, h);
     eq.add(ih, ih, F);
-    set(out.flow, F, {{eq.column(0), 1.0}});
-    set(out.h, h, {{eq.column(ih), 1.0}});
+    out.flow.set(F, {{eq.column(0), 1.0}});
+    out.h.set(h, {{eq.column(ih), 1.0}});
   }
 
  private:
   std::vector<std::string> ids_;
 };
 
-const Schema kMixerSchema{"unit type mixer",
+const Schema kBlenderSchema{"unit type blender",
                           "Two streams mixed.",
                           {text("inlet_1", "The first stream."), text("inlet_2", "The second stream.")}};
 
-void register_mixer() {
+void register_blender() {
   UnitType t;
-  t.name = "mixer";
-  t.schema = &kMixerSchema;
+  t.name = "blender";
+  t.schema = &kBlenderSchema;
   t.inlet_keys = {"inlet_1", "inlet_2"};
   t.outlet_ports = {"outlet"};
   t.parse = [](const Reader&, const std::vector<std::string>&) -> UnitBuilder {
     return [](const std::string& id, const Case& c, PropertyProvider&) -> std::unique_ptr<UnitOperation> {
-      return std::make_unique<Mixer>(id, c.components);
+      return std::make_unique<Blender>(id, c.components);
     };
   };
   register_unit_type(t);
@@ -95,12 +96,12 @@ nlohmann::json mixed_case() {
   b["flow_kmol_per_h"] = 40.0;
   b["composition"] = {{"A", 0.15}, {"B", 0.3}, {"C", 0.55}};
   drum["inlet"] = "mix";
-  j["units"] = {a, b, {{"type", "mixer"}, {"id", "mix"}, {"inlet_1", "a"}, {"inlet_2", "b.outlet"}}, drum};
+  j["units"] = {a, b, {{"type", "blender"}, {"id", "mix"}, {"inlet_1", "a"}, {"inlet_2", "b.outlet"}}, drum};
   return j;
 }
 
-TEST(SecondUnitType, AMixerDefinedInATestFileIsReadAndSolved) {
-  register_mixer();
+TEST(SecondUnitType, ABlenderDefinedInATestFileIsReadAndSolved) {
+  register_blender();
   const Case mixed = parse_case(mixed_case(), "mixed", nullptr);
   ASSERT_EQ(mixed.units.size(), 4u);
   EXPECT_EQ(mixed.units[2].inlets, (std::vector<std::string>{"a", "b.outlet"}));
@@ -138,16 +139,16 @@ TEST(SecondUnitType, AMixerDefinedInATestFileIsReadAndSolved) {
   EXPECT_NEAR(r1.samples.back().values[mix + 1], 0.3, 1e-12);
 }
 
-TEST(SecondUnitType, AnInletNamingAStreamOfALaterUnitIsRefused) {
-  register_mixer();
+TEST(SecondUnitType, AnInletNamingNoStreamIsRefusedListingTheStreams) {
+  register_blender();
   nlohmann::json j = mixed_case();
-  j["units"][2]["inlet_2"] = "drum.vapour";
+  j["units"][2]["inlet_2"] = "drum.steam";
   try {
     parse_case(j, "mixed", nullptr);
     FAIL();
   } catch (const CaseError& e) {
     EXPECT_EQ(e.field(), "units[2].inlet_2");
-    EXPECT_NE(std::string(e.what()).find("the streams of the units before it are: a, b"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("the streams are: a, b, mix, drum.liquid, drum.vapour"), std::string::npos) << e.what();
   }
 }
 

@@ -86,7 +86,7 @@ void DistillationColumn::report(VecView u, double t_s, std::vector<double>& out)
   const std::size_t N = static_cast<std::size_t>(spec_.trays);
   int single = 0;
   for (std::size_t k = 0; k <= N; ++k) {
-    const double V = u[static_cast<Eigen::Index>(base(k) + iV())], L = L_[k].v;
+    const double V = u[static_cast<Eigen::Index>(base(k) + iV())], L = L_[k].value;
     out.push_back(V / (L + V));
     out.push_back(L * 3600.0);
     if (k < N && u[static_cast<Eigen::Index>(base(k) + is())] > kTraySinglePhaseS) ++single;
@@ -97,7 +97,7 @@ void DistillationColumn::report(VecView u, double t_s, std::vector<double>& out)
   const double rf = spec_.reflux_ratio / (1.0 + spec_.reflux_ratio);
   out.push_back((1.0 - rf) * outflow * 3600.0);
   out.push_back(rf * outflow * 3600.0);
-  out.push_back(L_[N].v * 3600.0);
+  out.push_back(L_[N].value * 3600.0);
   out.push_back(spec_.duty_at_kW(t_s));
   out.push_back(condenser_duty_kW_);
   out.push_back(single);
@@ -192,7 +192,7 @@ bool DistillationColumn::after_converged(VecView u) {
   bool again = false;
   for (std::size_t k = 0; k < stages(); ++k) {
     StageState s = stage_state(u, k);
-    const double V = u[static_cast<Eigen::Index>(base(k) + iV())], L = L_[k].v;
+    const double V = u[static_cast<Eigen::Index>(base(k) + iV())], L = L_[k].value;
     s.liquid_fraction = L / (L + V);
     again = props_[k]->refresh(s) || again;
   }
@@ -208,9 +208,9 @@ bool DistillationColumn::after_converged(VecView u) {
   return again;
 }
 
-DistillationColumn::Term DistillationColumn::from_scalar(const Scalar& s, std::size_t b, std::size_t z_first) const {
-  Term t;
-  t.v = s.value;
+Value DistillationColumn::from_scalar(const Scalar& s, std::size_t b, std::size_t z_first) const {
+  Value t;
+  t.value = s.value;
   t.d.emplace_back(b + iT, s.dT);
   t.d.emplace_back(b + iP, s.dP);
   for (std::size_t j = 0; j < n_; ++j) t.d.emplace_back(b + z_first + j, s.dz[static_cast<Eigen::Index>(j)]);
@@ -227,7 +227,7 @@ void DistillationColumn::stage_properties(VecView u, std::size_t k) {
   hV_[k] = from_scalar(scratch_, b, iy(0));
   p.liquid_molar_volume(s.T_C, s.P_bar, s.x, vL_[k]);
   const double ML = u[static_cast<Eigen::Index>(b + iML())];
-  Term& L = L_[k];
+  Value& L = L_[k];
   if (is_tray(k)) {
     // Francis weir over a crest height smoothed near zero, so that a tray that drains keeps a
     // regular Jacobian.
@@ -281,28 +281,28 @@ void DistillationColumn::stage_equations(VecView u, std::size_t k, UnitEquations
   const std::size_t b = base(k), hb = n_ + k * (n_ + 1);
   const double ML = at(b + iML()), V = at(b + iV());
   const double a = eq.rate();
-  const Term& L = L_[k];
-  const Term& hL = hL_[k];
-  const Term& hV = hV_[k];
+  const Value& L = L_[k];
+  const Value& hL = hL_[k];
+  const Value& hV = hV_[k];
   const bool tray = is_tray(k);
   const bool fed = tray && k + 1 == static_cast<std::size_t>(spec_.feed_tray);
   const Stream& feed = inlet(0);
 
   // The liquid entering from above: the reflux onto tray 1, else the outflow of the stage above.
   const double rf = spec_.reflux_ratio / (1.0 + spec_.reflux_ratio);
-  Term reflux;
+  Value reflux;
   if (k == 0) {
     reflux.set(rf * spec_.drum_outflow_per_s * at(n_));
     reflux.d.emplace_back(n_, rf * spec_.drum_outflow_per_s);
   }
-  const Term& Lin = k == 0 ? reflux : L_[k - 1];
-  const Term& hLin = k == 0 ? hD_ : hL_[k - 1];
+  const Value& Lin = k == 0 ? reflux : L_[k - 1];
+  const Value& hLin = k == 0 ? hD_ : hL_[k - 1];
   const std::size_t xin_first = k == 0 ? 0 : base(k - 1) + ix(0);
   const bool below = k < N;
   const std::size_t bb = below ? base(k + 1) : 0;
   const double Vb = below ? at(bb + iV()) : 0.0;
 
-  const auto terms = [&](std::size_t row, const Term& t, double factor) {
+  const auto terms = [&](std::size_t row, const Value& t, double factor) {
     for (const auto& [c, v] : t.d) eq.add(row, c, factor * v);
   };
 
@@ -311,14 +311,14 @@ void DistillationColumn::stage_equations(VecView u, std::size_t k, UnitEquations
     const std::size_t row = b + i;
     const double x = at(b + ix(i)), y = at(b + iy(i)), xin = at(xin_first + i);
     held[static_cast<Eigen::Index>(hb + i)] = ML * x;
-    double r = eq.accumulation(hb + i, ML * x) + L.v * x + V * y - Lin.v * xin;
+    double r = eq.accumulation(hb + i, ML * x) + L.value * x + V * y - Lin.value * xin;
     eq.add(row, b + iML(), a * x / fs_);
-    eq.add(row, b + ix(i), (a * ML + L.v) / fs_);
+    eq.add(row, b + ix(i), (a * ML + L.value) / fs_);
     terms(row, L, x / fs_);
     eq.add(row, b + iy(i), V / fs_);
     eq.add(row, b + iV(), y / fs_);
     terms(row, Lin, -xin / fs_);
-    eq.add(row, xin_first + i, -Lin.v / fs_);
+    eq.add(row, xin_first + i, -Lin.value / fs_);
     if (below) {
       const double yb = at(bb + iy(i));
       r -= Vb * yb;
@@ -336,19 +336,19 @@ void DistillationColumn::stage_equations(VecView u, std::size_t k, UnitEquations
   // Energy balance (the liquid's enthalpy holdup).
   {
     const std::size_t row = b + n_;
-    const double U = ML * hL.v;
+    const double U = ML * hL.value;
     held[static_cast<Eigen::Index>(hb + n_)] = U;
-    double r = eq.accumulation(hb + n_, U) + L.v * hL.v + V * hV.v - Lin.v * hLin.v;
-    eq.add(row, b + iML(), a * hL.v / es_);
-    terms(row, hL, (a * ML + L.v) / es_);
-    terms(row, L, hL.v / es_);
-    eq.add(row, b + iV(), hV.v / es_);
+    double r = eq.accumulation(hb + n_, U) + L.value * hL.value + V * hV.value - Lin.value * hLin.value;
+    eq.add(row, b + iML(), a * hL.value / es_);
+    terms(row, hL, (a * ML + L.value) / es_);
+    terms(row, L, hL.value / es_);
+    eq.add(row, b + iV(), hV.value / es_);
     terms(row, hV, V / es_);
-    terms(row, Lin, -hLin.v / es_);
-    terms(row, hLin, -Lin.v / es_);
+    terms(row, Lin, -hLin.value / es_);
+    terms(row, hLin, -Lin.value / es_);
     if (below) {
-      r -= Vb * hV_[k + 1].v;
-      eq.add(row, bb + iV(), -hV_[k + 1].v / es_);
+      r -= Vb * hV_[k + 1].value;
+      eq.add(row, bb + iV(), -hV_[k + 1].value / es_);
       terms(row, hV_[k + 1], -Vb / es_);
     }
     if (fed) {

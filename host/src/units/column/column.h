@@ -60,17 +60,9 @@ class DistillationColumn final : public UnitOperation {
   const ColumnSpec& spec() const { return spec_; }
 
  private:
-  // A value with its derivatives by the column's own unknowns.
-  struct Term {
-    double v = 0.0;
-    std::vector<std::pair<std::size_t, double>> d;
-    void set(double value) {
-      v = value;
-      d.clear();
-    }
-  };
+  // Work values carry their derivatives by the column's own unknowns.
   bool is_tray(std::size_t k) const { return k < static_cast<std::size_t>(spec_.trays); }
-  Term from_scalar(const Scalar& s, std::size_t b, std::size_t z_first) const;
+  Value from_scalar(const Scalar& s, std::size_t b, std::size_t z_first) const;
   StageState stage_state(VecView u, std::size_t k) const;
   // The guessed state (with the holdups over the weirs, which need the liquid volumes, or 0).
   void guess(Vec& u, bool with_holdups);
@@ -87,10 +79,10 @@ class DistillationColumn final : public UnitOperation {
   double duty_GJ_per_s_ = 0.0;
   double fs_ = 0.0, es_ = 0.0;  // scales of the balances, from the feed at the start
   // Per-stage work storage reused by every evaluation.
-  std::vector<Term> hL_, hV_, L_;
+  std::vector<Value> hL_, hV_, L_;
   std::vector<Scalar> vL_;
   std::vector<MurphreeRows> rows_;
-  Term hD_;  // the reflux's enthalpy
+  Value hD_;  // the reflux's enthalpy
   Scalar hD_scalar_, scratch_;
   std::vector<double> guessed_liquid_fraction_;
   double condenser_duty_kW_ = 0.0;  // at the last converged state

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "case/case_file.h"
-#include "numerics/integrator.h"
+#include "flowsheet/simulation.h"
 
 namespace lpsim {
 

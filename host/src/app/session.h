@@ -9,7 +9,7 @@
 #include "case/case_file.h"
 #include "app/options_handler.h"
 #include "modulelink/host_services.h"
-#include "numerics/integrator.h"
+#include "flowsheet/simulation.h"
 #include "modulelink/module_loader.h"
 #include "properties/properties.h"
 

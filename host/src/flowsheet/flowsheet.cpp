@@ -122,7 +122,29 @@ std::vector<std::string> Flowsheet::torn_streams() const {
 }
 
 void Flowsheet::at_time(double t_s) {
+  time_ = t_s;
   for (auto& u : units_) u->at_time(t_s);
+}
+
+void Flowsheet::residual(double t, const Vec& u, const Accumulation& acc, Vec& R, Vec& holdups) {
+  if (!(t == time_)) at_time(t);
+  evaluate(u, acc, R, holdups);
+}
+
+std::vector<bool> Flowsheet::differential() const {
+  std::vector<bool> d;
+  for (const Quantity& q : quantities_) d.push_back(q.differential);
+  return d;
+}
+
+std::vector<double> Flowsheet::event_times(double t0, double t1) const {
+  std::vector<double> times;
+  for (const auto& u : units_)
+    for (const double t : u->event_times())
+      if (t > t0 && t <= t1) times.push_back(t);
+  std::sort(times.begin(), times.end());
+  times.erase(std::unique(times.begin(), times.end()), times.end());
+  return times;
 }
 
 void Flowsheet::start() {
@@ -224,13 +246,13 @@ void Flowsheet::jacobian(Eigen::MatrixXd& J) const {
   for (const auto& t : triplets_) J(t.row(), t.col()) += t.value();
 }
 
-bool Flowsheet::after_converged(const Vec& u) {
+bool Flowsheet::after_solve(const Vec& u) {
   bool again = false;
   for (std::size_t i = 0; i < units_.size(); ++i) again = units_[i]->after_converged(slice(u, i)) || again;
   return again;
 }
 
-bool Flowsheet::prepare_step(const Vec& predicted) {
+bool Flowsheet::before_step(const Vec& predicted) {
   bool paid = false;
   for (std::size_t i = 0; i < units_.size(); ++i) paid = units_[i]->prepare_step(slice(predicted, i)) || paid;
   return paid;

@@ -6,6 +6,7 @@
 // and Newton's method solves them with everything else at once.
 #pragma once
 
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -15,6 +16,7 @@
 #include <Eigen/SparseCore>
 
 #include "flowsheet/unit_operation.h"
+#include "numerics/dae.h"
 
 namespace lpsim {
 
@@ -32,7 +34,8 @@ struct Column {
   std::string unit_id;
 };
 
-class Flowsheet {
+// The flowsheet offers itself to an integrator as a DaeSystem.
+class Flowsheet final : public DaeSystem {
  public:
   // Adds a unit; inlets name outlet streams: "feed" for a unit's only outlet, "drum.liquid" for
   // one of several. A stream of a unit added before is connected now, any other by connect().
@@ -42,48 +45,55 @@ class Flowsheet {
   // FlowsheetError listing the streams there are.
   void connect(const std::vector<std::string>& component_ids);
 
-  std::size_t size() const { return quantities_.size(); }
-  std::size_t holdup_size() const { return holdups_; }
+  std::size_t size() const override { return quantities_.size(); }
+  std::size_t holdup_size() const override { return holdups_; }
+  std::vector<bool> differential() const override;
+  // The units' events (ramps starting and ending, composition steps) in (t0, t1], in order.
+  std::vector<double> event_times(double t0, double t1) const override;
   const std::vector<std::unique_ptr<UnitOperation>>& units() const { return units_; }
   // Every stream name that an inlet may name, in order.
   std::vector<std::string> stream_names() const;
   // The streams that close a loop, as the inlets name them.
   std::vector<std::string> torn_streams() const;
 
+  // The time the units' sources and duties are at.
   void at_time(double t_s);
   void start();
   // The units' guesses; a torn stream's guess is what its unit gives at them, from the loop
   // passed through twice.
   Vec initial_guess();
-  void begin_solve();
-  // Residuals R, the Jacobian's entries (summed where they repeat) and the holdups at u.
+  void begin_solve() override;
+  // Residuals R, the Jacobian's entries (summed where they repeat) and the holdups at u, at the
+  // time last set.
   void evaluate(const Vec& u, const Accumulation& acc, Vec& R, Vec& holdups);
-  const std::vector<Eigen::Triplet<double>>& jacobian_entries() const { return triplets_; }
+  // The same at time t (set first when it is another).
+  void residual(double t, const Vec& u, const Accumulation& acc, Vec& R, Vec& holdups) override;
+  const Triplets& jacobian_entries() const override { return triplets_; }
   void jacobian(SparseMat& J) const;
   void jacobian(Eigen::MatrixXd& J) const;
   // After a converged solve: true when some unit asks for the equations to be solved again
   // (every unit is asked).
-  bool after_converged(const Vec& u);
+  bool after_solve(const Vec& u) override;
   // Before a time step's solve, at the unknowns predicted for its end: true when some unit's
   // refit there found the models in use moved as far as after_converged refuses (every unit is
   // told).
-  bool prepare_step(const Vec& predicted);
+  bool before_step(const Vec& predicted) override;
   // Largest fraction of the Newton step du that keeps fractions, amounts and pressures
   // positive and every temperature change within 20 K.
-  double step_limit(const Vec& u, const Vec& du) const;
+  double step_limit(const Vec& u, const Vec& du) const override;
   // Unknowns that may fall to zero and stay there (a vapour flow that vanishes) are held at
   // zero one by one after a step, rather than shortening the whole step, which would stall Newton's method
   // as the flow approaches its bound.
-  void project(Vec& u) const;
+  void project(Vec& u) const override;
 
   // The unknowns of every unit, then what each unit reports, prefixed with the unit's id; then the
   // torn streams' unknowns.
   std::vector<Column> columns() const;
   std::vector<double> values(const Vec& u, double t_s) const;
   // The name of unknown k: "drum.T_C".
-  std::string unknown_name(std::size_t k) const;
+  std::string unknown_name(std::size_t k) const override;
   // What the units say explains a solve that did not converge, at its last iterate u (empty if nothing).
-  std::string why_not_solved(const Vec& u) const;
+  std::string why_not_solved(const Vec& u) const override;
 
  private:
   struct Placed {
@@ -125,7 +135,8 @@ class Flowsheet {
   std::vector<Pending> pending_;
   std::vector<std::pair<const Stream*, std::string>> taken_;  // every stream some inlet reads, and its reader
   std::size_t unit_unknowns_ = 0, holdups_ = 0;
-  std::vector<Eigen::Triplet<double>> triplets_;
+  Triplets triplets_;
+  double time_ = std::numeric_limits<double>::quiet_NaN();  // of the last at_time
 };
 
 }  // namespace lpsim

@@ -15,10 +15,10 @@
 #include <Eigen/SparseCore>
 
 #include "flowsheet/value.h"
+#include "numerics/dae.h"
 
 namespace lpsim {
 
-using Vec = Eigen::VectorXd;
 using VecRef = Eigen::Ref<Vec>;
 using VecView = Eigen::Ref<const Vec>;
 
@@ -31,6 +31,8 @@ struct Quantity {
   Kind kind = Kind::other;
   // Held at zero when a Newton step would take it below (see Flowsheet::project).
   bool nonnegative = false;
+  // The unit's holdups depend on it (a differential unknown); else it is algebraic.
+  bool differential = false;
 };
 
 // A material stream between units: molar flow [kmol/s], mole fractions, molar enthalpy [GJ/kmol]
@@ -40,14 +42,6 @@ struct Stream {
   std::vector<Value> z;
   Value h;
   Value P;
-};
-
-// How the integrator forms a holdup's time derivative: (alpha * N - base) / dt; steady: none.
-struct Accumulation {
-  bool steady = true;
-  double alpha = 1.0;
-  double dt_s = 1.0;
-  Vec base;  // over all holdups of the flowsheet
 };
 
 // Where a unit writes its residuals and Jacobian entries: rows and columns are the unit's own,
@@ -109,6 +103,8 @@ class UnitOperation {
 
   // Before each solve, with the time it solves for (events, sources).
   virtual void at_time(double t_s) { (void)t_s; }
+  // The times at which the unit's equations change abruptly (a ramp's start and end, a step).
+  virtual std::vector<double> event_times() const { return {}; }
   // Once, before the first evaluation (property precalls); then the unit's initial guess.
   virtual void start() {}
   virtual void initial_guess(VecRef u) = 0;

@@ -38,6 +38,9 @@ class Feed final : public UnitOperation {
   std::vector<Quantity> unknowns() const override { return {}; }
   std::vector<std::string> outlet_ports() const override { return {"outlet"}; }
   void at_time(double t_s) override;
+  std::vector<double> event_times() const override {
+    return spec_.step ? std::vector<double>{spec_.step->time_s} : std::vector<double>{};
+  }
   void initial_guess(VecRef) override {}
   void evaluate(VecView, UnitEquations&, VecRef) override {}
   std::vector<Quantity> reported() const override { return {{"vapour_fraction", Kind::other}}; }

@@ -37,7 +37,7 @@ std::vector<Quantity> FreeWaterDrum::unknowns() const {
   std::vector<Quantity> q = stage_unknowns(ids_, {"x_", "y_"}, {"liquid", "vapour"});
   // Not kept non-negative by the step limit: the complementarity row does that at the solution,
   // and Newton may pass through small negative values on the way when free water vanishes.
-  q.push_back({"free_water_holdup_kmol", Kind::other});
+  q.push_back({"free_water_holdup_kmol", Kind::other, false, true});
   return q;
 }
 

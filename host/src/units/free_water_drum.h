@@ -44,6 +44,7 @@ class FreeWaterDrum final : public UnitOperation {
   std::size_t inlet_count() const override { return 1; }
 
   void at_time(double t_s) override { duty_GJ_per_s_ = spec_.duty_at_kW(t_s) * 1e-6; }
+  std::vector<double> event_times() const override { return ramp_events(spec_.duty_ramps); }
   void start() override;
   void initial_guess(VecRef u) override;
   void begin_solve() override { props_->begin_solve(); }

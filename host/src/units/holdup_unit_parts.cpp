@@ -17,6 +17,15 @@ double ramped_duty_kW(double initial_kW, std::span<const DutyRamp> ramps, double
   return q;
 }
 
+std::vector<double> ramp_events(std::span<const DutyRamp> ramps) {
+  std::vector<double> times;
+  for (const DutyRamp& r : ramps) {
+    times.push_back(r.start_s);
+    times.push_back(r.end_s);
+  }
+  return times;
+}
+
 DutyRamp read_duty_ramp(const Reader& r, const std::string& noun) {
   DutyRamp d{r.number("start_s"), r.number("end_s"), r.number("final_kW")};
   if (d.end_s <= d.start_s) throw CaseError(r.path("end_s"), noun + " must end after it starts");
@@ -70,6 +79,8 @@ std::vector<Quantity> stage_unknowns(const std::vector<std::string>& ids, std::i
   // cut to nothing by it.
   for (const char* prefix : compositions) add_per_component(q, prefix, ids, Kind::mole_fraction, true);
   for (const char* phase : holdups) q.push_back({std::string(phase) + "_holdup_kmol", Kind::amount});
+  // The stage's holdups (components and internal energy) depend on every one of them.
+  for (Quantity& u : q) u.differential = true;
   return q;
 }
 

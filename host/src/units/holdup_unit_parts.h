@@ -26,6 +26,8 @@ struct DutyRamp {
 
 // The duty at t_s: initial_kW, then each ramp in turn (in time order, none overlapping).
 double ramped_duty_kW(double initial_kW, std::span<const DutyRamp> ramps, double t_s);
+// When the ramps start and end: the events of a duty schedule.
+std::vector<double> ramp_events(std::span<const DutyRamp> ramps);
 
 // One ramp as a case states it; noun ("the ramp") names it in the message when it does not end
 // after it starts.

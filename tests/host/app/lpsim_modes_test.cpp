@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "units/flash_drum.h"
-#include "numerics/integrator.h"
+#include "flowsheet/simulation.h"
 #include "app/report.h"
 #include "app/session.h"
 #include "thermoplatform/context.h"
@@ -388,7 +388,7 @@ TEST(LpsimModes, ModelCheckReadsBackTheLastEvaluationAndForgetsItAtARefit) {
   Vec R, held;
   f.evaluate(u, Accumulation{}, R, held);
   const long before = props->tally().counters.evaluations;
-  f.after_converged(u);  // a refit at the initial guess, checked against the answers at u
+  f.after_solve(u);  // a refit at the initial guess, checked against the answers at u
   EXPECT_EQ(props->tally().counters.evaluations, before);
   EXPECT_EQ(props->tally().counters.parameter_calls, 3);  // precall, first call, this refit
 

@@ -6,7 +6,7 @@
 
 #include "case/case_file.h"
 #include "flowsheet/flowsheet.h"
-#include "numerics/integrator.h"
+#include "flowsheet/simulation.h"
 #include "host/simple_properties.h"
 
 namespace lpsim {

@@ -1,4 +1,5 @@
-#include "numerics/integrator.h"
+#include "flowsheet/simulation.h"
+#include "numerics/refit_prediction.h"
 
 #include <gtest/gtest.h>
 

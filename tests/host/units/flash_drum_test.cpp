@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "flowsheet/flowsheet.h"
-#include "numerics/integrator.h"
+#include "flowsheet/simulation.h"
+#include "numerics/newton.h"
 #include "host/simple_properties.h"
 
 namespace lpsim {
@@ -81,7 +82,8 @@ TEST(FlashDrum, SteadyStateClosesTheBalancesAndTheEquilibrium) {
   f->start();
   Vec u = f->initial_guess();
   Vec held;
-  const NewtonReport rep = newton(*f, u, Accumulation{}, 1e-11, 30, held);
+  LinearSolver solver;
+  const NewtonReport rep = newton(*f, 0.0, u, Accumulation{}, 1e-11, 30, held, solver);
   ASSERT_TRUE(rep.converged) << rep.residual;
 
   auto& drum = static_cast<FlashDrum&>(*f->units()[1]);

@@ -49,16 +49,16 @@ DistillationColumn::DistillationColumn(std::string id, ColumnSpec spec, std::vec
 
 std::vector<Quantity> DistillationColumn::unknowns() const {
   std::vector<Quantity> q;
-  for (const auto& c : ids_) q.push_back({"drum.x_" + c, Kind::mole_fraction, true});
-  q.push_back({"drum.holdup_kmol", Kind::amount});
+  for (const auto& c : ids_) q.push_back({"drum.x_" + c, Kind::mole_fraction, true, true});
+  q.push_back({"drum.holdup_kmol", Kind::amount, false, true});
   const std::size_t N = static_cast<std::size_t>(spec_.trays);
   for (std::size_t k = 0; k <= N; ++k) {
     const std::string s = stage_label(k, N) + ".";
-    q.push_back({s + "T_C", Kind::temperature});
-    q.push_back({s + "P_bar", Kind::pressure});
-    for (const auto& c : ids_) q.push_back({s + "x_" + c, Kind::mole_fraction, true});
+    q.push_back({s + "T_C", Kind::temperature, false, true});
+    q.push_back({s + "P_bar", Kind::pressure, false, true});
+    for (const auto& c : ids_) q.push_back({s + "x_" + c, Kind::mole_fraction, true, true});
     for (const auto& c : ids_) q.push_back({s + "y_" + c, Kind::mole_fraction, true});
-    q.push_back({s + "liquid_holdup_kmol", Kind::amount});
+    q.push_back({s + "liquid_holdup_kmol", Kind::amount, false, true});
     q.push_back({s + "vapour_kmol_per_s", Kind::flow, true});
     if (k < N) q.push_back({s + "K_correction", Kind::other, true});
   }

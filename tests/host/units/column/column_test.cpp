@@ -9,7 +9,7 @@
 
 #include "units/column/column.h"
 #include "modulelink/column_bindings.h"
-#include "numerics/integrator.h"
+#include "flowsheet/simulation.h"
 #include "app/report.h"
 #include "app/session.h"
 

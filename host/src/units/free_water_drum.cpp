@@ -166,7 +166,8 @@ void FreeWaterDrum::evaluate(VecView u, UnitEquations& eq, VecRef held) {
     const double F = in.flow.value, z = in.z[i].value;
     const bool water = i == w;
     eq.residual(i, (eq.accumulation(i, held[k]) - F * z + L * x[k] + V * y[k] + (water ? W : 0.0)) / fs);
-    eq.add(i, ix(i), (a * ML + L) / fs);
+    // The liquid holds no water: its x_water is 0 for the balances and the properties.
+    if (!water) eq.add(i, ix(i), (a * ML + L) / fs);
     eq.add(i, iy(i), (a * MV + V) / fs);
     eq.add(i, iML(), (a + kL) * x[k] / fs);
     eq.add(i, iMV(), a * y[k] / fs);
@@ -186,7 +187,7 @@ void FreeWaterDrum::evaluate(VecView u, UnitEquations& eq, VecRef held) {
           V * hV_.dP + W * hW_.dP) /
              es);
   for (std::size_t j = 0; j < n; ++j) {
-    eq.add(e, ix(j), (a * ML + L) * hL_.dz[static_cast<Eigen::Index>(j)] / es);
+    if (j != w) eq.add(e, ix(j), (a * ML + L) * hL_.dz[static_cast<Eigen::Index>(j)] / es);
     eq.add(e, iy(j), (a * MV + V) * hV_.dz[static_cast<Eigen::Index>(j)] / es);
   }
   eq.add(e, iML(), (a + kL) * hL_.value / es);
@@ -248,7 +249,7 @@ void FreeWaterDrum::evaluate(VecView u, UnitEquations& eq, VecRef held) {
   eq.add(v, iT, (ML * vL_.dT + MV * vV_.dT + MW * vW_.dT) / Vd);
   eq.add(v, iP, (ML * vL_.dP + MV * vV_.dP + MW * vW_.dP) / Vd);
   for (std::size_t j = 0; j < n; ++j) {
-    eq.add(v, ix(j), ML * vL_.dz[static_cast<Eigen::Index>(j)] / Vd);
+    if (j != w) eq.add(v, ix(j), ML * vL_.dz[static_cast<Eigen::Index>(j)] / Vd);
     eq.add(v, iy(j), MV * vV_.dz[static_cast<Eigen::Index>(j)] / Vd);
   }
   eq.add(v, iML(), vL_.value / Vd);

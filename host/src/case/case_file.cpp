@@ -8,7 +8,8 @@
 
 namespace lpsim {
 
-int SolverSettings::integration_method() const { return integrator == "implicit-euler" ? 1 : 2; }
+// BDF2 is answered as 2, a method the module treats as neither implicit Euler nor the Gear family.
+int SolverSettings::integration_method() const { return integrator == "implicit-euler" ? LP_INTEGRATION_IMPLICIT_EULER : 2; }
 
 IntegratorSettings SolverSettings::integrator_settings() const {
   return {integrator == "bdf2", step_s, end_s, newton_tolerance, max_newton_iterations, max_refreshes_per_step,
@@ -123,8 +124,11 @@ SolverSettings read_solver(const Reader& s) {
   v.max_newton_iterations = s.integer("max_newton_iterations");
   v.max_refreshes_per_step = s.integer("max_refreshes_per_step");
   const std::string tearing = s.choice("procedure_tearing");
-  v.procedure_tearing = tearing == "update" ? 1 : tearing == "start" ? 2 : tearing == "none" ? 0 : 3;
-  v.tear_update = s.choice("tear_update") == "direct" ? 1 : 2;
+  v.procedure_tearing = tearing == "update"  ? LP_TEARING_UPDATE
+                        : tearing == "start" ? LP_TEARING_START
+                        : tearing == "none"  ? LP_TEARING_NONE
+                                             : LP_TEARING_COMPLETE;
+  v.tear_update = s.choice("tear_update") == "direct" ? LP_TEAR_UPDATE_DIRECT : 2;  // 2: Wegstein
   v.integrator_variant = s.integer("integrator_variant");
   v.solution_mode = s.integer("solution_mode");
   v.k_relaxation = s.flag("k_relaxation");

@@ -14,6 +14,7 @@
 #include "case/case_schema.h"
 #include "case/unit_registry.h"
 #include "flowsheet/flowsheet.h"
+#include "localprops/host_abi.h"
 #include "numerics/integrator.h"
 
 namespace lpsim {
@@ -30,8 +31,8 @@ struct SolverSettings {
   double newton_tolerance = 1e-9;   // on the scaled residuals
   int max_newton_iterations = 25;
   int max_refreshes_per_step = 6;   // re-solves of one step after negative data-set numbers
-  int procedure_tearing = 1;        // option 30: 1 "update", 2 "start", 0 "none", 3 "complete"
-  int tear_update = 1;              // option 38: 1 "direct", 2 "wegstein"
+  int procedure_tearing = LP_TEARING_UPDATE;  // LP_OPTION_PROCEDURE_TEARING: "update", "start", "none", "complete"
+  int tear_update = LP_TEAR_UPDATE_DIRECT;    // LP_OPTION_TEAR_UPDATE: "direct", or 2 "wegstein"
   int integrator_variant = 0;       // option 18
   int solution_mode = 0;            // option 35
   double refresh_relative = 1e-4;   // options 42 (t > 0) and 33 (t = 0, initialisation)

@@ -6,8 +6,6 @@ namespace lpsim {
 
 namespace {
 
-constexpr int64_t kValuesAndDerivatives = 4;
-constexpr int64_t kStatusOk = 1, kStatusFailed = 4;
 constexpr int64_t kLiquid1 = 1;
 
 }  // namespace
@@ -135,10 +133,10 @@ Flash2Binding::Flash2Binding(const Module& m, std::size_t n, bool k_relaxation, 
 
 void call_for_derivatives(Binding& b, int64_t host_record, const TerminalMessageSink* sink, PropertyCounters& counters,
                           double* state) {
-  int64_t status = kStatusOk;
-  b.call.call(b.entry, status, host_record, state, kValuesAndDerivatives);
+  int64_t status = LP_STATUS_OK;
+  b.call.call(b.entry, status, host_record, state, LP_MODE_VALUES_AND_DERIVATIVES);
   ++counters.evaluations;
-  if (status == kStatusFailed) throw_module_failure(b.procedure, sink);
+  if (status == LP_STATUS_FAILED) throw_module_failure(b.procedure, sink);
 }
 
 void evaluate(Binding& b, int64_t host_record, const TerminalMessageSink* sink, PropertyCounters& counters) {

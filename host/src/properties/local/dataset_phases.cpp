@@ -7,7 +7,6 @@ namespace lpsim {
 
 namespace {
 
-constexpr int64_t kStatusOk = 1, kStatusFailed = 4;
 constexpr double kKelvinOffset = 273.15;
 
 }  // namespace
@@ -181,10 +180,10 @@ void raise_vapour_liquid(ModelError& e, const VapourLiquidValues& used, const Va
 
 double call_parameters(Binding& b, std::vector<double>& state, int64_t icall, LocalContext& p, const std::string& label,
                        RealOut dataset) {
-  int64_t status = kStatusOk;
+  int64_t status = LP_STATUS_OK;
   b.call.call(b.entry, status, p.host_record, state.data(), icall);
   ++p.tally().counters.parameter_calls;
-  if (status == kStatusFailed) throw_module_failure(b.procedure + " for " + label, p.sink);
+  if (status == LP_STATUS_FAILED) throw_module_failure(b.procedure + " for " + label, p.sink);
   return b.call.get(dataset);
 }
 

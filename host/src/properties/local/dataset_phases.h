@@ -13,7 +13,7 @@
 
 namespace lpsim {
 
-inline constexpr int64_t kPrecall = 1, kRelease = 2, kNormalCall = 0;
+inline constexpr int64_t kPrecall = LP_ICALL_PRECALL, kRelease = LP_ICALL_RELEASE, kNormalCall = LP_ICALL_NORMAL;
 inline constexpr const char* kLocalMode = "local mode";
 
 // K-values, the enthalpies and densities of a liquid and of the vapour at one state: of the models

@@ -13,7 +13,6 @@ namespace lpsim {
 namespace {
 
 constexpr std::size_t kFlash2StateWords = 8;
-constexpr int64_t kStatusOk = 1;
 
 // One stage with a vapour and a liquid: its pFlash2_par instance (state vector and data set)
 // and the evaluation procedures that read the data set.
@@ -122,7 +121,7 @@ LocalProvider::~LocalProvider() {
   try {
     Flash2Binding release(context_.module, context_.ids.size(), context_.k_relaxation, kLocalMode);
     std::vector<double> state(kFlash2StateWords, 0.0);
-    int64_t status = kStatusOk;
+    int64_t status = LP_STATUS_OK;
     release.call.call(release.entry, status, context_.host_record, state.data(), kRelease);
   } catch (...) {
   }

@@ -8,6 +8,7 @@
 
 #include "properties/rigorous/rigorous_properties.h"
 #include "thermoplatform/context.h"
+#include "thermoplatform/status.h"
 #include "thermoplatform/thermokernel.h"
 #include "properties/rigorous/rigorous_stages.h"
 
@@ -28,9 +29,9 @@ class RigorousFreeWaterStage final : public FreeWaterProperties {
     char id[40];
     std::memset(id, ' ', sizeof id);
     std::memcpy(id, "WATER", 5);
-    int64_t position = 0, status = 1;
+    int64_t position = 0, status = TP_STATUS_OK;
     TK_ComponentIdToIndex(id, &p_.host_record, &position, &status, sizeof id);
-    if (status != 1 || position < 1) throw PropertyError("no water among the components of " + label_);
+    if (status != TP_STATUS_OK || position < 1) throw PropertyError("no water among the components of " + label_);
     water_ = static_cast<std::size_t>(position - 1);
   }
 
@@ -60,11 +61,11 @@ class RigorousFreeWaterStage final : public FreeWaterProperties {
     const int64_t n = y.size(), ld = n, columns = 2 * n + 2, request = 4;
     K_.resize(static_cast<std::size_t>(n));
     D_.resize(static_cast<std::size_t>(ld * columns));
-    int64_t status = 1;
+    int64_t status = TP_STATUS_OK;
     TK_KValuesWithDerivs(&T, &P, y.data(), &n, y.data(), &n, K_.data(), &n, &status, &p_.host_record, D_.data(), &ld,
                          &columns, &request);
     ++p_.tally().counters.evaluations;
-    if (status == 4) throw PropertyError("the platform's K-values of " + label_ + " failed at T = " + std::to_string(T) + " C");
+    if (status == TP_STATUS_FAILED) throw PropertyError("the platform's K-values of " + label_ + " failed at T = " + std::to_string(T) + " C");
     const auto w = static_cast<int64_t>(water_);
     out.dz.resize(n);
     for (int64_t j = 0; j < n; ++j)
@@ -78,10 +79,10 @@ class RigorousFreeWaterStage final : public FreeWaterProperties {
   double k_water(double T, double P, const Vec& y, double* dT) {
     const int64_t n = y.size();
     double K = 0.0, extra = 0.0;
-    int64_t status = 1;
+    int64_t status = TP_STATUS_OK;
     TK_KValuesWater(&T, &P, y.data(), &n, y.data(), &n, &K, &extra, &status, &p_.host_record);
     ++p_.tally().counters.evaluations;
-    if (status == 4)
+    if (status == TP_STATUS_FAILED)
       throw PropertyError("the platform's free-water K-value of " + label_ + " failed at T = " + std::to_string(T) +
                           " C, P = " + std::to_string(P) + " bar");
     if (dT) *dT = extra;

@@ -16,6 +16,7 @@
 
 #include "flowsheet/value.h"
 #include "numerics/dae.h"
+#include "numerics/index.h"
 
 namespace lpsim {
 
@@ -54,7 +55,7 @@ class UnitEquations {
 
   // The flowsheet column of the unit's unknown k.
   std::size_t column(std::size_t k) const { return offset_ + k; }
-  void residual(std::size_t row, double value) { R_[static_cast<Eigen::Index>(offset_ + row)] = value; }
+  void residual(std::size_t row, double value) { R_[idx(offset_ + row)] = value; }
   // d(row) / d(own unknown k) += value
   void add(std::size_t row, std::size_t k, double value) {
     J_.emplace_back(static_cast<int>(offset_ + row), static_cast<int>(offset_ + k), value);
@@ -65,7 +66,7 @@ class UnitEquations {
   }
   // The time derivative of the unit's holdup k at the value N, and its derivative by N.
   double accumulation(std::size_t k, double N) const {
-    return acc_.steady ? 0.0 : (acc_.alpha * N - acc_.base[static_cast<Eigen::Index>(holdup_offset_ + k)]) / acc_.dt_s;
+    return acc_.steady ? 0.0 : (acc_.alpha * N - acc_.base[idx(holdup_offset_ + k)]) / acc_.dt_s;
   }
   double rate() const { return acc_.steady ? 0.0 : acc_.alpha / acc_.dt_s; }
 

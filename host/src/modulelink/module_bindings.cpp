@@ -1,6 +1,7 @@
 #include "modulelink/module_bindings.h"
 
 #include "modulelink/host_services.h"
+#include "numerics/index.h"
 
 namespace lpsim {
 
@@ -103,7 +104,7 @@ RigorousStageBinding::RigorousStageBinding(const Module& m, Entry e, const char*
   y = call.vector(n);
   x = call.vector(n);
   E = call.vector(n);
-  call.set(E, Vec::Ones(static_cast<Eigen::Index>(n)));
+  call.set(E, Vec::Ones(idx(n)));
   s = call.real(0.0);
   if (murphree) yin = call.vector(n);
   T = call.real();
@@ -152,8 +153,8 @@ void evaluate_unless_answered(Binding& b, int64_t host_record, const TerminalMes
 }
 
 void row_by(const PackedCall& c, RealOut o, VectorIn a, Vec& d) {
-  d.resize(static_cast<Eigen::Index>(a.n));
-  for (std::size_t j = 0; j < a.n; ++j) d[static_cast<Eigen::Index>(j)] = c.d(o, a, j);
+  d.resize(idx(a.n));
+  for (std::size_t j = 0; j < a.n; ++j) d[idx(j)] = c.d(o, a, j);
 }
 
 }  // namespace lpsim

@@ -13,6 +13,7 @@
 #include <Eigen/Dense>
 
 #include "localprops/host_abi.h"
+#include "numerics/index.h"
 
 namespace lpsim {
 
@@ -50,7 +51,7 @@ class PackedCall {
   // Values for one call.
   void set(RealIn a, double v) { in_[a.slot] = v; }
   void set(VectorIn a, const Eigen::VectorXd& v) {
-    for (std::size_t i = 0; i < a.n; ++i) in_[a.slot + i] = v[static_cast<Eigen::Index>(i)];
+    for (std::size_t i = 0; i < a.n; ++i) in_[a.slot + i] = v[idx(i)];
   }
   void set(VectorIn a, std::size_t i, double v) { in_[a.slot + i] = v; }
   void set_integer(FixedIn a, int64_t value) { std::memcpy(&in_[a.slot], &value, sizeof value); }

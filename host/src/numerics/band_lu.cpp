@@ -34,18 +34,18 @@ bool BandLU::factorize() {
 
 void BandLU::solve(Eigen::VectorXd& b) const {
   for (std::size_t j = 0; j < m_; ++j) {
-    const auto q = static_cast<Eigen::Index>(j);
-    if (pivot_[j] != j) std::swap(b[q], b[static_cast<Eigen::Index>(pivot_[j])]);
+    const auto q = idx(j);
+    if (pivot_[j] != j) std::swap(b[q], b[idx(pivot_[j])]);
     const std::size_t below = std::min(kl_, m_ - 1 - j);
     const double* col = &ab_[at(j, j)];
-    for (std::size_t i = 1; i <= below; ++i) b[q + static_cast<Eigen::Index>(i)] -= col[i] * b[q];
+    for (std::size_t i = 1; i <= below; ++i) b[q + idx(i)] -= col[i] * b[q];
   }
   const std::size_t wide = kl_ + ku_;
   for (std::size_t j = m_; j-- > 0;) {
-    const auto q = static_cast<Eigen::Index>(j);
+    const auto q = idx(j);
     b[q] /= ab_[at(j, j)];
     const std::size_t top = j > wide ? j - wide : 0;
-    for (std::size_t i = top; i < j; ++i) b[static_cast<Eigen::Index>(i)] -= ab_[at(i, j)] * b[q];
+    for (std::size_t i = top; i < j; ++i) b[idx(i)] -= ab_[at(i, j)] * b[q];
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "case/case_file.h"
 #include "units/holdup_unit_parts.h"
+#include "numerics/index.h"
 
 namespace lpsim {
 
@@ -12,7 +13,7 @@ namespace {
 
 constexpr double kGJ_per_s_per_kW = 1e-6;
 
-Eigen::Index ix(std::size_t k) { return static_cast<Eigen::Index>(k); }
+Eigen::Index ix(std::size_t k) { return idx(k); }
 
 }  // namespace
 
@@ -66,7 +67,7 @@ void Decanter::report(VecView u, double, std::vector<double>& out) const {
 }
 
 StageState Decanter::stage(VecView u) const {
-  const auto n = static_cast<Eigen::Index>(n_);
+  const auto n = idx(n_);
   StageState s;
   s.T_C = u[iT];
   s.P_bar = u[iP];
@@ -113,7 +114,7 @@ void Decanter::evaluate(VecView u, UnitEquations& eq, VecRef held) {
   const std::size_t n = n_;
   const auto at = [&](std::size_t k) { return u[ix(k)]; };
   const double T = at(iT), P = at(iP), M1 = at(iM1()), M2 = at(iM2()), MV = at(iMV()), Q = at(iQ());
-  const auto nn = static_cast<Eigen::Index>(n);
+  const auto nn = idx(n);
   const Vec x1 = u.segment(ix(ix1(0)), nn), x2 = u.segment(ix(ix2(0)), nn), y = u.segment(ix(iy(0)), nn);
   const double k1 = spec_.liquid1_outflow_per_s, k2 = spec_.liquid2_outflow_per_s;
   const double kV = spec_.vessel.vapour_valve_kmol_per_s_bar;

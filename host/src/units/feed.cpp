@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "case/case_file.h"
+#include "numerics/index.h"
 
 namespace lpsim {
 
@@ -30,7 +31,7 @@ void Feed::at_time(double t_s) {
   if (flashed_for_ == &z) return;
   // A feed may be liquid, vapour, both, or hold free water or two liquids at its own state: its
   // enthalpy is that of all its phases.
-  const Vec zv = Eigen::Map<const Vec>(z.data(), static_cast<Eigen::Index>(z.size()));
+  const Vec zv = Eigen::Map<const Vec>(z.data(), idx(z.size()));
   flashed_ = provider_.flash(spec_.T_C, spec_.P_bar, zv, spec_.phases, id());
   out.h.value = flashed_.enthalpy;
   out.z.resize(z.size());

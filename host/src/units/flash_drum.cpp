@@ -1,6 +1,7 @@
 #include "units/flash_drum.h"
 
 #include "case/case_file.h"
+#include "numerics/index.h"
 
 namespace lpsim {
 
@@ -26,7 +27,7 @@ std::vector<Quantity> FlashDrum::reported() const {
 }
 
 void FlashDrum::report(VecView u, double t_s, std::vector<double>& out) const {
-  const double ML = u[static_cast<Eigen::Index>(iML())], MV = u[static_cast<Eigen::Index>(iMV())];
+  const double ML = u[idx(iML())], MV = u[idx(iMV())];
   out.push_back(MV / (ML + MV));
   out.push_back(spec_.liquid_outflow_per_s * ML * 3600.0);
   out.push_back(spec_.vessel.vapour_flow(u[iP]) * 3600.0);
@@ -34,20 +35,20 @@ void FlashDrum::report(VecView u, double t_s, std::vector<double>& out) const {
 }
 
 std::string FlashDrum::why_not_solved(VecView u) const {
-  const double ML = u[static_cast<Eigen::Index>(iML())], MV = u[static_cast<Eigen::Index>(iMV())];
+  const double ML = u[idx(iML())], MV = u[idx(iMV())];
   constexpr const char* kNeeds = "a flash drum's equations hold a liquid and a vapour throughout";
   const std::string liquid = vanished_phase(id(), "liquid", ML, ML + MV, kNeeds);
   return liquid.empty() ? vanished_phase(id(), "vapour", MV, ML + MV, kNeeds) : liquid;
 }
 
 StageState FlashDrum::stage(VecView u) const {
-  const auto n = static_cast<Eigen::Index>(n_);
+  const auto n = idx(n_);
   StageState s;
   s.T_C = u[iT];
   s.P_bar = u[iP];
-  s.x = u.segment(static_cast<Eigen::Index>(ix(0)), n);
-  s.y = u.segment(static_cast<Eigen::Index>(iy(0)), n);
-  const double ML = u[static_cast<Eigen::Index>(iML())], MV = u[static_cast<Eigen::Index>(iMV())];
+  s.x = u.segment(idx(ix(0)), n);
+  s.y = u.segment(idx(iy(0)), n);
+  const double ML = u[idx(iML())], MV = u[idx(iMV())];
   s.liquid_fraction = 1.0 - MV / (ML + MV);
   return s;
 }
@@ -73,16 +74,16 @@ void FlashDrum::initial_guess(VecRef u) {
   props_->vapour_molar_volume(s.T_C, s.P_bar, s.y, vV_);
   const double beta = spec_.guess_vapour_fraction;
   const double total = spec_.vessel.volume_m3 / ((1.0 - beta) * vL_.value + beta * vV_.value);
-  u[static_cast<Eigen::Index>(iML())] = (1.0 - beta) * total;
-  u[static_cast<Eigen::Index>(iMV())] = beta * total;
+  u[idx(iML())] = (1.0 - beta) * total;
+  u[idx(iMV())] = beta * total;
 }
 
 void FlashDrum::evaluate(VecView u, UnitEquations& eq, VecRef held) {
   const std::size_t n = n_;
-  const auto at = [&](std::size_t k) { return u[static_cast<Eigen::Index>(k)]; };
+  const auto at = [&](std::size_t k) { return u[idx(k)]; };
   const double T = at(iT), P = at(iP), ML = at(iML()), MV = at(iMV());
-  x_ = u.segment(static_cast<Eigen::Index>(ix(0)), static_cast<Eigen::Index>(n));
-  y_ = u.segment(static_cast<Eigen::Index>(iy(0)), static_cast<Eigen::Index>(n));
+  x_ = u.segment(idx(ix(0)), idx(n));
+  y_ = u.segment(idx(iy(0)), idx(n));
   const Vec& x = x_;
   const Vec& y = y_;
   const double kL = spec_.liquid_outflow_per_s, kV = spec_.vessel.vapour_valve_kmol_per_s_bar;
@@ -106,13 +107,13 @@ void FlashDrum::evaluate(VecView u, UnitEquations& eq, VecRef held) {
   props_->vapour_summation(T, P, x, y, sum_);
 
   for (std::size_t i = 0; i < n; ++i)
-    held[static_cast<Eigen::Index>(i)] = ML * x[static_cast<Eigen::Index>(i)] + MV * y[static_cast<Eigen::Index>(i)];
+    held[idx(i)] = ML * x[idx(i)] + MV * y[idx(i)];
   const double U = ML * hL_.value + MV * hV_.value - kGJ_per_bar_m3 * P * Vd;
-  held[static_cast<Eigen::Index>(n)] = U;
+  held[idx(n)] = U;
 
   // Component balances: accumulation = inlet - liquid - vapour.
   for (std::size_t i = 0; i < n; ++i) {
-    const auto k = static_cast<Eigen::Index>(i);
+    const auto k = idx(i);
     const double F = in.flow.value, z = in.z[i].value;
     eq.residual(i, (eq.accumulation(i, held[k]) - F * z + L * x[k] + V * y[k]) * inv_fs);
     eq.add(i, ix(i), (a * ML + L) * inv_fs);
@@ -131,8 +132,8 @@ void FlashDrum::evaluate(VecView u, UnitEquations& eq, VecRef held) {
   eq.add(e, iT, (a * (ML * hL_.dT + MV * hV_.dT) + L * hL_.dT + V * hV_.dT) * inv_es);
   eq.add(e, iP, (a * (ML * hL_.dP + MV * hV_.dP - kGJ_per_bar_m3 * Vd) + L * hL_.dP + kV * hV_.value + V * hV_.dP) * inv_es);
   for (std::size_t j = 0; j < n; ++j) {
-    eq.add(e, ix(j), (a * ML + L) * hL_.dz[static_cast<Eigen::Index>(j)] * inv_es);
-    eq.add(e, iy(j), (a * MV + V) * hV_.dz[static_cast<Eigen::Index>(j)] * inv_es);
+    eq.add(e, ix(j), (a * ML + L) * hL_.dz[idx(j)] * inv_es);
+    eq.add(e, iy(j), (a * MV + V) * hV_.dz[idx(j)] * inv_es);
   }
   eq.add(e, iML(), (a + kL) * hL_.value * inv_es);
   eq.add(e, iMV(), a * hV_.value * inv_es);
@@ -142,7 +143,7 @@ void FlashDrum::evaluate(VecView u, UnitEquations& eq, VecRef held) {
   // Phase equilibrium, one row per component.
   for (std::size_t i = 0; i < n; ++i) {
     const std::size_t r = n + 1 + i;
-    const auto k = static_cast<Eigen::Index>(i);
+    const auto k = idx(i);
     eq.residual(r, eq_.r[k]);
     eq.add(r, iT, eq_.dT[k]);
     eq.add(r, iP, eq_.dP[k]);
@@ -152,8 +153,8 @@ void FlashDrum::evaluate(VecView u, UnitEquations& eq, VecRef held) {
       continue;
     }
     for (std::size_t j = 0; j < n; ++j) {
-      eq.add(r, ix(j), eq_.dx(k, static_cast<Eigen::Index>(j)));
-      eq.add(r, iy(j), eq_.dy(k, static_cast<Eigen::Index>(j)));
+      eq.add(r, ix(j), eq_.dx(k, idx(j)));
+      eq.add(r, iy(j), eq_.dy(k, idx(j)));
     }
   }
 
@@ -165,8 +166,8 @@ void FlashDrum::evaluate(VecView u, UnitEquations& eq, VecRef held) {
   eq.add(sy, iT, sum_.dT);
   eq.add(sy, iP, sum_.dP);
   for (std::size_t j = 0; j < n; ++j) {
-    eq.add(sy, ix(j), sum_.dx[static_cast<Eigen::Index>(j)]);
-    eq.add(sy, iy(j), sum_.dy[static_cast<Eigen::Index>(j)]);
+    eq.add(sy, ix(j), sum_.dx[idx(j)]);
+    eq.add(sy, iy(j), sum_.dy[idx(j)]);
   }
 
   // The two phases fill the drum.
@@ -175,8 +176,8 @@ void FlashDrum::evaluate(VecView u, UnitEquations& eq, VecRef held) {
   eq.add(v, iT, (ML * vL_.dT + MV * vV_.dT) * inv_Vd);
   eq.add(v, iP, (ML * vL_.dP + MV * vV_.dP) * inv_Vd);
   for (std::size_t j = 0; j < n; ++j) {
-    eq.add(v, ix(j), ML * vL_.dz[static_cast<Eigen::Index>(j)] * inv_Vd);
-    eq.add(v, iy(j), MV * vV_.dz[static_cast<Eigen::Index>(j)] * inv_Vd);
+    eq.add(v, ix(j), ML * vL_.dz[idx(j)] * inv_Vd);
+    eq.add(v, iy(j), MV * vV_.dz[idx(j)] * inv_Vd);
   }
   eq.add(v, iML(), vL_.value * inv_Vd);
   eq.add(v, iMV(), vV_.value * inv_Vd);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "case/case_file.h"
+#include "numerics/index.h"
 
 namespace lpsim {
 
@@ -54,8 +55,8 @@ std::vector<Quantity> FreeWaterDrum::reported() const {
 }
 
 void FreeWaterDrum::report(VecView u, double t_s, std::vector<double>& out) const {
-  const double ML = u[static_cast<Eigen::Index>(iML())], MV = u[static_cast<Eigen::Index>(iMV())];
-  const double MW = std::max(u[static_cast<Eigen::Index>(iMW())], 0.0);
+  const double ML = u[idx(iML())], MV = u[idx(iMV())];
+  const double MW = std::max(u[idx(iMW())], 0.0);
   const double M = ML + MV + MW;
   out.push_back(MV / M);
   out.push_back(ML / M);
@@ -71,23 +72,23 @@ void FreeWaterDrum::report(VecView u, double t_s, std::vector<double>& out) cons
 
 // Only the free water may come and go.
 std::string FreeWaterDrum::why_not_solved(VecView u) const {
-  const double ML = u[static_cast<Eigen::Index>(iML())], MV = u[static_cast<Eigen::Index>(iMV())];
-  const double M = ML + MV + std::max(u[static_cast<Eigen::Index>(iMW())], 0.0);
+  const double ML = u[idx(iML())], MV = u[idx(iMV())];
+  const double M = ML + MV + std::max(u[idx(iMW())], 0.0);
   constexpr const char* kNeeds = "a free-water drum's equations hold a hydrocarbon liquid and a vapour throughout";
   const std::string liquid = vanished_phase(id(), "hydrocarbon liquid", ML, M, kNeeds);
   return liquid.empty() ? vanished_phase(id(), "vapour", MV, M, kNeeds) : liquid;
 }
 
 StageState FreeWaterDrum::stage(VecView u) const {
-  const auto n = static_cast<Eigen::Index>(n_);
+  const auto n = idx(n_);
   StageState s;
   s.T_C = u[iT];
   s.P_bar = u[iP];
-  s.x = u.segment(static_cast<Eigen::Index>(ix(0)), n).cwiseMax(0.0);
-  s.x[static_cast<Eigen::Index>(w_)] = 0.0;
-  s.y = u.segment(static_cast<Eigen::Index>(iy(0)), n).cwiseMax(0.0);
-  const double ML = u[static_cast<Eigen::Index>(iML())], MV = u[static_cast<Eigen::Index>(iMV())];
-  const double MW = std::max(u[static_cast<Eigen::Index>(iMW())], 0.0);
+  s.x = u.segment(idx(ix(0)), n).cwiseMax(0.0);
+  s.x[idx(w_)] = 0.0;
+  s.y = u.segment(idx(iy(0)), n).cwiseMax(0.0);
+  const double ML = u[idx(iML())], MV = u[idx(iMV())];
+  const double MW = std::max(u[idx(iMW())], 0.0);
   s.liquid_fraction = ML / (ML + MV + MW);
   s.liquid2_fraction = MW / (ML + MV + MW);
   return s;
@@ -115,20 +116,20 @@ void FreeWaterDrum::initial_guess(VecRef u) {
   props_->free_water_molar_volume(s.T_C, s.P_bar, vW_);
   const double bV = spec_.guess_vapour_fraction, bW = spec_.guess_free_water_fraction, bL = 1.0 - bV - bW;
   const double total = spec_.vessel.volume_m3 / (bL * vL_.value + bV * vV_.value + bW * vW_.value);
-  u[static_cast<Eigen::Index>(iML())] = bL * total;
-  u[static_cast<Eigen::Index>(iMV())] = bV * total;
-  u[static_cast<Eigen::Index>(iMW())] = bW * total;
+  u[idx(iML())] = bL * total;
+  u[idx(iMV())] = bV * total;
+  u[idx(iMW())] = bW * total;
 }
 
 void FreeWaterDrum::evaluate(VecView u, UnitEquations& eq, VecRef held) {
   const std::size_t n = n_, w = w_;
-  const auto at = [&](std::size_t k) { return u[static_cast<Eigen::Index>(k)]; };
+  const auto at = [&](std::size_t k) { return u[idx(k)]; };
   const double T = at(iT), P = at(iP), ML = at(iML()), MV = at(iMV()), MW = at(iMW());
   // Water's row keeps it at 0 in the liquid; the properties see exactly 0, not Newton's round-off.
-  Vec x = u.segment(static_cast<Eigen::Index>(ix(0)), static_cast<Eigen::Index>(n));
-  x[static_cast<Eigen::Index>(w)] = 0.0;
-  const double x_water = u[static_cast<Eigen::Index>(ix(w))];
-  const Vec y = u.segment(static_cast<Eigen::Index>(iy(0)), static_cast<Eigen::Index>(n));
+  Vec x = u.segment(idx(ix(0)), idx(n));
+  x[idx(w)] = 0.0;
+  const double x_water = u[idx(ix(w))];
+  const Vec y = u.segment(idx(iy(0)), idx(n));
   // A trace that a Newton step leaves a little below 0 is 0 for the properties.
   const Vec px = x.cwiseMax(0.0), py = y.cwiseMax(0.0);
   const double kL = spec_.liquid_outflow_per_s, kW = spec_.free_water_outflow_per_s;
@@ -154,15 +155,15 @@ void FreeWaterDrum::evaluate(VecView u, UnitEquations& eq, VecRef held) {
   props_->vapour_summation(T, P, px, py, sum_);
 
   for (std::size_t i = 0; i < n; ++i) {
-    const auto k = static_cast<Eigen::Index>(i);
+    const auto k = idx(i);
     held[k] = ML * x[k] + MV * y[k] + (i == w ? MW : 0.0);
   }
   const double U = ML * hL_.value + MV * hV_.value + MW * hW_.value - kGJ_per_bar_m3 * P * Vd;
-  held[static_cast<Eigen::Index>(n)] = U;
+  held[idx(n)] = U;
 
   // Component balances: accumulation = inlet - liquid - vapour (- free water, of water).
   for (std::size_t i = 0; i < n; ++i) {
-    const auto k = static_cast<Eigen::Index>(i);
+    const auto k = idx(i);
     const double F = in.flow.value, z = in.z[i].value;
     const bool water = i == w;
     eq.residual(i, (eq.accumulation(i, held[k]) - F * z + L * x[k] + V * y[k] + (water ? W : 0.0)) / fs);
@@ -187,8 +188,8 @@ void FreeWaterDrum::evaluate(VecView u, UnitEquations& eq, VecRef held) {
           V * hV_.dP + W * hW_.dP) /
              es);
   for (std::size_t j = 0; j < n; ++j) {
-    if (j != w) eq.add(e, ix(j), (a * ML + L) * hL_.dz[static_cast<Eigen::Index>(j)] / es);
-    eq.add(e, iy(j), (a * MV + V) * hV_.dz[static_cast<Eigen::Index>(j)] / es);
+    if (j != w) eq.add(e, ix(j), (a * ML + L) * hL_.dz[idx(j)] / es);
+    eq.add(e, iy(j), (a * MV + V) * hV_.dz[idx(j)] / es);
   }
   eq.add(e, iML(), (a + kL) * hL_.value / es);
   eq.add(e, iMV(), a * hV_.value / es);
@@ -199,7 +200,7 @@ void FreeWaterDrum::evaluate(VecView u, UnitEquations& eq, VecRef held) {
   // Vapour-liquid equilibrium of every component but water; water stays out of the liquid.
   for (std::size_t i = 0; i < n; ++i) {
     const std::size_t r = n + 1 + i;
-    const auto k = static_cast<Eigen::Index>(i);
+    const auto k = idx(i);
     if (i == w) {
       eq.residual(r, x_water);
       eq.add(r, ix(i), 1.0);
@@ -209,15 +210,15 @@ void FreeWaterDrum::evaluate(VecView u, UnitEquations& eq, VecRef held) {
     eq.add(r, iT, eq_.dT[k]);
     eq.add(r, iP, eq_.dP[k]);
     for (std::size_t j = 0; j < n; ++j) {
-      eq.add(r, ix(j), eq_.dx(k, static_cast<Eigen::Index>(j)));
-      eq.add(r, iy(j), eq_.dy(k, static_cast<Eigen::Index>(j)));
+      eq.add(r, ix(j), eq_.dx(k, idx(j)));
+      eq.add(r, iy(j), eq_.dy(k, idx(j)));
     }
   }
 
   // Free water: its holdup and the vapour's undersaturation are complementary.
   const std::size_t c = 2 * n + 1;
   {
-    const auto kw = static_cast<Eigen::Index>(w);
+    const auto kw = idx(w);
     const double K = Kw_.value, yw = y[kw];
     const double p = MW / kFreeWaterScale_kmol, q = 1.0 - yw / K;
     const double s = std::sqrt(p * p + q * q + kSmoothing * kSmoothing);
@@ -228,7 +229,7 @@ void FreeWaterDrum::evaluate(VecView u, UnitEquations& eq, VecRef held) {
     eq.add(c, iT, dq * dq_dK * Kw_.dT);
     eq.add(c, iP, dq * dq_dK * Kw_.dP);
     for (std::size_t j = 0; j < n; ++j)
-      eq.add(c, iy(j), dq * (dq_dK * Kw_.dz[static_cast<Eigen::Index>(j)] - (j == w ? 1.0 / K : 0.0)));
+      eq.add(c, iy(j), dq * (dq_dK * Kw_.dz[idx(j)] - (j == w ? 1.0 / K : 0.0)));
   }
 
   // Summations: the liquid's mole fractions, then the property method's vapour row.
@@ -239,8 +240,8 @@ void FreeWaterDrum::evaluate(VecView u, UnitEquations& eq, VecRef held) {
   eq.add(sy, iP, sum_.dP);
   for (std::size_t j = 0; j < n; ++j) {
     eq.add(sx, ix(j), 1.0);
-    eq.add(sy, ix(j), sum_.dx[static_cast<Eigen::Index>(j)]);
-    eq.add(sy, iy(j), sum_.dy[static_cast<Eigen::Index>(j)]);
+    eq.add(sy, ix(j), sum_.dx[idx(j)]);
+    eq.add(sy, iy(j), sum_.dy[idx(j)]);
   }
 
   // The three phases fill the drum.
@@ -249,8 +250,8 @@ void FreeWaterDrum::evaluate(VecView u, UnitEquations& eq, VecRef held) {
   eq.add(v, iT, (ML * vL_.dT + MV * vV_.dT + MW * vW_.dT) / Vd);
   eq.add(v, iP, (ML * vL_.dP + MV * vV_.dP + MW * vW_.dP) / Vd);
   for (std::size_t j = 0; j < n; ++j) {
-    if (j != w) eq.add(v, ix(j), ML * vL_.dz[static_cast<Eigen::Index>(j)] / Vd);
-    eq.add(v, iy(j), MV * vV_.dz[static_cast<Eigen::Index>(j)] / Vd);
+    if (j != w) eq.add(v, ix(j), ML * vL_.dz[idx(j)] / Vd);
+    eq.add(v, iy(j), MV * vV_.dz[idx(j)] / Vd);
   }
   eq.add(v, iML(), vL_.value / Vd);
   eq.add(v, iMV(), vV_.value / Vd);

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "numerics/index.h"
+
 namespace lpsim {
 
 double ramped_duty_kW(double initial_kW, std::span<const DutyRamp> ramps, double t_s) {
@@ -108,7 +110,7 @@ void write_phase_outlet(Stream& s, const UnitEquations& eq, double flow, std::si
   s.z.resize(n);
   s.h.set(h.value, {{eq.column(iT), h.dT}, {eq.column(iP), h.dP}});
   for (std::size_t j = 0; j < n; ++j) {
-    const auto i = static_cast<Eigen::Index>(j);
+    const auto i = idx(j);
     s.z[j].set(z[i], {{eq.column(z_first + j), 1.0}});
     s.h.d.emplace_back(eq.column(z_first + j), h.dz[i]);
   }

@@ -11,6 +11,7 @@
 #include "case/unit_registry.h"
 #include "properties/properties.h"
 #include "flowsheet/unit_operation.h"
+#include "numerics/index.h"
 
 namespace lpsim {
 
@@ -69,11 +70,11 @@ Field outlet_pressure_field();
 
 // A composition a case states, as a vector (for a stage state).
 inline Vec as_vector(const std::vector<double>& z) {
-  return Eigen::Map<const Vec>(z.data(), static_cast<Eigen::Index>(z.size()));
+  return Eigen::Map<const Vec>(z.data(), idx(z.size()));
 }
 // Writes a case's composition into the unknowns u from first on.
 inline void put_composition(VecRef u, std::size_t first, const std::vector<double>& z) {
-  u.segment(static_cast<Eigen::Index>(first), static_cast<Eigen::Index>(z.size())) = as_vector(z);
+  u.segment(idx(first), idx(z.size())) = as_vector(z);
 }
 
 // A name per component (prefix + id), all of one kind (held at zero when nonnegative), appended to q.

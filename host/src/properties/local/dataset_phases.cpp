@@ -3,6 +3,8 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "numerics/index.h"
+
 namespace lpsim {
 
 namespace {
@@ -33,7 +35,7 @@ void DatasetPhases::call(Binding& b) {
 }
 
 void DatasetPhases::equilibrium(double T, double P, const Vec& x, const Vec& y, EquilibriumRows& out) {
-  const auto n = static_cast<Eigen::Index>(n_);
+  const auto n = idx(n_);
   out.r.resize(n);
   out.dT.resize(n);
   out.dP.resize(n);
@@ -61,12 +63,12 @@ const Vec& DatasetPhases::K(double T, double P, Vec* dT, Vec* dP) {
   kv_.call.set(kv_.P, P);
   kv_.call.set(kv_.dataset, dataset);
   call(kv_);
-  const auto n = static_cast<Eigen::Index>(n_);
+  const auto n = idx(n_);
   K_.resize(n);
   if (dT) dT->resize(n);
   if (dP) dP->resize(n);
   for (std::size_t i = 0; i < n_; ++i) {
-    const auto k = static_cast<Eigen::Index>(i);
+    const auto k = idx(i);
     K_[k] = kv_.call.get(kv_.K, i);
     if (dT) (*dT)[k] = kv_.call.d(kv_.K, i, kv_.T);
     if (dP) (*dP)[k] = kv_.call.d(kv_.K, i, kv_.P);
@@ -158,8 +160,8 @@ void DatasetPhases::values_at(double T, double P, const Vec& x, const Vec& y, Va
 VapourLiquidValues written_back(const PackedCall& c, VectorIn K, RealIn h_liquid, RealIn h_vapour, RealIn rho_liquid,
                                 RealIn rho_vapour) {
   VapourLiquidValues v;
-  v.K.resize(static_cast<Eigen::Index>(K.n));
-  for (std::size_t i = 0; i < K.n; ++i) v.K[static_cast<Eigen::Index>(i)] = c.get(K, i);
+  v.K.resize(idx(K.n));
+  for (std::size_t i = 0; i < K.n; ++i) v.K[idx(i)] = c.get(K, i);
   v.h_liquid = c.get(h_liquid);
   v.h_vapour = c.get(h_vapour);
   v.rho_liquid = c.get(rho_liquid);

@@ -7,6 +7,7 @@
 #include "properties/local/dataset_phases.h"
 #include "modulelink/water_bindings.h"
 #include "properties/local/local_stages.h"
+#include "numerics/index.h"
 
 namespace lpsim {
 
@@ -56,7 +57,7 @@ class LocalFreeWaterStage final : public DatasetStage<FreeWaterProperties> {
   // Bubble-point form with free water: sum of K x over the liquid's components (water is not in
   // it) plus water's vapour fraction is 1; at the solution y = K x, so it states sum(y) = 1.
   void vapour_summation(double T, double P, const Vec& x, const Vec& y, SummationRow& out) override {
-    const auto w = static_cast<Eigen::Index>(water_);
+    const auto w = idx(water_);
     bubble_point(T, P, x, y[w] - 1.0, w, out);
     out.dy[w] = 1.0;
   }
@@ -154,7 +155,7 @@ class LocalFreeWaterStage final : public DatasetStage<FreeWaterProperties> {
   ModelError model_error(const Values& used, const Values& fresh, double T_C) const {
     ModelError e;
     // Water does not dissolve in the liquid: its vapour-liquid K-value is in no equation.
-    raise_vapour_liquid(e, used.phases, fresh.phases, T_C, static_cast<Eigen::Index>(water_));
+    raise_vapour_liquid(e, used.phases, fresh.phases, T_C, idx(water_));
     raise_enthalpy(e, P::h_free_water, used.hW, fresh.hW, used.cpW, T_C);
     raise_relative(e, P::rho_free_water, used.rhoW, fresh.rhoW);
     raise_relative(e, P::K_free_water, used.Kw, fresh.Kw);
@@ -223,7 +224,7 @@ class LocalTwoLiquidStage final : public TwoLiquidProperties {
   // x_b = KLL x_a, a and b the host's liquids that are pLLE_par's liquids 1 and 2; for KLL >= 1
   // divided by KLL, so that each row is of the size of a mole fraction.
   void liquid_liquid(double T, double, const Vec& x1, const Vec& x2, const Vec&, LiquidLiquidRows& out) override {
-    const auto n = static_cast<Eigen::Index>(n_);
+    const auto n = idx(n_);
     out.r.resize(n);
     out.dT.resize(n);
     out.dP.setZero(n);
@@ -292,7 +293,7 @@ class LocalTwoLiquidStage final : public TwoLiquidProperties {
     // The procedure exchanged its labels when its liquid 1 came back as the other liquid.
     double to_same = 0.0, to_other = 0.0;
     for (std::size_t i = 0; i < n_; ++i) {
-      const auto k = static_cast<Eigen::Index>(i);
+      const auto k = idx(i);
       to_same += std::fabs(c.get(b.x1, i) - a[k]);
       to_other += std::fabs(c.get(b.x1, i) - o[k]);
     }
@@ -335,10 +336,10 @@ class LocalTwoLiquidStage final : public TwoLiquidProperties {
   // Distribution coefficients of the host's liquid 2 over its liquid 1 from pLLE_par's.
   template <class F>
   Vec host_kll(F module_kll) const {
-    Vec K(static_cast<Eigen::Index>(n_));
+    Vec K(idx(n_));
     for (std::size_t i = 0; i < n_; ++i) {
       const double k = module_kll(i);
-      K[static_cast<Eigen::Index>(i)] = swapLL_ ? 1.0 / k : k;
+      K[idx(i)] = swapLL_ ? 1.0 / k : k;
     }
     return K;
   }

@@ -6,6 +6,7 @@
 #include "properties/rigorous/rigorous_stages.h"
 #include "modulelink/phase_fraction.h"
 #include "thermoplatform/context.h"
+#include "numerics/index.h"
 
 namespace lpsim {
 
@@ -38,18 +39,18 @@ class RigorousStage final : public StageProperties {
     c.set(st_.T, T);
     c.set(st_.P, P);
     evaluate(st_, p_.host_record, p_.sink, p_.tally().counters);
-    const auto n = static_cast<Eigen::Index>(p_.n);
+    const auto n = idx(p_.n);
     out.r.resize(n);
     out.dT.resize(n);
     out.dP.resize(n);
     out.dy.resize(n, n);
     out.dx.resize(n, n);
     for (std::size_t i = 0; i < p_.n; ++i) {
-      const auto r = static_cast<Eigen::Index>(i);
+      const auto r = idx(i);
       out.r[r] = c.get(st_.r, i);
       for (std::size_t j = 0; j < p_.n; ++j) {
-        out.dy(r, static_cast<Eigen::Index>(j)) = c.d(st_.r, i, st_.y, j);
-        out.dx(r, static_cast<Eigen::Index>(j)) = c.d(st_.r, i, st_.x, j);
+        out.dy(r, idx(j)) = c.d(st_.r, i, st_.y, j);
+        out.dx(r, idx(j)) = c.d(st_.r, i, st_.x, j);
       }
       out.dT[r] = c.d(st_.r, i, st_.T);
       out.dP[r] = c.d(st_.r, i, st_.P);

@@ -11,6 +11,7 @@
 #include "thermoplatform/status.h"
 #include "thermoplatform/thermokernel.h"
 #include "properties/rigorous/rigorous_stages.h"
+#include "numerics/index.h"
 
 namespace lpsim {
 
@@ -97,7 +98,7 @@ class RigorousFreeWaterStage final : public FreeWaterProperties {
 
   const Water& free_water(double T, double P) {
     if (fw_.valid && fw_.T == T && fw_.P == P) return fw_;
-    const Vec z = Vec::Ones(static_cast<Eigen::Index>(p_.n));
+    const Vec z = Vec::Ones(idx(p_.n));
     const TpPhaseProperties r =
         platform_phase_properties(p_.host_record, TP_PHASE_FREE_WATER, T, P, z, nullptr, "free-water", label_);
     ++p_.tally().counters.evaluations;

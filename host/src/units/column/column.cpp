@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "numerics/index.h"
+
 namespace lpsim {
 
 namespace {
@@ -23,9 +25,9 @@ std::string stage_label(std::size_t k, std::size_t trays) {
 // at zero can only be held there by the step limit and the platform refuses negative ones.
 Vec lerp(const std::vector<double>& a, const std::vector<double>& b, double w) {
   constexpr double kLeast = 1e-4;
-  Vec v(static_cast<Eigen::Index>(a.size()));
+  Vec v(idx(a.size()));
   for (std::size_t i = 0; i < a.size(); ++i)
-    v[static_cast<Eigen::Index>(i)] = std::max((1.0 - w) * a[i] + w * b[i], kLeast);
+    v[idx(i)] = std::max((1.0 - w) * a[i] + w * b[i], kLeast);
   return v / v.sum();
 }
 
@@ -86,14 +88,14 @@ void DistillationColumn::report(VecView u, double t_s, std::vector<double>& out)
   const std::size_t N = static_cast<std::size_t>(spec_.trays);
   int single = 0;
   for (std::size_t k = 0; k <= N; ++k) {
-    const double V = u[static_cast<Eigen::Index>(base(k) + iV())], L = L_[k].value;
+    const double V = u[idx(base(k) + iV())], L = L_[k].value;
     out.push_back(V / (L + V));
     out.push_back(L * 3600.0);
-    if (k < N && u[static_cast<Eigen::Index>(base(k) + is())] > kTraySinglePhaseS) ++single;
+    if (k < N && u[idx(base(k) + is())] > kTraySinglePhaseS) ++single;
   }
-  for (std::size_t i = 0; i < n_; ++i) out.push_back(u[static_cast<Eigen::Index>(i)]);
-  for (std::size_t i = 0; i < n_; ++i) out.push_back(u[static_cast<Eigen::Index>(base(N) + ix(i))]);
-  const double outflow = spec_.drum_outflow_per_s * u[static_cast<Eigen::Index>(n_)];
+  for (std::size_t i = 0; i < n_; ++i) out.push_back(u[idx(i)]);
+  for (std::size_t i = 0; i < n_; ++i) out.push_back(u[idx(base(N) + ix(i))]);
+  const double outflow = spec_.drum_outflow_per_s * u[idx(n_)];
   const double rf = spec_.reflux_ratio / (1.0 + spec_.reflux_ratio);
   out.push_back((1.0 - rf) * outflow * 3600.0);
   out.push_back(rf * outflow * 3600.0);
@@ -105,12 +107,12 @@ void DistillationColumn::report(VecView u, double t_s, std::vector<double>& out)
 
 StageState DistillationColumn::stage_state(VecView u, std::size_t k) const {
   const std::size_t b = base(k);
-  const auto n = static_cast<Eigen::Index>(n_);
+  const auto n = idx(n_);
   StageState s;
-  s.T_C = u[static_cast<Eigen::Index>(b + iT)];
-  s.P_bar = u[static_cast<Eigen::Index>(b + iP)];
-  s.x = u.segment(static_cast<Eigen::Index>(b + ix(0)), n);
-  s.y = u.segment(static_cast<Eigen::Index>(b + iy(0)), n);
+  s.T_C = u[idx(b + iT)];
+  s.P_bar = u[idx(b + iP)];
+  s.x = u.segment(idx(b + ix(0)), n);
+  s.y = u.segment(idx(b + iy(0)), n);
   return s;
 }
 
@@ -120,9 +122,9 @@ void DistillationColumn::guess(Vec& u, bool with_holdups) {
   const double F = inlet(0).flow.value;
   const double D = spec_.guess_distillate_kmol_per_h / 3600.0;
   const double R = spec_.reflux_ratio * D, V = R + D;
-  const auto at = [&](std::size_t k) -> double& { return u[static_cast<Eigen::Index>(k)]; };
+  const auto at = [&](std::size_t k) -> double& { return u[idx(k)]; };
   const Vec xD = lerp(spec_.guess_distillate, spec_.guess_bottoms, 0.0);
-  for (std::size_t i = 0; i < n_; ++i) at(i) = xD[static_cast<Eigen::Index>(i)];
+  for (std::size_t i = 0; i < n_; ++i) at(i) = xD[idx(i)];
   at(n_) = V / spec_.drum_outflow_per_s;
   double P = spec_.condenser_pressure_bar, head_above = 0.0;
   for (std::size_t k = 0; k <= N; ++k) {
@@ -135,8 +137,8 @@ void DistillationColumn::guess(Vec& u, bool with_holdups) {
     P += V / spec_.vapour_flow_coefficient + head_above;
     at(b + iP) = P;
     for (std::size_t i = 0; i < n_; ++i) {
-      at(b + ix(i)) = x[static_cast<Eigen::Index>(i)];
-      at(b + iy(i)) = y[static_cast<Eigen::Index>(i)];
+      at(b + ix(i)) = x[idx(i)];
+      at(b + iy(i)) = y[idx(i)];
     }
     at(b + iV()) = V;
     if (k < N) at(b + is()) = 0.0;
@@ -165,14 +167,14 @@ void DistillationColumn::start() {
   fs_ = inlet(0).flow.value > 0.0 ? inlet(0).flow.value : 1.0;
   // Vaporisation enthalpies of light hydrocarbons are about 0.01 to 0.03 GJ/kmol.
   es_ = 0.01 * fs_;
-  Vec u = Vec::Zero(static_cast<Eigen::Index>(base(stages())));
+  Vec u = Vec::Zero(idx(base(stages())));
   guess(u, false);
   for (std::size_t k = 0; k < stages(); ++k) {
     StageState s = stage_state(u, k);
     s.liquid_fraction = guessed_liquid_fraction_[k];
     props_[k]->start(s);
   }
-  const Vec xD = u.head(static_cast<Eigen::Index>(n_));
+  const Vec xD = u.head(idx(n_));
   drum_liquid_->start(spec_.reflux_T_C, spec_.condenser_pressure_bar, xD);
   const StageState top = stage_state(u, 0);
   condenser_vapour_->start(top.T_C, top.P_bar, top.y);
@@ -192,18 +194,18 @@ bool DistillationColumn::after_converged(VecView u) {
   bool again = false;
   for (std::size_t k = 0; k < stages(); ++k) {
     StageState s = stage_state(u, k);
-    const double V = u[static_cast<Eigen::Index>(base(k) + iV())], L = L_[k].value;
+    const double V = u[idx(base(k) + iV())], L = L_[k].value;
     s.liquid_fraction = L / (L + V);
     again = props_[k]->refresh(s) || again;
   }
-  const Vec xD = u.head(static_cast<Eigen::Index>(n_));
+  const Vec xD = u.head(idx(n_));
   again = drum_liquid_->refresh(spec_.reflux_T_C, spec_.condenser_pressure_bar, xD) || again;
   // The condenser's vapour only gives its duty, which no equation uses: refitted, never a re-solve.
   const StageState top = stage_state(u, 0);
   condenser_vapour_->refresh(top.T_C, top.P_bar, top.y);
   condenser_vapour_->enthalpy(top.T_C, top.P_bar, top.y, scratch_);
   drum_liquid_->enthalpy(spec_.reflux_T_C, spec_.condenser_pressure_bar, xD, hD_scalar_);
-  const double V0 = u[static_cast<Eigen::Index>(base(0) + iV())];
+  const double V0 = u[idx(base(0) + iV())];
   condenser_duty_kW_ = V0 * (scratch_.value - hD_scalar_.value) * 1e6;
   return again;
 }
@@ -213,7 +215,7 @@ Value DistillationColumn::from_scalar(const Scalar& s, std::size_t b, std::size_
   t.value = s.value;
   t.d.emplace_back(b + iT, s.dT);
   t.d.emplace_back(b + iP, s.dP);
-  for (std::size_t j = 0; j < n_; ++j) t.d.emplace_back(b + z_first + j, s.dz[static_cast<Eigen::Index>(j)]);
+  for (std::size_t j = 0; j < n_; ++j) t.d.emplace_back(b + z_first + j, s.dz[idx(j)]);
   return t;
 }
 
@@ -226,7 +228,7 @@ void DistillationColumn::stage_properties(VecView u, std::size_t k) {
   p.vapour_enthalpy(s.T_C, s.P_bar, s.y, scratch_);
   hV_[k] = from_scalar(scratch_, b, iy(0));
   p.liquid_molar_volume(s.T_C, s.P_bar, s.x, vL_[k]);
-  const double ML = u[static_cast<Eigen::Index>(b + iML())];
+  const double ML = u[idx(b + iML())];
   Value& L = L_[k];
   if (is_tray(k)) {
     // Francis weir over a crest height smoothed near zero, so that a tray that drains keeps a
@@ -243,9 +245,9 @@ void DistillationColumn::stage_properties(VecView u, std::size_t k) {
     L.d.emplace_back(b + iML(), dL_dcrest * dcrest * v.value / A);
     L.d.emplace_back(b + iT, dL_dv * v.dT);
     L.d.emplace_back(b + iP, dL_dv * v.dP);
-    for (std::size_t j = 0; j < n_; ++j) L.d.emplace_back(b + ix(j), dL_dv * v.dz[static_cast<Eigen::Index>(j)]);
-    const Vec yin = u.segment(static_cast<Eigen::Index>(base(k + 1) + iy(0)), static_cast<Eigen::Index>(n_));
-    p.murphree(s.T_C, s.P_bar, s.x, s.y, yin, spec_.murphree_efficiency, u[static_cast<Eigen::Index>(b + is())],
+    for (std::size_t j = 0; j < n_; ++j) L.d.emplace_back(b + ix(j), dL_dv * v.dz[idx(j)]);
+    const Vec yin = u.segment(idx(base(k + 1) + iy(0)), idx(n_));
+    p.murphree(s.T_C, s.P_bar, s.x, s.y, yin, spec_.murphree_efficiency, u[idx(b + is())],
                rows_[k]);
   } else {
     L.set(spec_.reboiler_outflow_per_s * ML);
@@ -255,7 +257,7 @@ void DistillationColumn::stage_properties(VecView u, std::size_t k) {
 }
 
 void DistillationColumn::drum_equations(VecView u, UnitEquations& eq, VecRef held) {
-  const auto at = [&](std::size_t k) { return u[static_cast<Eigen::Index>(k)]; };
+  const auto at = [&](std::size_t k) { return u[idx(k)]; };
   const double MD = at(n_), kD = spec_.drum_outflow_per_s;
   const std::size_t b0 = base(0);
   const double V0 = at(b0 + iV());
@@ -263,7 +265,7 @@ void DistillationColumn::drum_equations(VecView u, UnitEquations& eq, VecRef hel
   double sum = -1.0;
   for (std::size_t i = 0; i < n_; ++i) {
     const double x = at(i), y0 = at(b0 + iy(i));
-    held[static_cast<Eigen::Index>(i)] = MD * x;
+    held[idx(i)] = MD * x;
     eq.residual(i, (eq.accumulation(i, MD * x) + kD * MD * x - V0 * y0) / fs_);
     eq.add(i, i, (a + kD) * MD / fs_);
     eq.add(i, n_, (a + kD) * x / fs_);
@@ -276,7 +278,7 @@ void DistillationColumn::drum_equations(VecView u, UnitEquations& eq, VecRef hel
 }
 
 void DistillationColumn::stage_equations(VecView u, std::size_t k, UnitEquations& eq, VecRef held) {
-  const auto at = [&](std::size_t c) { return u[static_cast<Eigen::Index>(c)]; };
+  const auto at = [&](std::size_t c) { return u[idx(c)]; };
   const std::size_t N = static_cast<std::size_t>(spec_.trays);
   const std::size_t b = base(k), hb = n_ + k * (n_ + 1);
   const double ML = at(b + iML()), V = at(b + iV());
@@ -310,7 +312,7 @@ void DistillationColumn::stage_equations(VecView u, std::size_t k, UnitEquations
   for (std::size_t i = 0; i < n_; ++i) {
     const std::size_t row = b + i;
     const double x = at(b + ix(i)), y = at(b + iy(i)), xin = at(xin_first + i);
-    held[static_cast<Eigen::Index>(hb + i)] = ML * x;
+    held[idx(hb + i)] = ML * x;
     double r = eq.accumulation(hb + i, ML * x) + L.value * x + V * y - Lin.value * xin;
     eq.add(row, b + iML(), a * x / fs_);
     eq.add(row, b + ix(i), (a * ML + L.value) / fs_);
@@ -337,7 +339,7 @@ void DistillationColumn::stage_equations(VecView u, std::size_t k, UnitEquations
   {
     const std::size_t row = b + n_;
     const double U = ML * hL.value;
-    held[static_cast<Eigen::Index>(hb + n_)] = U;
+    held[idx(hb + n_)] = U;
     double r = eq.accumulation(hb + n_, U) + L.value * hL.value + V * hV.value - Lin.value * hLin.value;
     eq.add(row, b + iML(), a * hL.value / es_);
     terms(row, hL, (a * ML + L.value) / es_);
@@ -364,12 +366,12 @@ void DistillationColumn::stage_equations(VecView u, std::size_t k, UnitEquations
   const MurphreeRows& m = rows_[k];
   for (std::size_t i = 0; i < n_; ++i) {
     const std::size_t row = b + n_ + 1 + i;
-    const auto q = static_cast<Eigen::Index>(i);
+    const auto q = idx(i);
     eq.residual(row, m.r[q]);
     eq.add(row, b + iT, m.dT[q]);
     eq.add(row, b + iP, m.dP[q]);
     for (std::size_t j = 0; j < n_; ++j) {
-      const auto c = static_cast<Eigen::Index>(j);
+      const auto c = idx(j);
       eq.add(row, b + ix(j), m.dx(q, c));
       eq.add(row, b + iy(j), m.dy(q, c));
       if (tray) eq.add(row, bb + iy(j), m.dyin(q, c));
@@ -416,10 +418,10 @@ void DistillationColumn::stage_equations(VecView u, std::size_t k, UnitEquations
 }
 
 void DistillationColumn::evaluate(VecView u, UnitEquations& eq, VecRef held) {
-  const Vec xD = u.head(static_cast<Eigen::Index>(n_));
+  const Vec xD = u.head(idx(n_));
   drum_liquid_->enthalpy(spec_.reflux_T_C, spec_.condenser_pressure_bar, xD, hD_scalar_);
   hD_.set(hD_scalar_.value);
-  for (std::size_t j = 0; j < n_; ++j) hD_.d.emplace_back(j, hD_scalar_.dz[static_cast<Eigen::Index>(j)]);
+  for (std::size_t j = 0; j < n_; ++j) hD_.d.emplace_back(j, hD_scalar_.dz[idx(j)]);
   for (std::size_t k = 0; k < stages(); ++k) stage_properties(u, k);
   drum_equations(u, eq, held);
   for (std::size_t k = 0; k < stages(); ++k) stage_equations(u, k, eq, held);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "case/case_file.h"
+#include "units/holdup_balances.h"
 #include "units/holdup_unit_parts.h"
 #include "numerics/index.h"
 
@@ -12,8 +13,6 @@ namespace lpsim {
 namespace {
 
 constexpr double kGJ_per_s_per_kW = 1e-6;
-
-Eigen::Index ix(std::size_t k) { return idx(k); }
 
 }  // namespace
 
@@ -46,7 +45,7 @@ std::vector<Quantity> Decanter::reported() const {
 }
 
 void Decanter::report(VecView u, double, std::vector<double>& out) const {
-  const double M1 = u[ix(iM1())], M2 = u[ix(iM2())], MV = u[ix(iMV())], M = M1 + M2 + MV;
+  const double M1 = u[idx(iM1())], M2 = u[idx(iM2())], MV = u[idx(iMV())], M = M1 + M2 + MV;
   out.push_back(MV / M);
   out.push_back(M1 / M);
   out.push_back(M2 / M);
@@ -59,7 +58,7 @@ void Decanter::report(VecView u, double, std::vector<double>& out) const {
   double rich = 0.0;
   if (water != ids_.end()) {
     const std::size_t w = static_cast<std::size_t>(water - ids_.begin());
-    rich = u[ix(ix1(w))] > u[ix(ix2(w))] ? 1.0 : 2.0;
+    rich = u[idx(ix1(w))] > u[idx(ix2(w))] ? 1.0 : 2.0;
   }
   out.push_back(rich);
   out.push_back(M1 >= M2 ? 1.0 : 2.0);
@@ -71,10 +70,10 @@ StageState Decanter::stage(VecView u) const {
   StageState s;
   s.T_C = u[iT];
   s.P_bar = u[iP];
-  s.x = u.segment(ix(ix1(0)), n).cwiseMax(0.0);
-  s.x2 = u.segment(ix(ix2(0)), n).cwiseMax(0.0);
-  s.y = u.segment(ix(iy(0)), n).cwiseMax(0.0);
-  const double M1 = u[ix(iM1())], M2 = u[ix(iM2())], MV = u[ix(iMV())], M = M1 + M2 + MV;
+  s.x = u.segment(idx(ix1(0)), n).cwiseMax(0.0);
+  s.x2 = u.segment(idx(ix2(0)), n).cwiseMax(0.0);
+  s.y = u.segment(idx(iy(0)), n).cwiseMax(0.0);
+  const double M1 = u[idx(iM1())], M2 = u[idx(iM2())], MV = u[idx(iMV())], M = M1 + M2 + MV;
   s.liquid_fraction = M1 / M;
   s.liquid2_fraction = M2 / M;
   return s;
@@ -104,30 +103,21 @@ void Decanter::initial_guess(VecRef u) {
   props_->vapour_molar_volume(s.T_C, s.P_bar, s.y, vV_);
   const double bV = spec_.guess_vapour_fraction, b2 = spec_.guess_liquid2_fraction, b1 = 1.0 - bV - b2;
   const double total = spec_.vessel.volume_m3 / (b1 * v1_.value + b2 * v2_.value + bV * vV_.value);
-  u[ix(iM1())] = b1 * total;
-  u[ix(iM2())] = b2 * total;
-  u[ix(iMV())] = bV * total;
-  u[ix(iQ())] = spec_.guess_duty_kW;
+  u[idx(iM1())] = b1 * total;
+  u[idx(iM2())] = b2 * total;
+  u[idx(iMV())] = bV * total;
+  u[idx(iQ())] = spec_.guess_duty_kW;
 }
 
 void Decanter::evaluate(VecView u, UnitEquations& eq, VecRef held) {
   const std::size_t n = n_;
-  const auto at = [&](std::size_t k) { return u[ix(k)]; };
-  const double T = at(iT), P = at(iP), M1 = at(iM1()), M2 = at(iM2()), MV = at(iMV()), Q = at(iQ());
-  const auto nn = idx(n);
-  const Vec x1 = u.segment(ix(ix1(0)), nn), x2 = u.segment(ix(ix2(0)), nn), y = u.segment(ix(iy(0)), nn);
-  const double k1 = spec_.liquid1_outflow_per_s, k2 = spec_.liquid2_outflow_per_s;
-  const double kV = spec_.vessel.vapour_valve_kmol_per_s_bar;
-  const double L1 = k1 * M1, L2 = k2 * M2, V = spec_.vessel.vapour_flow(P);
-  const double Vd = spec_.vessel.volume_m3;
-  const double a = eq.rate();
+  const double T = u[iT], P = u[iP], M1 = u[idx(iM1())], M2 = u[idx(iM2())], MV = u[idx(iMV())];
+  const Vec x1 = segment(u, ix1(0), n), x2 = segment(u, ix2(0), n), y = segment(u, iy(0), n);
   const Stream& in = inlet(0);
   if (flow_scale_ == 0.0) {
     flow_scale_ = in.flow.value > 0.0 ? in.flow.value : 1.0;
     energy_scale_ = flow_scale_ * 0.01;
   }
-  const double fs = flow_scale_, es = energy_scale_;
-
   // A trace (hexane in water is below 1e-20 by the platform) may come out of a Newton step a
   // little below 0; the properties see it at 0.
   const Vec p1 = x1.cwiseMax(0.0), p2 = x2.cwiseMax(0.0), py = y.cwiseMax(0.0);
@@ -140,54 +130,34 @@ void Decanter::evaluate(VecView u, UnitEquations& eq, VecRef held) {
   props_->equilibrium(T, P, p1, py, eq_);
   props_->liquid_liquid(T, P, p1, p2, py, ll_);
 
-  for (std::size_t i = 0; i < n; ++i) held[ix(i)] = M1 * x1[ix(i)] + M2 * x2[ix(i)] + MV * y[ix(i)];
-  const double U = M1 * h1_.value + M2 * h2_.value + MV * hV_.value - kGJ_per_bar_m3 * P * Vd;
-  held[ix(n)] = U;
-
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto k = ix(i);
-    const double F = in.flow.value, z = in.z[i].value;
-    eq.residual(i, (eq.accumulation(i, held[k]) - F * z + L1 * x1[k] + L2 * x2[k] + V * y[k]) / fs);
-    eq.add(i, ix1(i), (a * M1 + L1) / fs);
-    eq.add(i, ix2(i), (a * M2 + L2) / fs);
-    eq.add(i, iy(i), (a * MV + V) / fs);
-    eq.add(i, iM1(), (a + k1) * x1[k] / fs);
-    eq.add(i, iM2(), (a + k2) * x2[k] / fs);
-    eq.add(i, iMV(), a * y[k] / fs);
-    eq.add(i, iP, kV * y[k] / fs);
-    eq.add(i, in.flow.d, -z / fs);
-    eq.add(i, in.z[i].d, -F / fs);
-  }
-
-  // Energy balance: the duty that holds the temperature.
-  const std::size_t e = n;
-  const double F = in.flow.value, hF = in.h.value;
-  eq.residual(e, (eq.accumulation(n, U) - F * hF - kGJ_per_s_per_kW * Q + L1 * h1_.value + L2 * h2_.value +
-                  V * hV_.value) / es);
-  eq.add(e, iT, (a * (M1 * h1_.dT + M2 * h2_.dT + MV * hV_.dT) + L1 * h1_.dT + L2 * h2_.dT + V * hV_.dT) / es);
-  eq.add(e, iP, (a * (M1 * h1_.dP + M2 * h2_.dP + MV * hV_.dP - kGJ_per_bar_m3 * Vd) + L1 * h1_.dP + L2 * h2_.dP +
-                 kV * hV_.value + V * hV_.dP) / es);
-  for (std::size_t j = 0; j < n; ++j) {
-    eq.add(e, ix1(j), (a * M1 + L1) * h1_.dz[ix(j)] / es);
-    eq.add(e, ix2(j), (a * M2 + L2) * h2_.dz[ix(j)] / es);
-    eq.add(e, iy(j), (a * MV + V) * hV_.dz[ix(j)] / es);
-  }
-  eq.add(e, iM1(), (a + k1) * h1_.value / es);
-  eq.add(e, iM2(), (a + k2) * h2_.value / es);
-  eq.add(e, iMV(), a * hV_.value / es);
-  eq.add(e, iQ(), -kGJ_per_s_per_kW / es);
-  eq.add(e, in.flow.d, -hF / es);
-  eq.add(e, in.h.d, -F / es);
-
+  const double k1 = spec_.liquid1_outflow_per_s, k2 = spec_.liquid2_outflow_per_s;
+  const BalancePhase phases[] = {
+      {.holdup = iM1(), .M = M1, .composition = ix1(0), .z = &x1, .k = k1, .h = &h1_, .v = &v1_},
+      {.holdup = iM2(), .M = M2, .composition = ix2(0), .z = &x2, .k = k2, .h = &h2_, .v = &v2_},
+      {.holdup = iMV(), .M = MV, .composition = iy(0), .z = &y, .valve = true, .h = &hV_, .v = &vV_}};
+  // The energy balance holds the temperature by the duty, which is solved for.
+  const BalanceDrum drum{.n = n, .iT = iT, .iP = iP, .P = P, .vessel = &spec_.vessel, .flow_scale = flow_scale_,
+                         .energy_scale = energy_scale_, .duty = kGJ_per_s_per_kW * u[idx(iQ())],
+                         .duty_unknown = iQ(), .duty_per_unknown = kGJ_per_s_per_kW};
+  write_holdup_balances(eq, drum, phases, in, held, 3 * n + 5);
   // The controlled temperature.
   const std::size_t t = n + 1;
   eq.residual(t, T - spec_.temperature_C);
   eq.add(t, iT, 1.0);
+  equilibrium_rows(eq);
+  summation_rows(eq, x1, x2, y);
+  write_phase_outlet(outlet(0), eq, k1 * M1, iM1(), k1, h1_, iT, iP, P, x1, ix1(0));
+  write_phase_outlet(outlet(1), eq, k2 * M2, iM2(), k2, h2_, iT, iP, P, x2, ix2(0));
+  write_vapour_outlet(outlet(2), eq, spec_.vessel.vapour_flow(P), spec_.vessel.vapour_valve_kmol_per_s_bar, hV_, iT,
+                      iP, spec_.vessel.outlet_pressure_bar, y, iy(0));
+}
 
-  // Liquid 1 with the vapour, then liquid 2 with the rest.
+// Liquid 1 with the vapour, then liquid 2 with the rest.
+void Decanter::equilibrium_rows(UnitEquations& eq) {
+  const std::size_t n = n_;
   for (std::size_t i = 0; i < n; ++i) {
     const std::size_t r = n + 2 + i, r2 = 2 * n + 2 + i;
-    const auto k = ix(i);
+    const auto k = idx(i);
     eq.residual(r, eq_.r[k]);
     eq.add(r, iT, eq_.dT[k]);
     eq.add(r, iP, eq_.dP[k]);
@@ -195,15 +165,17 @@ void Decanter::evaluate(VecView u, UnitEquations& eq, VecRef held) {
     eq.add(r2, iT, ll_.dT[k]);
     eq.add(r2, iP, ll_.dP[k]);
     for (std::size_t j = 0; j < n; ++j) {
-      eq.add(r, ix1(j), eq_.dx(k, ix(j)));
-      eq.add(r, iy(j), eq_.dy(k, ix(j)));
-      eq.add(r2, ix1(j), ll_.dx1(k, ix(j)));
-      eq.add(r2, ix2(j), ll_.dx2(k, ix(j)));
-      eq.add(r2, iy(j), ll_.dy(k, ix(j)));
+      eq.add(r, ix1(j), eq_.dx(k, idx(j)));
+      eq.add(r, iy(j), eq_.dy(k, idx(j)));
+      eq.add(r2, ix1(j), ll_.dx1(k, idx(j)));
+      eq.add(r2, ix2(j), ll_.dx2(k, idx(j)));
+      eq.add(r2, iy(j), ll_.dy(k, idx(j)));
     }
   }
+}
 
-  // Summations.
+void Decanter::summation_rows(UnitEquations& eq, const Vec& x1, const Vec& x2, const Vec& y) {
+  const std::size_t n = n_;
   const std::size_t s1 = 3 * n + 2, s2 = 3 * n + 3, sy = 3 * n + 4;
   eq.residual(s1, x1.sum() - 1.0);
   eq.residual(s2, x2.sum() - 1.0);
@@ -213,26 +185,8 @@ void Decanter::evaluate(VecView u, UnitEquations& eq, VecRef held) {
     eq.add(s2, ix2(j), 1.0);
     eq.add(sy, iy(j), 1.0);
   }
-
-  // The phases fill the decanter.
-  const std::size_t v = 3 * n + 5;
-  eq.residual(v, (M1 * v1_.value + M2 * v2_.value + MV * vV_.value - Vd) / Vd);
-  eq.add(v, iT, (M1 * v1_.dT + M2 * v2_.dT + MV * vV_.dT) / Vd);
-  eq.add(v, iP, (M1 * v1_.dP + M2 * v2_.dP + MV * vV_.dP) / Vd);
-  for (std::size_t j = 0; j < n; ++j) {
-    eq.add(v, ix1(j), M1 * v1_.dz[ix(j)] / Vd);
-    eq.add(v, ix2(j), M2 * v2_.dz[ix(j)] / Vd);
-    eq.add(v, iy(j), MV * vV_.dz[ix(j)] / Vd);
-  }
-  eq.add(v, iM1(), v1_.value / Vd);
-  eq.add(v, iM2(), v2_.value / Vd);
-  eq.add(v, iMV(), vV_.value / Vd);
-
-  // Outlets.
-  write_phase_outlet(outlet(0), eq, L1, iM1(), k1, h1_, iT, iP, P, x1, ix1(0));
-  write_phase_outlet(outlet(1), eq, L2, iM2(), k2, h2_, iT, iP, P, x2, ix2(0));
-  write_vapour_outlet(outlet(2), eq, V, kV, hV_, iT, iP, spec_.vessel.outlet_pressure_bar, y, iy(0));
 }
+
 
 namespace {
 

@@ -59,6 +59,9 @@ class Decanter final : public UnitOperation {
   TwoLiquidProperties& properties() { return *props_; }
 
  private:
+  void equilibrium_rows(UnitEquations& eq);
+  void summation_rows(UnitEquations& eq, const Vec& x1, const Vec& x2, const Vec& y);
+
   DecanterSpec spec_;
   std::vector<std::string> ids_;
   std::size_t n_;

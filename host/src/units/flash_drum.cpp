@@ -1,6 +1,7 @@
 #include "units/flash_drum.h"
 
 #include "case/case_file.h"
+#include "units/holdup_balances.h"
 #include "numerics/index.h"
 
 namespace lpsim {
@@ -80,25 +81,17 @@ void FlashDrum::initial_guess(VecRef u) {
 
 void FlashDrum::evaluate(VecView u, UnitEquations& eq, VecRef held) {
   const std::size_t n = n_;
-  const auto at = [&](std::size_t k) { return u[idx(k)]; };
-  const double T = at(iT), P = at(iP), ML = at(iML()), MV = at(iMV());
-  x_ = u.segment(idx(ix(0)), idx(n));
-  y_ = u.segment(idx(iy(0)), idx(n));
+  const double T = u[iT], P = u[iP], ML = u[idx(iML())], MV = u[idx(iMV())];
+  x_ = segment(u, ix(0), n);
+  y_ = segment(u, iy(0), n);
   const Vec& x = x_;
   const Vec& y = y_;
-  const double kL = spec_.liquid_outflow_per_s, kV = spec_.vessel.vapour_valve_kmol_per_s_bar;
-  const double L = kL * ML, V = spec_.vessel.vapour_flow(P);
-  const double Vd = spec_.vessel.volume_m3;
-  const double a = eq.rate();
   const Stream& in = inlet(0);
   if (flow_scale_ == 0.0) {
     flow_scale_ = in.flow.value > 0.0 ? in.flow.value : 1.0;
     // Vaporisation enthalpies of light hydrocarbons are about 0.01 to 0.03 GJ/kmol.
     energy_scale_ = flow_scale_ * 0.01;
   }
-  // The scales' reciprocals, so that the rows multiply rather than divide.
-  const double inv_fs = 1.0 / flow_scale_, inv_es = 1.0 / energy_scale_, inv_Vd = 1.0 / Vd;
-
   props_->liquid_enthalpy(T, P, x, hL_);
   props_->vapour_enthalpy(T, P, y, hV_);
   props_->liquid_molar_volume(T, P, x, vL_);
@@ -106,41 +99,23 @@ void FlashDrum::evaluate(VecView u, UnitEquations& eq, VecRef held) {
   props_->equilibrium(T, P, x, y, eq_);
   props_->vapour_summation(T, P, x, y, sum_);
 
-  for (std::size_t i = 0; i < n; ++i)
-    held[idx(i)] = ML * x[idx(i)] + MV * y[idx(i)];
-  const double U = ML * hL_.value + MV * hV_.value - kGJ_per_bar_m3 * P * Vd;
-  held[idx(n)] = U;
+  const BalancePhase phases[] = {
+      {.holdup = iML(), .M = ML, .composition = ix(0), .z = &x, .k = spec_.liquid_outflow_per_s, .h = &hL_, .v = &vL_},
+      {.holdup = iMV(), .M = MV, .composition = iy(0), .z = &y, .valve = true, .h = &hV_, .v = &vV_}};
+  const BalanceDrum drum{.n = n, .iT = iT, .iP = iP, .P = P, .vessel = &spec_.vessel, .flow_scale = flow_scale_,
+                         .energy_scale = energy_scale_, .duty = duty_GJ_per_s_};
+  write_holdup_balances(eq, drum, phases, in, held, 2 * n + 3);
+  equilibrium_rows(eq, n);
+  summation_rows(eq, x);
+  // Outlets, with their derivatives by this drum's unknowns (storage reused between calls).
+  write_phase_outlet(outlet(0), eq, spec_.liquid_outflow_per_s * ML, iML(), spec_.liquid_outflow_per_s, hL_, iT, iP, P,
+                     x, ix(0));
+  write_vapour_outlet(outlet(1), eq, spec_.vessel.vapour_flow(P), spec_.vessel.vapour_valve_kmol_per_s_bar, hV_, iT, iP,
+                      spec_.vessel.outlet_pressure_bar, y, iy(0));
+}
 
-  // Component balances: accumulation = inlet - liquid - vapour.
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto k = idx(i);
-    const double F = in.flow.value, z = in.z[i].value;
-    eq.residual(i, (eq.accumulation(i, held[k]) - F * z + L * x[k] + V * y[k]) * inv_fs);
-    eq.add(i, ix(i), (a * ML + L) * inv_fs);
-    eq.add(i, iy(i), (a * MV + V) * inv_fs);
-    eq.add(i, iML(), (a + kL) * x[k] * inv_fs);
-    eq.add(i, iMV(), a * y[k] * inv_fs);
-    eq.add(i, iP, kV * y[k] * inv_fs);
-    eq.add(i, in.flow.d, -z * inv_fs);
-    eq.add(i, in.z[i].d, -F * inv_fs);
-  }
-
-  // Energy balance: accumulation of U = inlet + duty - liquid - vapour enthalpy flows.
-  const std::size_t e = n;
-  const double F = in.flow.value, hF = in.h.value;
-  eq.residual(e, (eq.accumulation(n, U) - F * hF - duty_GJ_per_s_ + L * hL_.value + V * hV_.value) * inv_es);
-  eq.add(e, iT, (a * (ML * hL_.dT + MV * hV_.dT) + L * hL_.dT + V * hV_.dT) * inv_es);
-  eq.add(e, iP, (a * (ML * hL_.dP + MV * hV_.dP - kGJ_per_bar_m3 * Vd) + L * hL_.dP + kV * hV_.value + V * hV_.dP) * inv_es);
-  for (std::size_t j = 0; j < n; ++j) {
-    eq.add(e, ix(j), (a * ML + L) * hL_.dz[idx(j)] * inv_es);
-    eq.add(e, iy(j), (a * MV + V) * hV_.dz[idx(j)] * inv_es);
-  }
-  eq.add(e, iML(), (a + kL) * hL_.value * inv_es);
-  eq.add(e, iMV(), a * hV_.value * inv_es);
-  eq.add(e, in.flow.d, -hF * inv_es);
-  eq.add(e, in.h.d, -F * inv_es);
-
-  // Phase equilibrium, one row per component.
+// Phase equilibrium, one row per component.
+void FlashDrum::equilibrium_rows(UnitEquations& eq, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) {
     const std::size_t r = n + 1 + i;
     const auto k = idx(i);
@@ -157,9 +132,11 @@ void FlashDrum::evaluate(VecView u, UnitEquations& eq, VecRef held) {
       eq.add(r, iy(j), eq_.dy(k, idx(j)));
     }
   }
+}
 
-  // Summations: the liquid's mole fractions, then the property method's vapour row.
-  const std::size_t sx = 2 * n + 1, sy = 2 * n + 2;
+// Summations: the liquid's mole fractions, then the property method's vapour row.
+void FlashDrum::summation_rows(UnitEquations& eq, const Vec& x) {
+  const std::size_t n = n_, sx = 2 * n + 1, sy = 2 * n + 2;
   eq.residual(sx, x.sum() - 1.0);
   for (std::size_t j = 0; j < n; ++j) eq.add(sx, ix(j), 1.0);
   eq.residual(sy, sum_.value);
@@ -169,22 +146,6 @@ void FlashDrum::evaluate(VecView u, UnitEquations& eq, VecRef held) {
     eq.add(sy, ix(j), sum_.dx[idx(j)]);
     eq.add(sy, iy(j), sum_.dy[idx(j)]);
   }
-
-  // The two phases fill the drum.
-  const std::size_t v = 2 * n + 3;
-  eq.residual(v, (ML * vL_.value + MV * vV_.value - Vd) * inv_Vd);
-  eq.add(v, iT, (ML * vL_.dT + MV * vV_.dT) * inv_Vd);
-  eq.add(v, iP, (ML * vL_.dP + MV * vV_.dP) * inv_Vd);
-  for (std::size_t j = 0; j < n; ++j) {
-    eq.add(v, ix(j), ML * vL_.dz[idx(j)] * inv_Vd);
-    eq.add(v, iy(j), MV * vV_.dz[idx(j)] * inv_Vd);
-  }
-  eq.add(v, iML(), vL_.value * inv_Vd);
-  eq.add(v, iMV(), vV_.value * inv_Vd);
-
-  // Outlets, with their derivatives by this drum's unknowns (storage reused between calls).
-  write_phase_outlet(outlet(0), eq, L, iML(), kL, hL_, iT, iP, P, x, ix(0));
-  write_vapour_outlet(outlet(1), eq, V, kV, hV_, iT, iP, spec_.vessel.outlet_pressure_bar, y, iy(0));
 }
 
 namespace {

@@ -64,6 +64,9 @@ class FlashDrum final : public UnitOperation {
   StageProperties& properties() { return *props_; }
 
  private:
+  void equilibrium_rows(UnitEquations& eq, std::size_t n);
+  void summation_rows(UnitEquations& eq, const Vec& x);
+
   FlashDrumSpec spec_;
   std::vector<std::string> ids_;
   std::size_t n_;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "case/case_file.h"
+#include "units/holdup_balances.h"
 #include "numerics/index.h"
 
 namespace lpsim {
@@ -123,27 +124,18 @@ void FreeWaterDrum::initial_guess(VecRef u) {
 
 void FreeWaterDrum::evaluate(VecView u, UnitEquations& eq, VecRef held) {
   const std::size_t n = n_, w = w_;
-  const auto at = [&](std::size_t k) { return u[idx(k)]; };
-  const double T = at(iT), P = at(iP), ML = at(iML()), MV = at(iMV()), MW = at(iMW());
+  const double T = u[iT], P = u[iP], ML = u[idx(iML())], MV = u[idx(iMV())], MW = u[idx(iMW())];
   // Water's row keeps it at 0 in the liquid; the properties see exactly 0, not Newton's round-off.
-  Vec x = u.segment(idx(ix(0)), idx(n));
+  Vec x = segment(u, ix(0), n);
   x[idx(w)] = 0.0;
-  const double x_water = u[idx(ix(w))];
-  const Vec y = u.segment(idx(iy(0)), idx(n));
+  const Vec y = segment(u, iy(0), n);
   // A trace that a Newton step leaves a little below 0 is 0 for the properties.
   const Vec px = x.cwiseMax(0.0), py = y.cwiseMax(0.0);
-  const double kL = spec_.liquid_outflow_per_s, kW = spec_.free_water_outflow_per_s;
-  const double kV = spec_.vessel.vapour_valve_kmol_per_s_bar;
-  const double L = kL * ML, W = kW * MW, V = spec_.vessel.vapour_flow(P);
-  const double Vd = spec_.vessel.volume_m3;
-  const double a = eq.rate();
   const Stream& in = inlet(0);
   if (flow_scale_ == 0.0) {
     flow_scale_ = in.flow.value > 0.0 ? in.flow.value : 1.0;
     energy_scale_ = flow_scale_ * 0.01;
   }
-  const double fs = flow_scale_, es = energy_scale_;
-
   props_->liquid_enthalpy(T, P, px, hL_);
   props_->vapour_enthalpy(T, P, py, hV_);
   props_->free_water_enthalpy(T, P, hW_);
@@ -154,50 +146,24 @@ void FreeWaterDrum::evaluate(VecView u, UnitEquations& eq, VecRef held) {
   props_->equilibrium(T, P, px, py, eq_);
   props_->vapour_summation(T, P, px, py, sum_);
 
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto k = idx(i);
-    held[k] = ML * x[k] + MV * y[k] + (i == w ? MW : 0.0);
-  }
-  const double U = ML * hL_.value + MV * hV_.value + MW * hW_.value - kGJ_per_bar_m3 * P * Vd;
-  held[idx(n)] = U;
+  const BalancePhase phases[] = {
+      {.holdup = iML(), .M = ML, .composition = ix(0), .absent = w, .z = &x, .k = spec_.liquid_outflow_per_s,
+       .h = &hL_, .v = &vL_},
+      {.holdup = iMV(), .M = MV, .composition = iy(0), .z = &y, .valve = true, .h = &hV_, .v = &vV_},
+      {.holdup = iMW(), .M = MW, .pure = w, .k = spec_.free_water_outflow_per_s, .h = &hW_, .v = &vW_}};
+  const BalanceDrum drum{.n = n, .iT = iT, .iP = iP, .P = P, .vessel = &spec_.vessel, .flow_scale = flow_scale_,
+                         .energy_scale = energy_scale_, .duty = duty_GJ_per_s_};
+  write_holdup_balances(eq, drum, phases, in, held, 2 * n + 4);
+  const double x_water = u[idx(ix(w))];
+  equilibrium_rows(eq, x_water);
+  complementarity_row(eq, y, MW);
+  summation_rows(eq, x, x_water);
+  write_outlets(eq, x, y, P, ML, MW);
+}
 
-  // Component balances: accumulation = inlet - liquid - vapour (- free water, of water).
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto k = idx(i);
-    const double F = in.flow.value, z = in.z[i].value;
-    const bool water = i == w;
-    eq.residual(i, (eq.accumulation(i, held[k]) - F * z + L * x[k] + V * y[k] + (water ? W : 0.0)) / fs);
-    // The liquid holds no water: its x_water is 0 for the balances and the properties.
-    if (!water) eq.add(i, ix(i), (a * ML + L) / fs);
-    eq.add(i, iy(i), (a * MV + V) / fs);
-    eq.add(i, iML(), (a + kL) * x[k] / fs);
-    eq.add(i, iMV(), a * y[k] / fs);
-    if (water) eq.add(i, iMW(), (a + kW) / fs);
-    eq.add(i, iP, kV * y[k] / fs);
-    eq.add(i, in.flow.d, -z / fs);
-    eq.add(i, in.z[i].d, -F / fs);
-  }
-
-  // Energy balance.
-  const std::size_t e = n;
-  const double F = in.flow.value, hF = in.h.value;
-  eq.residual(e, (eq.accumulation(n, U) - F * hF - duty_GJ_per_s_ + L * hL_.value + V * hV_.value + W * hW_.value) / es);
-  eq.add(e, iT, (a * (ML * hL_.dT + MV * hV_.dT + MW * hW_.dT) + L * hL_.dT + V * hV_.dT + W * hW_.dT) / es);
-  eq.add(e, iP,
-         (a * (ML * hL_.dP + MV * hV_.dP + MW * hW_.dP - kGJ_per_bar_m3 * Vd) + L * hL_.dP + kV * hV_.value +
-          V * hV_.dP + W * hW_.dP) /
-             es);
-  for (std::size_t j = 0; j < n; ++j) {
-    if (j != w) eq.add(e, ix(j), (a * ML + L) * hL_.dz[idx(j)] / es);
-    eq.add(e, iy(j), (a * MV + V) * hV_.dz[idx(j)] / es);
-  }
-  eq.add(e, iML(), (a + kL) * hL_.value / es);
-  eq.add(e, iMV(), a * hV_.value / es);
-  eq.add(e, iMW(), (a + kW) * hW_.value / es);
-  eq.add(e, in.flow.d, -hF / es);
-  eq.add(e, in.h.d, -F / es);
-
-  // Vapour-liquid equilibrium of every component but water; water stays out of the liquid.
+// Vapour-liquid equilibrium of every component but water; water stays out of the liquid.
+void FreeWaterDrum::equilibrium_rows(UnitEquations& eq, double x_water) {
+  const std::size_t n = n_, w = w_;
   for (std::size_t i = 0; i < n; ++i) {
     const std::size_t r = n + 1 + i;
     const auto k = idx(i);
@@ -214,8 +180,11 @@ void FreeWaterDrum::evaluate(VecView u, UnitEquations& eq, VecRef held) {
       eq.add(r, iy(j), eq_.dy(k, idx(j)));
     }
   }
+}
 
-  // Free water: its holdup and the vapour's undersaturation are complementary.
+// Free water: its holdup and the vapour's undersaturation are complementary.
+void FreeWaterDrum::complementarity_row(UnitEquations& eq, const Vec& y, double MW) {
+  const std::size_t n = n_, w = w_;
   const std::size_t c = 2 * n + 1;
   {
     const auto kw = idx(w);
@@ -231,8 +200,11 @@ void FreeWaterDrum::evaluate(VecView u, UnitEquations& eq, VecRef held) {
     for (std::size_t j = 0; j < n; ++j)
       eq.add(c, iy(j), dq * (dq_dK * Kw_.dz[idx(j)] - (j == w ? 1.0 / K : 0.0)));
   }
+}
 
-  // Summations: the liquid's mole fractions, then the property method's vapour row.
+// Summations: the liquid's mole fractions, then the property method's vapour row.
+void FreeWaterDrum::summation_rows(UnitEquations& eq, const Vec& x, double x_water) {
+  const std::size_t n = n_;
   const std::size_t sx = 2 * n + 2, sy = 2 * n + 3;
   eq.residual(sx, x.sum() + x_water - 1.0);
   eq.residual(sy, sum_.value);
@@ -243,21 +215,13 @@ void FreeWaterDrum::evaluate(VecView u, UnitEquations& eq, VecRef held) {
     eq.add(sy, ix(j), sum_.dx[idx(j)]);
     eq.add(sy, iy(j), sum_.dy[idx(j)]);
   }
+}
 
-  // The three phases fill the drum.
-  const std::size_t v = 2 * n + 4;
-  eq.residual(v, (ML * vL_.value + MV * vV_.value + MW * vW_.value - Vd) / Vd);
-  eq.add(v, iT, (ML * vL_.dT + MV * vV_.dT + MW * vW_.dT) / Vd);
-  eq.add(v, iP, (ML * vL_.dP + MV * vV_.dP + MW * vW_.dP) / Vd);
-  for (std::size_t j = 0; j < n; ++j) {
-    if (j != w) eq.add(v, ix(j), ML * vL_.dz[idx(j)] / Vd);
-    eq.add(v, iy(j), MV * vV_.dz[idx(j)] / Vd);
-  }
-  eq.add(v, iML(), vL_.value / Vd);
-  eq.add(v, iMV(), vV_.value / Vd);
-  eq.add(v, iMW(), vW_.value / Vd);
-
-  // Outlets.
+void FreeWaterDrum::write_outlets(UnitEquations& eq, const Vec& x, const Vec& y, double P, double ML, double MW) {
+  const std::size_t n = n_, w = w_;
+  const double kL = spec_.liquid_outflow_per_s, kW = spec_.free_water_outflow_per_s, W = kW * MW;
+  const double kV = spec_.vessel.vapour_valve_kmol_per_s_bar, V = spec_.vessel.vapour_flow(P);
+  const double L = kL * ML;
   write_phase_outlet(outlet(0), eq, L, iML(), kL, hL_, iT, iP, P, x, ix(0));
   write_vapour_outlet(outlet(1), eq, V, kV, hV_, iT, iP, spec_.vessel.outlet_pressure_bar, y, iy(0));
   // The boot's free water is pure water: its composition moves with nothing.

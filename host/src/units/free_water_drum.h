@@ -67,6 +67,11 @@ class FreeWaterDrum final : public UnitOperation {
   FreeWaterProperties& properties() { return *props_; }
 
  private:
+  void equilibrium_rows(UnitEquations& eq, double x_water);
+  void complementarity_row(UnitEquations& eq, const Vec& y, double MW);
+  void summation_rows(UnitEquations& eq, const Vec& x, double x_water);
+  void write_outlets(UnitEquations& eq, const Vec& x, const Vec& y, double P, double ML, double MW);
+
   FreeWaterDrumSpec spec_;
   std::vector<std::string> ids_;
   std::size_t n_, w_;

@@ -126,133 +126,183 @@ std::string platform_calls_note(const Case& c) {
 
 }  // namespace
 
-std::string summary_table(const Case& c, const std::vector<const RunResult*>& runs, const Deviation* dev,
-                          const Timings& timings) {
-  std::ostringstream o;
-  o << "\nlpsim: " << c.name << "\n  units:";
-  for (const CaseUnit& u : c.units) o << " " << u.id << " (" << u.type << ")";
-  o << "\n  " << c.n() << " components, " << c.property_method << ", "
-    << (c.solver.integrator == "bdf2" ? "BDF2" : "implicit Euler") << " with Newton, step " << c.solver.step_s
-    << " s to " << c.solver.end_s << " s\n\n";
-  const int w = 16;
-  o << std::left << std::setw(38) << "" << std::right;
-  for (const RunResult* r : runs) o << std::setw(w) << r->mode;
-  o << "\n";
-  auto row = [&](const char* label, auto value) {
-    o << std::left << std::setw(38) << label << std::right;
-    for (const RunResult* r : runs) o << std::setw(w) << value(*r);
-    o << "\n";
-  };
-  auto dash_if_rigorous = [](const RunResult& r, long v) {
-    return r.mode == "rigorous" ? std::string("-") : std::to_string(v);
-  };
-  row("time steps", [](const RunResult& r) { return std::to_string(r.steps); });
-  row("Newton iterations", [](const RunResult& r) { return std::to_string(r.newton_iterations); });
-  row("steps retried in halves", [](const RunResult& r) { return std::to_string(r.step_retries); });
-  row("data-set refreshes (negative number)",
-      [&](const RunResult& r) { return dash_if_rigorous(r, r.counters.refreshes); });
-  row("re-solves for local-model error",
-      [&](const RunResult& r) { return dash_if_rigorous(r, r.counters.model_error_resolves); });
-  row("parameter-procedure calls (fits)",
-      [&](const RunResult& r) { return dash_if_rigorous(r, r.counters.parameter_calls); });
-  row("  of them at predicted step ends",
-      [&](const RunResult& r) { return dash_if_rigorous(r, r.counters.predicted_fits); });
-  row("platform calls (as the platform counts)", [](const RunResult& r) { return std::to_string(r.platform_calls); });
-  row("module procedure calls", [](const RunResult& r) { return std::to_string(r.counters.evaluations); });
-  const bool repeated = timings.local_s.size() > 1 || timings.rigorous_s.size() > 1;
-  // A run's wall time and platform time: the medians over the repetitions, else the run's own.
-  auto wall = [&](const RunResult& r) {
-    const auto& t = r.mode == "local" ? timings.local_s : timings.rigorous_s;
-    return t.empty() ? r.wall_s : median(t);
-  };
-  auto in_platform = [&](const RunResult& r) {
-    const auto& t = r.mode == "local" ? timings.local_platform_s : timings.rigorous_platform_s;
-    return t.empty() ? r.platform_s : median(t);
-  };
-  auto fixed = [](double v, int digits, const char* suffix = "") {
-    std::ostringstream s;
-    s << std::fixed << std::setprecision(digits) << v << suffix;
-    return s.str();
-  };
-  auto seconds = [](double v) {
-    std::ostringstream s;
-    s << std::setprecision(4) << v;
-    return s.str();
-  };
-  row(repeated ? "wall time, median of runs [s]" : "wall time [s]", [&](const RunResult& r) { return seconds(wall(r)); });
-  row(repeated ? "  of it in the platform, median [s]" : "  of it in the platform [s]",
-      [&](const RunResult& r) { return seconds(in_platform(r)); });
-  row("  share in the platform",
-      [&](const RunResult& r) { return fixed(wall(r) > 0.0 ? 100.0 * in_platform(r) / wall(r) : 0.0, 1, " %"); });
-  // Where the (last) run's time went: the host's linear algebra, the module's own work (timed
-  // where a unit times its module calls: the column), the platform, and the rest of the host.
-  row("  host linear algebra [s]", [&](const RunResult& r) { return seconds(r.linear_algebra_s); });
-  auto module_own = [](const RunResult& r) {
-    return std::max(0.0, r.counters.module_s - (r.platform_s - r.counters.host_platform_s));
-  };
-  row("  module, outside the platform [s]", [&](const RunResult& r) {
-    return r.counters.module_s > 0.0 ? seconds(module_own(r)) : std::string("-");
-  });
-  row("  host, the rest [s]", [&](const RunResult& r) {
-    return seconds(std::max(0.0, r.wall_s - r.platform_s - r.linear_algebra_s - module_own(r)));
-  });
-  row("factorisations (new structures)", [](const RunResult& r) {
-    return std::to_string(r.factorisations) + " (" + std::to_string(r.symbolic_analyses) + ")";
-  });
-  const RunResult* local = nullptr;
-  const RunResult* rigorous = nullptr;
-  for (const RunResult* r : runs) (r->mode == "local" ? local : rigorous) = r;
-  if (!timings.local_s.empty() && !timings.rigorous_s.empty()) {
-    std::vector<double> ratios;
-    for (std::size_t k = 0; k < std::min(timings.local_s.size(), timings.rigorous_s.size()); ++k)
-      ratios.push_back(timings.rigorous_s[k] / timings.local_s[k]);
-    auto speedup_row = [&](const std::string& label, double value, const std::string& after) {
-      o << std::left << std::setw(38) << label << std::right << std::setw(w) << "" << std::setw(w - 1) << std::fixed
-        << std::setprecision(2) << value << "x" << after << "\n";
+namespace {
+
+std::string fixed(double v, int digits, const char* suffix = "") {
+  std::ostringstream s;
+  s << std::fixed << std::setprecision(digits) << v << suffix;
+  return s.str();
+}
+
+std::string seconds(double v) {
+  std::ostringstream s;
+  s << std::setprecision(4) << v;
+  return s.str();
+}
+
+// The summary's sections, one column per run.
+class Summary {
+ public:
+  Summary(const Case& c, const std::vector<const RunResult*>& runs, const Timings& timings)
+      : c_(c), runs_(runs), timings_(timings),
+        repeated_(timings.local_s.size() > 1 || timings.rigorous_s.size() > 1) {}
+
+  void header() {
+    o_ << "\nlpsim: " << c_.name << "\n  units:";
+    for (const CaseUnit& u : c_.units) o_ << " " << u.id << " (" << u.type << ")";
+    o_ << "\n  " << c_.n() << " components, " << c_.property_method << ", "
+       << (c_.solver.integrator == "bdf2" ? "BDF2" : "implicit Euler") << " with Newton, step " << c_.solver.step_s
+       << " s to " << c_.solver.end_s << " s\n\n";
+    o_ << std::left << std::setw(38) << "" << std::right;
+    for (const RunResult* r : runs_) o_ << std::setw(kWidth) << r->mode;
+    o_ << "\n";
+  }
+
+  void counts() {
+    const auto dash_if_rigorous = [](const RunResult& r, long v) {
+      return r.mode == "rigorous" ? std::string("-") : std::to_string(v);
     };
-    speedup_row(repeated ? "speed-up (rigorous / local, median)" : "speed-up (rigorous / local)", median(ratios),
-                repeated ? "   over " + std::to_string(ratios.size()) + " runs of each mode" : "");
+    row("time steps", [](const RunResult& r) { return std::to_string(r.steps); });
+    row("Newton iterations", [](const RunResult& r) { return std::to_string(r.newton_iterations); });
+    row("steps retried in halves", [](const RunResult& r) { return std::to_string(r.step_retries); });
+    row("data-set refreshes (negative number)",
+        [&](const RunResult& r) { return dash_if_rigorous(r, r.counters.refreshes); });
+    row("re-solves for local-model error",
+        [&](const RunResult& r) { return dash_if_rigorous(r, r.counters.model_error_resolves); });
+    row("parameter-procedure calls (fits)",
+        [&](const RunResult& r) { return dash_if_rigorous(r, r.counters.parameter_calls); });
+    row("  of them at predicted step ends",
+        [&](const RunResult& r) { return dash_if_rigorous(r, r.counters.predicted_fits); });
+    row("platform calls (as the platform counts)", [](const RunResult& r) { return std::to_string(r.platform_calls); });
+    row("module procedure calls", [](const RunResult& r) { return std::to_string(r.counters.evaluations); });
+  }
+
+  void times() {
+    row(repeated_ ? "wall time, median of runs [s]" : "wall time [s]", [&](const RunResult& r) { return seconds(wall(r)); });
+    row(repeated_ ? "  of it in the platform, median [s]" : "  of it in the platform [s]",
+        [&](const RunResult& r) { return seconds(in_platform(r)); });
+    row("  share in the platform",
+        [&](const RunResult& r) { return fixed(wall(r) > 0.0 ? 100.0 * in_platform(r) / wall(r) : 0.0, 1, " %"); });
+    // Where the (last) run's time went: the host's linear algebra, the module's own work (timed
+    // where a unit times its module calls: the column), the platform, and the rest of the host.
+    row("  host linear algebra [s]", [&](const RunResult& r) { return seconds(r.linear_algebra_s); });
+    const auto module_own = [](const RunResult& r) {
+      return std::max(0.0, r.counters.module_s - (r.platform_s - r.counters.host_platform_s));
+    };
+    row("  module, outside the platform [s]", [&](const RunResult& r) {
+      return r.counters.module_s > 0.0 ? seconds(module_own(r)) : std::string("-");
+    });
+    row("  host, the rest [s]", [&](const RunResult& r) {
+      return seconds(std::max(0.0, r.wall_s - r.platform_s - r.linear_algebra_s - module_own(r)));
+    });
+    row("factorisations (new structures)", [](const RunResult& r) {
+      return std::to_string(r.factorisations) + " (" + std::to_string(r.symbolic_analyses) + ")";
+    });
+  }
+
+  void speedups() {
+    if (timings_.local_s.empty() || timings_.rigorous_s.empty()) return;
+    const RunResult* local = nullptr;
+    const RunResult* rigorous = nullptr;
+    for (const RunResult* r : runs_) (r->mode == "local" ? local : rigorous) = r;
+    std::vector<double> ratios;
+    for (std::size_t k = 0; k < std::min(timings_.local_s.size(), timings_.rigorous_s.size()); ++k)
+      ratios.push_back(timings_.rigorous_s[k] / timings_.local_s[k]);
+    const auto speedup_row = [&](const std::string& label, double value, const std::string& after) {
+      o_ << std::left << std::setw(38) << label << std::right << std::setw(kWidth) << "" << std::setw(kWidth - 1)
+         << std::fixed << std::setprecision(2) << value << "x" << after << "\n";
+    };
+    speedup_row(repeated_ ? "speed-up (rigorous / local, median)" : "speed-up (rigorous / local)", median(ratios),
+                repeated_ ? "   over " + std::to_string(ratios.size()) + " runs of each mode" : "");
     if (local && rigorous)
       for (const double factor : {10.0, 100.0})
         speedup_row("projected, platform " + fixed(factor, 0) + "x costlier",
                     projected_speedup(wall(*local), in_platform(*local), wall(*rigorous), in_platform(*rigorous), factor),
                     "   (projection)");
   }
-  for (const RunResult* r : runs)
-    if (!r->note.empty()) o << "  " << r->note << "\n";
-  o << platform_calls_note(c);
-  for (const RunResult* r : runs) {
-    if (!r->fitted_models) continue;
-    o << "\nlargest local-model error over the run     error      limit   at t [s]\n";
-    for (std::size_t p = 0; p < kModelProperties; ++p) {
-      const ModelErrorPeak& e = r->model_error_peaks[p];
-      // Free water's and a second liquid's rows only for flowsheets that have them.
-      if (p >= static_cast<std::size_t>(ModelProperty::K_free_water) && e.value == 0.0) continue;
-      o << std::left << std::setw(38) << model_property_label(p) << std::right << std::scientific
-        << std::setprecision(2) << std::setw(12) << e.value << std::setw(11) << c.solver.model_error_limit
-        << std::fixed << std::setprecision(0) << std::setw(11) << e.t_s << "\n";
-    }
-    o << "  (after each converged step: the models the step was solved with against a fresh fit at its\n"
-         "   solution, the largest relative difference; enthalpies relative to cp T, T in kelvin;\n"
-         "   beyond the limit the step is solved again with the fresh fit)\n";
+
+  void notes() {
+    for (const RunResult* r : runs_)
+      if (!r->note.empty()) o_ << "  " << r->note << "\n";
+    o_ << platform_calls_note(c_);
   }
-  if (dev) {
-    const Agreement& a = c.agreement;
-    o << "\nlargest deviation, local - rigorous        deviation   accepted   at t [s]\n";
-    auto line = [&](const char* label, const LargestDifference& d, double accepted) {
-      o << std::left << std::setw(38) << label << std::right << std::scientific << std::setprecision(2)
-        << std::setw(12) << d.value << std::setw(11) << accepted << std::fixed << std::setprecision(0) << std::setw(11)
-        << d.t_s << (d.value <= accepted ? "   ok" : "   EXCEEDED") << (d.where.empty() ? "" : "   (" + d.where + ")")
-        << "\n";
+
+  void model_errors() {
+    for (const RunResult* r : runs_) {
+      if (!r->fitted_models) continue;
+      o_ << "\nlargest local-model error over the run     error      limit   at t [s]\n";
+      for (std::size_t p = 0; p < kModelProperties; ++p) {
+        const ModelErrorPeak& e = r->model_error_peaks[p];
+        // Free water's and a second liquid's rows only for flowsheets that have them.
+        if (p >= static_cast<std::size_t>(ModelProperty::K_free_water) && e.value == 0.0) continue;
+        o_ << std::left << std::setw(38) << model_property_label(p) << std::right << std::scientific
+           << std::setprecision(2) << std::setw(12) << e.value << std::setw(11) << c_.solver.model_error_limit
+           << std::fixed << std::setprecision(0) << std::setw(11) << e.t_s << "\n";
+      }
+      o_ << "  (after each converged step: the models the step was solved with against a fresh fit at its\n"
+            "   solution, the largest relative difference; enthalpies relative to cp T, T in kelvin;\n"
+            "   beyond the limit the step is solved again with the fresh fit)\n";
+    }
+  }
+
+  void deviations(const Deviation& dev) {
+    const Agreement& a = c_.agreement;
+    o_ << "\nlargest deviation, local - rigorous        deviation   accepted   at t [s]\n";
+    const auto line = [&](const char* label, const LargestDifference& d, double accepted) {
+      o_ << std::left << std::setw(38) << label << std::right << std::scientific << std::setprecision(2)
+         << std::setw(12) << d.value << std::setw(11) << accepted << std::fixed << std::setprecision(0) << std::setw(11)
+         << d.t_s << (d.value <= accepted ? "   ok" : "   EXCEEDED") << (d.where.empty() ? "" : "   (" + d.where + ")")
+         << "\n";
     };
-    line("temperature [C]", dev->T_C, a.T_C);
-    line("pressure [bar]", dev->P_bar, a.P_bar);
-    line("phase fraction of a holdup [-]", dev->vapour_fraction, a.vapour_fraction);
-    line("mole fraction, x and y [-]", dev->mole_fraction, a.mole_fraction);
-    o << (dev->within(a) ? "\nThe two modes agree within the case's tolerances.\n"
+    line("temperature [C]", dev.T_C, a.T_C);
+    line("pressure [bar]", dev.P_bar, a.P_bar);
+    line("phase fraction of a holdup [-]", dev.vapour_fraction, a.vapour_fraction);
+    line("mole fraction, x and y [-]", dev.mole_fraction, a.mole_fraction);
+    o_ << (dev.within(a) ? "\nThe two modes agree within the case's tolerances.\n"
                          : "\nThe two modes do NOT agree within the case's tolerances.\n");
   }
-  return o.str();
+
+  std::string text() const { return o_.str(); }
+
+ private:
+  static constexpr int kWidth = 16;
+
+  template <class Value>
+  void row(const char* label, Value value) {
+    o_ << std::left << std::setw(38) << label << std::right;
+    for (const RunResult* r : runs_) o_ << std::setw(kWidth) << value(*r);
+    o_ << "\n";
+  }
+  // A run's wall time and platform time: the medians over the repetitions, else the run's own.
+  double wall(const RunResult& r) const {
+    const auto& t = r.mode == "local" ? timings_.local_s : timings_.rigorous_s;
+    return t.empty() ? r.wall_s : median(t);
+  }
+  double in_platform(const RunResult& r) const {
+    const auto& t = r.mode == "local" ? timings_.local_platform_s : timings_.rigorous_platform_s;
+    return t.empty() ? r.platform_s : median(t);
+  }
+
+  const Case& c_;
+  const std::vector<const RunResult*>& runs_;
+  const Timings& timings_;
+  const bool repeated_;
+  std::ostringstream o_;
+};
+
+}  // namespace
+
+std::string summary_table(const Case& c, const std::vector<const RunResult*>& runs, const Deviation* dev,
+                          const Timings& timings) {
+  Summary s(c, runs, timings);
+  s.header();
+  s.counts();
+  s.times();
+  s.speedups();
+  s.notes();
+  s.model_errors();
+  if (dev) s.deviations(*dev);
+  return s.text();
 }
 
 void write_trajectory_csv(const std::string& path, const RunResult& r) {

@@ -277,38 +277,67 @@ void DistillationColumn::drum_equations(VecView u, UnitEquations& eq, VecRef hel
   eq.residual(n_, sum);
 }
 
-void DistillationColumn::stage_equations(VecView u, std::size_t k, UnitEquations& eq, VecRef held) {
-  const auto at = [&](std::size_t c) { return u[idx(c)]; };
+// What a stage's rows read of its neighbours: the liquid from above (the reflux onto tray 1), the
+// vapour from below (none under the reboiler), the feed on the feed tray.
+struct DistillationColumn::Neighbours {
+  std::size_t b = 0, hb = 0;  // the stage's first unknown and first holdup
+  Value reflux;               // onto tray 1
+  const Value* Lin = nullptr;
+  const Value* hLin = nullptr;
+  std::size_t xin_first = 0;  // the entering liquid's mole fractions
+  bool below = false;
+  std::size_t bb = 0;  // the first unknown of the stage below
+  double Vb = 0.0;     // the vapour rising from it
+  bool tray = false, fed = false;
+};
+
+DistillationColumn::Neighbours DistillationColumn::neighbours(VecView u, std::size_t k) const {
+  Neighbours s;
   const std::size_t N = static_cast<std::size_t>(spec_.trays);
-  const std::size_t b = base(k), hb = n_ + k * (n_ + 1);
-  const double ML = at(b + iML()), V = at(b + iV());
-  const double a = eq.rate();
-  const Value& L = L_[k];
-  const Value& hL = hL_[k];
-  const Value& hV = hV_[k];
-  const bool tray = is_tray(k);
-  const bool fed = tray && k + 1 == static_cast<std::size_t>(spec_.feed_tray);
-  const Stream& feed = inlet(0);
-
-  // The liquid entering from above: the reflux onto tray 1, else the outflow of the stage above.
+  s.b = base(k);
+  s.hb = n_ + k * (n_ + 1);
+  s.tray = is_tray(k);
+  s.fed = s.tray && k + 1 == static_cast<std::size_t>(spec_.feed_tray);
   const double rf = spec_.reflux_ratio / (1.0 + spec_.reflux_ratio);
-  Value reflux;
   if (k == 0) {
-    reflux.set(rf * spec_.drum_outflow_per_s * at(n_));
-    reflux.d.emplace_back(n_, rf * spec_.drum_outflow_per_s);
+    s.reflux.set(rf * spec_.drum_outflow_per_s * u[idx(n_)]);
+    s.reflux.d.emplace_back(n_, rf * spec_.drum_outflow_per_s);
   }
-  const Value& Lin = k == 0 ? reflux : L_[k - 1];
-  const Value& hLin = k == 0 ? hD_ : hL_[k - 1];
-  const std::size_t xin_first = k == 0 ? 0 : base(k - 1) + ix(0);
-  const bool below = k < N;
-  const std::size_t bb = below ? base(k + 1) : 0;
-  const double Vb = below ? at(bb + iV()) : 0.0;
+  s.xin_first = k == 0 ? 0 : base(k - 1) + ix(0);
+  s.below = k < N;
+  s.bb = s.below ? base(k + 1) : 0;
+  s.Vb = s.below ? u[idx(s.bb + iV())] : 0.0;
+  return s;
+}
 
-  const auto terms = [&](std::size_t row, const Value& t, double factor) {
-    for (const auto& [c, v] : t.d) eq.add(row, c, factor * v);
-  };
+void DistillationColumn::stage_equations(VecView u, std::size_t k, UnitEquations& eq, VecRef held) {
+  Neighbours s = neighbours(u, k);
+  s.Lin = k == 0 ? &s.reflux : &L_[k - 1];
+  s.hLin = k == 0 ? &hD_ : &hL_[k - 1];
+  component_balances(u, k, s, eq, held);
+  energy_balance(u, k, s, eq, held);
+  murphree_rows(k, s, eq);
+  summation_rows(u, s.b, eq);
+  vapour_flow_row(u, k, eq);
+  if (s.tray) phase_fraction_row(u, k, eq);
+}
 
-  // Component balances.
+void DistillationColumn::add_terms(UnitEquations& eq, std::size_t row, const Value& t, double factor) const {
+  for (const auto& [c, v] : t.d) eq.add(row, c, factor * v);
+}
+
+// Component balances: accumulation of the liquid's holdup = in (liquid from above, vapour from
+// below, the feed) - out.
+void DistillationColumn::component_balances(VecView u, std::size_t k, const Neighbours& s, UnitEquations& eq,
+                                            VecRef held) {
+  const auto at = [&](std::size_t c) { return u[idx(c)]; };
+  const std::size_t b = s.b, hb = s.hb, bb = s.bb, xin_first = s.xin_first;
+  const double ML = at(b + iML()), V = at(b + iV()), Vb = s.Vb, a = eq.rate();
+  const Value& L = L_[k];
+  const Value& Lin = *s.Lin;
+  const bool below = s.below, fed = s.fed;
+  const Stream& feed = inlet(0);
+  const auto terms = [&](std::size_t row, const Value& t, double factor) { add_terms(eq, row, t, factor); };
   for (std::size_t i = 0; i < n_; ++i) {
     const std::size_t row = b + i;
     const double x = at(b + ix(i)), y = at(b + iy(i)), xin = at(xin_first + i);
@@ -334,35 +363,51 @@ void DistillationColumn::stage_equations(VecView u, std::size_t k, UnitEquations
     }
     eq.residual(row, r / fs_);
   }
+}
 
-  // Energy balance (the liquid's enthalpy holdup).
-  {
-    const std::size_t row = b + n_;
-    const double U = ML * hL.value;
-    held[idx(hb + n_)] = U;
-    double r = eq.accumulation(hb + n_, U) + L.value * hL.value + V * hV.value - Lin.value * hLin.value;
-    eq.add(row, b + iML(), a * hL.value / es_);
-    terms(row, hL, (a * ML + L.value) / es_);
-    terms(row, L, hL.value / es_);
-    eq.add(row, b + iV(), hV.value / es_);
-    terms(row, hV, V / es_);
-    terms(row, Lin, -hLin.value / es_);
-    terms(row, hLin, -Lin.value / es_);
-    if (below) {
-      r -= Vb * hV_[k + 1].value;
-      eq.add(row, bb + iV(), -hV_[k + 1].value / es_);
-      terms(row, hV_[k + 1], -Vb / es_);
-    }
-    if (fed) {
-      r -= feed.flow.value * feed.h.value;
-      eq.add(row, feed.flow.d, -feed.h.value / es_);
-      eq.add(row, feed.h.d, -feed.flow.value / es_);
-    }
-    if (!tray) r -= duty_GJ_per_s_;
-    eq.residual(row, r / es_);
+// Energy balance (the liquid's enthalpy holdup; the reboiler's duty).
+void DistillationColumn::energy_balance(VecView u, std::size_t k, const Neighbours& s, UnitEquations& eq,
+                                        VecRef held) {
+  const auto at = [&](std::size_t c) { return u[idx(c)]; };
+  const std::size_t b = s.b, hb = s.hb, bb = s.bb;
+  const double ML = at(b + iML()), V = at(b + iV()), Vb = s.Vb, a = eq.rate();
+  const Value& L = L_[k];
+  const Value& hL = hL_[k];
+  const Value& hV = hV_[k];
+  const Value& Lin = *s.Lin;
+  const Value& hLin = *s.hLin;
+  const bool below = s.below, fed = s.fed, tray = s.tray;
+  const Stream& feed = inlet(0);
+  const auto terms = [&](std::size_t row, const Value& t, double factor) { add_terms(eq, row, t, factor); };
+  const std::size_t row = b + n_;
+  const double U = ML * hL.value;
+  held[idx(hb + n_)] = U;
+  double r = eq.accumulation(hb + n_, U) + L.value * hL.value + V * hV.value - Lin.value * hLin.value;
+  eq.add(row, b + iML(), a * hL.value / es_);
+  terms(row, hL, (a * ML + L.value) / es_);
+  terms(row, L, hL.value / es_);
+  eq.add(row, b + iV(), hV.value / es_);
+  terms(row, hV, V / es_);
+  terms(row, Lin, -hLin.value / es_);
+  terms(row, hLin, -Lin.value / es_);
+  if (below) {
+    r -= Vb * hV_[k + 1].value;
+    eq.add(row, bb + iV(), -hV_[k + 1].value / es_);
+    terms(row, hV_[k + 1], -Vb / es_);
   }
+  if (fed) {
+    r -= feed.flow.value * feed.h.value;
+    eq.add(row, feed.flow.d, -feed.h.value / es_);
+    eq.add(row, feed.h.d, -feed.flow.value / es_);
+  }
+  if (!tray) r -= duty_GJ_per_s_;
+  eq.residual(row, r / es_);
+}
 
-  // Murphree (reboiler: equilibrium) rows.
+// Murphree (reboiler: equilibrium) rows.
+void DistillationColumn::murphree_rows(std::size_t k, const Neighbours& s, UnitEquations& eq) {
+  const std::size_t b = s.b, bb = s.bb;
+  const bool tray = s.tray;
   const MurphreeRows& m = rows_[k];
   for (std::size_t i = 0; i < n_; ++i) {
     const std::size_t row = b + n_ + 1 + i;
@@ -378,8 +423,10 @@ void DistillationColumn::stage_equations(VecView u, std::size_t k, UnitEquations
     }
     if (tray) eq.add(row, b + is(), m.ds[q]);
   }
+}
 
-  // Summations.
+void DistillationColumn::summation_rows(VecView u, std::size_t b, UnitEquations& eq) {
+  const auto at = [&](std::size_t c) { return u[idx(c)]; };
   double sx = -1.0, sy = -1.0;
   for (std::size_t j = 0; j < n_; ++j) {
     sx += at(b + ix(j));
@@ -389,32 +436,38 @@ void DistillationColumn::stage_equations(VecView u, std::size_t k, UnitEquations
   }
   eq.residual(b + 2 * n_ + 1, sx);
   eq.residual(b + 2 * n_ + 2, sy);
+}
 
-  // Vapour flow by the pressure difference to the stage above less the liquid head on it.
-  {
-    const std::size_t row = b + 2 * n_ + 3;
-    const double cV = spec_.vapour_flow_coefficient, kh = spec_.liquid_head_bar_per_kmol;
-    double P_above = spec_.condenser_pressure_bar, head = 0.0;
-    if (k > 0) {
-      P_above = at(base(k - 1) + iP);
-      head = kh * at(base(k - 1) + iML());
-      eq.add(row, base(k - 1) + iP, cV / fs_);
-      eq.add(row, base(k - 1) + iML(), cV * kh / fs_);
-    }
-    eq.residual(row, (V - cV * (at(b + iP) - P_above - head)) / fs_);
-    eq.add(row, b + iV(), 1.0 / fs_);
-    eq.add(row, b + iP, -cV / fs_);
+// Vapour flow by the pressure difference to the stage above less the liquid head on it.
+void DistillationColumn::vapour_flow_row(VecView u, std::size_t k, UnitEquations& eq) {
+  const auto at = [&](std::size_t c) { return u[idx(c)]; };
+  const std::size_t b = base(k);
+  const double V = at(b + iV());
+  const std::size_t row = b + 2 * n_ + 3;
+  const double cV = spec_.vapour_flow_coefficient, kh = spec_.liquid_head_bar_per_kmol;
+  double P_above = spec_.condenser_pressure_bar, head = 0.0;
+  if (k > 0) {
+    P_above = at(base(k - 1) + iP);
+    head = kh * at(base(k - 1) + iML());
+    eq.add(row, base(k - 1) + iP, cV / fs_);
+    eq.add(row, base(k - 1) + iML(), cV * kh / fs_);
   }
+  eq.residual(row, (V - cV * (at(b + iP) - P_above - head)) / fs_);
+  eq.add(row, b + iV(), 1.0 / fs_);
+  eq.add(row, b + iP, -cV / fs_);
+}
 
-  // Trays: the phase-fraction product (V / F) s = 0, through SPPHASEF's 1 - a b.
-  if (tray) {
-    const std::size_t row = b + 2 * n_ + 4;
-    double r = 0.0, dr_da = 0.0, dr_db = 0.0;
-    phase_[k]->evaluate(V / fs_, at(b + is()), r, dr_da, dr_db);
-    eq.residual(row, 1.0 - r);
-    eq.add(row, b + iV(), -dr_da / fs_);
-    eq.add(row, b + is(), -dr_db);
-  }
+// Trays: the phase-fraction product (V / F) s = 0, through SPPHASEF's 1 - a b.
+void DistillationColumn::phase_fraction_row(VecView u, std::size_t k, UnitEquations& eq) {
+  const auto at = [&](std::size_t c) { return u[idx(c)]; };
+  const std::size_t b = base(k);
+  const double V = at(b + iV());
+  const std::size_t row = b + 2 * n_ + 4;
+  double r = 0.0, dr_da = 0.0, dr_db = 0.0;
+  phase_[k]->evaluate(V / fs_, at(b + is()), r, dr_da, dr_db);
+  eq.residual(row, 1.0 - r);
+  eq.add(row, b + iV(), -dr_da / fs_);
+  eq.add(row, b + is(), -dr_db);
 }
 
 void DistillationColumn::evaluate(VecView u, UnitEquations& eq, VecRef held) {

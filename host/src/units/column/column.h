@@ -69,6 +69,15 @@ class DistillationColumn final : public UnitOperation {
   void guess(Vec& u, bool with_holdups);
   void stage_properties(VecView u, std::size_t k);
   void stage_equations(VecView u, std::size_t k, UnitEquations& eq, VecRef held);
+  struct Neighbours;
+  Neighbours neighbours(VecView u, std::size_t k) const;
+  void add_terms(UnitEquations& eq, std::size_t row, const Value& t, double factor) const;
+  void component_balances(VecView u, std::size_t k, const Neighbours& s, UnitEquations& eq, VecRef held);
+  void energy_balance(VecView u, std::size_t k, const Neighbours& s, UnitEquations& eq, VecRef held);
+  void murphree_rows(std::size_t k, const Neighbours& s, UnitEquations& eq);
+  void summation_rows(VecView u, std::size_t b, UnitEquations& eq);
+  void vapour_flow_row(VecView u, std::size_t k, UnitEquations& eq);
+  void phase_fraction_row(VecView u, std::size_t k, UnitEquations& eq);
   void drum_equations(VecView u, UnitEquations& eq, VecRef held);
 
   ColumnSpec spec_;

@@ -33,6 +33,29 @@ struct LinearSolver::Workspace {
 LinearSolver::LinearSolver() : work_(std::make_unique<Workspace>()) {}
 LinearSolver::~LinearSolver() = default;
 
+namespace {
+
+// A tiny system is solved dense: there the sparse factorisation's set-up costs more than it saves.
+void solve_dense(const Triplets& entries, std::size_t m, Eigen::MatrixXd& J, DenseLU& lu, const Vec& R, Vec& du) {
+  J.setZero(idx(m), idx(m));
+  for (const auto& t : entries) J(t.row(), t.col()) += t.value();
+  lu.compute(J);
+  du = -R;
+  lu.solve(du, du);
+}
+
+// The widths below and above the diagonal that hold every entry.
+void bandwidths(const Triplets& entries, std::size_t& kl, std::size_t& ku) {
+  kl = ku = 0;
+  for (const auto& t : entries) {
+    const auto i = static_cast<std::size_t>(t.row()), j = static_cast<std::size_t>(t.col());
+    if (i > j) kl = std::max(kl, i - j);
+    else ku = std::max(ku, j - i);
+  }
+}
+
+}  // namespace
+
 bool LinearSolver::solve(const DaeSystem& f, const Vec& R, Vec& du) {
   const auto t0 = std::chrono::steady_clock::now();
   struct Clock {
@@ -41,40 +64,39 @@ bool LinearSolver::solve(const DaeSystem& f, const Vec& R, Vec& du) {
     ~Clock() { s += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(); }
   } clock{seconds, t0};
   ++factorisations;
-  // A tiny system is solved dense: there the sparse factorisation's set-up costs more than it saves.
   const std::size_t m = f.size();
-  Workspace& s = *work_;
+  const Triplets& entries = f.jacobian_entries();
   if (m <= kLargestDenseSystem) {
-    s.dense_J.setZero(idx(m), idx(m));
-    for (const auto& t : f.jacobian_entries()) s.dense_J(t.row(), t.col()) += t.value();
-    s.dense_lu.compute(s.dense_J);
-    du = -R;
-    s.dense_lu.solve(du, du);
+    solve_dense(entries, m, work_->dense_J, work_->dense_lu, R, du);
     return true;
   }
   // A banded Jacobian (a column's block-tridiagonal one, its stages in order) goes to the band LU
   // straight from the entries, without sorting them; any other to the sparse LU.
   std::size_t kl = 0, ku = 0;
-  const auto& entries = f.jacobian_entries();
-  for (const auto& t : entries) {
-    const auto i = static_cast<std::size_t>(t.row()), j = static_cast<std::size_t>(t.col());
-    if (i > j) kl = std::max(kl, i - j);
-    else ku = std::max(ku, j - i);
+  bandwidths(entries, kl, ku);
+  if (2 * (kl + ku + 1) <= m) return solve_band(entries, m, kl, ku, R, du);
+  return solve_sparse(entries, m, R, du);
+}
+
+bool LinearSolver::solve_band(const Triplets& entries, std::size_t m, std::size_t kl, std::size_t ku, const Vec& R,
+                              Vec& du) {
+  BandLU& band = work_->band;
+  if (!band.fits(m, kl, ku)) {
+    band.reshape(m, kl, ku);
+    ++analyses;
+  } else {
+    band.clear();
   }
-  if (2 * (kl + ku + 1) <= m) {
-    if (!s.band.fits(m, kl, ku)) {
-      s.band.reshape(m, kl, ku);
-      ++analyses;
-    } else {
-      s.band.clear();
-    }
-    for (const auto& t : entries)
-      s.band.add(static_cast<std::size_t>(t.row()), static_cast<std::size_t>(t.col()), t.value());
-    if (!s.band.factorize()) return false;
-    du = -R;
-    s.band.solve(du);
-    return true;
-  }
+  for (const auto& t : entries) band.add(static_cast<std::size_t>(t.row()), static_cast<std::size_t>(t.col()), t.value());
+  if (!band.factorize()) return false;
+  du = -R;
+  band.solve(du);
+  return true;
+}
+
+// The symbolic analysis (ordering and elimination tree) is kept while the pattern stays.
+bool LinearSolver::solve_sparse(const Triplets& entries, std::size_t m, const Vec& R, Vec& du) {
+  Workspace& s = *work_;
   s.J.resize(idx(m), idx(m));
   s.J.setFromTriplets(entries.begin(), entries.end());
   s.J.makeCompressed();

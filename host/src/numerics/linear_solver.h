@@ -26,6 +26,8 @@ class LinearSolver {
   long analyses = 0;  // set-ups for a new structure: sparse symbolic analyses, band shapes
 
  private:
+  bool solve_band(const Triplets& entries, std::size_t m, std::size_t kl, std::size_t ku, const Vec& R, Vec& du);
+  bool solve_sparse(const Triplets& entries, std::size_t m, const Vec& R, Vec& du);
   // What the dense, band and sparse factorisations keep from call to call.
   struct Workspace;
   std::unique_ptr<Workspace> work_;

@@ -64,11 +64,19 @@ class UnitEquations {
   void add(std::size_t row, const Derivatives& s, double factor) {
     for (const auto& [c, v] : s) J_.emplace_back(static_cast<int>(offset_ + row), static_cast<int>(c), factor * v);
   }
-  // The time derivative of the unit's holdup k at the value N, and its derivative by N.
-  double accumulation(std::size_t k, double N) const {
-    return acc_.steady ? 0.0 : (acc_.alpha * N - acc_.base[idx(holdup_offset_ + k)]) / acc_.dt_s;
+  // The time derivative of the unit's holdup k at the value N with its derivatives dN by the unit's
+  // own unknowns (the second form reads them; rate() times them is the holdup's part of the
+  // Jacobian, which the unit adds).
+  double accumulation(std::size_t k, double N, const Derivatives& dN) const {
+    if (acc_.steady) return 0.0;
+    if (!acc_.ydot) return (acc_.alpha * N - acc_.base[idx(holdup_offset_ + k)]) / acc_.dt_s;
+    double rate = 0.0;
+    for (const auto& [c, v] : dN) rate += v * (*acc_.ydot)[idx(offset_ + c)];
+    return rate;
   }
-  double rate() const { return acc_.steady ? 0.0 : acc_.alpha / acc_.dt_s; }
+  double rate() const { return acc_.rate(); }
+  // Whether accumulation reads the holdups' derivatives (else a unit need not form them).
+  bool reads_holdup_derivatives() const { return !acc_.steady && acc_.ydot; }
 
  private:
   std::size_t offset_, holdup_offset_;

@@ -1,9 +1,13 @@
-// A system of differential-algebraic equations as an integrator sees it: residuals F(t, y, N')
-// with one equation per unknown y, where the time derivatives enter through the system's holdups
-// N(y) (the conserved amounts and energies, functions of the unknowns). An integrator says how
-// N' is formed at an evaluation (Accumulation): a multistep method of any order and step, fixed
-// or variable, forms N' = (alpha N - base) / dt from its past points; the Jacobian entries are
-// then dF/dy + c dF/dN' dN/dy with c = alpha / dt. It also says which unknowns are differential
+// A system of differential-algebraic equations as an integrator sees it: residuals with one
+// equation per unknown y, where the time derivatives enter through the system's holdups N(y)
+// (the conserved amounts and energies, functions of the unknowns). An integrator says how N' is
+// formed at an evaluation (Accumulation), in one of two forms:
+// - from the holdups: a multistep method of any order and step, fixed or variable, forms
+//   N' = (alpha N - base) / dt from its past points (c = alpha / dt);
+// - from the unknowns' derivatives: N' = dN/dy y' for the y' the integrator gives, so that the
+//   residuals are F(t, y, y') as a general DAE integrator asks for them, with its c = dy'/dy.
+// Either way the Jacobian entries are dF/dy + c dF/dy' (in the second form without the second
+// derivatives of N, which a Newton iteration does without). It also says which unknowns are differential
 // (the holdups depend on them), the times at which the equations change abruptly (an integrator
 // stops there), and the hooks of properties fitted at a state: before a step, at the state
 // predicted for its end, and after each converged solve, which may ask for the solve again.
@@ -21,15 +25,17 @@ namespace lpsim {
 using Vec = Eigen::VectorXd;
 using Triplets = std::vector<Eigen::Triplet<double>>;
 
-// How the holdups' time derivatives are formed at one evaluation: N' = (alpha N - base) / dt;
-// steady: N' = 0.
+// How the holdups' time derivatives are formed at one evaluation: N' = (alpha N - base) / dt, or
+// N' = dN/dy y' when ydot is given; steady: N' = 0.
 struct Accumulation {
   bool steady = true;
   double alpha = 1.0;
   double dt_s = 1.0;
   Vec base;  // over all holdups of the system
-  // dN'/dN, the c of the Jacobian's dF/dy + c dF/dN' dN/dy.
-  double rate() const { return steady ? 0.0 : alpha / dt_s; }
+  const Vec* ydot = nullptr;  // y', over all unknowns of the system
+  double c = 0.0;             // with ydot: dy'/dy of the integrator
+  // The c of the Jacobian's dF/dy + c dF/dy'.
+  double rate() const { return steady ? 0.0 : ydot ? c : alpha / dt_s; }
 };
 
 class DaeSystem {

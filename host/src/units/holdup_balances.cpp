@@ -10,6 +10,7 @@ double flow_of(const BalanceDrum& d, const BalancePhase& p) { return p.valve ? d
 void component_rows(UnitEquations& eq, const BalanceDrum& d, std::span<const BalancePhase> phases,
                     const Stream& in, VecRef held) {
   const double a = eq.rate(), fs = d.flow_scale, F = in.flow.value;
+  Derivatives dN;
   for (std::size_t i = 0; i < d.n; ++i) {
     double N = 0.0, out = 0.0;
     for (std::size_t q = 0; q < phases.size(); ++q) {
@@ -17,8 +18,14 @@ void component_rows(UnitEquations& eq, const BalanceDrum& d, std::span<const Bal
       out += flow_of(d, phases[q]) * phases[q].z_of(i);
     }
     held[idx(i)] = N;
+    // dN_i: by each phase's mole fraction and amount.
+    dN.clear();
+    for (const BalancePhase& p : eq.reads_holdup_derivatives() ? phases : std::span<const BalancePhase>()) {
+      if (p.composition != kNoComponent && i != p.absent) dN.emplace_back(p.composition + i, p.M);
+      dN.emplace_back(p.holdup, p.z_of(i));
+    }
     const double z = in.z[i].value;
-    eq.residual(i, (eq.accumulation(i, N) - F * z + out) / fs);
+    eq.residual(i, (eq.accumulation(i, N, dN) - F * z + out) / fs);
     for (std::size_t q = 0; q < phases.size(); ++q) {
       const BalancePhase& p = phases[q];
       const double L = flow_of(d, p), c = p.z_of(i);
@@ -29,6 +36,23 @@ void component_rows(UnitEquations& eq, const BalanceDrum& d, std::span<const Bal
     eq.add(i, in.flow.d, -z / fs);
     eq.add(i, in.z[i].d, -F / fs);
   }
+}
+
+// dU by T, P, the phases' mole fractions and amounts, U = sum M h - P V.
+Derivatives internal_energy_derivatives(const BalanceDrum& d, std::span<const BalancePhase> phases) {
+  double dT = 0.0, dP = -kGJ_per_bar_m3 * d.vessel->volume_m3;
+  Derivatives dU;
+  for (const BalancePhase& p : phases) {
+    dT += p.M * p.h->dT;
+    dP += p.M * p.h->dP;
+    if (p.composition != kNoComponent)
+      for (std::size_t j = 0; j < d.n; ++j)
+        if (j != p.absent) dU.emplace_back(p.composition + j, p.M * p.h->dz[idx(j)]);
+    dU.emplace_back(p.holdup, p.h->value);
+  }
+  dU.emplace_back(d.iT, dT);
+  dU.emplace_back(d.iP, dP);
+  return dU;
 }
 
 void energy_row(UnitEquations& eq, const BalanceDrum& d, std::span<const BalancePhase> phases,
@@ -46,7 +70,8 @@ void energy_row(UnitEquations& eq, const BalanceDrum& d, std::span<const Balance
   }
   held[idx(d.n)] = U;
   const std::size_t e = d.n;
-  eq.residual(e, (eq.accumulation(d.n, U) - F * hF - d.duty + out) / es);
+  const Derivatives dU = eq.reads_holdup_derivatives() ? internal_energy_derivatives(d, phases) : Derivatives();
+  eq.residual(e, (eq.accumulation(d.n, U, dU) - F * hF - d.duty + out) / es);
   eq.add(e, d.iT, dT / es);
   eq.add(e, d.iP, dP / es);
   for (std::size_t q = 0; q < phases.size(); ++q) {

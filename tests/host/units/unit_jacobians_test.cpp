@@ -2,7 +2,8 @@
 // central differences of its residuals, in both modes, at a state off the solution: the flash
 // drum, the free-water drum, the decanter (with liquid outflow constants that differ, so that
 // exchanging them shows), and the recycle (mixer, splitter and the torn stream's rows). The feed
-// has no unknowns; its stream enters every case. The column's own test does the same for it.
+// has no unknowns; its stream enters every case. The column's own test does the same for it. And
+// the holdups' time derivatives formed from the unknowns' agree with those of the holdups.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -71,6 +72,32 @@ Vec off_the_guess(Flowsheet& f) {
   return u;
 }
 
+// The residuals with the holdups' derivatives formed from the unknowns' (N' = dN/dy y', as a
+// general DAE integrator gives them) against the same residuals with N' the central difference
+// of the holdups along y' (formed from the holdups, (alpha N - base) / dt with alpha = 0): every
+// unit's dN/dy is the one its holdups have.
+void expect_holdup_derivatives(Flowsheet& f, const Vec& y, double tolerance) {
+  Vec ydot(y.size());
+  for (Eigen::Index k = 0; k < y.size(); ++k) ydot[k] = 1e-3 * std::cos(static_cast<double>(k)) * std::max(1.0, std::fabs(y[k]));
+  const double e = 1e-4;
+  Vec R, Np, Nm, scratch;
+  f.evaluate(y + e * ydot, Accumulation{}, R, Np);
+  f.evaluate(y - e * ydot, Accumulation{}, R, Nm);
+  Accumulation by_holdups;
+  by_holdups.steady = false;
+  by_holdups.alpha = 0.0;
+  by_holdups.dt_s = 2.0 * e;
+  by_holdups.base = Nm - Np;
+  Accumulation by_unknowns;
+  by_unknowns.steady = false;
+  by_unknowns.ydot = &ydot;
+  Vec Rh, Ru;
+  f.evaluate(y, by_holdups, Rh, scratch);
+  f.evaluate(y, by_unknowns, Ru, scratch);
+  for (Eigen::Index r = 0; r < y.size(); ++r)
+    EXPECT_NEAR(Ru[r], Rh[r], tolerance * std::max(1.0, std::fabs(Rh[r]))) << f.unknown_name(static_cast<std::size_t>(r));
+}
+
 class UnitJacobians : public ::testing::TestWithParam<UnitCase> {};
 
 TEST_P(UnitJacobians, MatchCentralDifferencesInBothModes) {
@@ -81,7 +108,22 @@ TEST_P(UnitJacobians, MatchCentralDifferencesInBothModes) {
     const std::unique_ptr<PropertyProvider> props = session.provider(mode);
     Flowsheet f;
     build_flowsheet(c, *props, f);
-    expect_central_differences(f, off_the_guess(f), 2e-5);
+    const Vec u = off_the_guess(f);
+    expect_central_differences(f, u, 2e-5);
+    expect_holdup_derivatives(f, u, 1e-6);
+  }
+}
+
+// The column's holdups likewise (its Jacobian has a test of its own).
+TEST(ColumnHoldups, DerivativesFromTheUnknownsAreThoseOfTheHoldupsInBothModes) {
+  const Case c = load({"column_short.json", "{}"});
+  Session session(c, LPSIM_DEFAULT_MODULE, true);
+  for (const Mode mode : {Mode::local, Mode::rigorous}) {
+    SCOPED_TRACE(mode == Mode::local ? "local" : "rigorous");
+    const std::unique_ptr<PropertyProvider> props = session.provider(mode);
+    Flowsheet f;
+    build_flowsheet(c, *props, f);
+    expect_holdup_derivatives(f, off_the_guess(f), 1e-6);
   }
 }
 

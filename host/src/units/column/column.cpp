@@ -266,7 +266,8 @@ void DistillationColumn::drum_equations(VecView u, UnitEquations& eq, VecRef hel
   for (std::size_t i = 0; i < n_; ++i) {
     const double x = at(i), y0 = at(b0 + iy(i));
     held[idx(i)] = MD * x;
-    eq.residual(i, (eq.accumulation(i, MD * x) + kD * MD * x - V0 * y0) / fs_);
+    if (eq.reads_holdup_derivatives()) dN_.assign({{i, MD}, {n_, x}});
+    eq.residual(i, (eq.accumulation(i, MD * x, dN_) + kD * MD * x - V0 * y0) / fs_);
     eq.add(i, i, (a + kD) * MD / fs_);
     eq.add(i, n_, (a + kD) * x / fs_);
     eq.add(i, b0 + iV(), -y0 / fs_);
@@ -342,7 +343,8 @@ void DistillationColumn::component_balances(VecView u, std::size_t k, const Neig
     const std::size_t row = b + i;
     const double x = at(b + ix(i)), y = at(b + iy(i)), xin = at(xin_first + i);
     held[idx(hb + i)] = ML * x;
-    double r = eq.accumulation(hb + i, ML * x) + L.value * x + V * y - Lin.value * xin;
+    if (eq.reads_holdup_derivatives()) dN_.assign({{b + iML(), x}, {b + ix(i), ML}});
+    double r = eq.accumulation(hb + i, ML * x, dN_) + L.value * x + V * y - Lin.value * xin;
     eq.add(row, b + iML(), a * x / fs_);
     eq.add(row, b + ix(i), (a * ML + L.value) / fs_);
     terms(row, L, x / fs_);
@@ -382,7 +384,12 @@ void DistillationColumn::energy_balance(VecView u, std::size_t k, const Neighbou
   const std::size_t row = b + n_;
   const double U = ML * hL.value;
   held[idx(hb + n_)] = U;
-  double r = eq.accumulation(hb + n_, U) + L.value * hL.value + V * hV.value - Lin.value * hLin.value;
+  dU_.set(U);
+  if (eq.reads_holdup_derivatives()) {
+    dU_.d.emplace_back(b + iML(), hL.value);
+    dU_.add_derivatives(hL, ML);
+  }
+  double r = eq.accumulation(hb + n_, U, dU_.d) + L.value * hL.value + V * hV.value - Lin.value * hLin.value;
   eq.add(row, b + iML(), a * hL.value / es_);
   terms(row, hL, (a * ML + L.value) / es_);
   terms(row, L, hL.value / es_);

@@ -93,6 +93,8 @@ class DistillationColumn final : public UnitOperation {
   std::vector<Scalar> vL_;
   std::vector<MurphreeRows> rows_;
   Value hD_;  // the reflux's enthalpy
+  Derivatives dN_;  // a holdup's derivatives by the unknowns, reused from row to row
+  Value dU_;
   Scalar hD_scalar_, scratch_;
   std::vector<double> guessed_liquid_fraction_;
   double condenser_duty_kW_ = 0.0;  // at the last converged state

@@ -17,9 +17,9 @@ struct Setup {
   int64_t n = 0, h1 = 0, h2 = 0, list = 0, map = 0, options = 0;
 
   explicit Setup(int64_t record) {
-    int64_t settings = 0, flags = 0, weights = 0, status = 1;
+    int64_t settings = 0, flags = 0, weights = 0, status = TP_STATUS_OK;
     TK_SetupCall(&record, &settings, &list, &map, &flags, &weights, &options, &status);
-    if (status == 4) throw std::runtime_error("the platform refused TK_SetupCall for call record " + std::to_string(record));
+    if (status == TP_STATUS_FAILED) throw std::runtime_error("the platform refused TK_SetupCall for call record " + std::to_string(record));
     n = *HS_Int(settings);
     h1 = *HS_Int(settings + 1);
     h2 = *HS_Int(settings + 2);

@@ -109,7 +109,7 @@ class EndToEndTest : public RigorousTest {
     if (phase) call.add_integer(*phase);
     call.output(rows);
     call.status = 0;
-    call.call(entry, 0);
+    call.call(entry, LP_ICALL_NORMAL);
     if (status_out) *status_out = call.status;
     EXPECT_TRUE(call.gaps_intact());
     if (vector_out) *vector_out = call.result();

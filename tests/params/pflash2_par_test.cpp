@@ -33,7 +33,7 @@ TEST_F(Flash2Test, PrecallDataSetReproducesTheRigorousValuesAtTheFitPoint) {
     Context c(kLight, method);
     const int64_t n = c.n;
     PackedCall call = flash2(c, T, P, x, y, L);
-    call.call(&LM55IF_GPL2PF, 1);
+    call.call(&LM55IF_GPL2PF, LP_ICALL_PRECALL);
     ASSERT_EQ(call.status, LP_STATUS_OK);
     ASSERT_EQ(call.dataset(), 1.0);
     EXPECT_EQ(call.state[1], 1.0);
@@ -69,16 +69,16 @@ TEST_F(Flash2Test, PrecallDataSetReproducesTheRigorousValuesAtTheFitPoint) {
 TEST_F(Flash2Test, NormalCallsSignMovementAndReleaseEndsEverything) {
   Context c(kLight, "PENG-ROB");
   PackedCall call = flash2(c, T, P, x, y, L);
-  call.call(&LM55IF_GPL2PF, 1);
+  call.call(&LM55IF_GPL2PF, LP_ICALL_PRECALL);
   ASSERT_EQ(call.dataset(), 1.0);
   call.state[0] = 0.0;  // the host's word as it stands after the first normal call
 
-  call.call(&LM55IF_GPL2PF, 0);  // same state
+  call.call(&LM55IF_GPL2PF, LP_ICALL_NORMAL);  // same state
   EXPECT_EQ(call.status, LP_STATUS_OK);
   EXPECT_EQ(call.dataset(), 1.0);
 
   call.in(kT) = T + 5.0;  // moved
-  call.call(&LM55IF_GPL2PF, 0);
+  call.call(&LM55IF_GPL2PF, LP_ICALL_NORMAL);
   EXPECT_EQ(call.status, LP_STATUS_OK);
   EXPECT_EQ(call.dataset(), -1.0);
   // The data set now holds the refit: the evaluation reproduces the rigorous values there.
@@ -86,7 +86,7 @@ TEST_F(Flash2Test, NormalCallsSignMovementAndReleaseEndsEverything) {
   const std::vector<double> K = k_values(T + 5.0, P, -1.0, c.n);
   for (std::size_t i = 0; i < K.size(); ++i) EXPECT_NEAR(K[i], moved.K[i], 1e-9 * moved.K[i]) << i;
 
-  call.call(&LM55IF_GPL2PF, 2);
+  call.call(&LM55IF_GPL2PF, LP_ICALL_RELEASE);
   EXPECT_EQ(datasets::store().count, 0);
   int64_t status = 0;
   k_values(T, P, 1.0, c.n, &status);
@@ -96,13 +96,13 @@ TEST_F(Flash2Test, NormalCallsSignMovementAndReleaseEndsEverything) {
 TEST_F(Flash2Test, WithoutVapourOnlyLiquidChangesAreTested) {
   Context c(kLight, "PENG-ROB");
   PackedCall call = flash2(c, T, P, x, y, 0.0);  // L = 0: no liquid
-  call.call(&LM55IF_GPL2PF, 1);
+  call.call(&LM55IF_GPL2PF, LP_ICALL_PRECALL);
   call.state[0] = 0.0;
   call.in(kX) = 0.9;  // the liquid moves far, and only the liquid
-  call.call(&LM55IF_GPL2PF, 0);
+  call.call(&LM55IF_GPL2PF, LP_ICALL_NORMAL);
   EXPECT_EQ(call.dataset(), 1.0);
   call.in(kY, 1) = 0.2;  // the vapour moves
-  call.call(&LM55IF_GPL2PF, 0);
+  call.call(&LM55IF_GPL2PF, LP_ICALL_NORMAL);
   EXPECT_EQ(call.dataset(), -1.0);
 }
 
@@ -110,10 +110,10 @@ TEST_F(Flash2Test, SingleComponentNormalCallLeavesTheKValueAlone) {
   Context c({"PROPANE"}, "PENG-ROB");
   PackedCall call = flash2(c, 20.0, 8.0, {1.0}, {1.0}, 0.5);
   call.state[0] = 999.0;  // the precall is the first call, which computes the K-value
-  call.call(&LM55IF_GPL2PF, 1);
+  call.call(&LM55IF_GPL2PF, LP_ICALL_PRECALL);
   EXPECT_NE(call.in(kK), -1.0);
   call.in(kK) = -1.0;
-  call.call(&LM55IF_GPL2PF, 0);
+  call.call(&LM55IF_GPL2PF, LP_ICALL_NORMAL);
   EXPECT_EQ(call.in(kK), -1.0);
   EXPECT_NE(call.in(kHL), -1.0);
 }
@@ -124,7 +124,7 @@ TEST_F(Flash2Test, FirstCallCompletesTheCompositions) {
     SCOPED_TRACE("no liquid: x := min(y / K, 1)");
     PackedCall call = flash2(c, T, P, x, y, 0.0);
     call.state[0] = 999.0;  // the precall is the first call
-    call.call(&LM55IF_GPL2PF, 1);
+    call.call(&LM55IF_GPL2PF, LP_ICALL_PRECALL);
     ASSERT_EQ(call.status, LP_STATUS_OK);
     EXPECT_EQ(call.state[0], 0.0);
     const auto K = call.vec(kK, c.n), xs = call.vec(kX, c.n);
@@ -134,7 +134,7 @@ TEST_F(Flash2Test, FirstCallCompletesTheCompositions) {
     SCOPED_TRACE("x all zero: a copy of y first");
     PackedCall call = flash2(c, T, P, {0, 0, 0, 0}, y, 0.5);
     call.state[0] = 999.0;
-    call.call(&LM55IF_GPL2PF, 1);
+    call.call(&LM55IF_GPL2PF, LP_ICALL_PRECALL);
     EXPECT_EQ(call.vec(kX, c.n), y);
   }
 }
@@ -142,7 +142,7 @@ TEST_F(Flash2Test, FirstCallCompletesTheCompositions) {
 TEST_F(Flash2Test, HostPressureZeroIsTakenAsTheClamp) {
   Context c(kLight, "PENG-ROB");
   PackedCall call = flash2(c, 30.0, 0.0, x, y, 0.5);
-  call.call(&LM55IF_GPL2PF, 1);
+  call.call(&LM55IF_GPL2PF, LP_ICALL_PRECALL);
   ASSERT_EQ(call.status, LP_STATUS_OK);
   const datasets::Array* akvl = datasets::find_member(1.0, datasets::Member::AKVL);
   ASSERT_NE(akvl, nullptr);
@@ -160,7 +160,7 @@ TEST_F(Flash2Test, HostPressureZeroIsTakenAsTheClamp) {
 TEST_F(Flash2Test, DriftAroundTheFitPoint) {
   Context c(kLight, "PENG-ROB");
   PackedCall call = flash2(c, T, P, x, y, L);
-  call.call(&LM55IF_GPL2PF, 1);
+  call.call(&LM55IF_GPL2PF, LP_ICALL_PRECALL);
   ASSERT_EQ(call.dataset(), 1.0);
   struct Move {
     double dT, P_factor;
@@ -192,8 +192,8 @@ TEST_F(Flash2Test, DiagnosticPrintsFromLevelTwo) {
     platform_lines.clear();
     TK_PRINT_LEVEL = level;
     PackedCall call = flash2(c, T, P, x, y, L);
-    call.call(&LM55IF_GPL2PF, 1);
-    call.call(&LM55IF_GPL2PF, 0);
+    call.call(&LM55IF_GPL2PF, LP_ICALL_PRECALL);
+    call.call(&LM55IF_GPL2PF, LP_ICALL_NORMAL);
     for (const char* name : names) EXPECT_EQ(platform_printed(name), level == 2) << name;
   }
 }
@@ -204,20 +204,20 @@ TEST_F(Flash2Test, RelaxedKValuesAreStoredAndTheHostGetsTheUnrelaxedOnes) {
   Context c(kLight, "PENG-ROB");
   PackedCall call = flash2(c, T, P, x, y, L, 1);
   call.state[0] = 999.0;
-  call.call(&LM55IF_GPL2PF, 1);  // precall and first call
+  call.call(&LM55IF_GPL2PF, LP_ICALL_PRECALL);  // precall and first call
   const double temperatures[] = {T, T + 1, T, T + 1, T, T + 1, T, T + 1};
   const double factors[] = {0.0, 0.0, 0.2, 0.4, 0.6, 0.8, 0.9900000095367432, 0.9900000095367432};
   for (std::size_t k = 0; k < std::size(temperatures); ++k) {
     SCOPED_TRACE(k);
     const double stored = (*datasets::find_member(1.0, datasets::Member::AKVL))(1, 1, 1);
     call.in(kT) = temperatures[k];
-    call.call(&LM55IF_GPL2PF, 0);
+    call.call(&LM55IF_GPL2PF, LP_ICALL_NORMAL);
     ASSERT_EQ(call.status, LP_STATUS_OK);
     const double f = call.state[4];
     EXPECT_NEAR(f, factors[k], 1e-7);
     // A fresh fit at the same state gives the unrelaxed parameters and K-values.
     PackedCall fresh = flash2(c, temperatures[k], P, x, y, L);
-    fresh.call(&LM55IF_GPL2PF, 1);
+    fresh.call(&LM55IF_GPL2PF, LP_ICALL_PRECALL);
     const double unrelaxed = (*datasets::find_member(fresh.dataset(), datasets::Member::AKVL))(1, 1, 1);
     EXPECT_NEAR((*datasets::find_member(1.0, datasets::Member::AKVL))(1, 1, 1), (1 - f) * unrelaxed + f * stored,
                 1e-12 * std::fabs(unrelaxed));
@@ -227,7 +227,7 @@ TEST_F(Flash2Test, RelaxedKValuesAreStoredAndTheHostGetsTheUnrelaxedOnes) {
   options.answers[LP_OPTION_SOLUTION_MODE] = {0, 4};
   const double words[3] = {call.state[2], call.state[3], call.state[4]};
   call.in(kT) = T;
-  call.call(&LM55IF_GPL2PF, 0);
+  call.call(&LM55IF_GPL2PF, LP_ICALL_NORMAL);
   EXPECT_EQ(call.state[2], words[0]);
   EXPECT_EQ(call.state[3], words[1]);
   EXPECT_EQ(call.state[4], words[2]);
@@ -239,7 +239,7 @@ TEST_F(Flash2Test, PurePropaneWithTheUnspecifiedPressureGetsItsBubblePressure) {
   Context c({"PROPANE"}, "PENG-ROB");
   PackedCall call = flash2(c, 25.0, 0.0012339999666437507, {1.0}, {0.0}, 1.0);
   call.state[0] = 999.0;
-  call.call(&LM55IF_GPL2PF, 1);
+  call.call(&LM55IF_GPL2PF, LP_ICALL_PRECALL);
   ASSERT_EQ(call.status, LP_STATUS_OK);
   // Propane's vapour pressure at 298.15 K: 9.52 bar (NIST webbook, saturation tables).
   EXPECT_NEAR(call.in(kP), 9.52, 0.02 * 9.52);
@@ -247,7 +247,7 @@ TEST_F(Flash2Test, PurePropaneWithTheUnspecifiedPressureGetsItsBubblePressure) {
   // With a pressure given, only the vapour is replaced.
   PackedCall given = flash2(c, 25.0, 2.0, {1.0}, {0.0}, 1.0);
   given.state[0] = 999.0;
-  given.call(&LM55IF_GPL2PF, 1);
+  given.call(&LM55IF_GPL2PF, LP_ICALL_PRECALL);
   EXPECT_EQ(given.in(kP), 2.0);
   EXPECT_NEAR(given.in(kY), 1.0, 1e-9);
 }
@@ -291,13 +291,13 @@ TEST_F(Flash2Test, BubblePressureMarkerGivesThePlatformsMethanePropaneBubblePoin
     ASSERT_EQ(rigorous.status, 0);
     PackedCall call = flash2(c, m.T_K - 273.15, 0.0012339999666437507, x, {0.0, 0.0}, 1.0);
     call.state[0] = 999.0;  // the precall is the first call
-    call.call(&LM55IF_GPL2PF, 1);
+    call.call(&LM55IF_GPL2PF, LP_ICALL_PRECALL);
     ASSERT_EQ(call.status, LP_STATUS_OK);
     EXPECT_NEAR(call.in(kP) * 1e5, rigorous.P, 1e-7 * rigorous.P);
     EXPECT_NEAR(call.in(kY, 1), rigorous.y[1], 1e-7);
     EXPECT_NEAR(call.in(kP) * 1e5 / m.P_Pa, 1.0, 0.05);
     EXPECT_NEAR(call.in(kY, 1), m.y1, 0.02);
-    call.call(&LM55IF_GPL2PF, 2);
+    call.call(&LM55IF_GPL2PF, LP_ICALL_RELEASE);
   }
 }
 
@@ -314,11 +314,11 @@ TEST_F(Flash2Test, StateWithoutFiniteParametersIsRefusedAndStoresNothing) {
     double value;
   } cases[] = {{"-400 C", kT, -400.0}, {"0 K", kT, -273.15}, {"1e300 bar", kP, 1e300}};
   for (const auto& k : cases)
-    for (const int64_t icall : {1, 0}) {
+    for (const int64_t icall : {LP_ICALL_PRECALL, LP_ICALL_NORMAL}) {
       SCOPED_TRACE(std::string(k.name) + " ICALL " + std::to_string(icall));
       datasets::release_all();
       PackedCall call = flash2(c, T, P, x, y, L);
-      call.call(&LM55IF_GPL2PF, 1);
+      call.call(&LM55IF_GPL2PF, LP_ICALL_PRECALL);
       ASSERT_EQ(call.dataset(), 1.0);
       call.state[0] = 0.0;
       const DataSetSnapshot before = snapshot(1.0);
@@ -335,7 +335,7 @@ TEST_F(Flash2Test, StateWithoutFiniteParametersIsRefusedAndStoresNothing) {
 TEST_F(Flash2Test, VectorLengthsMustMatchTheContext) {
   Context c(kLight, "PENG-ROB");
   PackedCall call = flash2(c, T, P, {0.5, 0.5, 0.0}, {0.2, 0.3, 0.5}, L);
-  call.call(&LM55IF_GPL2PF, 1);
+  call.call(&LM55IF_GPL2PF, LP_ICALL_PRECALL);
   EXPECT_EQ(call.status, LP_STATUS_FAILED);
   EXPECT_EQ(printed("pFlash2_par-F-Vector length 3 does not match the property context (4 components).", -1), 1);
   EXPECT_EQ(datasets::store().count, 0);

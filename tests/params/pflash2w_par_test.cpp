@@ -57,7 +57,7 @@ TEST_F(Flash2wTest, PrecallReproducesTheRigorousValuesAtTheFitPoint) {
   const int64_t n = c.n;
   PackedCall call = flash2w(c, T, P, x, y, L1, Lw);
   call.status = 3;
-  call.call(&LM55IF_GPL2PW, 1);
+  call.call(&LM55IF_GPL2PW, LP_ICALL_PRECALL);
   ASSERT_EQ(call.status, LP_STATUS_OK);
   ASSERT_EQ(call.dataset(), 1.0);
   EXPECT_EQ(call.state[1], 1.0);
@@ -136,7 +136,7 @@ TEST_F(Flash2wTest, FreeWaterKValueAtTheNormalBoilingPointIsThePlatformsOwn) {
     Context c({"WATER", "HEXANE"}, method, "STEAM");
     const std::vector<double> x1 = {0.001, 0.999}, yw = {1.0, 0.0};
     PackedCall call = flash2w(c, 100.0, 1.01325, x1, yw, 0.3, 0.3);
-    call.call(&LM55IF_GPL2PW, 1);
+    call.call(&LM55IF_GPL2PW, LP_ICALL_PRECALL);
     ASSERT_EQ(call.status, LP_STATUS_OK);
     const double T = 100.0, P = 1.01325;
     const int64_t n = 2;
@@ -159,7 +159,7 @@ TEST_F(Flash2wTest, FreeWaterKValueIsOneAtTheNormalBoilingPoint) {
     datasets::release_all();
     Context c({"WATER", "HEXANE"}, method, "STEAM");
     PackedCall call = flash2w(c, 100.0, 1.01325, {0.001, 0.999}, {1.0, 0.0}, 0.3, 0.3);
-    call.call(&LM55IF_GPL2PW, 1);
+    call.call(&LM55IF_GPL2PW, LP_ICALL_PRECALL);
     ASSERT_EQ(call.status, LP_STATUS_OK);
     EXPECT_NEAR(call.in(kKw), 0.101418 / 0.101325, 5e-4);
     EXPECT_NEAR(pkvalues_wat(100.0, 1.01325, 1.0), 0.101418 / 0.101325, 5e-4);
@@ -193,9 +193,9 @@ TEST_F(Flash2wTest, OnlyTheParametersOfPhasesPresentAreTested) {
     SCOPED_TRACE(p.name);
     datasets::release_all();
     PackedCall call = flash2w(c, T, P, x, y, p.L1, p.Lw);
-    call.call(&LM55IF_GPL2PW, 1);
-    call.call(&LM55IF_GPL2PW, 0);  // the first call after the precall: its own work
-    call.call(&LM55IF_GPL2PW, 0);  // from here on the inputs stand still
+    call.call(&LM55IF_GPL2PW, LP_ICALL_PRECALL);
+    call.call(&LM55IF_GPL2PW, LP_ICALL_NORMAL);  // the first call after the precall: its own work
+    call.call(&LM55IF_GPL2PW, LP_ICALL_NORMAL);  // from here on the inputs stand still
     ASSERT_EQ(call.status, LP_STATUS_OK);
     ASSERT_EQ(call.dataset(), 1.0);
     expect_tested_as_planned(call, &LM55IF_GPL2PW, moves, p);
@@ -211,7 +211,7 @@ TEST_F(Flash2wTest, FirstCallResetsAndCompletesTheCompositions) {
     SCOPED_TRACE("y all zero: uniform, flashed, then K x");
     PackedCall call = flash2w(c, T, P, x, {0, 0, 0}, L1, Lw);
     call.state[0] = 999.0;  // the precall is the first call
-    call.call(&LM55IF_GPL2PW, 1);
+    call.call(&LM55IF_GPL2PW, LP_ICALL_PRECALL);
     ASSERT_EQ(call.status, LP_STATUS_OK);
     EXPECT_EQ(call.state[0], 0.0);
     EXPECT_EQ(call.in(kP), P);  // a pressure was given
@@ -222,20 +222,20 @@ TEST_F(Flash2wTest, FirstCallResetsAndCompletesTheCompositions) {
     SCOPED_TRACE("x all zero: uniform, then y / K");
     PackedCall call = flash2w(c, T, P, {0, 0, 0}, y, L1, Lw);
     call.state[0] = 999.0;
-    call.call(&LM55IF_GPL2PW, 1);
+    call.call(&LM55IF_GPL2PW, LP_ICALL_PRECALL);
     ASSERT_EQ(call.status, LP_STATUS_OK);
     EXPECT_EQ(call.state[0], 0.0);
     const auto K = call.vec(kK, n), xs = call.vec(kX, n);
     for (std::size_t i = 0; i < xs.size(); ++i) EXPECT_DOUBLE_EQ(xs[i], y[i] / K[i]) << i;
     EXPECT_EQ(call.vec(kY, n), y);
-    call.call(&LM55IF_GPL2PW, 0);  // later calls leave the compositions alone
+    call.call(&LM55IF_GPL2PW, LP_ICALL_NORMAL);  // later calls leave the compositions alone
     EXPECT_DOUBLE_EQ(call.in(kX), y[0] / K[0]);
   }
   {
     SCOPED_TRACE("L1 + Lw = 1: no vapour, so the vapour is flashed and then K x");
     PackedCall call = flash2w(c, T, P, x, y, 0.6, 0.4);
     call.state[0] = 999.0;
-    call.call(&LM55IF_GPL2PW, 1);
+    call.call(&LM55IF_GPL2PW, LP_ICALL_PRECALL);
     ASSERT_EQ(call.status, LP_STATUS_OK);
     const auto K = call.vec(kK, n), ys = call.vec(kY, n);
     for (std::size_t i = 0; i < ys.size(); ++i) EXPECT_DOUBLE_EQ(ys[i], K[i] * x[i]) << i;
@@ -244,7 +244,7 @@ TEST_F(Flash2wTest, FirstCallResetsAndCompletesTheCompositions) {
     SCOPED_TRACE("a vapour present and given: kept");
     PackedCall call = flash2w(c, T, P, x, y, 0.6, 0.39);
     call.state[0] = 999.0;
-    call.call(&LM55IF_GPL2PW, 1);
+    call.call(&LM55IF_GPL2PW, LP_ICALL_PRECALL);
     EXPECT_EQ(call.vec(kY, n), y);
     EXPECT_EQ(call.vec(kX, n), x);
   }
@@ -257,7 +257,7 @@ TEST_F(Flash2wTest, UnspecifiedPressureBecomesTheBubblePressureWithFreeWater) {
   Context c({"HEXANE", "WATER"}, "PENG-ROB", "STEAM");
   PackedCall call = flash2w(c, 60.0, 0.0012339999666437507, {0.9, 0.1}, {0.5, 0.5}, 0.7, 0.3);
   call.state[0] = 999.0;
-  call.call(&LM55IF_GPL2PW, 1);
+  call.call(&LM55IF_GPL2PW, LP_ICALL_PRECALL);
   ASSERT_EQ(call.status, LP_STATUS_OK);
   EXPECT_NEAR(call.in(kP), 0.963, 0.03 * 0.963);
   // The vapour holds water at its share of the pressure: K_w of free water times x_w = 1.
@@ -269,22 +269,22 @@ TEST_F(Flash2wTest, UnspecifiedPressureBecomesTheBubblePressureWithFreeWater) {
 TEST_F(Flash2wTest, FirstCallMarkerSurvivesAnAbandonedSetupOnly) {
   Context c(kSystem, "PENG-ROB", "STEAM");
   PackedCall call = flash2w(c, T, P, x, y, L1, Lw);
-  call.call(&LM55IF_GPL2PW, 1);
+  call.call(&LM55IF_GPL2PW, LP_ICALL_PRECALL);
   ASSERT_EQ(call.state[0], 999.0);
   call.record = 987654;  // no such context
-  call.call(&LM55IF_GPL2PW, 0);
+  call.call(&LM55IF_GPL2PW, LP_ICALL_NORMAL);
   EXPECT_EQ(call.status, LP_STATUS_FAILED);
   EXPECT_EQ(call.state[0], 999.0);  // the first-call work is still to do
   call.record = c.record;
   call.status = LP_STATUS_FAILED;
-  call.call(&LM55IF_GPL2PW, 0);
+  call.call(&LM55IF_GPL2PW, LP_ICALL_NORMAL);
   EXPECT_EQ(call.status, LP_STATUS_OK);
   EXPECT_EQ(call.state[0], 0.0);
 
   // A liquid whose amounts sum to a positive total but that no flash or vapour can follow.
   PackedCall odd = flash2w(c, T, P, {0.5, 0.5, -0.9999}, y, 0.6, 0.4);
   odd.state[0] = 999.0;
-  odd.call(&LM55IF_GPL2PW, 1);
+  odd.call(&LM55IF_GPL2PW, LP_ICALL_PRECALL);
   EXPECT_EQ(odd.status, LP_STATUS_FAILED);
   EXPECT_EQ(odd.state[0], 0.0);
   EXPECT_EQ(datasets::store().count, 1);
@@ -304,7 +304,7 @@ TEST_F(Flash2wTest, NegativeLengthsAreRefusedBeforeTheFirstCallResetsTheComposit
     call.state[0] = 999.0;  // the first call after the precall
     call.sizes[static_cast<std::size_t>(entry)] = -1;
     const std::vector<double> slots = call.slots;
-    call.call(&LM55IF_GPL2PW, 0);
+    call.call(&LM55IF_GPL2PW, LP_ICALL_NORMAL);
     EXPECT_EQ(call.status, LP_STATUS_FAILED);
     EXPECT_EQ(printed("pFlash2w_par-F-Vector length -1 does not match the property context (3 components).", -1), 1);
     EXPECT_EQ(call.slots, slots);
@@ -316,10 +316,10 @@ TEST_F(Flash2wTest, NegativeLengthsAreRefusedBeforeTheFirstCallResetsTheComposit
 TEST_F(Flash2wTest, PrintsUnderItsLabelsAtLevelTwo) {
   Context c(kSystem, "PENG-ROB", "STEAM");
   PackedCall call = flash2w(c, T, P, x, y, L1, Lw);
-  call.call(&LM55IF_GPL2PW, 1);
+  call.call(&LM55IF_GPL2PW, LP_ICALL_PRECALL);
   EXPECT_TRUE(platform_lines.empty());
   TK_PRINT_LEVEL = 2;
-  call.call(&LM55IF_GPL2PW, 0);
+  call.call(&LM55IF_GPL2PW, LP_ICALL_NORMAL);
   for (const char* text : {"pFlash2w_par/Liq", "pFlash2w_par/Vap", "AKVL2(3)", "AVW(2)", "AKVL1(,3)",
                            "Molar weights", "K Values/Free Water", "Free Water Fraction", "Free Water Enthalpy"})
     EXPECT_TRUE(platform_printed(text)) << text;

@@ -36,7 +36,7 @@ TEST_F(PlleTest, PrecallDataSetReproducesTheRigorousLiquidsAtTheFitPoint) {
     SCOPED_TRACE(p.name);
     datasets::release_all();
     PackedCall call = call_of(p, light, heavy, share, 1.0 - share);
-    call.call(p.entry, 1);
+    call.call(p.entry, LP_ICALL_PRECALL);
     ASSERT_EQ(call.status, LP_STATUS_OK);
     ASSERT_EQ(call.dataset(), 1.0);
     EXPECT_EQ(call.state[16], 1.0);
@@ -86,9 +86,9 @@ TEST_F(PlleTest, ReversedDensityOrderFlipsTheLiquidsBack) {
     datasets::release_all();
     TK_PRINT_LEVEL = 2;
     PackedCall call = call_of(p, light, heavy, share, 1.0 - share);
-    call.call(p.entry, 1);
+    call.call(p.entry, LP_ICALL_PRECALL);
     ASSERT_EQ(call.state[0], 999.0);
-    call.call(p.entry, 0);  // first call: the history starts with the light liquid as liquid 1
+    call.call(p.entry, LP_ICALL_NORMAL);  // first call: the history starts with the light liquid as liquid 1
     ASSERT_EQ(call.state[0], 0.0);
     ASSERT_EQ(call.status, LP_STATUS_OK);
     const std::vector<double> K_before = call.vec(kKLL, c->n);
@@ -98,7 +98,7 @@ TEST_F(PlleTest, ReversedDensityOrderFlipsTheLiquidsBack) {
     swapped.state = call.state;
     swapped.outputs = call.outputs;
     sink.messages.clear();
-    swapped.call(p.entry, 0);
+    swapped.call(p.entry, LP_ICALL_NORMAL);
     EXPECT_EQ(swapped.status, LP_STATUS_WARNING);
     EXPECT_EQ(printed("Liquid phases have flipped", 0), 1);
     EXPECT_EQ(swapped.vec(kX1, c->n), light);
@@ -119,7 +119,7 @@ TEST_F(PlleTest, ReversedDensityOrderFlipsTheLiquidsBack) {
 
     // Without a history (a precall) a new pair is labelled lighter first.
     PackedCall fresh = call_of(p, heavy, light, 1.0 - share, share);
-    fresh.call(p.entry, 1);
+    fresh.call(p.entry, LP_ICALL_PRECALL);
     EXPECT_EQ(fresh.vec(kX1, c->n), light);
     EXPECT_EQ(fresh.in(kFL2), 1.0 - share);
     TK_PRINT_LEVEL = 0;
@@ -146,7 +146,7 @@ TEST_F(PlleTest, TwoLiquidsOfEqualDensityAreReported) {
     SCOPED_TRACE(p.name);
     sink.messages.clear();
     PackedCall call = call_of(p, light, other, 0.5, 0.5);
-    call.call(p.entry, 1);
+    call.call(p.entry, LP_ICALL_PRECALL);
     EXPECT_EQ(call.status, LP_STATUS_WARNING);
     ASSERT_LT(std::fabs(call.in(kRHOL1) - call.in(kRHOL2)), 1e-5);
     EXPECT_EQ(printed("-W-Liquid 1 and Liquid 2 mass densities are equal and both liquid phases are present", 0), 1);
@@ -161,11 +161,11 @@ TEST_F(PlleTest, PressureBelowOnePascalIsFittedAt10Pa) {
     datasets::release_all();
     PackedCall call = call_of(p, light, heavy, share, 1.0 - share);
     call.in(kLP) = 0.0;
-    call.call(p.entry, 1);
+    call.call(p.entry, LP_ICALL_PRECALL);
     EXPECT_EQ(call.status, LP_STATUS_OK);
     const std::vector<double> K = call.vec(kKLL, c->n);
     call.in(kLP) = 1e-4;  // 10 Pa
-    call.call(p.entry, 0);
+    call.call(p.entry, LP_ICALL_NORMAL);
     EXPECT_EQ(call.dataset(), 1.0);
     const std::vector<double> K10 = call.vec(kKLL, c->n);
     for (std::size_t i = 0; i < K.size(); ++i) EXPECT_NEAR(K10[i], K[i], 1e-12 * K[i]) << i;
@@ -188,7 +188,7 @@ TEST_F(PlleTest, OneComponentFlipLeavesTheHostValues) {
     call.state[12] = 800.0;
     call.state[14] = 900.0;
     const std::vector<double> before = call.slots;
-    call.call(p.entry, 1);
+    call.call(p.entry, LP_ICALL_PRECALL);
     EXPECT_EQ(call.status, LP_STATUS_WARNING);
     EXPECT_EQ(printed("Liquid phases have flipped", 0), 1);
     std::vector<double> expected = before;
@@ -200,17 +200,17 @@ TEST_F(PlleTest, OneComponentFlipLeavesTheHostValues) {
 
 TEST_F(PlleTest, MovementBeyondToleranceNegatesTheNumberAndTheSetTakesTheNewFit) {
   PackedCall call = call_of(kBoth[0], light, heavy, share, 1.0 - share);
-  call.call(&LM55IF_GPLLLE, 1);
-  call.call(&LM55IF_GPLLLE, 0);
+  call.call(&LM55IF_GPLLLE, LP_ICALL_PRECALL);
+  call.call(&LM55IF_GPLLLE, LP_ICALL_NORMAL);
   EXPECT_EQ(call.dataset(), 1.0);
   for (double T : {26.0, 27.0}) {
     call.in(kLT) = T;
-    call.call(&LM55IF_GPLLLE, 0);
+    call.call(&LM55IF_GPLLLE, LP_ICALL_NORMAL);
     EXPECT_EQ(call.dataset(), -1.0);  // negative for each call that moved, not alternating
     const std::vector<double> K = kll_values(T, -1.0, c->n), KLL = call.vec(kKLL, c->n);
     for (std::size_t i = 0; i < K.size(); ++i) EXPECT_NEAR(K[i], KLL[i], 1e-12 * KLL[i]);
   }
-  call.call(&LM55IF_GPLLLE, 0);
+  call.call(&LM55IF_GPLLLE, LP_ICALL_NORMAL);
   EXPECT_EQ(call.dataset(), 1.0);
 }
 
@@ -237,7 +237,7 @@ TEST_F(PlleTest, SplitOfALoneLiquidKeepsTheSideOfTheHostsShareUntilTheLabelsDeci
       call.state[12] = liquid(*c, kT_C, kP_bar, heavy).rho;
       call.state[14] = liquid(*c, kT_C, kP_bar, light).rho;
     }
-    call.call(&LM55IF_GPLLLE, 1);
+    call.call(&LM55IF_GPLLLE, LP_ICALL_PRECALL);
     EXPECT_EQ(call.status, k.flip ? 2 : 1);
     EXPECT_EQ(printed("pLLE_par/GPLLLE: Liquid phase split established.(Return code from EQ_LiquidSplit is 1).", 0),
               1);
@@ -259,7 +259,7 @@ TEST_F(PlleTest, LoneLiquidThatDoesNotSplitLendsItsCompositionToTheOther) {
   const std::vector<double> x = {0.7, 0.3}, other = {0.2, 0.2};
   TK_PRINT_LEVEL = 2;
   PackedCall call = liquids(miscible, kT_C, kP_bar, x, other, 1.0, 0.0);
-  call.call(&LM55IF_GPLLLE, 1);
+  call.call(&LM55IF_GPLLLE, LP_ICALL_PRECALL);
   ASSERT_EQ(call.status, LP_STATUS_OK);
   EXPECT_EQ(printed("pLLE_par/GPLLLE: Single Liquid phase established.(Return code from EQ_LiquidSplit is 2).", 0), 1);
   EXPECT_EQ(call.vec(kX1, 2), x);
@@ -273,7 +273,7 @@ TEST_F(PlleTest, LoneLiquidThatDoesNotSplitLendsItsCompositionToTheOther) {
 
   // Only liquid 2 present: liquid 1 from it.
   PackedCall second = liquids(miscible, kT_C, kP_bar, x, x, 0.0, 1.0);
-  second.call(&LM55IF_GPLLLE, 1);
+  second.call(&LM55IF_GPLLLE, LP_ICALL_PRECALL);
   const std::vector<double> X1 = second.vec(kX1, 2);
   for (std::size_t i = 0; i < 2; ++i) EXPECT_DOUBLE_EQ(X1[i], x[i] / 1.1);
 }
@@ -283,7 +283,7 @@ TEST_F(PlleTest, BadInputIsRefusedAndTheDataSetKept) {
     SCOPED_TRACE(p.name);
     datasets::release_all();
     PackedCall good = call_of(p, light, heavy, share, 1.0 - share);
-    good.call(p.entry, 1);
+    good.call(p.entry, LP_ICALL_PRECALL);
     const std::vector<double> K = kll_values(kT_C, 1.0, c->n);
 
     struct Case {
@@ -306,7 +306,7 @@ TEST_F(PlleTest, BadInputIsRefusedAndTheDataSetKept) {
       PackedCall call = good;
       k.spoil(call);
       sink.messages.clear();
-      call.call(p.entry, 0);
+      call.call(p.entry, LP_ICALL_NORMAL);
       EXPECT_EQ(call.status, LP_STATUS_FAILED);
       if (*k.message) {
         EXPECT_EQ(printed(k.message, -1), 1);
@@ -327,7 +327,7 @@ TEST_F(PlleTest, AllocationFailureInThePrecallIsReported) {
       allocation_faults().fail_after = before;
       sink.messages.clear();
       PackedCall call = call_of(kBoth[k], light, heavy, share, 1.0 - share);
-      call.call(kBoth[k].entry, 1);
+      call.call(kBoth[k].entry, LP_ICALL_PRECALL);
       reset_allocation_faults();
       EXPECT_EQ(call.status, LP_STATUS_FAILED);
       EXPECT_EQ(printed(texts[k], -1), 1);

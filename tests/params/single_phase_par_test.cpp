@@ -44,7 +44,7 @@ TEST_F(SinglePhaseTest, LiquidDataSetReproducesTheRigorousLiquid) {
     Context c(kLight, method);
     PackedCall call = single(c, -30.0, 15.0, &x);
     call.status = 0;  // left as the host set it
-    call.call(&LM55IF_GPLLPR, 1);
+    call.call(&LM55IF_GPLLPR, LP_ICALL_PRECALL);
     EXPECT_EQ(call.status, 0);
     ASSERT_EQ(call.dataset(), 1.0);
     EXPECT_EQ(members(1.0), (std::vector<Member>{Member::AHL, Member::AVL, Member::MW}));
@@ -61,7 +61,7 @@ TEST_F(SinglePhaseTest, LiquidDataSetReproducesTheRigorousLiquid) {
 TEST_F(SinglePhaseTest, VapourDataSetReproducesTheRigorousVapour) {
   Context c(kLight, "PENG-ROB");
   PackedCall call = single(c, 40.0, 20.0, &y);
-  call.call(&LM55IF_GPLVPR, 1);
+  call.call(&LM55IF_GPLVPR, LP_ICALL_PRECALL);
   ASSERT_EQ(call.dataset(), 1.0);
   EXPECT_EQ(members(1.0), (std::vector<Member>{Member::AHV, Member::AVV}));
   const RigorousState at = rigorous(c, 40.0 - kOffsetDifference, 20.0, x, y);
@@ -73,7 +73,7 @@ TEST_F(SinglePhaseTest, FreeWaterDataSetAgainstTheSteamTables) {
   Context c({"PROPANE", "WATER", "METHANE"}, "PENG-ROB", "STEAM");
   const std::vector<int64_t> list = c.list();
   PackedCall call = single(c, 25.0, 1.0, nullptr);
-  call.call(&LM55IF_GPLWPR, 1);
+  call.call(&LM55IF_GPLWPR, LP_ICALL_PRECALL);
   ASSERT_EQ(call.dataset(), 1.0);
   EXPECT_EQ(members(1.0), (std::vector<Member>{Member::AVL, Member::AHW}));
   EXPECT_EQ(datasets::find_member(1.0, Member::AVL)->extent(1), 2);
@@ -97,14 +97,14 @@ TEST_F(SinglePhaseTest, NormalCallsSignMovementAndKeepTheHostStatus) {
   for (const Procedure& p : procedures) {
     SCOPED_TRACE(p.name);
     PackedCall call = single(c, 60.0, 30.0, p.z);
-    call.call(p.entry, 1);
+    call.call(p.entry, LP_ICALL_PRECALL);
     const double number = call.dataset();
     call.status = 0;
-    call.call(p.entry, 0);
+    call.call(p.entry, LP_ICALL_NORMAL);
     EXPECT_EQ(call.dataset(), number);
     EXPECT_EQ(call.status, 0);
     call.in(1) = 61.0;
-    call.call(p.entry, 0);
+    call.call(p.entry, LP_ICALL_NORMAL);
     EXPECT_EQ(call.dataset(), -number);
     EXPECT_EQ(call.status, 0);
   }

@@ -43,7 +43,7 @@ class ThreePhaseBoth : public ThreePhaseTest, public ::testing::WithParamInterfa
 TEST_P(ThreePhaseBoth, PrecallDataSetAndSlotsReproduceTheRigorousValuesOfTheThreePhases) {
   Context c(kWaterButanolNitrogen, "PENG-ROB");
   PackedCall p = make(c, s);
-  call(p, 1);
+  call(p, LP_ICALL_PRECALL);
   ASSERT_EQ(p.status, LP_STATUS_OK);
   EXPECT_EQ(p.dataset(), 1.0);
   EXPECT_EQ(p.state[16], 1.0);
@@ -79,9 +79,9 @@ TEST_P(ThreePhaseBoth, PrecallDataSetAndSlotsReproduceTheRigorousValuesOfTheThre
 TEST_P(ThreePhaseBoth, NormalCallsSignMovementAndReleaseEndsEverything) {
   Context c(kWaterButanolNitrogen, "PENG-ROB");
   PackedCall p = make(c, s);
-  call(p, 1);
+  call(p, LP_ICALL_PRECALL);
   ASSERT_EQ(p.dataset(), 1.0);
-  call(p, 0);  // the first normal call, at the same state
+  call(p, LP_ICALL_NORMAL);  // the first normal call, at the same state
   EXPECT_EQ(p.status, LP_STATUS_OK);
   EXPECT_EQ(p.dataset(), 1.0);
   EXPECT_EQ(p.state[0], 0.0);
@@ -89,7 +89,7 @@ TEST_P(ThreePhaseBoth, NormalCallsSignMovementAndReleaseEndsEverything) {
   ThreePhaseState moved = s;
   moved.T = s.T + 5.0;
   p.in(kT3) = moved.T;
-  call(p, 0);
+  call(p, LP_ICALL_NORMAL);
   EXPECT_EQ(p.status, LP_STATUS_OK);
   EXPECT_EQ(p.dataset(), -1.0);
   expect_data_set_reproduces(c, moved, p.dataset(), GetParam().slot_T_shift);
@@ -97,12 +97,12 @@ TEST_P(ThreePhaseBoth, NormalCallsSignMovementAndReleaseEndsEverything) {
   // Moved again: pFlash3_par returns -1 once more, flash3_par changes the sign back.
   moved.T += 5.0;
   p.in(kT3) = moved.T;
-  call(p, 0);
+  call(p, LP_ICALL_NORMAL);
   EXPECT_EQ(p.dataset(), GetParam().sign_follows ? 1.0 : -1.0);
-  call(p, 0);  // standing still keeps the sign the host passed back (flash3_par) or resets it
+  call(p, LP_ICALL_NORMAL);  // standing still keeps the sign the host passed back (flash3_par) or resets it
   EXPECT_EQ(p.dataset(), 1.0);
 
-  call(p, 2);
+  call(p, LP_ICALL_RELEASE);
   EXPECT_EQ(p.status, LP_STATUS_OK);
   EXPECT_EQ(datasets::store().count, 0);
   int64_t status = 0;
@@ -121,8 +121,8 @@ TEST_P(ThreePhaseBoth, ReversedDensityOrderFlipsEveryLiquidQuantity) {
     time(1.0);
     Context c(kWaterButanolNitrogen, "PENG-ROB");
     PackedCall p = make(c, s);
-    call(p, 1);
-    call(p, 0);  // the first normal call starts the history: liquid 1 the lighter
+    call(p, LP_ICALL_PRECALL);
+    call(p, LP_ICALL_NORMAL);  // the first normal call starts the history: liquid 1 the lighter
     ASSERT_EQ(p.status, LP_STATUS_OK);
     const std::vector<double> K1 = p.vec(kK1, c.n), K2 = p.vec(kK2, c.n);
     const double HL1 = p.in(kHL1), HL2 = p.in(kHL2), RHO1 = p.in(kRHOL1), RHO2 = p.in(kRHOL2);
@@ -139,7 +139,7 @@ TEST_P(ThreePhaseBoth, ReversedDensityOrderFlipsEveryLiquidQuantity) {
     }
     p.in(kFL1) = swapped.FL1;
     p.in(kFL2) = swapped.FL2;
-    call(p, 0);
+    call(p, LP_ICALL_NORMAL);
     TK_PRINT_LEVEL = 0;
     EXPECT_EQ(p.status, level >= 2 ? 2 : 1);
     EXPECT_EQ(printed("pFlash3_par-W-Liquid phases have flipped around", lp::kSeverityInfo), level >= 2 ? 1 : 0);
@@ -172,14 +172,14 @@ TEST_P(ThreePhaseBoth, StopsReportAndLeaveTheDataSetAlone) {
     SCOPED_TRACE("allocation failure");
     PackedCall p = make(c, s);
     allocation_faults().fail_after = 1;
-    call(p, 1);
+    call(p, LP_ICALL_PRECALL);
     reset_allocation_faults();
     EXPECT_EQ(p.status, LP_STATUS_FAILED);
     EXPECT_EQ(printed(GetParam().allocation_failure, lp::kSeverityError), 1);
   }
   datasets::release_all();
   PackedCall p = make(c, s);
-  call(p, 1);
+  call(p, LP_ICALL_PRECALL);
   ASSERT_EQ(p.status, LP_STATUS_OK);
   const std::vector<double> K_before = k_values_of(1, s.T, s.P, 1.0, c.n);
   for (int64_t length : {2, -1}) {
@@ -189,7 +189,7 @@ TEST_P(ThreePhaseBoth, StopsReportAndLeaveTheDataSetAlone) {
     q.state = p.state;
     q.state[0] = 999.0;
     q.sizes[0] = length;  // X1
-    call(q, 0);
+    call(q, LP_ICALL_NORMAL);
     EXPECT_EQ(q.status, LP_STATUS_FAILED);
     EXPECT_EQ(printed(std::string(GetParam().name) + "-F-Vector length " + std::to_string(length) + " does not match"),
               1);
@@ -200,7 +200,7 @@ TEST_P(ThreePhaseBoth, StopsReportAndLeaveTheDataSetAlone) {
     q.state = p.state;
     q.record = 987654;
     q.in(kT3) = s.T + 30.0;
-    call(q, 0);
+    call(q, LP_ICALL_NORMAL);
     EXPECT_EQ(q.status, LP_STATUS_FAILED);
     EXPECT_EQ(q.state[0], 0.0);
   }
@@ -211,7 +211,7 @@ TEST_P(ThreePhaseBoth, StopsReportAndLeaveTheDataSetAlone) {
     q.state[0] = 0.0;
     for (int i = 0; i < 3; ++i) q.in(kX2, i) = 0.0;
     q.in(kT3) = s.T + 30.0;
-    call(q, 0);
+    call(q, LP_ICALL_NORMAL);
     EXPECT_EQ(q.status, LP_STATUS_FAILED);
   }
   EXPECT_EQ(k_values_of(1, s.T, s.P, 1.0, c.n), K_before);

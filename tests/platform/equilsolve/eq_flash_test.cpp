@@ -20,7 +20,7 @@ using bubble_flash::Flash;
 TEST(EqFlash, PurePropaneBubblesAtItsMeasuredVapourPressure) {
   testctx::OpenContext c({"PROPANE"}, "PENG-ROB");
   const Flash f = bubble(c, 298.15, {1.0}, 2);
-  ASSERT_EQ(f.status, 0);
+  ASSERT_EQ(f.flash_status, 0);
   EXPECT_NEAR(f.P / 951900.0, 1.0, 0.01);  // NIST Chemistry WebBook: 0.9519 MPa at 298.15 K
   EXPECT_NEAR(f.y[0], 1.0, 1e-12);
   EXPECT_NEAR(f.phil[0], f.phiv[0], 1e-8);
@@ -32,7 +32,7 @@ TEST(EqFlash, IdealMethodGivesRaoultsLaw) {
   // Kernel order is the database order: HEXANE (row 11) before BENZENE (row 15).
   const std::vector<double> x{0.4, 0.6};
   const Flash f = bubble(c, T, x, 2);
-  ASSERT_EQ(f.status, 0);
+  ASSERT_EQ(f.flash_status, 0);
   const double p_hex = std::exp(104.65 - 6995.5 / T - 12.702 * std::log(T) + 1.2381e-05 * T * T);
   const double p_bz = std::exp(83.107 - 6486.2 / T - 9.2194 * std::log(T) + 6.9844e-06 * T * T);
   EXPECT_NEAR(f.P, 0.4 * p_hex + 0.6 * p_bz, 1e-6 * f.P);
@@ -48,23 +48,23 @@ TEST(EqFlash, WaterAndHexaneBoilAtTheSumOfTheirVapourPressures) {
   const double T = 298.15;
   const std::vector<double> x{0.5, 0.5};  // kernel order: WATER, HEXANE
   const Flash fw = bubble(c, T, x, 12);
-  ASSERT_EQ(fw.status, 0);
+  ASSERT_EQ(fw.flash_status, 0);
   EXPECT_NEAR(fw.P / (3169.9 + 20200.0), 1.0, 0.02);
   EXPECT_NEAR(fw.y[0] * fw.P / thermo::if97::saturation_pressure_Pa(T), 1.0, 0.01);
   EXPECT_DOUBLE_EQ(fw.beta2, 0.5);
   EXPECT_EQ(fw.x2[0], 1.0);
   const Flash ll = bubble(c, T, x, 3);
-  ASSERT_EQ(ll.status, 0);
+  ASSERT_EQ(ll.flash_status, 0);
   EXPECT_NEAR(ll.P / fw.P, 1.0, 0.05);
   EXPECT_GT(ll.beta2, 0.3);
   EXPECT_GT(std::max(ll.x1[0], ll.x2[0]), 0.99);
   const Flash vl = bubble(c, T, x, 2);  // one liquid forced: far above the true bubble point
-  ASSERT_EQ(vl.status, 0);
+  ASSERT_EQ(vl.flash_status, 0);
   EXPECT_GT(vl.P, 2.0 * ll.P);
   // IDEAL with STEAM free water: the same sum, with n-hexane by its vapour-pressure correlation.
   testctx::OpenContext ideal({"HEXANE", "WATER"}, "IDEAL", "STEAM");
   const Flash iw = bubble(ideal, T, x, 12);
-  ASSERT_EQ(iw.status, 0);
+  ASSERT_EQ(iw.flash_status, 0);
   EXPECT_NEAR(iw.P / (3169.9 + 20200.0), 1.0, 0.02);
 }
 
@@ -79,7 +79,7 @@ TEST(EqFlash, MethanePropaneBubblePointsMatchTheMeasuredIsotherm) {
   for (const refdata::BubblePoint& m : measured) {
     SCOPED_TRACE(testing::Message() << "T " << m.T_K << " K, x(methane) " << m.x1);
     const Flash f = bubble(c, m.T_K, {m.x1, 1.0 - m.x1}, 2);
-    ASSERT_EQ(f.status, 0);
+    ASSERT_EQ(f.flash_status, 0);
     EXPECT_NEAR(f.P / m.P_Pa, 1.0, 0.05) << "PR " << f.P << " Pa, measured " << m.P_Pa << " Pa";
     EXPECT_NEAR(f.y[0], m.y1, 0.02);
     EXPECT_NEAR(f.y[0] + f.y[1], 1.0, 1e-12);
@@ -99,7 +99,7 @@ TEST(EqFlash, MethanePropaneBubbleCurveRisesUpToTheCriticalRegion) {
     const double x = 0.005 * k;
     SCOPED_TRACE(x);
     const Flash f = bubble(c, T, {x, 1.0 - x}, 2);
-    ASSERT_LE(f.status, 1);
+    ASSERT_LE(f.flash_status, 1);
     EXPECT_GT(f.P, last);
     EXPECT_GT(f.y[0] - x, 0.1);
     last = f.P;
@@ -112,13 +112,13 @@ TEST(EqFlash, MethanePropaneDiluteEndMeetsPropanesVapourPressure) {
   testctx::OpenContext c({"PROPANE", "METHANE"}, "PENG-ROB");  // kernel order: METHANE, PROPANE
   const double T = 310.93;
   const Flash dilute = bubble(c, T, {1e-6, 1.0 - 1e-6}, 2);
-  ASSERT_EQ(dilute.status, 0);
+  ASSERT_EQ(dilute.flash_status, 0);
   EXPECT_NEAR(dilute.P / 1.30e6, 1.0, 0.02);
   double last = dilute.P;
   for (double x : {0.1, 0.2, 0.3}) {
     SCOPED_TRACE(x);
     const Flash f = bubble(c, T, {x, 1.0 - x}, 2);
-    ASSERT_EQ(f.status, 0);
+    ASSERT_EQ(f.flash_status, 0);
     EXPECT_GT(f.P, last);
     last = f.P;
     EXPECT_GT(f.y[0], x);
@@ -129,14 +129,14 @@ TEST(EqFlash, FailuresGiveAClearStatus) {
   testctx::OpenContext c({"PROPANE", "METHANE"}, "PENG-ROB");  // kernel order: METHANE, PROPANE
   // Methane alone at 300 K is above its critical temperature: there is no bubble point.
   const Flash none = bubble(c, 300.0, {1.0, 0.0}, 2);
-  EXPECT_GE(none.status, 2);
+  EXPECT_GE(none.flash_status, 2);
   EXPECT_TRUE(std::isnan(none.P));  // outputs untouched
-  EXPECT_EQ(bubble(c, 300.0, {0.5, 0.5}, 7).status, 4);        // unknown phase set
-  EXPECT_EQ(bubble(c, 300.0, {0.5, 0.5}, 2, 1).status, 4);     // not a bubble-point flash
-  EXPECT_EQ(bubble(c, NAN, {0.5, 0.5}, 2).status, 4);
-  EXPECT_EQ(bubble(c, 300.0, {0.0, 0.0}, 2).status, 4);
+  EXPECT_EQ(bubble(c, 300.0, {0.5, 0.5}, 7).flash_status, 4);        // unknown phase set
+  EXPECT_EQ(bubble(c, 300.0, {0.5, 0.5}, 2, 1).flash_status, 4);     // not a bubble-point flash
+  EXPECT_EQ(bubble(c, NAN, {0.5, 0.5}, 2).flash_status, 4);
+  EXPECT_EQ(bubble(c, 300.0, {0.0, 0.0}, 2).flash_status, 4);
   int64_t module_status = TP_STATUS_OK;
-  const int64_t failed = none.status;
+  const int64_t failed = none.flash_status;
   TK_FlashErrorHandler(&failed, "bubble point      ", &module_status, 18);
   EXPECT_EQ(module_status, TP_STATUS_FAILED);
 }

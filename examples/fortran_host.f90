@@ -3,7 +3,8 @@
 ! context on the platform for methane, propane and n-hexane under PENG-ROB, fits the local models
 ! with pFlash2_par (precall, then a normal call), evaluates pKValues with its derivatives and
 ! checks them against central differences, evaluates the stage residual pyKx of every component
-! from the data set, and releases every data set.
+! from the data set with its temperature and pressure derivatives (checked the same way), and
+! releases every data set.
 !
 ! Build: compile localprops.f90 (installed beside host_abi.h) with this file and link
 ! liblocalprops.so and libthermoplatform.so; with CMake, link localprops::fortran and
@@ -159,8 +160,8 @@ program fortran_host
   ! pFlash2_par: inputs T, P, x(3), y(3), L, then K(3), HL, HV, rhoL, rhoV, MWL, MWV (written with
   ! the fresh models' values) and the relaxation switch (an integer in its slot).
   real(c_double) :: flash_in(19), state(5), dataset
-  real(c_double) :: K(n), dK(n, 4), K_plus(n), K_minus(n), r, dr(9)
-  real(c_double) :: T, P, h, numeric, analytic
+  real(c_double) :: K(n), dK(n, 4), K_plus(n), K_minus(n), r, dr(9), r_plus, r_minus, unused(9)
+  real(c_double) :: T, P, h, expected
   logical :: ok
   integer :: i, failures
   type(DLLInitializationData) :: init
@@ -197,16 +198,24 @@ program fortran_host
   call check_column('dK/dP', (K_plus - K_minus) / (2 * h), T, P, 2)
 
   ! pyKx of each component at the fitted state: r = y/K - (1+s) E x for K >= 1, y - (1+s) E K x
-  ! below, with K from the same data set.
+  ! below, with K from the same data set; dr/dT and dr/dP against central differences.
   do i = 1, n
-    call stage_residual(flash_in(5 + i), flash_in(2 + i), names(i), r, dr)
+    call stage_residual(flash_in(5 + i), flash_in(2 + i), names(i), T, P, r, dr)
     if (K(i) >= 1) then
-      analytic = flash_in(5 + i) / K(i) - flash_in(2 + i)
+      expected = flash_in(5 + i) / K(i) - flash_in(2 + i)
     else
-      analytic = flash_in(5 + i) - K(i) * flash_in(2 + i)
+      expected = flash_in(5 + i) - K(i) * flash_in(2 + i)
     end if
     print '(3a, es12.4)', 'pyKx ', trim(names(i)), ': r =', r
-    if (abs(r - analytic) > 1.0e-12_c_double * max(1.0_c_double, abs(analytic))) call fail('pyKx residual')
+    if (abs(r - expected) > 1.0e-12_c_double * max(1.0_c_double, abs(expected))) call fail('pyKx residual')
+    h = 1.0e-3_c_double
+    call stage_residual(flash_in(5 + i), flash_in(2 + i), names(i), T + h, P, r_plus, unused)
+    call stage_residual(flash_in(5 + i), flash_in(2 + i), names(i), T - h, P, r_minus, unused)
+    call check_derivative('dr/dT', i, dr(5), (r_plus - r_minus) / (2 * h))
+    h = 1.0e-4_c_double * P
+    call stage_residual(flash_in(5 + i), flash_in(2 + i), names(i), T, P + h, r_plus, unused)
+    call stage_residual(flash_in(5 + i), flash_in(2 + i), names(i), T, P - h, r_minus, unused)
+    call check_derivative('dr/dP', i, dr(6), (r_plus - r_minus) / (2 * h))
   end do
 
   dataset = flash2(LP_ICALL_RELEASE)
@@ -263,6 +272,7 @@ contains
     if (status == LP_STATUS_FAILED) call fail('pKValues')
   end subroutine k_values
 
+  ! One column of pKValues' derivatives at (T, P), asked in the derivatives-only mode.
   subroutine check_column(what, differences, T, P, column)
     character(len=*), intent(in) :: what
     real(c_double), intent(in) :: differences(n), T, P
@@ -270,17 +280,23 @@ contains
     integer :: i
     call k_values(T, P, LP_MODE_DERIVATIVES, K_plus, dK)
     do i = 1, n
-      numeric = differences(i)
-      analytic = dK(i, column)
-      print '(2a, i2, 2(a, es14.6))', what, ' component', i, ': analytic', analytic, ', central difference', &
-          numeric
-      if (abs(analytic - numeric) > derivative_tolerance * max(abs(numeric), 1.0e-12_c_double)) call fail(what)
+      call check_derivative(what, i, dK(i, column), differences(i))
     end do
   end subroutine check_column
 
-  ! pyKx (SPYKXL) of one component with E = 1 and s = 0: its residual r and the derivative row.
-  subroutine stage_residual(y, x, id, r, dr)
-    real(c_double), intent(in) :: y, x
+  subroutine check_derivative(what, component, analytic, numeric)
+    character(len=*), intent(in) :: what
+    integer, intent(in) :: component
+    real(c_double), intent(in) :: analytic, numeric
+    print '(2a, i2, 2(a, es14.6))', what, ' component', component, ': analytic', analytic, &
+        ', central difference', numeric
+    if (abs(analytic - numeric) > derivative_tolerance * max(abs(numeric), 1.0e-12_c_double)) call fail(what)
+  end subroutine check_derivative
+
+  ! pyKx (SPYKXL) of one component at (T, P) with E = 1 and s = 0: its residual r and the
+  ! derivative row.
+  subroutine stage_residual(y, x, id, T, P, r, dr)
+    real(c_double), intent(in) :: y, x, T, P
     character(len=40), intent(in) :: id
     real(c_double), intent(out) :: r, dr(9)
     ! y, x, E, s, T, P, the identifier in five slots, the data set, the liquid phase.
@@ -288,7 +304,7 @@ contains
     integer(c_int64_t), parameter :: ld = 1, zero = 0, no_sizes(1) = [0]
     integer(c_int64_t) :: status
     real(c_double) :: in(13), out(1), no_state(1)
-    in(1:6) = [y, x, 1.0_c_double, 0.0_c_double, flash_in(1), flash_in(2)]
+    in(1:6) = [y, x, 1.0_c_double, 0.0_c_double, T, P]
     in(7:11) = transfer(id, in(7:11))
     in(12) = dataset
     in(13) = transfer(one_phase, 0.0_c_double)

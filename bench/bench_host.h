@@ -21,7 +21,7 @@ class FixedOptions final : public ZRVOptionsHandler {
       case LP_OPTION_RELATIVE_TOLERANCE_INITIAL: case LP_OPTION_ABSOLUTE_TOLERANCE_INITIAL:
       case LP_OPTION_ABSOLUTE_TOLERANCE: case LP_OPTION_RELATIVE_TOLERANCE: r = 1e-5; break;
       case LP_OPTION_SOLUTION_MODE: i = LP_SOLUTION_MODE_NO_RELAXATION; break;
-      case LP_OPTION_INTEGRATION_METHOD: i = 1; break;  // not the Gear family
+      case LP_OPTION_INTEGRATION_METHOD: i = LP_INTEGRATION_IMPLICIT_EULER; break;
       case LP_OPTION_TEAR_UPDATE: i = LP_TEAR_UPDATE_DIRECT; break;
       default: return LP_OPTION_NOT_ANSWERED;
     }

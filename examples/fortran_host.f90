@@ -69,7 +69,7 @@ contains
     case (LP_OPTION_TEAR_UPDATE)
       integer_value = LP_TEAR_UPDATE_DIRECT
     case (LP_OPTION_INTEGRATION_METHOD)
-      integer_value = 1_c_int32_t        ! not LP_INTEGRATION_GEAR_FAMILY
+      integer_value = LP_INTEGRATION_IMPLICIT_EULER
     case (LP_OPTION_SOLUTION_MODE)
       integer_value = 0_c_int32_t        ! not LP_SOLUTION_MODE_NO_RELAXATION
     case (LP_OPTION_TIME)

@@ -78,8 +78,10 @@ module localprops
   integer(c_int32_t), parameter :: LP_OPTION_ABSOLUTE_TOLERANCE = 36_c_int32_t
   integer(c_int32_t), parameter :: LP_OPTION_RELATIVE_TOLERANCE = 42_c_int32_t
   ! 37, integer: the integration method; with LP_INTEGRATION_GEAR_FAMILY the module also asks
-  ! code 18. Every other value is accepted; its meaning is the host's.
+  ! code 18. Every other value is accepted; their meaning is the host's (1, the built-in answer,
+  ! is the implicit Euler method of the example host lpsim).
   integer(c_int32_t), parameter :: LP_OPTION_INTEGRATION_METHOD = 37_c_int32_t
+  integer(c_int32_t), parameter :: LP_INTEGRATION_IMPLICIT_EULER = 1_c_int32_t
   integer(c_int32_t), parameter :: LP_INTEGRATION_GEAR_FAMILY = 5_c_int32_t
   ! 38, integer: the tear update method; local properties need "direct".
   integer(c_int32_t), parameter :: LP_OPTION_TEAR_UPDATE = 38_c_int32_t

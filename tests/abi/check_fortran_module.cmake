@@ -1,8 +1,9 @@
 cmake_policy(SET CMP0057 NEW)  # IN_LIST in script mode
-# Run as: cmake -DMODULE=<localprops.f90> -DHEADER=<host_abi.h> -DEXPORT_LIST=<path> -P check_fortran_exports.cmake
+# Run as: cmake -DMODULE=<localprops.f90> -DHEADER=<host_abi.h> -DEXPORT_LIST=<path> -P check_fortran_module.cmake
 # The Fortran module binds every export of the list once, under its exported name, and nothing
-# else; and each binding takes as many arguments as the C declaration of the same name (a
-# missing or extra argument would shift every argument after it).
+# else; each binding takes as many arguments as the C declaration of the same name (a missing
+# or extra argument would shift every argument after it); and its named constants are those of
+# the header, with the same values (both are written by hand).
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/version_script.cmake)
 localprops_read_export_list(${EXPORT_LIST} expected)
 file(READ ${MODULE} module)
@@ -59,6 +60,36 @@ foreach(entry IN LISTS entries)
   set(f_arguments_${CMAKE_MATCH_1} ${f_arguments_LM55IF_Procedure})
 endforeach()
 
+# The integer constants: #define LP_NAME value in C (a cast and parentheses around it allowed,
+# hexadecimal values read as 32-bit signed), LP_NAME = value_c_int..._t parameters in Fortran.
+# (A line continued by a backslash is left out: the backslash would join two list entries.)
+string(REGEX MATCHALL "#define LP_[A-Z0-9_]+ [^\n\\]*" c_defines "${header}")
+set(c_constants "")
+foreach(define IN LISTS c_defines)
+  string(REGEX REPLACE "/\\*.*" "" define "${define}")
+  if(NOT define MATCHES "^#define (LP_[A-Z0-9_]+) +\\(*(\\([A-Za-z0-9_]+\\))?(-?(0x[0-9A-Fa-f]+|[0-9]+))u?\\)* *$")
+    continue()  # a macro that is not a number
+  endif()
+  set(name ${CMAKE_MATCH_1})
+  math(EXPR value "${CMAKE_MATCH_3}")
+  if(value GREATER 2147483647)
+    math(EXPR value "${value} - 4294967296")
+  endif()
+  list(APPEND c_constants ${name})
+  set(c_value_${name} ${value})
+endforeach()
+string(REGEX MATCHALL "parameter :: LP_[A-Z0-9_]+ = -?[0-9]+_c_int[0-9]+_t" f_parameters "${module}")
+set(f_constants "")
+foreach(parameter IN LISTS f_parameters)
+  string(REGEX MATCH "(LP_[A-Z0-9_]+) = (-?[0-9]+)_" _ "${parameter}")
+  list(APPEND f_constants ${CMAKE_MATCH_1})
+  set(f_value_${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
+endforeach()
+list(LENGTH c_constants c_constant_count)
+if(c_constant_count LESS 30)
+  message(FATAL_ERROR "only ${c_constant_count} constants read from ${HEADER}")
+endif()
+
 list(LENGTH expected expected_count)
 if(expected_count EQUAL 0)
   message(FATAL_ERROR "no names read from ${EXPORT_LIST}")
@@ -95,7 +126,23 @@ foreach(name IN LISTS expected)
     set(failed TRUE)
   endif()
 endforeach()
+foreach(name IN LISTS c_constants)
+  if(NOT name IN_LIST f_constants)
+    message(SEND_ERROR "${name} is not a parameter of the Fortran module")
+    set(failed TRUE)
+  elseif(NOT f_value_${name} EQUAL c_value_${name})
+    message(SEND_ERROR "${name}: ${f_value_${name}} in Fortran, ${c_value_${name}} in C")
+    set(failed TRUE)
+  endif()
+endforeach()
+foreach(name IN LISTS f_constants)
+  if(NOT name IN_LIST c_constants)
+    message(SEND_ERROR "${name} is a parameter of the Fortran module but not defined in the header")
+    set(failed TRUE)
+  endif()
+endforeach()
 if(failed)
   message(FATAL_ERROR "Fortran module check failed")
 endif()
-message(STATUS "${expected_count} exports bound in the Fortran module with the arguments of their C declarations")
+message(STATUS "${expected_count} exports bound in the Fortran module with the arguments of their C declarations; "
+               "${c_constant_count} constants with the header's values")

@@ -76,7 +76,7 @@ TEST_F(EntropyParTest, ModelsReproduceThePlatformsEntropiesAtTheFitPoint) {
       if (p == &kWater) {
         const PhaseValues w = m.free_water(T_K, P_Pa);
         const double s = TK_EntropyToHost(&w.s);
-        EXPECT_NEAR(water_entropy(T, 1.0), s, 1e-9 * std::fabs(s));
+        EXPECT_NEAR(water_entropy(T, 1.0), s, 1e-12 * std::fabs(s));
         continue;
       }
       const std::vector<double> z = normalised(p->liquid ? x : y);
@@ -92,7 +92,7 @@ TEST_F(EntropyParTest, ModelsReproduceThePlatformsEntropiesAtTheFitPoint) {
         const double zi = z[static_cast<std::size_t>(i - 1)];
         model += zi * (si - 8.314462618 * std::log(zi));
       }
-      EXPECT_NEAR(model, s, 1e-9 * std::fabs(s));
+      EXPECT_NEAR(model, s, 1e-12 * std::fabs(s));
     }
   }
 }
@@ -137,7 +137,7 @@ TEST_F(EntropyParTest, VapourInterceptHoldsLnPInBar) {
     const double zi = z[static_cast<std::size_t>(i - 1)];
     s += zi * (asv(i, 1) + asv(i, 2) * std::log(T_K) - 8.314330101013184 * std::log(zi));
   }
-  EXPECT_NEAR(vapour_entropy(T, 1.0, y, 1.0), s, 1e-9 * std::fabs(s));
+  EXPECT_NEAR(vapour_entropy(T, 1.0, y, 1.0), s, 1e-12 * std::fabs(s));
 }
 
 TEST_F(EntropyParTest, WaterIsFittedAloneAndTheComponentListIsGivenBack) {

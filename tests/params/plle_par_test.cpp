@@ -58,14 +58,14 @@ TEST_F(PlleTest, PrecallDataSetReproducesTheRigorousLiquidsAtTheFitPoint) {
     // Equal fugacities at the split: water's coefficient is its concentration ratio.
     EXPECT_NEAR(KLL[0], heavy[0] / light[0], 1e-6 * KLL[0]);
 
-    EXPECT_NEAR(call.in(kHL1), L1.H, 1e-9 * std::fabs(L1.H));
-    EXPECT_NEAR(call.in(kHL2), L2.H, 1e-9 * std::fabs(L2.H));
-    EXPECT_NEAR(call.in(kRHOL1), L1.rho, 1e-9 * L1.rho);
-    EXPECT_NEAR(call.in(kRHOL2), L2.rho, 1e-9 * L2.rho);
-    EXPECT_NEAR(enthalpy_of(1, kT_C, light, 1.0), L1.H, 1e-9 * std::fabs(L1.H));
-    EXPECT_NEAR(enthalpy_of(2, kT_C, heavy, 1.0), L2.H, 1e-9 * std::fabs(L2.H));
-    EXPECT_NEAR(density_of(1, kT_C, 1.0), L1.rho, 1e-9 * L1.rho);
-    EXPECT_NEAR(density_of(2, kT_C, 1.0), L2.rho, 1e-9 * L2.rho);
+    EXPECT_NEAR(call.in(kHL1), L1.H, 1e-12 * std::fabs(L1.H));
+    EXPECT_NEAR(call.in(kHL2), L2.H, 1e-12 * std::fabs(L2.H));
+    EXPECT_NEAR(call.in(kRHOL1), L1.rho, 1e-12 * L1.rho);
+    EXPECT_NEAR(call.in(kRHOL2), L2.rho, 1e-12 * L2.rho);
+    EXPECT_NEAR(enthalpy_of(1, kT_C, light, 1.0), L1.H, 1e-12 * std::fabs(L1.H));
+    EXPECT_NEAR(enthalpy_of(2, kT_C, heavy, 1.0), L2.H, 1e-12 * std::fabs(L2.H));
+    EXPECT_NEAR(density_of(1, kT_C, 1.0), L1.rho, 1e-12 * L1.rho);
+    EXPECT_NEAR(density_of(2, kT_C, 1.0), L2.rho, 1e-12 * L2.rho);
     const double MW1 = molar_weight(light, 1.0), MW2 = molar_weight(heavy, 1.0);
     EXPECT_NEAR(call.in(kMWL1), MW1, 1e-12 * MW1);
     EXPECT_NEAR(call.in(kMWL2), MW2, 1e-12 * MW2);
@@ -112,10 +112,10 @@ TEST_F(PlleTest, ReversedDensityOrderFlipsTheLiquidsBack) {
     const std::vector<double> K = swapped.vec(kKLL, c->n);
     EXPECT_NEAR(K[0], K_before[0], 1e-6 * K_before[0]);
     const std::vector<double> K_set = kll_values(kT_C, 1.0, c->n);
-    for (std::size_t i = 0; i < K.size(); ++i) EXPECT_NEAR(K_set[i], K[i], 1e-9 * K[i]) << i;
+    for (std::size_t i = 0; i < K.size(); ++i) EXPECT_NEAR(K_set[i], K[i], 1e-12 * K[i]) << i;
     const LiquidReference L1 = liquid(*c, kT_C - kOffsetDifference, kP_bar, light);
-    EXPECT_NEAR(enthalpy_of(1, kT_C, light, 1.0), L1.H, 1e-9 * std::fabs(L1.H));
-    EXPECT_NEAR(density_of(1, kT_C, 1.0), L1.rho, 1e-9 * L1.rho);
+    EXPECT_NEAR(enthalpy_of(1, kT_C, light, 1.0), L1.H, 1e-12 * std::fabs(L1.H));
+    EXPECT_NEAR(density_of(1, kT_C, 1.0), L1.rho, 1e-12 * L1.rho);
 
     // Without a history (a precall) a new pair is labelled lighter first.
     PackedCall fresh = call_of(p, heavy, light, 1.0 - share, share);

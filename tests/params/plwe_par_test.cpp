@@ -75,14 +75,14 @@ TEST_F(LweTest, DataSetAndSlotsReproduceTheRigorousValuesAtTheFitPoint) {
   const double Mw = *HS_Real(HS_OFFSETS[305] + c.setup.water_number());
   const double HL = TK_EnthalpyToHost(&l.h), HW = TK_EnthalpyToHost(&w.h);
 
-  EXPECT_NEAR(klw_value(T, 1.0), KLW, 1e-9 * KLW);
-  EXPECT_NEAR(call.in(kKLW), KLW, 1e-9 * KLW);
-  EXPECT_NEAR(liquid_enthalpy(T, x, 1.0), HL, 1e-9 * std::fabs(HL));
-  EXPECT_NEAR(call.in(kHL), HL, 1e-9 * std::fabs(HL));
-  EXPECT_NEAR(water_enthalpy(T, 1.0), HW, 1e-9 * std::fabs(HW));
-  EXPECT_NEAR(call.in(kHW), HW, 1e-9 * std::fabs(HW));
-  EXPECT_NEAR(liquid_density(T, 1.0), MWL / l.v, 1e-9 * MWL / l.v);
-  EXPECT_NEAR(call.in(kRhoL), MWL / l.v, 1e-9 * MWL / l.v);
+  EXPECT_NEAR(klw_value(T, 1.0), KLW, 1e-12 * KLW);
+  EXPECT_NEAR(call.in(kKLW), KLW, 1e-12 * KLW);
+  EXPECT_NEAR(liquid_enthalpy(T, x, 1.0), HL, 1e-12 * std::fabs(HL));
+  EXPECT_NEAR(call.in(kHL), HL, 1e-12 * std::fabs(HL));
+  EXPECT_NEAR(water_enthalpy(T, 1.0), HW, 1e-12 * std::fabs(HW));
+  EXPECT_NEAR(call.in(kHW), HW, 1e-12 * std::fabs(HW));
+  EXPECT_NEAR(liquid_density(T, 1.0), MWL / l.v, 1e-12 * MWL / l.v);
+  EXPECT_NEAR(call.in(kRhoL), MWL / l.v, 1e-12 * MWL / l.v);
   EXPECT_NEAR(water_density(T, 1.0), Mw / w.v, 1e-7 * Mw / w.v);  // 18.01527976989746 for 18.01528
   EXPECT_NEAR(call.in(kRhoW), Mw / w.v, 1e-7 * Mw / w.v);
   EXPECT_NEAR(call.in(kDenL), 1.0 / l.v, 1e-9 / l.v);

@@ -38,35 +38,45 @@ class SinglePhaseTest : public EndToEndTest {
 const std::vector<std::string> kLight = {"PROPANE", "METHANE", "N-BUTANE", "ETHANE"};
 
 TEST_F(SinglePhaseTest, LiquidDataSetReproducesTheRigorousLiquid) {
-  for (const char* method : {"PENG-ROB", "IDEAL"}) {
-    SCOPED_TRACE(method);
+  struct State {
+    const char* method;
+    double T, P;
+  };
+  for (const State& st : {State{"PENG-ROB", -30.0, 15.0}, State{"PENG-ROB", 20.0, 60.0}, State{"IDEAL", -30.0, 15.0}}) {
+    const char* method = st.method;
+    const double T = st.T, P = st.P;
+    SCOPED_TRACE(std::string(method) + " at " + std::to_string(T) + " C");
     datasets::release_all();
     Context c(kLight, method);
-    PackedCall call = single(c, -30.0, 15.0, &x);
+    PackedCall call = single(c, T, P, &x);
     call.status = 0;  // left as the host set it
     call.call(&LM55IF_GPLLPR, 1);
     EXPECT_EQ(call.status, 0);
     ASSERT_EQ(call.dataset(), 1.0);
     EXPECT_EQ(members(1.0), (std::vector<Member>{Member::AHL, Member::AVL, Member::MW}));
-    const RigorousState at = rigorous(c, -30.0 - kOffsetDifference, 15.0, x, y);
-    EXPECT_NEAR(liquid_enthalpy(-30.0, x, 1.0), at.HL, 1e-9 * std::fabs(at.HL));
-    EXPECT_NEAR(liquid_density(-30.0, 1.0), at.rhoL, 1e-9 * at.rhoL);
+    const RigorousState at = rigorous(c, T - kOffsetDifference, P, x, y);
+    EXPECT_NEAR(liquid_enthalpy(T, x, 1.0), at.HL, 1e-12 * std::fabs(at.HL));
+    EXPECT_NEAR(liquid_density(T, 1.0), at.rhoL, 1e-12 * at.rhoL);
     EXPECT_NEAR(molar_weight(x, 1.0), at.MWL, 1e-12 * at.MWL);
     int64_t status = 0;
-    k_values(-30.0, 15.0, 1.0, c.n, &status);  // no K-values in a liquid data set
+    k_values(T, P, 1.0, c.n, &status);  // no K-values in a liquid data set
     EXPECT_EQ(status, 4);
   }
 }
 
 TEST_F(SinglePhaseTest, VapourDataSetReproducesTheRigorousVapour) {
-  Context c(kLight, "PENG-ROB");
-  PackedCall call = single(c, 40.0, 20.0, &y);
-  call.call(&LM55IF_GPLVPR, 1);
-  ASSERT_EQ(call.dataset(), 1.0);
-  EXPECT_EQ(members(1.0), (std::vector<Member>{Member::AHV, Member::AVV}));
-  const RigorousState at = rigorous(c, 40.0 - kOffsetDifference, 20.0, x, y);
-  EXPECT_NEAR(vapour_enthalpy(40.0, 20.0, y, 1.0), at.HV, 1e-9 * std::fabs(at.HV));
-  EXPECT_NEAR(vapour_density(40.0, 20.0, 1.0), at.denV, 1e-9 * at.denV);
+  for (const auto& [T, P] : {std::pair{40.0, 20.0}, std::pair{150.0, 2.0}}) {
+    SCOPED_TRACE(T);
+    datasets::release_all();
+    Context c(kLight, "PENG-ROB");
+    PackedCall call = single(c, T, P, &y);
+    call.call(&LM55IF_GPLVPR, 1);
+    ASSERT_EQ(call.dataset(), 1.0);
+    EXPECT_EQ(members(1.0), (std::vector<Member>{Member::AHV, Member::AVV}));
+    const RigorousState at = rigorous(c, T - kOffsetDifference, P, x, y);
+    EXPECT_NEAR(vapour_enthalpy(T, P, y, 1.0), at.HV, 1e-12 * std::fabs(at.HV));
+    EXPECT_NEAR(vapour_density(T, P, 1.0), at.denV, 1e-12 * at.denV);
+  }
 }
 
 TEST_F(SinglePhaseTest, FreeWaterDataSetAgainstTheSteamTables) {

@@ -17,6 +17,9 @@ constexpr double kOmegaA = 0.45723552892138218;  // 0.45724, the PR a-constant
 constexpr double kOmegaB = 0.07779607390388846;  // 0.07780, the PR b-constant
 constexpr double kSqrt2 = std::numbers::sqrt2;
 
+// kappa of the 1976 form up to omega = 0.491 (Peng and Robinson, Ind. Eng. Chem. Fundam. 15 (1976)
+// 59); above it the 1978 form (Robinson and Peng, GPA Research Report RR-28, 1978), fitted to the
+// vapour pressures of heavier components: decane and the alcohols of the component table.
 double kappa_of(double omega) {
   if (omega <= 0.491) return 0.37464 + (1.54226 - 0.26992 * omega) * omega;
   return 0.379642 + (1.48503 + (-0.164423 + 0.016666 * omega) * omega) * omega;

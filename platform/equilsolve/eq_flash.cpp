@@ -58,21 +58,24 @@ bool liquid_side(const Problem& pb, double P, LiquidSide& side, std::vector<doub
   return std::all_of(ln_f.begin(), ln_f.end(), [](double v) { return !std::isnan(v); });
 }
 
-// Equation-of-state vapour identical to the liquid: the same root at (nearly) the same
-// composition. The composition test is loose on purpose: a start that creeps onto y = x ends
-// the iteration limit still some 1e-5 away, with a sum of 1 and a vapour that barely moves,
-// which would otherwise pass for a loosely converged bubble point; the root test alone tells a
-// vapour of its own (an azeotrope's, too) from the liquid.
+// No bubble point: an equation-of-state vapour identical to the liquid (the same root at nearly
+// the same composition), or one denser than the liquid. The composition test is loose on
+// purpose: a start that creeps onto y = x ends the iteration limit still some 1e-5 away, with a
+// sum of 1 and a vapour that barely moves, which would otherwise pass for a loosely converged
+// bubble point; the root test alone tells a vapour of its own (an azeotrope's, too) from the
+// liquid. Past the mixture's critical composition at this temperature the given phase is the
+// lighter one and the only equilibrium is its dew point, whose incipient phase is the denser: it
+// is no bubble point.
 bool trivial_solution(const Problem& pb, double P, std::span<const double> y) {
   if (pb.method != TK_METHOD_PENG_ROB) return false;
   const std::vector<double>& xl = pb.free_water ? pb.x_oil : pb.x;
   if (xl.empty()) return false;
   double distance = 0.0;
   for (size_t i = 0; i < xl.size(); ++i) distance += std::fabs(y[i] - xl[i]);
-  if (distance > 1e-3) return false;
   const double zl = thermo::pr_phase<double>(pb.set->pr, pb.T, P, xl, thermo::PhaseRoot::liquid).Z;
   const double zv = thermo::pr_phase<double>(pb.set->pr, pb.T, P, y, thermo::PhaseRoot::vapour).Z;
-  return std::fabs(zv - zl) < 1e-3 * zl;
+  if (pb.flash_spec != kSpecVLL && zv <= zl) return true;  // Z is the molar volume over RT/P
+  return distance <= 1e-3 && std::fabs(zv - zl) < 1e-3 * zl;
 }
 
 // Raoult's bubble pressure with the correlation's vapour pressures as the start.

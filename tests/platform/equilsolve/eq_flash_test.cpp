@@ -142,3 +142,34 @@ TEST(EqFlash, FailuresGiveAClearStatus) {
 }
 
 }  // namespace
+
+namespace {
+
+// Up to the critical region: PR's critical compositions at these temperatures, from an independent
+// continuation of the bubble curve on the platform's component data, are reached within 0.01,
+// with no refusal on the way (every point a bubble point whose vapour is lighter than the liquid
+// and richer in the lighter component), and well past them the flash refuses: status 3, no
+// bubble point.
+TEST(EqFlash, BubbleCurvesReachTheCriticalRegion) {
+  struct Binary {
+    std::vector<std::string> ids;  // host order; the feed is in kernel order, the lighter first
+    double T, x_critical;
+  };
+  for (const Binary& b : {Binary{{"PROPANE", "METHANE"}, 300.0, 0.6175}, Binary{{"N-BUTANE", "METHANE"}, 310.9, 0.735}}) {
+    SCOPED_TRACE(b.ids[1] + " + " + b.ids[0]);
+    testctx::OpenContext c(b.ids, "PENG-ROB");
+    double last_P = 0.0;
+    for (double x = 0.05; x <= b.x_critical - 0.01 + 1e-9; x += 0.005) {
+      SCOPED_TRACE(x);
+      const Flash f = bubble(c, b.T, {x, 1.0 - x}, 2);
+      ASSERT_LE(f.status, 1);
+      EXPECT_GT(f.y[0], x);
+      EXPECT_GT(f.P, last_P);
+      last_P = f.P;
+    }
+    for (double x : {b.x_critical + 0.05, std::min(0.99, b.x_critical + 0.15)})
+      EXPECT_EQ(bubble(c, b.T, {x, 1.0 - x}, 2).status, 3) << x;
+  }
+}
+
+}  // namespace

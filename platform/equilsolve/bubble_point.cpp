@@ -7,8 +7,11 @@
 // iterate, with the Jacobian by differences of the vapour and liquid functions.
 #include "equilsolve/bubble_point.h"
 
+#include "equilsolve/dense_solve.h"
+
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace thermo {
 namespace {
@@ -70,31 +73,6 @@ Residuals residuals(const std::vector<double>& u, const LiquidFugacityFunction& 
   return r;
 }
 
-// Solves J d = -F in place by Gaussian elimination with partial pivoting; false when singular.
-bool solve(std::vector<double>& J, std::vector<double>& F, size_t m) {
-  for (size_t k = 0; k < m; ++k) {
-    size_t p = k;
-    for (size_t i = k + 1; i < m; ++i)
-      if (std::fabs(J[i * m + k]) > std::fabs(J[p * m + k])) p = i;
-    if (!(std::fabs(J[p * m + k]) > 1e-300)) return false;
-    if (p != k) {
-      for (size_t j = 0; j < m; ++j) std::swap(J[k * m + j], J[p * m + j]);
-      std::swap(F[k], F[p]);
-    }
-    for (size_t i = k + 1; i < m; ++i) {
-      const double f = J[i * m + k] / J[k * m + k];
-      for (size_t j = k; j < m; ++j) J[i * m + j] -= f * J[k * m + j];
-      F[i] -= f * F[k];
-    }
-  }
-  for (size_t k = m; k-- > 0;) {
-    double v = F[k];
-    for (size_t j = k + 1; j < m; ++j) v -= J[k * m + j] * F[j];
-    F[k] = v / J[k * m + k];
-  }
-  return true;
-}
-
 constexpr int kNewtonIterations = 40;
 // The substitution iterates Newton starts from when substitution has not converged: early ones
 // before the vapour can creep onto the liquid, later ones where the start was far off.
@@ -128,7 +106,7 @@ void newton(BubbleResult& r, const LiquidFugacityFunction& liquid, const VapourL
     }
     std::vector<double> step = base.F;
     for (double& v : step) v = -v;
-    if (!solve(J, step, m)) return;
+    if (!solve_linear(std::move(J), step)) return;
     double scale = 1.0;
     for (size_t i = 0; i < m; ++i) {
       if (i < n && !std::isfinite(base.lnf[i])) continue;

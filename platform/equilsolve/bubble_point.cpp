@@ -73,7 +73,6 @@ Residuals residuals(const std::vector<double>& u, const LiquidFugacityFunction& 
   return r;
 }
 
-constexpr int kNewtonIterations = 40;
 // The substitution iterates Newton starts from when substitution has not converged: early ones
 // before the vapour can creep onto the liquid, later ones where the start was far off.
 constexpr int kHandovers[] = {2, 5, 10, 20, 40};
@@ -87,7 +86,7 @@ void newton(BubbleResult& r, const LiquidFugacityFunction& liquid, const VapourL
   std::vector<double> u(m);
   for (size_t i = 0; i < n; ++i) u[i] = r.y[i] > 0.0 ? std::log(r.y[i]) : -INFINITY;
   u[n] = std::log(r.P_Pa);
-  for (int it = 0; it < kNewtonIterations; ++it) {
+  for (int it = 0; it < opt.newton_iterations; ++it) {
     const Residuals base = residuals(u, liquid, vapour, nullptr);
     if (!base.ok) return;
     double largest = 0.0;
@@ -168,6 +167,10 @@ BubbleResult one_attempt(double P0, std::span<const double> y0, const LiquidFuga
   }
   const auto is_trivial = [&](const BubbleResult& b) { return trivial && trivial(b.P_Pa, b.y); };
   if ((r.status == kBubbleConverged || r.status == kBubbleLoose) && is_trivial(r)) r.status = kBubbleTrivial;
+  // A loose end is a bubble point only where Newton's method settles it: near y = x substitution
+  // can stall on a point that is none.
+  if (r.status == kBubbleLoose) handovers.insert(handovers.begin(), r);
+  if (r.status == kBubbleLoose) r.status = kBubbleNotConverged;
   for (BubbleResult& start : handovers) {
     if (r.status == kBubbleConverged) break;
     start.status = kBubbleNotConverged;
@@ -180,6 +183,19 @@ BubbleResult one_attempt(double P0, std::span<const double> y0, const LiquidFuga
 }
 
 }  // namespace
+
+BubbleResult bubble_pressure_newton(double P0, std::span<const double> y0, const LiquidFugacityFunction& liquid,
+                                    const VapourLnPhiFunction& vapour, const TrivialTest& trivial,
+                                    const BubbleOptions& opt) {
+  BubbleResult r;
+  if (!(P0 > 0.0) || !std::isfinite(P0) || y0.empty()) return r;
+  r.status = kBubbleNotConverged;
+  r.P_Pa = P0;
+  r.y.assign(y0.begin(), y0.end());
+  newton(r, liquid, vapour, opt);
+  if (r.status == kBubbleConverged && trivial && trivial(r.P_Pa, r.y)) r.status = kBubbleTrivial;
+  return r;
+}
 
 // A start above the bubble point can end on the trivial solution; starts further below, where
 // the vapour is plainly a phase of its own, climb to the bubble point instead.

@@ -3,13 +3,18 @@
 // of mixtures/vle_methane_propane.csv, and the failure statuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "../thermomodels/platform_context.h"
 #include "bubble_flash.h"
 #include "reference_data.h"
 #include "thermomodels/if97.h"
+#include "thermomodels/component_set.h"
+#include "thermomodels/phase_models.h"
 #include "thermoplatform/platform.h"
 
 namespace {
@@ -145,30 +150,79 @@ TEST(EqFlash, FailuresGiveAClearStatus) {
 
 namespace {
 
-// Up to the critical region: PR's critical compositions at these temperatures, from an independent
-// continuation of the bubble curve on the platform's component data, are reached within 0.01,
-// with no refusal on the way (every point a bubble point whose vapour is lighter than the liquid
-// and richer in the lighter component), and well past them the flash refuses: status 3, no
-// bubble point.
+// The binary's critical point at T by Gibbs's criteria, independent of any bubble-point solver:
+// at fixed T and P, d ln f1/dx1 = 0 (the limit of stability) and d2 ln f1/dx1^2 = 0, solved for
+// (x1, ln P) by Newton's method with central differences, on the platform's Peng-Robinson
+// fugacities of the single root.
+struct Critical {
+  double x1, P_Pa;
+};
+Critical critical_point(const thermo::ComponentSet& set, double T, double x1, double P) {
+  const auto ln_f1 = [&](double x, double lnP) {
+    const std::vector<double> z = {x, 1.0 - x};
+    return std::log(x) +
+           thermo::ln_fugacity_coefficients<double>(set, TK_METHOD_PENG_ROB, thermo::Phase::liquid, T, std::exp(lnP), z)[0];
+  };
+  const double h = 2e-4;
+  const auto conditions = [&](double x, double lnP) {
+    const double up = ln_f1(x + h, lnP), mid = ln_f1(x, lnP), down = ln_f1(x - h, lnP);
+    return std::pair{(up - down) / (2 * h), (up - 2 * mid + down) / (h * h)};
+  };
+  double lnP = std::log(P);
+  for (int it = 0; it < 50; ++it) {
+    const auto [a, b] = conditions(x1, lnP);
+    const double dx = 1e-5, dp = 1e-5;
+    const auto [ax, bx] = conditions(x1 + dx, lnP);
+    const auto [ap, bp] = conditions(x1, lnP + dp);
+    const double j11 = (ax - a) / dx, j12 = (ap - a) / dp, j21 = (bx - b) / dx, j22 = (bp - b) / dp;
+    const double det = j11 * j22 - j12 * j21;
+    const double sx = -(a * j22 - b * j12) / det, sp = -(j11 * b - j21 * a) / det;
+    x1 += std::clamp(sx, -0.02, 0.02);
+    lnP += std::clamp(sp, -0.1, 0.1);
+    if (std::fabs(sx) < 1e-9 && std::fabs(sp) < 1e-9) break;
+  }
+  return {x1, std::exp(lnP)};
+}
+
+// Up to the critical region: the bubble curve of each binary is found at every x1 up to 0.01
+// short of its critical composition (Gibbs's criteria above), with no refusal on the way, a
+// pressure that rises towards the critical pressure and a vapour richer in the lighter
+// component; past the critical composition the flash refuses: status 3, no bubble point.
 TEST(EqFlash, BubbleCurvesReachTheCriticalRegion) {
   struct Binary {
-    std::vector<std::string> ids;  // host order; the feed is in kernel order, the lighter first
-    double T, x_critical;
+    std::vector<std::string> ids;  // kernel (database) order: the lighter first
+    double T;
   };
-  for (const Binary& b : {Binary{{"PROPANE", "METHANE"}, 300.0, 0.6175}, Binary{{"N-BUTANE", "METHANE"}, 310.9, 0.735}}) {
-    SCOPED_TRACE(b.ids[1] + " + " + b.ids[0]);
-    testctx::OpenContext c(b.ids, "PENG-ROB");
+  for (const Binary& b : {Binary{{"METHANE", "PROPANE"}, 300.0}, Binary{{"METHANE", "N-BUTANE"}, 310.9},
+                          Binary{{"ETHANE", "HEPTANE"}, 338.7}, Binary{{"NITROGEN", "METHANE"}, 150.0}}) {
+    SCOPED_TRACE(b.ids[0] + " + " + b.ids[1]);
+    testctx::OpenContext c({b.ids[1], b.ids[0]}, "PENG-ROB");  // host order reversed: the feed is in kernel order
+    const tp::ComponentRecord* records[] = {tp::find_component(b.ids[0]), tp::find_component(b.ids[1])};
+    const thermo::ComponentSet set = thermo::make_component_set(records, true);
+    // Start the critical-point search from the last point of a coarse curve.
+    double x_start = 0.3, P_start = 0.0;
+    for (double x = 0.3; x < 0.99; x += 0.05) {
+      const Flash f = bubble(c, b.T, {x, 1.0 - x}, 2);
+      if (f.status != 0) break;
+      x_start = x;
+      P_start = f.P;
+    }
+    ASSERT_GT(P_start, 0.0);
+    const Critical cp = critical_point(set, b.T, x_start, P_start);
+    std::printf("%s + %s at %.1f K: critical x1 = %.4f, P = %.4f MPa\n", b.ids[0].c_str(), b.ids[1].c_str(), b.T,
+                cp.x1, cp.P_Pa / 1e6);
     double last_P = 0.0;
-    for (double x = 0.05; x <= b.x_critical - 0.01 + 1e-9; x += 0.005) {
+    for (double x = 0.05; x <= cp.x1 - 0.01; x += 0.005) {
       SCOPED_TRACE(x);
       const Flash f = bubble(c, b.T, {x, 1.0 - x}, 2);
-      ASSERT_LE(f.status, 1);
+      ASSERT_EQ(f.status, 0);
       EXPECT_GT(f.y[0], x);
       EXPECT_GT(f.P, last_P);
+      EXPECT_LT(f.P, cp.P_Pa);
       last_P = f.P;
     }
-    for (double x : {b.x_critical + 0.05, std::min(0.99, b.x_critical + 0.15)})
-      EXPECT_EQ(bubble(c, b.T, {x, 1.0 - x}, 2).status, 3) << x;
+    EXPECT_GT(last_P, 0.95 * cp.P_Pa);
+    for (double x : {cp.x1 + 0.01, cp.x1 + 0.05}) EXPECT_EQ(bubble(c, b.T, {x, 1.0 - x}, 2).status, 3) << x;
   }
 }
 

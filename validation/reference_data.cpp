@@ -91,7 +91,7 @@ std::vector<Solubility> liquid_liquid_solubilities(const std::string& dir) {
 std::vector<VapourPressure> measured_vapour_pressures(const std::string& dir) {
   return rows_of<VapourPressure>(dir + "/vapour_pressures.csv", [](const Table& t, std::size_t r) {
     return VapourPressure{t.text(r, "id"), t.number(r, "T_K"), t.number(r, "P_Pa"), t.text(r, "point"),
-                          t.text(r, "source")};
+                          t.text(r, "source"), t.text(r, "kind")};
   });
 }
 

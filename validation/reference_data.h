@@ -45,11 +45,14 @@ struct Solubility {
 };
 std::vector<Solubility> liquid_liquid_solubilities(const std::string& dir = data_dir());
 
-// A measured vapour pressure of a pure component (platform id).
+// A reference vapour pressure of a pure component (platform id): kind "measured (compiled)" for
+// a handbook's compiled measurement, "reference equation" for a value of a reference equation of
+// state (the normal boiling points of components.csv, the NIST Chemistry WebBook's fluid
+// properties), which represents the measurements within their uncertainty but is not one.
 struct VapourPressure {
   std::string id;
   double T_K, P_Pa;
-  std::string point, source;
+  std::string point, source, kind;
 };
 std::vector<VapourPressure> measured_vapour_pressures(const std::string& dir = data_dir());
 

@@ -3,14 +3,13 @@
 // of mixtures/vle_methane_propane.csv, and the failure statuses.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <utility>
 #include <vector>
 
 #include "../thermomodels/platform_context.h"
 #include "bubble_flash.h"
+#include "critical_point.h"
 #include "reference_data.h"
 #include "thermomodels/if97.h"
 #include "thermomodels/component_set.h"
@@ -150,42 +149,8 @@ TEST(EqFlash, FailuresGiveAClearStatus) {
 
 namespace {
 
-// The binary's critical point at T by Gibbs's criteria, independent of any bubble-point solver:
-// at fixed T and P, d ln f1/dx1 = 0 (the limit of stability) and d2 ln f1/dx1^2 = 0, solved for
-// (x1, ln P) by Newton's method with central differences, on the platform's Peng-Robinson
-// fugacities of the single root.
-struct Critical {
-  double x1, P_Pa;
-};
-Critical critical_point(const thermo::ComponentSet& set, double T, double x1, double P) {
-  const auto ln_f1 = [&](double x, double lnP) {
-    const std::vector<double> z = {x, 1.0 - x};
-    return std::log(x) +
-           thermo::ln_fugacity_coefficients<double>(set, TK_METHOD_PENG_ROB, thermo::Phase::liquid, T, std::exp(lnP), z)[0];
-  };
-  const double h = 2e-4;
-  const auto conditions = [&](double x, double lnP) {
-    const double up = ln_f1(x + h, lnP), mid = ln_f1(x, lnP), down = ln_f1(x - h, lnP);
-    return std::pair{(up - down) / (2 * h), (up - 2 * mid + down) / (h * h)};
-  };
-  double lnP = std::log(P);
-  for (int it = 0; it < 50; ++it) {
-    const auto [a, b] = conditions(x1, lnP);
-    const double dx = 1e-5, dp = 1e-5;
-    const auto [ax, bx] = conditions(x1 + dx, lnP);
-    const auto [ap, bp] = conditions(x1, lnP + dp);
-    const double j11 = (ax - a) / dx, j12 = (ap - a) / dp, j21 = (bx - b) / dx, j22 = (bp - b) / dp;
-    const double det = j11 * j22 - j12 * j21;
-    const double sx = -(a * j22 - b * j12) / det, sp = -(j11 * b - j21 * a) / det;
-    x1 += std::clamp(sx, -0.02, 0.02);
-    lnP += std::clamp(sp, -0.1, 0.1);
-    if (std::fabs(sx) < 1e-9 && std::fabs(sp) < 1e-9) break;
-  }
-  return {x1, std::exp(lnP)};
-}
-
 // Up to the critical region: the bubble curve of each binary is found at every x1 up to 0.01
-// short of its critical composition (Gibbs's criteria above), with no refusal on the way, a
+// short of its critical composition (Gibbs's criteria, refdata::critical_point), with no refusal on the way, a
 // pressure that rises towards the critical pressure and a vapour richer in the lighter
 // component; past the critical composition the flash refuses: status 3, no bubble point.
 TEST(EqFlash, BubbleCurvesReachTheCriticalRegion) {
@@ -208,7 +173,15 @@ TEST(EqFlash, BubbleCurvesReachTheCriticalRegion) {
       P_start = f.P;
     }
     ASSERT_GT(P_start, 0.0);
-    const Critical cp = critical_point(set, b.T, x_start, P_start);
+    // The critical point by Gibbs's criteria on the platform's Peng-Robinson fugacities.
+    const refdata::CriticalPoint cp = refdata::critical_point(
+        [&](double x, double P) {
+          const std::vector<double> z = {x, 1.0 - x};
+          return std::log(x) +
+                 thermo::ln_fugacity_coefficients<double>(set, TK_METHOD_PENG_ROB, thermo::Phase::liquid, b.T, P, z)[0];
+        },
+        x_start, P_start);
+    ASSERT_TRUE(cp.converged);
     std::printf("%s + %s at %.1f K: critical x1 = %.4f, P = %.4f MPa\n", b.ids[0].c_str(), b.ids[1].c_str(), b.T,
                 cp.x1, cp.P_Pa / 1e6);
     double last_P = 0.0;

@@ -37,8 +37,8 @@ double saturation_pressure(const PrComponent& c, double T, double P) {
   return NAN;
 }
 
-// The measured vapour pressures of platform/data/vapour_pressures.csv (normal boiling points,
-// and values at 25 or 50 C from the NIST Chemistry WebBook and the CRC Handbook), with each
+// The reference vapour pressures of platform/data/vapour_pressures.csv (normal boiling points,
+// and values at 25 or 50 C from the NIST Chemistry WebBook and the CRC Handbook; see their kind), with each
 // component's constants from the platform's table. PR gives the boiling points and the alkanes at
 // 298.15 K within 1 %, benzene at 323.15 K 3.2 % high; at 298.15 K (reduced temperature 0.53) it
 // would overestimate benzene's 12.7 kPa by 7 %, the known weakness of the generalised alpha

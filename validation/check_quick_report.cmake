@@ -8,7 +8,7 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "localprops_validate --quick failed: ${rc}")
 endif()
 foreach(name run.json if97.csv saturation_curves.csv saturation_points.csv methane_propane_points.csv
-             methane_propane_pxy.csv critical_region.csv liquid_liquid.csv liquid_liquid_phases.csv error_map.csv)
+             methane_propane_pxy.csv critical_region.csv liquid_liquid.csv liquid_liquid_phases.csv liquid_liquid_temperature.csv error_map.csv)
   if(NOT EXISTS "${OUT}/${name}")
     message(FATAL_ERROR "localprops_validate wrote no ${name}")
   endif()

@@ -215,6 +215,58 @@ nlohmann::json critical_region(const Settings& s) {
   return summary;
 }
 
+namespace {
+
+// The mutual solubilities of each system with a published correlation, over the correlation's
+// temperatures (to 473.15 K), at a pressure that keeps both liquids: 1 atm, or twice the sum of
+// the two vapour pressures (the platform's) where that is higher (closer to the three-phase
+// pressure the hydrocarbon-rich liquid is too expanded for the platform to take it as a liquid).
+nlohmann::json liquid_liquid_over_temperature(const Settings& s) {
+  const std::vector<refdata::SolubilityCorrelation> correlations = refdata::liquid_liquid_correlations(s.data_dir);
+  CsvOut csv(s.out_dir + "/liquid_liquid_temperature.csv", {"system", "T_K", "P_Pa", "phase", "solute", "x_model",
+                                                            "x_correlation", "model_over_correlation", "source"});
+  std::map<std::string, std::string> hydrocarbon;
+  for (const auto& c : correlations)
+    if (c.solute != "WATER") hydrocarbon[c.system] = c.solute;
+  nlohmann::json summary = nlohmann::json::array();
+  for (const auto& [system, hc] : hydrocarbon) {
+    PlatformContext context({hc, "WATER"}, "PENG-ROB"), water({"WATER"}, "PENG-ROB"), oil({hc}, "PENG-ROB");
+    std::map<std::string, std::pair<double, double>> range;  // per phase: the lowest and highest ratio
+    double T_min = 0.0, T_max = 0.0;
+    for (const auto& c : correlations)
+      if (c.system == system) T_min = c.T_min_K, T_max = std::min(c.T_max_K, 473.15);
+    const double T_low = std::ceil(T_min / 10.0) * 10.0 + 3.15;
+    for (double T : spaced(T_low, T_max, s.quick ? 3 : static_cast<int>((T_max - T_low) / 10.0) + 1)) {
+      const BubblePoint pw = bubble_point(water.record(), T, {1.0}), po = bubble_point(oil.record(), T, {1.0});
+      const double P = std::max(101325.0, 2.0 * ((pw.converged ? pw.P_Pa : 0.0) + (po.converged ? po.P_Pa : 0.0)));
+      const LiquidSplit split = liquid_split(context.record(), T, P, {0.5, 0.5});
+      const bool two = split.code == 1;
+      for (const auto& c : correlations) {
+        if (c.system != system) continue;
+        const bool in_water = c.phase == "water-rich";
+        double model = NAN;
+        if (two) {
+          const std::vector<double>& water_rich = split.x1[1] > split.x2[1] ? split.x1 : split.x2;
+          const std::vector<double>& oil_rich = split.x1[1] > split.x2[1] ? split.x2 : split.x1;
+          model = in_water ? water_rich[0] : oil_rich[1];
+        }
+        const double ratio = model / c.x(T);
+        auto& [low, high] = range.try_emplace(c.phase, INFINITY, -INFINITY).first->second;
+        low = std::min(low, two ? ratio : 0.0);
+        high = std::max(high, two ? ratio : INFINITY);
+        csv << system << T << P << c.phase << c.solute << model << c.x(T) << ratio << c.source;
+        csv.end_row();
+      }
+    }
+    for (const auto& [phase, r] : range)
+      summary.push_back({{"system", system}, {"phase", phase}, {"T_from_K", T_low}, {"T_to_K", T_max},
+                         {"lowest_ratio", r.first}, {"highest_ratio", r.second}});
+  }
+  return summary;
+}
+
+}  // namespace
+
 nlohmann::json liquid_liquid(const Settings& s) {
   const std::vector<refdata::Solubility> rows = refdata::liquid_liquid_solubilities(s.data_dir);
   // The hydrocarbon of each system is the minor component of its water-rich liquid.
@@ -256,7 +308,7 @@ nlohmann::json liquid_liquid(const Settings& s) {
                        {"water_in_water_rich", water_rich[1]},
                        {"hydrocarbon_in_hydrocarbon_rich", oil_rich[0]}});
   }
-  return summary;
+  return {{"at_298K", summary}, {"over_temperature", liquid_liquid_over_temperature(s)}};
 }
 
 }  // namespace validation

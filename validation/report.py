@@ -273,8 +273,8 @@ def critical_region_section(r, run):
 
 
 def liquid_liquid_section(r, run):
-    rows, phases = r.section("Water + hydrocarbon liquid-liquid splits (PENG-ROB)", "liquid_liquid.csv",
-                             "liquid_liquid_phases.csv")
+    rows, phases, over_T = r.section("Water + hydrocarbon liquid-liquid splits (PENG-ROB)", "liquid_liquid.csv",
+                                     "liquid_liquid_phases.csv", "liquid_liquid_temperature.csv")
     r.add("The platform's liquid split of an equimolar feed at the measured temperature and atmospheric pressure. "
           "Each liquid is nearly pure:\n")
     r.add(table(["system", "T [K]", "P [Pa]", "split code", "water in the water-rich liquid",
@@ -282,25 +282,52 @@ def liquid_liquid_section(r, run):
                 [[p["system"], p["T_K"], p["P_Pa"], fmt(num(p["split_code"]), ".0f"),
                   fmt(num(p["water_in_water_rich"]), ".6f"), fmt(num(p["hydrocarbon_in_hydrocarbon_rich"]), ".6f")]
                  for p in phases]))
-    r.add("The minor component's mole fraction in each liquid, model beside measured (`mixtures/liquid_liquid_298K.csv`), "
-          "with the table's water + hydrocarbon kij (`pr_kij.csv`; 0.50 for these pairs, a project value that was not "
-          "fitted to these data). The ratio model / measured says how far plain PR with one kij per pair is from "
-          "each measured solubility: %s.\n"
-          % "; ".join("%s in the %s liquid of %s %s of the %s value" % (x["solute"], x["phase"], x["system"],
-                                                                       fmt(num(x["model_over_measured"]), ".1e"),
-                                                                       x["kind"]) for x in rows))
+    r.add("How the mutual solubilities are modelled. Plain Peng-Robinson with one kij per pair cannot give both: "
+          "with water + hydrocarbon kij = 0.50 in every phase (the level of the sourced water-gas constants) it puts "
+          "n-hexane and benzene in water many orders of magnitude below the measured solubilities (the ratios, from "
+          "the platform before it had the treatment below, are recorded in `mixtures/README.md`). The platform therefore gives an aqueous liquid a kij "
+          "of its own for these pairs, as Kabadi and Danner (1985) and Soreide and Whitson (1992) do for the aqueous "
+          "phase (`pr_kij_aqueous.csv`), in one mixing rule for every phase: kij moves smoothly from its value in "
+          "`pr_kij.csv` at a water mole fraction of 0.90 to the aqueous value at 0.99, and the fugacities carry that "
+          "composition dependence. "
+          "These kij are this project's fits: for water + n-hexane, kij(T) quadratic in T fitted to the Tsonopoulos "
+          "and Wilson correlation of hexane in water from 273 to 473 K (kij 0.50 elsewhere, not fitted); for water + "
+          "benzene, constants fitted at 298.15 K to the measured benzene in water (aqueous kij) and water in benzene "
+          "(kij of the other phases, 0.2693). So the ratios below for hexane in water and for both benzene "
+          "solubilities show that the fits hold, not a prediction; water in n-hexane, which no kij was fitted to, is a "
+          "prediction, and so is everything for water + benzene away from 298.15 K (not checked: no data here).\n")
+    r.add("The minor component's mole fraction in each liquid at 298.15 K, model beside measured "
+          "(`mixtures/liquid_liquid_298K.csv`), with model / measured:\n")
     r.add(table(["system", "liquid", "solute", "model", "measured", "kind", "source", "model / measured"],
                 [[x["system"], x["phase"], x["solute"], fmt(num(x["x_model"]), ".3e"), fmt(num(x["x_measured"]), ".3e"),
-                  x["kind"], x["source"], fmt(num(x["model_over_measured"]), ".2e")] for x in rows]))
+                  x["kind"], x["source"], fmt(num(x["model_over_measured"]), ".3f")] for x in rows]))
+    summary = run["liquid_liquid"]["over_temperature"]
+    r.add("Over temperature, against the published correlations of `mixtures/liquid_liquid_correlations.csv` "
+          "(fitted by their authors to measurements), at 1 atm or twice the sum of the vapour pressures: %s.\n"
+          % "; ".join("%s, %s liquid, %s to %s K: model / correlation %s to %s"
+                      % (x["system"], x["phase"], fmt(x["T_from_K"], ".2f"), fmt(x["T_to_K"], ".2f"),
+                         fmt(x["lowest_ratio"], ".2f"), fmt(x["highest_ratio"], ".2f")) for x in summary))
     if r.plt:
-        fig, ax = r.plt.subplots(figsize=(9, 4.5))
-        labels = ["%s\n%s in %s\n%s" % (x["system"], x["solute"], x["phase"], x["kind"]) for x in rows]
+        fig, (ax, ax2) = r.plt.subplots(1, 2, figsize=(15, 5.2))
+        labels = ["%s\n%s in the\n%s liquid\n(%s)" % (x["system"], x["solute"], x["phase"], x["kind"]) for x in rows]
         idx = range(len(rows))
         ax.bar([i - 0.2 for i in idx], [num(x["x_measured"]) for x in rows], 0.4, label="measured")
         ax.bar([i + 0.2 for i in idx], [num(x["x_model"]) for x in rows], 0.4, label="PENG-ROB")
         ax.set_yscale("log")
         categories(ax, list(idx), labels, "minor-component mole fraction")
+        ax.set_title("at 298.15 K")
         ax.legend()
+        for (system, phase), colour in zip(sorted({(x["system"], x["phase"]) for x in over_T}), ("C0", "C1", "C2", "C3")):
+            pts = [x for x in over_T if x["system"] == system and x["phase"] == phase]
+            T = [num(x["T_K"]) for x in pts]
+            ax2.plot(T, [num(x["x_correlation"]) for x in pts], "-", color=colour,
+                     label="%s, %s in the %s liquid: correlation" % (system, pts[0]["solute"], phase))
+            ax2.plot(T, [num(x["x_model"]) for x in pts], "o", color=colour, mfc="none", label="PENG-ROB")
+        ax2.set_yscale("log")
+        ax2.set_xlabel("T [K]")
+        ax2.set_ylabel("minor-component mole fraction")
+        ax2.set_title("over temperature")
+        ax2.legend(fontsize=7)
         r.figure(fig, "liquid_liquid.png", "liquid-liquid solubilities")
 
 

@@ -28,6 +28,7 @@ ComponentSet make_component_set(std::span<const tp::ComponentRecord* const> reco
   s.records.assign(records.begin(), records.end());
   std::vector<PrComponent> pr;
   std::vector<double> kij(records.size() * records.size(), 0.0);
+  std::vector<AqueousKij> kij_aqueous(records.size() * records.size());
   for (size_t i = 0; i < records.size(); ++i) {
     const tp::ComponentRecord& c = *records[i];
     IdealGasCoeffs ig{};
@@ -43,10 +44,14 @@ ComponentSet make_component_set(std::span<const tp::ComponentRecord* const> reco
     s.mw.push_back(c.mw_kg_per_kmol);
     pr.push_back({c.tc_K, c.pc_Pa, c.omega});
     if (is_water(c)) s.water = static_cast<int>(i);
-    for (size_t j = 0; use_kij && j < records.size(); ++j)
-      if (j != i) kij[i * records.size() + j] = tp::pr_kij(c.database_index, records[j]->database_index);
+    for (size_t j = 0; use_kij && j < records.size(); ++j) {
+      if (j == i) continue;
+      kij[i * records.size() + j] = tp::pr_kij(c.database_index, records[j]->database_index);
+      const tp::AqueousKijRecord aq = tp::pr_kij_aqueous(c.database_index, records[j]->database_index);
+      kij_aqueous[i * records.size() + j] = {aq.kij, aq.kij_T, aq.kij_TT};
+    }
   }
-  s.pr = make_pr_system(pr, kij);
+  s.pr = make_pr_system(pr, kij, kij_aqueous, s.water);
   return s;
 }
 

@@ -25,8 +25,9 @@ struct ComponentSet {
   int water = -1;  // 0-based position of water in the set, -1 if absent
 };
 
-// use_kij: apply the binary parameters of the table (platform/data/pr_kij.csv); a pair the table
-// does not list has kij = 0.
+// use_kij: apply the binary parameters of the tables (platform/data/pr_kij.csv, and for an
+// aqueous liquid pr_kij_aqueous.csv); a pair the first does not list has kij = 0, a pair the
+// second does not list keeps its kij in an aqueous liquid.
 ComponentSet make_component_set(std::span<const tp::ComponentRecord* const> records, bool use_kij);
 
 // The set of the kernel components of a context in the given list (kernel numbers), cached for

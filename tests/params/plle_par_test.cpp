@@ -71,7 +71,7 @@ TEST_F(PlleTest, PrecallDataSetReproducesTheRigorousLiquidsAtTheFitPoint) {
     EXPECT_NEAR(call.in(kMWL2), MW2, 1e-12 * MW2);
     EXPECT_NEAR(call.in(kDENL1), call.in(kRHOL1) / MW1, 1e-12 * call.in(kDENL1));
     EXPECT_NEAR(call.in(kDENL2), call.in(kRHOL2) / MW2, 1e-12 * call.in(kDENL2));
-    EXPECT_NEAR(MW2, 18.01528, 1e-3);  // nearly pure water
+    EXPECT_NEAR(MW2, 18.01528, 0.05);  // nearly pure water (benzene and hexane dissolve in it at 1e-4)
     // Nothing else was rewritten.
     EXPECT_EQ(call.vec(kX1, c->n), light);
     EXPECT_EQ(call.in(kFL1), share);

@@ -1,42 +1,48 @@
-// Binary parameters as the models use them: exactly the table's (platform/data/pr_kij.csv), and 0
-// for every pair the table does not list; no value is supplied in code.
+// Binary parameters as the models use them: exactly the tables' (platform/data/pr_kij.csv and, for
+// a water-rich liquid, pr_kij_aqueous.csv), and 0 for every pair the first does not list; no value
+// is supplied in code.
 #include "thermomodels/component_set.h"
 
 #include <gtest/gtest.h>
 
-#include <set>
+#include <cmath>
 #include <string>
-#include <utility>
 
 #include "reference_data.h"
 
 namespace {
 
+// The kij a file lists for the pair, in either order, or otherwise.
+double listed(const refdata::Table& t, const std::string& a, const std::string& b, double otherwise) {
+  for (std::size_t r = 0; r < t.rows(); ++r)
+    if ((t.text(r, "id1") == a && t.text(r, "id2") == b) || (t.text(r, "id1") == b && t.text(r, "id2") == a))
+      return t.number(r, "kij");
+  return otherwise;
+}
+
+// Every pair of the component table: its kij is the file's (0 where it lists none); with water,
+// an aqueous liquid's kij is the aqueous file's where it lists one, and a set whose water has no
+// pair of its own there has no aqueous shift.
 TEST(ComponentSet, EveryPairTakesTheDataFilesKijAndAnUnlistedPairZero) {
   const refdata::Table t(refdata::data_dir() + "/pr_kij.csv");
-  std::set<std::pair<std::string, std::string>> listed;
-  for (std::size_t r = 0; r < t.rows(); ++r) {
-    const std::string a = t.text(r, "id1"), b = t.text(r, "id2");
-    listed.insert({a, b});
-    listed.insert({b, a});
-  }
+  const refdata::Table aq(refdata::data_dir() + "/pr_kij_aqueous.csv");
   const auto table = tp::component_table();
   for (const tp::ComponentRecord& a : table) {
     for (const tp::ComponentRecord& b : table) {
       if (&a == &b) continue;
+      SCOPED_TRACE(std::string(a.id) + " " + b.id);
       const tp::ComponentRecord* pair[] = {&a, &b};
-      const double one_minus_kij = thermo::make_component_set(pair, true).pr.one_minus_kij[1];
-      double expected = 0.0;
-      for (std::size_t r = 0; r < t.rows(); ++r)
-        if ((t.text(r, "id1") == a.id && t.text(r, "id2") == b.id) || (t.text(r, "id1") == b.id && t.text(r, "id2") == a.id))
-          expected = t.number(r, "kij");
-      EXPECT_EQ(one_minus_kij, 1.0 - expected) << a.id << " " << b.id;
-      if (!listed.count({a.id, b.id})) EXPECT_EQ(one_minus_kij, 1.0) << a.id << " " << b.id;
+      const thermo::PrSystem pr = thermo::make_component_set(pair, true).pr;
+      const double kij = listed(t, a.id, b.id, 0.0), own = listed(aq, a.id, b.id, NAN);
+      EXPECT_EQ(pr.one_minus_kij[1], 1.0 - kij);
+      const bool with_water = std::string(a.id) == "WATER" || std::string(b.id) == "WATER";
+      EXPECT_EQ(pr.aqueous_shift.empty(), !with_water || std::isnan(own));
+      if (!pr.aqueous_shift.empty()) EXPECT_NEAR(pr.aqueous_shift[1], own - kij, 1e-15);
     }
   }
   // The water + hydrocarbon rows are there (hexane and benzene are the validated liquid splits).
-  EXPECT_TRUE(listed.count({"WATER", "HEXANE"}));
-  EXPECT_TRUE(listed.count({"WATER", "BENZENE"}));
+  EXPECT_FALSE(std::isnan(listed(t, "WATER", "HEXANE", NAN)));
+  EXPECT_FALSE(std::isnan(listed(aq, "WATER", "BENZENE", NAN)));
 }
 
 TEST(ComponentSet, SetCarriesDataInTheGivenOrderAndKijOnlyWhenAsked) {

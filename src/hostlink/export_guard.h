@@ -12,6 +12,7 @@
 #endif
 
 #include "hostlink/messages.h"
+#include "localprops/host_abi.h"
 
 namespace lp {
 
@@ -102,7 +103,7 @@ auto guarded(const char* where, int64_t* status, Body&& body) noexcept -> declty
   } catch (...) {
     report_exception(where, "unknown exception");
   }
-  if (status) *status = 4;
+  if (status) *status = LP_STATUS_FAILED;
   if constexpr (!std::is_void_v<Result>) return Result{};
 }
 

@@ -50,11 +50,11 @@ void reset_work_block() { work_block() = WorkBlockState{}; }
 void work_block_offsets(int64_t n, int64_t& base, int64_t* offsets, int64_t icall) {
   WorkBlockState& b = work_block();
   const bool have = b.handle != 0;
-  if (icall == 2) {
+  if (icall == LP_ICALL_RELEASE) {
     release(b);
   } else if (!have) {
     reserve(b, n, base);
-  } else if (icall != 99 && n > b.components) {
+  } else if (icall != LP_ICALL_LOCATE && n > b.components) {
     release(b);
     reserve(b, n, base);
   } else {

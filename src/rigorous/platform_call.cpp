@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "localprops/host_abi.h"
 #include "procif/unit_conversions.h"
 
 namespace lp::rigorous {
@@ -54,7 +55,7 @@ void PlatformCall::take_pressure(double P) {
 
 bool setup_call(const int64_t* host_call_record, PlatformCall& c, int64_t* status) {
   TK_SetupCall(host_call_record, &c.settings, &c.components, &c.map, &c.flags, &c.molar_weights, &c.options, status);
-  return *status != 4;
+  return *status != LP_STATUS_FAILED;
 }
 
 void PlatformCall::print_inputs(const char* label, int64_t phase_code, double T_host, double P,

@@ -213,7 +213,7 @@ inline void expect_consistent(const Evaluation& e, double relative_tolerance = 1
 inline void expect_refused(const Evaluation& e, const std::string& why, bool absent_text = true) {
   SCOPED_TRACE(std::string(e.name) + ": " + why);
   const Outcome o = run(e, 4);
-  EXPECT_EQ(o.status, 4);
+  EXPECT_EQ(o.status, LP_STATUS_FAILED);
   EXPECT_FALSE(o.outputs_written);
   EXPECT_FALSE(o.derivatives_written);
   EXPECT_TRUE(o.canaries_intact);
@@ -279,7 +279,7 @@ inline void expect_non_finite_inputs_refused(const Evaluation& e) {
           SCOPED_TRACE(std::string(e.name) + ": input " + std::to_string(k + 1) + " element " +
                        std::to_string(element + 1) + " = " + std::to_string(bad) + ", mode " + std::to_string(mode));
           const Outcome o = run(odd, mode);
-          EXPECT_EQ(o.status, 4);
+          EXPECT_EQ(o.status, LP_STATUS_FAILED);
           EXPECT_FALSE(o.outputs_written);
           EXPECT_FALSE(o.derivatives_written);
           EXPECT_TRUE(o.canaries_intact);
@@ -304,7 +304,7 @@ template <class Direct>
 void expect_direct_export_agrees(const Evaluation& e, Direct direct) {
   SCOPED_TRACE(std::string(e.name) + " direct export");
   const Outcome via_entry = run(e, 4);
-  const int64_t rows = e.rows, ld = rows + kExtraRows, mode = 4;
+  const int64_t rows = e.rows, ld = rows + kExtraRows, mode = LP_MODE_VALUES_AND_DERIVATIVES;
   std::vector<double> out(static_cast<std::size_t>(rows), kCanary);
   std::vector<double> derivs(static_cast<std::size_t>(ld * columns(e)), kCanary);
   int64_t status = kStatusIn;

@@ -170,7 +170,7 @@ TEST_F(KValues, DerivativeArrayTooShortIsRefused) {
     int64_t status = kStatusIn;
     captured_messages().clear();
     GPP0KX(&T, &P, &set, &u, K, &n, &status, &reserved, d, &short_ld, &reserved, &mode);
-    EXPECT_EQ(status, 4);
+    EXPECT_EQ(status, LP_STATUS_FAILED);
     for (double v : d) EXPECT_EQ(v, kCanary);
     for (double v : K) EXPECT_EQ(v, kCanary);
     ASSERT_EQ(captured_messages().messages.size(), 1u);
@@ -178,7 +178,7 @@ TEST_F(KValues, DerivativeArrayTooShortIsRefused) {
               "pKValues-F-derivative array missing or its leading dimension 2 below 3 rows");
     status = kStatusIn;
     GPP0KX(&T, &P, &set, &u, K, &n, &status, &reserved, nullptr, &n, &reserved, &mode);
-    EXPECT_EQ(status, 4) << "no derivative array";
+    EXPECT_EQ(status, LP_STATUS_FAILED) << "no derivative array";
   }
   // Values only: the derivative array is not used.
   const int64_t values_only = 0;

@@ -93,11 +93,14 @@ struct ScriptedOptions final : ZRVOptionsHandler {
 
   void defaults() {
     answers.clear();
-    for (int32_t code : {30, 38, 37}) answers[code].integer = 1;
-    answers[18].integer = 0;
-    answers[35].integer = 0;
-    answers[31].real = 0.0;
-    for (int32_t code : {33, 34, 36, 42}) answers[code].real = 1e-5;
+    for (int32_t code : {LP_OPTION_PROCEDURE_TEARING, LP_OPTION_TEAR_UPDATE, LP_OPTION_INTEGRATION_METHOD})
+      answers[code].integer = 1;
+    answers[LP_OPTION_INTEGRATOR_VARIANT].integer = 0;
+    answers[LP_OPTION_SOLUTION_MODE].integer = 0;
+    answers[LP_OPTION_TIME].real = 0.0;
+    for (int32_t code : {LP_OPTION_RELATIVE_TOLERANCE_INITIAL, LP_OPTION_ABSOLUTE_TOLERANCE_INITIAL,
+                         LP_OPTION_ABSOLUTE_TOLERANCE, LP_OPTION_RELATIVE_TOLERANCE})
+      answers[code].real = 1e-5;
   }
   int32_t Request(int32_t code, int32_t* integer_value, double* real_value, const char** text) override {
     const auto found = answers.find(code);
@@ -404,8 +407,10 @@ int64_t call_phase(const Procedure& p, uint8_t b) {
   return b < std::size(mode) ? mode[b] : b;
 }
 
-bool computes_values(int64_t mode) { return mode == 0 || mode == 4; }
-bool computes_derivatives(int64_t mode) { return mode == 3 || mode == 4; }
+bool computes_values(int64_t mode) { return mode == LP_MODE_VALUES || mode == LP_MODE_VALUES_AND_DERIVATIVES; }
+bool computes_derivatives(int64_t mode) {
+  return mode == LP_MODE_DERIVATIVES || mode == LP_MODE_VALUES_AND_DERIVATIVES;
+}
 bool takes_mode(const Procedure& p) {
   return p.family == Family::Evaluation || p.family == Family::LocalStage || p.family == Family::PhaseFraction ||
          p.derivatives;
@@ -562,10 +567,11 @@ void call_entry(Script& s, int index, ByteReader& r) {
     if (k % std::max<int64_t>(ld, 1) >= rows && derivs[static_cast<std::size_t>(k)] != kUnwritten)
       finding(p.name, "a derivative row beyond the declared rows was written");
 
-  const bool documented = status == 1 || status == 2 || status == 4 ||
+  const bool documented = status == LP_STATUS_OK || status == LP_STATUS_WARNING || status == LP_STATUS_FAILED ||
                           ((p.family != Family::Parameter || p.keeps_host_status) && status == host_status);
   if (!documented) finding(p.name, "the status is not a documented value");
-  if (status == 4 && host_status != 4 && !told) finding(p.name, "status 4 without a message");
+  if (status == LP_STATUS_FAILED && host_status != LP_STATUS_FAILED && !told)
+    finding(p.name, "status 4 without a message");
 
   if (p.family != Family::Parameter) {
     auto same = [](const std::vector<double>& now, const std::vector<double>& before) {
@@ -573,7 +579,7 @@ void call_entry(Script& s, int index, ByteReader& r) {
     };
     const bool values_same = same(snapshot(outputs, output_words, output_gaps), outputs_before);
     const bool derivs_same = same(snapshot(derivs, derivative_words, {}), derivs_before);
-    const bool refused = status == 4 && host_status != 4;
+    const bool refused = status == LP_STATUS_FAILED && host_status != LP_STATUS_FAILED;
     if (refused && !values_same) finding(p.name, "a refused call changed its outputs");
     if (refused && !derivs_same) finding(p.name, "a refused call changed the derivative array");
     if (takes_mode(p) && !computes_values(phase) && !values_same) finding(p.name, "values written in a mode without values");
@@ -581,10 +587,11 @@ void call_entry(Script& s, int index, ByteReader& r) {
       finding(p.name, "derivatives written in a mode without derivatives");
     return;
   }
-  if (status == 4) return;
+  if (status == LP_STATUS_FAILED) return;
   for (int k = 0; k < p.outputs; ++k) kept[k] = outputs[static_cast<std::size_t>(output_offsets[k] - 1)];
   const double number = kept[0];
-  if ((status == 1 || status == 2) && phase != 2 && !(std::isfinite(number) && std::fabs(number) >= 0.5))
+  if ((status == LP_STATUS_OK || status == LP_STATUS_WARNING) && phase != 2 &&
+      !(std::isfinite(number) && std::fabs(number) >= 0.5))
     finding(p.name, "a call that succeeded returned no data-set number");
   if (phase != 2 && std::isfinite(number) && std::fabs(number) >= 0.5)
     s.datasets.push_back({std::fabs(number), context});
@@ -604,7 +611,18 @@ void builtin_answers(ByteReader& r) {
 }
 
 void option_answer(ByteReader& r) {
-  static const int32_t codes[] = {30, 38, 37, 18, 31, 33, 34, 35, 36, 42, 32, 99};
+  static const int32_t codes[] = {LP_OPTION_PROCEDURE_TEARING,
+                                  LP_OPTION_TEAR_UPDATE,
+                                  LP_OPTION_INTEGRATION_METHOD,
+                                  LP_OPTION_INTEGRATOR_VARIANT,
+                                  LP_OPTION_TIME,
+                                  LP_OPTION_RELATIVE_TOLERANCE_INITIAL,
+                                  LP_OPTION_ABSOLUTE_TOLERANCE_INITIAL,
+                                  LP_OPTION_SOLUTION_MODE,
+                                  LP_OPTION_ABSOLUTE_TOLERANCE,
+                                  LP_OPTION_RELATIVE_TOLERANCE,
+                                  32,
+                                  99};
   const uint8_t which = r.byte();
   switch (which) {
     case 0xFF: handshake(nullptr); return;  // no options handler at all

@@ -62,9 +62,9 @@ class EndToEndTest : public RigorousTest {
     RigorousState r;
     const int64_t n = c.n;
     r.K.assign(static_cast<std::size_t>(n), 0.0);
-    int64_t status = 1;
+    int64_t status = LP_STATUS_OK;
     TK_KValues(&T, &P, x.data(), &n, y.data(), &n, r.K.data(), &n, &status, &c.record);
-    EXPECT_EQ(status, 1);
+    EXPECT_EQ(status, LP_STATUS_OK);
     const auto xk = c.kernel(normalised(x)), yk = c.kernel(normalised(y));
     double VL = 0, VV = 0;
     monitor(c, true, T + 273.15, P * 1e5, xk, r.HL, VL);

@@ -66,7 +66,7 @@ TEST_F(EntropyParTest, ModelsReproduceThePlatformsEntropiesAtTheFitPoint) {
       PackedCall call = entropy(*p, c, T, P);
       call.status = 3;
       call.call(p->entry, 1);
-      ASSERT_EQ(call.status, 1);
+      ASSERT_EQ(call.status, LP_STATUS_OK);
       ASSERT_EQ(call.dataset(), 1.0);
       EXPECT_EQ(call.state[1], 1.0);
       EXPECT_TRUE(call.gaps_intact());
@@ -108,7 +108,7 @@ TEST_F(EntropyParTest, EvaluationReproducesThePlatformsMixtureEntropies) {
     datasets::release_all();
     PackedCall call = entropy(*p, c, T, P);
     call.call(p->entry, 1);
-    ASSERT_EQ(call.status, 1);
+    ASSERT_EQ(call.status, LP_STATUS_OK);
     c.set_up();
     const PhaseValues v = MonitorReference(c).phase(p->liquid, T - kOffsetDifference + 273.15, P * 1e5,
                                                     c.kernel(normalised(p->liquid ? x : y)));
@@ -124,7 +124,7 @@ TEST_F(EntropyParTest, VapourInterceptHoldsLnPInBar) {
   Context c(kSystem, "IDEAL", "STEAM");
   PackedCall call = entropy(kVapour, c, T, P);
   call.call(kVapour.entry, 1);
-  ASSERT_EQ(call.status, 1);
+  ASSERT_EQ(call.status, LP_STATUS_OK);
   const double lower = vapour_entropy(T, P / 2, y, 1.0), upper = vapour_entropy(T, P, y, 1.0);
   const double R_ln2 = 8.314330101013184 * std::log(2.0) * std::log(1.001) / 0.001;
   EXPECT_NEAR(lower - upper, R_ln2, 1e-4 * R_ln2);
@@ -148,14 +148,14 @@ TEST_F(EntropyParTest, WaterIsFittedAloneAndTheComponentListIsGivenBack) {
   ASSERT_NE(list[0], mixed.setup.water_number());
   PackedCall call = entropy(kWater, mixed, T, P);
   call.call(kWater.entry, 1);
-  ASSERT_EQ(call.status, 1);
+  ASSERT_EQ(call.status, LP_STATUS_OK);
   mixed.set_up();
   EXPECT_EQ(std::vector<int64_t>(mixed.setup.component_list(), mixed.setup.component_list() + mixed.n), list);
 
   Context pure({"WATER"}, "PENG-ROB", "STEAM");
   PackedCall alone = entropy(kWater, pure, T, P);
   alone.call(kWater.entry, 1);
-  ASSERT_EQ(alone.status, 1);
+  ASSERT_EQ(alone.status, LP_STATUS_OK);
   const datasets::Array &a = *datasets::find_member(1.0, Member::ASW), &b = *datasets::find_member(2.0, Member::ASW);
   EXPECT_EQ(a(1), b(1));
   EXPECT_EQ(a(2), b(2));
@@ -165,7 +165,7 @@ TEST_F(EntropyParTest, WaterIsFittedAloneAndTheComponentListIsGivenBack) {
   const std::vector<int64_t> dry_list(dry.setup.component_list(), dry.setup.component_list() + dry.n);
   PackedCall none = entropy(kWater, dry, T, P);
   none.call(kWater.entry, 1);
-  EXPECT_EQ(none.status, 4);
+  EXPECT_EQ(none.status, LP_STATUS_FAILED);
   EXPECT_EQ(datasets::store().count, 2);
   dry.set_up();
   EXPECT_EQ(std::vector<int64_t>(dry.setup.component_list(), dry.setup.component_list() + dry.n), dry_list);
@@ -183,7 +183,7 @@ TEST_F(EntropyParTest, NormalCallsSignMovementAndStoreTheRefit) {
     const std::vector<double> first(stored.data(), stored.data() + stored.size());
     call.status = 3;
     call.call(p->entry, 0);  // same state: same parameters, positive
-    EXPECT_EQ(call.status, 1);
+    EXPECT_EQ(call.status, LP_STATUS_OK);
     EXPECT_EQ(call.dataset(), 1.0);
     EXPECT_EQ(std::vector<double>(stored.data(), stored.data() + stored.size()), first);
     call.in(1) = T + 30.0;
@@ -208,7 +208,7 @@ TEST_F(EntropyParTest, PrintsUnderTheirLabels) {
   for (const Procedure* p : {&kLiquid, &kVapour, &kWater}) {
     PackedCall call = entropy(*p, c, T, P);
     call.call(p->entry, 1);
-    ASSERT_EQ(call.status, 1);
+    ASSERT_EQ(call.status, LP_STATUS_OK);
     EXPECT_TRUE(platform_printed(p->name)) << p->name;
   }
   for (const char* text : {"ASL(,2)", "ASV(,3)", "ASW(2)"}) EXPECT_TRUE(platform_printed(text)) << text;

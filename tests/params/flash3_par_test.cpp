@@ -110,7 +110,7 @@ TEST_F(Flash3KcTest, SplitTestOnAFullStoreReadsTheFeedWhereTheStoreHoldsItNow) {
   PackedCall call = three_phase(c, one, 0, "Density");
   call.call(&LM55IF_GPL3PFKC, 1);
   call.call(&LM55IF_GPL3PFKC, 0);
-  ASSERT_EQ(call.status, 1);
+  ASSERT_EQ(call.status, LP_STATUS_OK);
   // From the lone liquid again.
   for (int input : {kX1, kX2})
     for (std::size_t i = 0; i < one.x1.size(); ++i) call.in(input, static_cast<int>(i)) = one.x1[i];
@@ -136,7 +136,7 @@ TEST_F(Flash3KcTest, KeyComponentsGatherInLiquid2) {
     Context c(kWaterButanolNitrogen, "PENG-ROB");
     PackedCall p = three_phase(c, s, 0, k.criterion, k.keys);
     p.call(&LM55IF_GPL3PFKC, 1);
-    ASSERT_EQ(p.status, 1);
+    ASSERT_EQ(p.status, LP_STATUS_OK);
     EXPECT_EQ(p.vec(kX1, c.n), k.flip ? s.x2 : s.x1);
     EXPECT_EQ(p.vec(kX2, c.n), k.flip ? s.x1 : s.x2);
     ThreePhaseState labelled = s;
@@ -164,7 +164,7 @@ TEST_F(Flash3KcTest, ASplitPutsTheKeysInLiquid2) {
     one.FL2 = 0.0;
     PackedCall p = three_phase(c, one, 0, k.criterion, k.keys);
     p.call(&LM55IF_GPL3PFKC, 1);
-    ASSERT_EQ(p.status, 1);
+    ASSERT_EQ(p.status, LP_STATUS_OK);
     EXPECT_GT(p.vec(k.butanol_rich == 1 ? kX1 : kX2, c.n)[1], 0.85);
     EXPECT_GT(p.vec(k.butanol_rich == 1 ? kX2 : kX1, c.n)[0], 0.85);
   }
@@ -179,7 +179,7 @@ TEST_F(Flash3KcTest, ALoneLiquidRichInTheKeysIsLiquid2) {
   one.FL2 = 0.0;
   PackedCall p = three_phase(c, one, 0, "Keys", {"WATER"});
   p.call(&LM55IF_GPL3PFKC, 1);
-  ASSERT_EQ(p.status, 1);
+  ASSERT_EQ(p.status, LP_STATUS_OK);
   EXPECT_EQ(p.outputs[2], 0.1);
   EXPECT_EQ(p.outputs[3], 0.0);
   EXPECT_EQ(p.vec(kX2, c.n), one.x1);
@@ -216,7 +216,7 @@ TEST_F(Flash3KcTest, DensityLabellingWaitsForTheTimeToStart) {
     p.in(kX2, static_cast<int>(i)) = s.x1[i];
   }
   p.call(&LM55IF_GPL3PFKC, 0);
-  EXPECT_EQ(p.status, 1);
+  EXPECT_EQ(p.status, LP_STATUS_OK);
   EXPECT_EQ(p.vec(kX1, c.n), s.x2);
   EXPECT_GT(p.in(kRHOL1), p.in(kRHOL2));
 }
@@ -232,7 +232,7 @@ TEST_F(Flash3KcTest, FirstCallVapourGuessIsTheOverallLiquid) {
   TK_PRINT_LEVEL = 2;
   p.call(&LM55IF_GPL3PFKC, 1);
   TK_PRINT_LEVEL = 0;
-  ASSERT_EQ(p.status, 1);
+  ASSERT_EQ(p.status, LP_STATUS_OK);
   const std::vector<double> Y = p.vec(kY3, c.n);
   for (std::size_t i = 0; i < Y.size(); ++i) EXPECT_EQ(Y[i], s.FL1 * s.x1[i] + s.FL2 * s.x2[i]) << i;
   EXPECT_EQ(p.state[0], 999.0);  // left for the first normal call

@@ -59,7 +59,7 @@ TEST_F(LlekcTest, SplitTestOnAFullStoreReadsTheFeedWhereTheStoreHoldsItNow) {
   PackedCall call = llekc(*c, kFeed, kFeed, 1.0, 0.0);
   call.call(&LM55IF_GPLLLEKC, 1);
   call.call(&LM55IF_GPLLLEKC, 0);
-  ASSERT_EQ(call.status, 1);
+  ASSERT_EQ(call.status, LP_STATUS_OK);
   // From the lone liquid again.
   for (int input : {kX1, kX2})
     for (std::size_t i = 0; i < kFeed.size(); ++i) call.in(input, static_cast<int>(i)) = kFeed[i];
@@ -129,7 +129,7 @@ TEST_F(LlekcTest, LoneLiquidIsLabelledByItsKeyContent) {
     const std::vector<double>& x2 = k.in_liquid1 ? other : *k.lone;
     PackedCall call = llekc(ideal, x1, x2, k.in_liquid1 ? 1.0 : 0.0, k.in_liquid1 ? 0.0 : 1.0, "keys", k.keys);
     call.call(&LM55IF_GPLLLEKC, 1);
-    ASSERT_EQ(call.status, 1);
+    ASSERT_EQ(call.status, LP_STATUS_OK);
     EXPECT_EQ(call.vec(k.ends_in_liquid1 ? kX1 : kX2, 3), *k.lone);
     EXPECT_EQ(call.in(k.ends_in_liquid1 ? kFL1 : kFL2), 1.0);
     EXPECT_EQ(call.in(k.ends_in_liquid1 ? kFL2 : kFL1), 0.0);
@@ -149,7 +149,7 @@ TEST_F(LlekcTest, SplitHandsBackTheFractionsWithTheLiquidsTheKeysChose) {
     for (double FL1 : {1.0, 0.0}) {
       PackedCall call = llekc(*c, kFeed, kFeed, FL1, 1.0 - FL1, "Key", {key});
       call.call(&LM55IF_GPLLLEKC, 1);
-      ASSERT_EQ(call.status, 1);
+      ASSERT_EQ(call.status, LP_STATUS_OK);
       const std::vector<double> X1 = call.vec(kX1, 3), X2 = call.vec(kX2, 3);
       EXPECT_EQ(X2[0] > X1[0], std::string(key) == "WATER");
       const double beta = call.in(kFL1);
@@ -220,7 +220,7 @@ TEST_F(LlekcTest, FirstCallMarkerIsClearedWhenReadAndThePrecallKeepsIt) {
 TEST_F(LlekcTest, SharedWorkBlockFollowsTheCallsAndGoesWithTheRelease) {
   PackedCall call = llekc(*c, light, heavy, 0.5, 0.5);
   call.call(&LM55IF_GPLLLEKC, 1);
-  ASSERT_EQ(call.status, 1);
+  ASSERT_EQ(call.status, LP_STATUS_OK);
   EXPECT_NE(params::work_block().handle, 0);
   EXPECT_EQ(params::work_block().components, 3);
   const int64_t handle = params::work_block().handle;
@@ -230,14 +230,14 @@ TEST_F(LlekcTest, SharedWorkBlockFollowsTheCallsAndGoesWithTheRelease) {
   Context four({"WATER", "HEXANE", "BENZENE", "PROPANE"}, "PENG-ROB");
   PackedCall larger = llekc(four, {0.4, 0.3, 0.2, 0.1}, {0.4, 0.3, 0.2, 0.1}, 1.0, 0.0);
   larger.call(&LM55IF_GPLLLEKC, 1);
-  EXPECT_EQ(larger.status, 1);
+  EXPECT_EQ(larger.status, LP_STATUS_OK);
   EXPECT_EQ(params::work_block().components, 4);
   // The fit read back from the block is the fit: the data set reproduces the host's values.
   const std::vector<double> K = kll_values(kT_C, larger.dataset(), 4), KLL = larger.vec(kKLL, 4);
   for (std::size_t i = 0; i < K.size(); ++i) EXPECT_NEAR(K[i], KLL[i], 1e-12 * KLL[i]);
 
   larger.call(&LM55IF_GPLLLEKC, 2);
-  EXPECT_EQ(larger.status, 1);
+  EXPECT_EQ(larger.status, LP_STATUS_OK);
   EXPECT_EQ(params::work_block().handle, 0);
   EXPECT_EQ(datasets::store().count, 0);
 }
@@ -255,7 +255,7 @@ TEST_F(LlekcTest, PrintsAndRefusals) {
   negative.sizes[3] = -1;
   sink.messages.clear();
   negative.call(&LM55IF_GPLLLEKC, 1);
-  EXPECT_EQ(negative.status, 4);
+  EXPECT_EQ(negative.status, LP_STATUS_FAILED);
   EXPECT_EQ(printed("llekc_par-F-Key component count -1 is negative.", -1), 1);
 }
 

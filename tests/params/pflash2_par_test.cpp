@@ -42,7 +42,7 @@ TEST_F(Flash2Test, PrecallDataSetReproducesTheRigorousValuesAtTheFitPoint) {
     const int64_t n = c.n;
     PackedCall call = flash2(c, T, P, x, y, L);
     call.call(&LM55IF_GPL2PF, 1);
-    ASSERT_EQ(call.status, 1);
+    ASSERT_EQ(call.status, LP_STATUS_OK);
     ASSERT_EQ(call.dataset(), 1.0);
     EXPECT_EQ(call.state[1], 1.0);
     EXPECT_TRUE(call.gaps_intact());
@@ -81,12 +81,12 @@ TEST_F(Flash2Test, NormalCallsSignMovementAndReleaseEndsEverything) {
   call.state[0] = 0.0;  // the host's word as it stands after the first normal call
 
   call.call(&LM55IF_GPL2PF, 0);  // same state
-  EXPECT_EQ(call.status, 1);
+  EXPECT_EQ(call.status, LP_STATUS_OK);
   EXPECT_EQ(call.dataset(), 1.0);
 
   call.in(kT) = T + 5.0;  // moved
   call.call(&LM55IF_GPL2PF, 0);
-  EXPECT_EQ(call.status, 1);
+  EXPECT_EQ(call.status, LP_STATUS_OK);
   EXPECT_EQ(call.dataset(), -1.0);
   // The data set now holds the refit: the evaluation reproduces the rigorous values there.
   const RigorousState moved = rigorous(c, T + 5.0 - kOffsetDifference, P, x, y);
@@ -97,7 +97,7 @@ TEST_F(Flash2Test, NormalCallsSignMovementAndReleaseEndsEverything) {
   EXPECT_EQ(datasets::store().count, 0);
   int64_t status = 0;
   k_values(T, P, 1.0, c.n, &status);
-  EXPECT_EQ(status, 4);
+  EXPECT_EQ(status, LP_STATUS_FAILED);
 }
 
 TEST_F(Flash2Test, WithoutVapourOnlyLiquidChangesAreTested) {
@@ -132,7 +132,7 @@ TEST_F(Flash2Test, FirstCallCompletesTheCompositions) {
     PackedCall call = flash2(c, T, P, x, y, 0.0);
     call.state[0] = 999.0;  // the precall is the first call
     call.call(&LM55IF_GPL2PF, 1);
-    ASSERT_EQ(call.status, 1);
+    ASSERT_EQ(call.status, LP_STATUS_OK);
     EXPECT_EQ(call.state[0], 0.0);
     const auto K = call.vec(kK, c.n), xs = call.vec(kX, c.n);
     for (std::size_t i = 0; i < xs.size(); ++i) EXPECT_DOUBLE_EQ(xs[i], std::min(y[i] / K[i], 1.0)) << i;
@@ -150,7 +150,7 @@ TEST_F(Flash2Test, HostPressureZeroIsTakenAsTheClamp) {
   Context c(kLight, "PENG-ROB");
   PackedCall call = flash2(c, 30.0, 0.0, x, y, 0.5);
   call.call(&LM55IF_GPL2PF, 1);
-  ASSERT_EQ(call.status, 1);
+  ASSERT_EQ(call.status, LP_STATUS_OK);
   const datasets::Array* akvl = datasets::find_member(1.0, datasets::Member::AKVL);
   ASSERT_NE(akvl, nullptr);
   const double TK = 30.0 + 273.1499938964844, Pc = 1e-5;  // the module's kelvin
@@ -219,7 +219,7 @@ TEST_F(Flash2Test, RelaxedKValuesAreStoredAndTheHostGetsTheUnrelaxedOnes) {
     const double stored = (*datasets::find_member(1.0, datasets::Member::AKVL))(1, 1, 1);
     call.in(kT) = temperatures[k];
     call.call(&LM55IF_GPL2PF, 0);
-    ASSERT_EQ(call.status, 1);
+    ASSERT_EQ(call.status, LP_STATUS_OK);
     const double f = call.state[4];
     EXPECT_NEAR(f, factors[k], 1e-7);
     // A fresh fit at the same state gives the unrelaxed parameters and K-values.
@@ -231,7 +231,7 @@ TEST_F(Flash2Test, RelaxedKValuesAreStoredAndTheHostGetsTheUnrelaxedOnes) {
     EXPECT_EQ(call.vec(kK, c.n), fresh.vec(kK, c.n));
   }
   // Solution mode 4 switches the relaxation off and leaves the words alone.
-  options.answers[35] = {0, 4};
+  options.answers[LP_OPTION_SOLUTION_MODE] = {0, 4};
   const double words[3] = {call.state[2], call.state[3], call.state[4]};
   call.in(kT) = T;
   call.call(&LM55IF_GPL2PF, 0);
@@ -247,7 +247,7 @@ TEST_F(Flash2Test, PurePropaneWithTheUnspecifiedPressureGetsItsBubblePressure) {
   PackedCall call = flash2(c, 25.0, 0.0012339999666437507, {1.0}, {0.0}, 1.0);
   call.state[0] = 999.0;
   call.call(&LM55IF_GPL2PF, 1);
-  ASSERT_EQ(call.status, 1);
+  ASSERT_EQ(call.status, LP_STATUS_OK);
   // Propane's vapour pressure at 298.15 K: 9.52 bar (NIST webbook, saturation tables).
   EXPECT_NEAR(call.in(kP), 9.52, 0.02 * 9.52);
   EXPECT_NEAR(call.in(kY), 1.0, 1e-9);
@@ -299,7 +299,7 @@ TEST_F(Flash2Test, BubblePressureMarkerGivesThePlatformsMethanePropaneBubblePoin
     PackedCall call = flash2(c, m.T_K - 273.15, 0.0012339999666437507, x, {0.0, 0.0}, 1.0);
     call.state[0] = 999.0;  // the precall is the first call
     call.call(&LM55IF_GPL2PF, 1);
-    ASSERT_EQ(call.status, 1);
+    ASSERT_EQ(call.status, LP_STATUS_OK);
     EXPECT_NEAR(call.in(kP) * 1e5, rigorous.P, 1e-7 * rigorous.P);
     EXPECT_NEAR(call.in(kY, 1), rigorous.y[1], 1e-7);
     EXPECT_NEAR(call.in(kP) * 1e5 / m.P_Pa, 1.0, 0.05);
@@ -332,7 +332,7 @@ TEST_F(Flash2Test, StateWithoutFiniteParametersIsRefusedAndStoresNothing) {
       sink.messages.clear();
       call.in(k.input) = k.value;
       call.call(&LM55IF_GPL2PF, icall);
-      EXPECT_EQ(call.status, 4);
+      EXPECT_EQ(call.status, LP_STATUS_FAILED);
       EXPECT_EQ(printed("-F-", lp::kSeverityError), 1);
       EXPECT_EQ(datasets::store().count, 1);
       EXPECT_TRUE(snapshot(1.0) == before);
@@ -343,7 +343,7 @@ TEST_F(Flash2Test, VectorLengthsMustMatchTheContext) {
   Context c(kLight, "PENG-ROB");
   PackedCall call = flash2(c, T, P, {0.5, 0.5, 0.0}, {0.2, 0.3, 0.5}, L);
   call.call(&LM55IF_GPL2PF, 1);
-  EXPECT_EQ(call.status, 4);
+  EXPECT_EQ(call.status, LP_STATUS_FAILED);
   EXPECT_EQ(printed("pFlash2_par-F-Vector length 3 does not match the property context (4 components).", -1), 1);
   EXPECT_EQ(datasets::store().count, 0);
 }

@@ -58,7 +58,7 @@ TEST_F(Flash2wTest, PrecallReproducesTheRigorousValuesAtTheFitPoint) {
   PackedCall call = flash2w(c, T, P, x, y, L1, Lw);
   call.status = 3;
   call.call(&LM55IF_GPL2PW, 1);
-  ASSERT_EQ(call.status, 1);
+  ASSERT_EQ(call.status, LP_STATUS_OK);
   ASSERT_EQ(call.dataset(), 1.0);
   EXPECT_EQ(call.state[1], 1.0);
   EXPECT_TRUE(call.gaps_intact());
@@ -135,13 +135,13 @@ TEST_F(Flash2wTest, FreeWaterKValueAtTheNormalBoilingPointIsThePlatformsOwn) {
     const std::vector<double> x1 = {0.001, 0.999}, yw = {1.0, 0.0};
     PackedCall call = flash2w(c, 100.0, 1.01325, x1, yw, 0.3, 0.3);
     call.call(&LM55IF_GPL2PW, 1);
-    ASSERT_EQ(call.status, 1);
+    ASSERT_EQ(call.status, LP_STATUS_OK);
     const double T = 100.0 - kOffsetDifference, P = 1.01325;  // the platform's 273.15 onto the module's kelvin
     const int64_t n = 2;
     double K = 0, dK_dT = 0;
-    int64_t status = 1;
+    int64_t status = LP_STATUS_OK;
     TK_KValuesWater(&T, &P, x1.data(), &n, yw.data(), &n, &K, &dK_dT, &status, &c.record);
-    ASSERT_EQ(status, 1);
+    ASSERT_EQ(status, LP_STATUS_OK);
     EXPECT_NEAR(call.in(kKw), K, 1e-12 * K);
   }
 }
@@ -158,7 +158,7 @@ TEST_F(Flash2wTest, FreeWaterKValueIsOneAtTheNormalBoilingPoint) {
     Context c({"WATER", "HEXANE"}, method, "STEAM");
     PackedCall call = flash2w(c, 100.0, 1.01325, {0.001, 0.999}, {1.0, 0.0}, 0.3, 0.3);
     call.call(&LM55IF_GPL2PW, 1);
-    ASSERT_EQ(call.status, 1);
+    ASSERT_EQ(call.status, LP_STATUS_OK);
     EXPECT_NEAR(call.in(kKw), 0.101418 / 0.101325, 5e-4);
     EXPECT_NEAR(pkvalues_wat(100.0, 1.01325, 1.0), 0.101418 / 0.101325, 5e-4);
   }
@@ -194,7 +194,7 @@ TEST_F(Flash2wTest, OnlyTheParametersOfPhasesPresentAreTested) {
     call.call(&LM55IF_GPL2PW, 1);
     call.call(&LM55IF_GPL2PW, 0);  // the first call after the precall: its own work
     call.call(&LM55IF_GPL2PW, 0);  // from here on the inputs stand still
-    ASSERT_EQ(call.status, 1);
+    ASSERT_EQ(call.status, LP_STATUS_OK);
     ASSERT_EQ(call.dataset(), 1.0);
     expect_tested_as_planned(call, &LM55IF_GPL2PW, moves, p);
   }
@@ -210,7 +210,7 @@ TEST_F(Flash2wTest, FirstCallResetsAndCompletesTheCompositions) {
     PackedCall call = flash2w(c, T, P, x, {0, 0, 0}, L1, Lw);
     call.state[0] = 999.0;  // the precall is the first call
     call.call(&LM55IF_GPL2PW, 1);
-    ASSERT_EQ(call.status, 1);
+    ASSERT_EQ(call.status, LP_STATUS_OK);
     EXPECT_EQ(call.state[0], 0.0);
     EXPECT_EQ(call.in(kP), P);  // a pressure was given
     const auto K = call.vec(kK, n), ys = call.vec(kY, n);
@@ -221,7 +221,7 @@ TEST_F(Flash2wTest, FirstCallResetsAndCompletesTheCompositions) {
     PackedCall call = flash2w(c, T, P, {0, 0, 0}, y, L1, Lw);
     call.state[0] = 999.0;
     call.call(&LM55IF_GPL2PW, 1);
-    ASSERT_EQ(call.status, 1);
+    ASSERT_EQ(call.status, LP_STATUS_OK);
     EXPECT_EQ(call.state[0], 0.0);
     const auto K = call.vec(kK, n), xs = call.vec(kX, n);
     for (std::size_t i = 0; i < xs.size(); ++i) EXPECT_DOUBLE_EQ(xs[i], y[i] / K[i]) << i;
@@ -234,7 +234,7 @@ TEST_F(Flash2wTest, FirstCallResetsAndCompletesTheCompositions) {
     PackedCall call = flash2w(c, T, P, x, y, 0.6, 0.4);
     call.state[0] = 999.0;
     call.call(&LM55IF_GPL2PW, 1);
-    ASSERT_EQ(call.status, 1);
+    ASSERT_EQ(call.status, LP_STATUS_OK);
     const auto K = call.vec(kK, n), ys = call.vec(kY, n);
     for (std::size_t i = 0; i < ys.size(); ++i) EXPECT_DOUBLE_EQ(ys[i], K[i] * x[i]) << i;
   }
@@ -256,7 +256,7 @@ TEST_F(Flash2wTest, UnspecifiedPressureBecomesTheBubblePressureWithFreeWater) {
   PackedCall call = flash2w(c, 60.0, 0.0012339999666437507, {0.9, 0.1}, {0.5, 0.5}, 0.7, 0.3);
   call.state[0] = 999.0;
   call.call(&LM55IF_GPL2PW, 1);
-  ASSERT_EQ(call.status, 1);
+  ASSERT_EQ(call.status, LP_STATUS_OK);
   EXPECT_NEAR(call.in(kP), 0.963, 0.03 * 0.963);
   // The vapour holds water at its share of the pressure: K_w of free water times x_w = 1.
   EXPECT_NEAR(call.in(kKw) * call.in(kP), 0.19946, 0.02 * 0.19946);
@@ -271,19 +271,19 @@ TEST_F(Flash2wTest, FirstCallMarkerSurvivesAnAbandonedSetupOnly) {
   ASSERT_EQ(call.state[0], 999.0);
   call.record = 987654;  // no such context
   call.call(&LM55IF_GPL2PW, 0);
-  EXPECT_EQ(call.status, 4);
+  EXPECT_EQ(call.status, LP_STATUS_FAILED);
   EXPECT_EQ(call.state[0], 999.0);  // the first-call work is still to do
   call.record = c.record;
-  call.status = 4;
+  call.status = LP_STATUS_FAILED;
   call.call(&LM55IF_GPL2PW, 0);
-  EXPECT_EQ(call.status, 1);
+  EXPECT_EQ(call.status, LP_STATUS_OK);
   EXPECT_EQ(call.state[0], 0.0);
 
   // A liquid whose amounts sum to a positive total but that no flash or vapour can follow.
   PackedCall odd = flash2w(c, T, P, {0.5, 0.5, -0.9999}, y, 0.6, 0.4);
   odd.state[0] = 999.0;
   odd.call(&LM55IF_GPL2PW, 1);
-  EXPECT_EQ(odd.status, 4);
+  EXPECT_EQ(odd.status, LP_STATUS_FAILED);
   EXPECT_EQ(odd.state[0], 0.0);
   EXPECT_EQ(datasets::store().count, 1);
 }
@@ -303,7 +303,7 @@ TEST_F(Flash2wTest, NegativeLengthsAreRefusedBeforeTheFirstCallResetsTheComposit
     call.sizes[static_cast<std::size_t>(entry)] = -1;
     const std::vector<double> slots = call.slots;
     call.call(&LM55IF_GPL2PW, 0);
-    EXPECT_EQ(call.status, 4);
+    EXPECT_EQ(call.status, LP_STATUS_FAILED);
     EXPECT_EQ(printed("pFlash2w_par-F-Vector length -1 does not match the property context (3 components).", -1), 1);
     EXPECT_EQ(call.slots, slots);
     EXPECT_TRUE(call.gaps_intact());

@@ -61,7 +61,7 @@ TEST_F(Flash3Test, ALoneLiquidThatSplitsGivesBothLiquidsOrderedByTheHostsShare) 
     TK_PRINT_LEVEL = 2;
     p.call(&LM55IF_GPL3PF, 1);
     TK_PRINT_LEVEL = 0;
-    ASSERT_EQ(p.status, 1);
+    ASSERT_EQ(p.status, LP_STATUS_OK);
     EXPECT_EQ(printed("pFlash3_par: Liquid phase split established.(Return code from EQ_LiquidSplit is 1).",
                       lp::kSeverityInfo),
               1);
@@ -106,7 +106,7 @@ TEST_F(Flash3Test, AnAbsentLiquidIsEstimatedFromTheVapourAndMarked) {
     TK_PRINT_LEVEL = 2;
     p.call(&LM55IF_GPL3PF, 1);
     TK_PRINT_LEVEL = 0;
-    ASSERT_EQ(p.status, 1);
+    ASSERT_EQ(p.status, LP_STATUS_OK);
     EXPECT_EQ(printed("pFlash3_par: Single Liquid phase established.(Return code from EQ_LiquidSplit is 2)."),
               k.state == 0 ? 0 : 1);
     EXPECT_EQ(p.outputs[2], k.abs1);
@@ -136,7 +136,7 @@ TEST_F(Flash3Test, FirstCallWithoutVapourFindsTheBubblePoint) {
     history(p, 1);
     p.state[0] = 999.0;  // the precall is the first call
     p.call(&LM55IF_GPL3PF, 1);
-    ASSERT_EQ(p.status, 1);
+    ASSERT_EQ(p.status, LP_STATUS_OK);
     const std::vector<double> Y = p.vec(kY3, c.n), K1 = p.vec(kK1, c.n);
     for (std::size_t i = 0; i < Y.size(); ++i) EXPECT_EQ(Y[i], std::min(1.0, K1[i] * liquid.x1[i])) << i;
     if (P == 2.0) {
@@ -176,7 +176,7 @@ TEST_F(Flash3Test, FirstCallFillsEmptyCompositions) {
     history(p, k.x1_fit == k.x2_fit ? 1 : 2, 700.0, 900.0);
     p.state[0] = 999.0;
     p.call(&LM55IF_GPL3PF, 1);
-    ASSERT_EQ(p.status, 1);
+    ASSERT_EQ(p.status, LP_STATUS_OK);
     EXPECT_EQ(p.vec(kY3, c.n), k.y_fit);
     ThreePhaseState fit = s;
     fit.x1 = k.x1_fit;
@@ -235,7 +235,7 @@ TEST_F(Flash3Test, ASingleComponentIsEvaluatedOnTheFirstCallOnly) {
   one.y = {1.0};
   PackedCall p = three_phase(c, one);
   p.call(&LM55IF_GPL3PF, 1);
-  ASSERT_EQ(p.status, 1);
+  ASSERT_EQ(p.status, LP_STATUS_OK);
   EXPECT_EQ(p.in(kK1), -1.0);  // the precall is not the first call here
   p.call(&LM55IF_GPL3PF, 0);
   EXPECT_GT(p.in(kK1), 0.0);
@@ -243,7 +243,7 @@ TEST_F(Flash3Test, ASingleComponentIsEvaluatedOnTheFirstCallOnly) {
   for (int k : {kK1, kK2, kHL1, kHL2, kHV3, kRHOL1, kRHOL2, kDENL1, kDENL2, kDENV, kMWL1, kMWL2, kMWV3})
     p.in(k) = -1.0;
   p.call(&LM55IF_GPL3PF, 0);
-  EXPECT_EQ(p.status, 1);
+  EXPECT_EQ(p.status, LP_STATUS_OK);
   for (int k : {kK1, kK2, kHL1, kHL2, kHV3, kRHOL1, kRHOL2, kDENL1, kDENL2, kDENV, kMWL1, kMWL2, kMWV3})
     EXPECT_EQ(p.in(k), -1.0) << k;
 }
@@ -262,7 +262,7 @@ TEST_F(Flash3Test, EqualLiquidDensitiesAreReportedWhateverThePrintLevel) {
   PackedCall p = three_phase(c, one);
   p.state[0] = 999.0;
   p.call(&LM55IF_GPL3PF, 1);
-  EXPECT_EQ(p.status, 2);
+  EXPECT_EQ(p.status, LP_STATUS_WARNING);
   EXPECT_NEAR(p.in(kRHOL1), p.in(kRHOL2), 1e-5);
   EXPECT_EQ(printed("pFlash3_par-W-Liquid 1 and Liquid 2 mass densities are equal and both liquid phases are present",
                     lp::kSeverityInfo),

@@ -37,7 +37,7 @@ TEST_F(PlleTest, PrecallDataSetReproducesTheRigorousLiquidsAtTheFitPoint) {
     datasets::release_all();
     PackedCall call = call_of(p, light, heavy, share, 1.0 - share);
     call.call(p.entry, 1);
-    ASSERT_EQ(call.status, 1);
+    ASSERT_EQ(call.status, LP_STATUS_OK);
     ASSERT_EQ(call.dataset(), 1.0);
     EXPECT_EQ(call.state[16], 1.0);
     EXPECT_TRUE(call.gaps_intact());
@@ -90,7 +90,7 @@ TEST_F(PlleTest, ReversedDensityOrderFlipsTheLiquidsBack) {
     ASSERT_EQ(call.state[0], 999.0);
     call.call(p.entry, 0);  // first call: the history starts with the light liquid as liquid 1
     ASSERT_EQ(call.state[0], 0.0);
-    ASSERT_EQ(call.status, 1);
+    ASSERT_EQ(call.status, LP_STATUS_OK);
     const std::vector<double> K_before = call.vec(kKLL, c->n);
     const double H1 = call.in(kHL1), rho1 = call.in(kRHOL1), MW1 = call.in(kMWL1);
 
@@ -99,7 +99,7 @@ TEST_F(PlleTest, ReversedDensityOrderFlipsTheLiquidsBack) {
     swapped.outputs = call.outputs;
     sink.messages.clear();
     swapped.call(p.entry, 0);
-    EXPECT_EQ(swapped.status, 2);
+    EXPECT_EQ(swapped.status, LP_STATUS_WARNING);
     EXPECT_EQ(printed("Liquid phases have flipped", 0), 1);
     EXPECT_EQ(swapped.vec(kX1, c->n), light);
     EXPECT_EQ(swapped.vec(kX2, c->n), heavy);
@@ -147,7 +147,7 @@ TEST_F(PlleTest, TwoLiquidsOfEqualDensityAreReported) {
     sink.messages.clear();
     PackedCall call = call_of(p, light, other, 0.5, 0.5);
     call.call(p.entry, 1);
-    EXPECT_EQ(call.status, 2);
+    EXPECT_EQ(call.status, LP_STATUS_WARNING);
     ASSERT_LT(std::fabs(call.in(kRHOL1) - call.in(kRHOL2)), 1e-5);
     EXPECT_EQ(printed("-W-Liquid 1 and Liquid 2 mass densities are equal and both liquid phases are present", 0), 1);
   }
@@ -162,7 +162,7 @@ TEST_F(PlleTest, PressureBelowOnePascalIsFittedAt10Pa) {
     PackedCall call = call_of(p, light, heavy, share, 1.0 - share);
     call.in(kLP) = 0.0;
     call.call(p.entry, 1);
-    EXPECT_EQ(call.status, 1);
+    EXPECT_EQ(call.status, LP_STATUS_OK);
     const std::vector<double> K = call.vec(kKLL, c->n);
     call.in(kLP) = 1e-4;  // 10 Pa
     call.call(p.entry, 0);
@@ -189,7 +189,7 @@ TEST_F(PlleTest, OneComponentFlipLeavesTheHostValues) {
     call.state[14] = 900.0;
     const std::vector<double> before = call.slots;
     call.call(p.entry, 1);
-    EXPECT_EQ(call.status, 2);
+    EXPECT_EQ(call.status, LP_STATUS_WARNING);
     EXPECT_EQ(printed("Liquid phases have flipped", 0), 1);
     std::vector<double> expected = before;
     if (p.crit) expected[static_cast<std::size_t>(call.offsets[kKLL - 1] - 1)] = 0.25;
@@ -260,7 +260,7 @@ TEST_F(PlleTest, LoneLiquidThatDoesNotSplitLendsItsCompositionToTheOther) {
   TK_PRINT_LEVEL = 2;
   PackedCall call = liquids(miscible, kT_C, kP_bar, x, other, 1.0, 0.0);
   call.call(&LM55IF_GPLLLE, 1);
-  ASSERT_EQ(call.status, 1);
+  ASSERT_EQ(call.status, LP_STATUS_OK);
   EXPECT_EQ(printed("pLLE_par/GPLLLE: Single Liquid phase established.(Return code from EQ_LiquidSplit is 2).", 0), 1);
   EXPECT_EQ(call.vec(kX1, 2), x);
   const std::vector<double> X2 = call.vec(kX2, 2);
@@ -307,7 +307,7 @@ TEST_F(PlleTest, BadInputIsRefusedAndTheDataSetKept) {
       k.spoil(call);
       sink.messages.clear();
       call.call(p.entry, 0);
-      EXPECT_EQ(call.status, 4);
+      EXPECT_EQ(call.status, LP_STATUS_FAILED);
       if (*k.message) {
         EXPECT_EQ(printed(k.message, -1), 1);
       }
@@ -329,7 +329,7 @@ TEST_F(PlleTest, AllocationFailureInThePrecallIsReported) {
       PackedCall call = call_of(kBoth[k], light, heavy, share, 1.0 - share);
       call.call(kBoth[k].entry, 1);
       reset_allocation_faults();
-      EXPECT_EQ(call.status, 4);
+      EXPECT_EQ(call.status, LP_STATUS_FAILED);
       EXPECT_EQ(printed(texts[k], -1), 1);
     }
   }

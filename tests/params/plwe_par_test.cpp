@@ -52,14 +52,14 @@ TEST_F(LweTest, DataSetAndSlotsReproduceTheRigorousValuesAtTheFitPoint) {
   PackedCall call = lwe(c, T, P, x, L, W);
   call.status = 3;
   call.call(&LM55IF_GPLLWE, 1);
-  ASSERT_EQ(call.status, 1);
+  ASSERT_EQ(call.status, LP_STATUS_OK);
   ASSERT_EQ(call.dataset(), 1.0);
   EXPECT_EQ(call.in(kKLW), -1.0);  // the precall (word 0 was not 999) leaves the slots alone
   EXPECT_EQ(members(1.0), (std::vector<Member>{Member::AHL, Member::AVL, Member::MW, Member::AHW, Member::AKLW}));
   EXPECT_EQ(datasets::find_member(1.0, Member::AHL)->extent(1), 1);  // one liquid phase
   EXPECT_EQ(datasets::find_member(1.0, Member::AVL)->extent(1), 2);
   call.call(&LM55IF_GPLLWE, 0);  // the first call after the precall writes the slots
-  ASSERT_EQ(call.status, 1);
+  ASSERT_EQ(call.status, LP_STATUS_OK);
   EXPECT_EQ(call.dataset(), 1.0);
 
   // The models linear in T take the host's T with 273.15f: the monitors at that kelvin temperature.
@@ -92,7 +92,7 @@ TEST_F(LweTest, DataSetAndSlotsReproduceTheRigorousValuesAtTheFitPoint) {
   // No K-values of a vapour in this data set.
   int64_t status = 0;
   k_values(T, P, 1.0, c.n, &status);
-  EXPECT_EQ(status, 4);
+  EXPECT_EQ(status, LP_STATUS_FAILED);
 }
 
 TEST_F(LweTest, SlotsAreWrittenByTheFirstCallAfterThePrecallOnly) {
@@ -101,7 +101,7 @@ TEST_F(LweTest, SlotsAreWrittenByTheFirstCallAfterThePrecallOnly) {
   PackedCall call = lwe(c, T, P, half, L, W);
   call.state[0] = 999.0;  // the precall is the first call
   call.call(&LM55IF_GPLLWE, 1);
-  ASSERT_EQ(call.status, 1);
+  ASSERT_EQ(call.status, LP_STATUS_OK);
   EXPECT_EQ(call.state[0], 0.0);
   // The liquid molar weight takes the missing half at 75; the enthalpy is divided by the sum.
   const datasets::Array& mw = *datasets::find_member(1.0, Member::MW);
@@ -120,7 +120,7 @@ TEST_F(LweTest, SlotsAreWrittenByTheFirstCallAfterThePrecallOnly) {
   for (int k = kKLW; k <= kML; ++k) call.in(k) = -1.0;
   call.in(kT) = T + 10.0;
   call.call(&LM55IF_GPLLWE, 0);
-  ASSERT_EQ(call.status, 1);
+  ASSERT_EQ(call.status, LP_STATUS_OK);
   for (int k = kKLW; k <= kML; ++k) EXPECT_EQ(call.in(k), -1.0) << k;
 }
 
@@ -148,7 +148,7 @@ TEST_F(LweTest, OnlyTheParametersOfPhasesPresentAreTested) {
     PackedCall call = lwe(c, T, P, x, p.L, p.W);
     call.call(&LM55IF_GPLLWE, 1);
     call.call(&LM55IF_GPLLWE, 0);
-    ASSERT_EQ(call.status, 1);
+    ASSERT_EQ(call.status, LP_STATUS_OK);
     ASSERT_EQ(call.dataset(), 1.0);
     expect_tested_as_planned(call, &LM55IF_GPLLWE, moves, p);
   }
@@ -178,7 +178,7 @@ TEST_F(LweTest, PressureBelowOnePascalIsEvaluatedAtOnePascal) {
   PackedCall zero = lwe(c, T, 0.0, x, L, W), one = lwe(c, T, 1e-5, x, L, W);
   zero.call(&LM55IF_GPLLWE, 1);
   one.call(&LM55IF_GPLLWE, 1);
-  ASSERT_EQ(zero.status, 1);
+  ASSERT_EQ(zero.status, LP_STATUS_OK);
   for (Member m : {Member::AKLW, Member::AHL, Member::AVL, Member::AHW}) {
     const datasets::Array &a = *datasets::find_member(1.0, m), &b = *datasets::find_member(2.0, m);
     for (int64_t k = 0; k < a.size(); ++k) EXPECT_EQ(a.data()[k], b.data()[k]) << static_cast<int>(m);
@@ -194,7 +194,7 @@ TEST_F(LweTest, StopsEndTheFirstCallAndNeverWriteAMissingDataSet) {
   ASSERT_EQ(call.state[0], 999.0);
   call.record = 987654;  // no such context
   call.call(&LM55IF_GPLLWE, 0);
-  EXPECT_EQ(call.status, 4);
+  EXPECT_EQ(call.status, LP_STATUS_FAILED);
   EXPECT_EQ(call.state[0], 0.0);
 
   for (double word : {0.0, std::numeric_limits<double>::quiet_NaN(), 2.0}) {
@@ -205,7 +205,7 @@ TEST_F(LweTest, StopsEndTheFirstCallAndNeverWriteAMissingDataSet) {
     lost.state[0] = 999.0;
     lost.state[1] = word;
     lost.call(&LM55IF_GPLLWE, 0);
-    EXPECT_EQ(lost.status, 4);
+    EXPECT_EQ(lost.status, LP_STATUS_FAILED);
     EXPECT_EQ(printed("pLWE_par/GPLLWE not precalled", -1), 1);
     EXPECT_EQ(lost.state[0], 0.0);
     EXPECT_EQ(datasets::store().count, 1);

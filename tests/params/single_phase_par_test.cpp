@@ -60,7 +60,7 @@ TEST_F(SinglePhaseTest, LiquidDataSetReproducesTheRigorousLiquid) {
     EXPECT_NEAR(molar_weight(x, 1.0), at.MWL, 1e-12 * at.MWL);
     int64_t status = 0;
     k_values(T, P, 1.0, c.n, &status);  // no K-values in a liquid data set
-    EXPECT_EQ(status, 4);
+    EXPECT_EQ(status, LP_STATUS_FAILED);
   }
 }
 

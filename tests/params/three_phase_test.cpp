@@ -35,7 +35,7 @@ class ThreePhaseBoth : public ThreePhaseTest, public ::testing::WithParamInterfa
     return three_phase(c, s, itol, GetParam().criterion);
   }
   void call(PackedCall& p, int64_t icall) { p.call(GetParam().entry, icall); }
-  void time(double t) { options.answers[31] = {0, 0, t}; }
+  void time(double t) { options.answers[LP_OPTION_TIME] = {0, 0, t}; }
   ThreePhaseState s;
 };
 
@@ -43,7 +43,7 @@ TEST_P(ThreePhaseBoth, PrecallDataSetAndSlotsReproduceTheRigorousValuesOfTheThre
   Context c(kWaterButanolNitrogen, "PENG-ROB");
   PackedCall p = make(c, s);
   call(p, 1);
-  ASSERT_EQ(p.status, 1);
+  ASSERT_EQ(p.status, LP_STATUS_OK);
   EXPECT_EQ(p.dataset(), 1.0);
   EXPECT_EQ(p.state[16], 1.0);
   EXPECT_EQ(p.state[0], 999.0);
@@ -80,7 +80,7 @@ TEST_P(ThreePhaseBoth, NormalCallsSignMovementAndReleaseEndsEverything) {
   call(p, 1);
   ASSERT_EQ(p.dataset(), 1.0);
   call(p, 0);  // the first normal call, at the same state
-  EXPECT_EQ(p.status, 1);
+  EXPECT_EQ(p.status, LP_STATUS_OK);
   EXPECT_EQ(p.dataset(), 1.0);
   EXPECT_EQ(p.state[0], 0.0);
 
@@ -88,7 +88,7 @@ TEST_P(ThreePhaseBoth, NormalCallsSignMovementAndReleaseEndsEverything) {
   moved.T = s.T + 5.0;
   p.in(kT3) = moved.T;
   call(p, 0);
-  EXPECT_EQ(p.status, 1);
+  EXPECT_EQ(p.status, LP_STATUS_OK);
   EXPECT_EQ(p.dataset(), -1.0);
   expect_data_set_reproduces(c, moved, p.dataset());
 
@@ -101,11 +101,11 @@ TEST_P(ThreePhaseBoth, NormalCallsSignMovementAndReleaseEndsEverything) {
   EXPECT_EQ(p.dataset(), 1.0);
 
   call(p, 2);
-  EXPECT_EQ(p.status, 1);
+  EXPECT_EQ(p.status, LP_STATUS_OK);
   EXPECT_EQ(datasets::store().count, 0);
   int64_t status = 0;
   k_values_of(1, s.T, s.P, 1.0, c.n, &status);
-  EXPECT_EQ(status, 4);
+  EXPECT_EQ(status, LP_STATUS_FAILED);
 }
 
 // The host hands back the liquids with their labels exchanged (the density order reversed
@@ -121,7 +121,7 @@ TEST_P(ThreePhaseBoth, ReversedDensityOrderFlipsEveryLiquidQuantity) {
     PackedCall p = make(c, s);
     call(p, 1);
     call(p, 0);  // the first normal call starts the history: liquid 1 the lighter
-    ASSERT_EQ(p.status, 1);
+    ASSERT_EQ(p.status, LP_STATUS_OK);
     const std::vector<double> K1 = p.vec(kK1, c.n), K2 = p.vec(kK2, c.n);
     const double HL1 = p.in(kHL1), HL2 = p.in(kHL2), RHO1 = p.in(kRHOL1), RHO2 = p.in(kRHOL2);
     const double DEN1 = p.in(kDENL1), DEN2 = p.in(kDENL2), MW1 = p.in(kMWL1), MW2 = p.in(kMWL2);
@@ -172,13 +172,13 @@ TEST_P(ThreePhaseBoth, StopsReportAndLeaveTheDataSetAlone) {
     allocation_faults().fail_after = 1;
     call(p, 1);
     reset_allocation_faults();
-    EXPECT_EQ(p.status, 4);
+    EXPECT_EQ(p.status, LP_STATUS_FAILED);
     EXPECT_EQ(printed(GetParam().allocation_failure, lp::kSeverityError), 1);
   }
   datasets::release_all();
   PackedCall p = make(c, s);
   call(p, 1);
-  ASSERT_EQ(p.status, 1);
+  ASSERT_EQ(p.status, LP_STATUS_OK);
   const std::vector<double> K_before = k_values_of(1, s.T, s.P, 1.0, c.n);
   for (int64_t length : {2, -1}) {
     SCOPED_TRACE("a vector length that is not the context's, on the first call");
@@ -188,7 +188,7 @@ TEST_P(ThreePhaseBoth, StopsReportAndLeaveTheDataSetAlone) {
     q.state[0] = 999.0;
     q.sizes[0] = length;  // X1
     call(q, 0);
-    EXPECT_EQ(q.status, 4);
+    EXPECT_EQ(q.status, LP_STATUS_FAILED);
     EXPECT_EQ(printed(std::string(GetParam().name) + "-F-Vector length " + std::to_string(length) + " does not match"),
               1);
   }
@@ -199,7 +199,7 @@ TEST_P(ThreePhaseBoth, StopsReportAndLeaveTheDataSetAlone) {
     q.record = 987654;
     q.in(kT3) = s.T + 30.0;
     call(q, 0);
-    EXPECT_EQ(q.status, 4);
+    EXPECT_EQ(q.status, LP_STATUS_FAILED);
     EXPECT_EQ(q.state[0], 0.0);
   }
   {
@@ -210,7 +210,7 @@ TEST_P(ThreePhaseBoth, StopsReportAndLeaveTheDataSetAlone) {
     for (int i = 0; i < 3; ++i) q.in(kX2, i) = 0.0;
     q.in(kT3) = s.T + 30.0;
     call(q, 0);
-    EXPECT_EQ(q.status, 4);
+    EXPECT_EQ(q.status, LP_STATUS_FAILED);
   }
   EXPECT_EQ(k_values_of(1, s.T, s.P, 1.0, c.n), K_before);
 }
@@ -247,8 +247,8 @@ TEST_F(ThreePhaseTest, UnequalVectorLengthsAreRefusedBeforeTheFirstCallsComposit
       double T = 40.0, P = 3.0, FL1 = 0.3, FL2 = 0.3, out[11] = {}, dsno = 0.0, abs1 = 0.0, abs2 = 0.0;
       std::vector<double> state(24, 0.0);
       state[0] = 999.0;  // the first call of an instance
-      const int64_t itol = 0, nkeys = 0, reserved = 0, icall = 1;
-      int64_t status = 1;
+      const int64_t itol = 0, nkeys = 0, reserved = 0, icall = LP_ICALL_PRECALL;
+      int64_t status = LP_STATUS_OK;
       if (by_keys) {
         const std::string criterion = pad("Density"), keys = pad("");
         GPL3PFKC(&T, &P, X1.data(), &k.nx1, X2.data(), &k.nx2, Y.data(), &k.ny, &FL1, &FL2, K1.data(), &k.nx1,
@@ -260,7 +260,7 @@ TEST_F(ThreePhaseTest, UnequalVectorLengthsAreRefusedBeforeTheFirstCallsComposit
                K2.data(), &k.nx1, &out[0], &out[1], &out[2], &out[3], &out[4], &out[5], &out[6], &out[7], &out[8],
                &out[9], &out[10], &itol, &dsno, &abs1, &abs2, &status, &c.record, state.data(), &reserved, &icall);
       }
-      EXPECT_EQ(status, 4);
+      EXPECT_EQ(status, LP_STATUS_FAILED);
       EXPECT_EQ(printed("-F-Vector length", lp::kSeverityError), 1);
       EXPECT_EQ(X1, X1_in);
       EXPECT_EQ(X2, X2_in);

@@ -166,10 +166,10 @@ TEST(EntryPoint, AnExceptionBecomesStatusFourAndAMessage) {
   capture.clear();
   double inputs[1] = {0.0};
   const int64_t offsets[] = {1};
-  int64_t status = 1;
+  int64_t status = LP_STATUS_OK;
   LM55IF_throws(inputs, nullptr, nullptr, nullptr, offsets, nullptr, &status, nullptr, nullptr, nullptr, nullptr,
                 nullptr, nullptr, nullptr);
-  EXPECT_EQ(status, 4);
+  EXPECT_EQ(status, LP_STATUS_FAILED);
   ASSERT_FALSE(capture.messages.empty());
   EXPECT_NE(capture.messages.back().text().find("boom"), std::string::npos);
 }

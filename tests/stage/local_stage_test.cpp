@@ -103,7 +103,7 @@ TEST_F(LocalStageTest, ResidualsFollowTheRelation) {
       const int64_t component = id[0] == 'M' ? 1 : id[0] == 'p' ? 2 : 3;
       const double K = k_value(phase, component);
       const StageOutcome plain = run_stage(spykxl(v, record), 0);
-      EXPECT_EQ(plain.status, 1);  // set by the component lookup
+      EXPECT_EQ(plain.status, LP_STATUS_OK);  // set by the component lookup
       EXPECT_NEAR(plain.values[0], K < 1.0 ? v.y - a * v.E * K * v.x : v.y / K - a * v.E * v.x, 1e-15);
       // Murphree as the effective factor I of y = I·a·K·x states it.
       const double I = (1.0 - v.E) * v.yin / (a * K * v.x) + v.E;
@@ -262,7 +262,7 @@ TEST_F(LocalStageTest, AbsentDataIsRefused) {
       for (const StageProcedure& p : {spykxl(c.v, record), murphreel(c.v, record)}) {
         SCOPED_TRACE(std::string(c.what) + ", mode " + std::to_string(mode));
         const StageOutcome o = run_stage(p, mode);
-        EXPECT_EQ(o.status, 4);
+        EXPECT_EQ(o.status, LP_STATUS_FAILED);
         EXPECT_TRUE(none_written(o.values_written));
         EXPECT_TRUE(none_written(o.derivatives_written));
         EXPECT_TRUE(o.canaries_intact);
@@ -278,7 +278,7 @@ TEST_F(LocalStageTest, UnknownComponentEndsTheCallAtTheLookup) {
   v.dataset = empty_set();  // not even looked at
   for (const StageProcedure& p : {spykxl(v, record), murphreel(v, record)}) {
     const StageOutcome o = run_stage(p, 4);
-    EXPECT_EQ(o.status, 4);
+    EXPECT_EQ(o.status, LP_STATUS_FAILED);
     EXPECT_TRUE(none_written(o.values_written));
     EXPECT_TRUE(none_written(o.derivatives_written));
     EXPECT_TRUE(sink.lines.empty()) << "the platform reports it";
@@ -302,7 +302,7 @@ TEST_F(LocalStageTest, PositionsFollowAContextReopenedInAnotherOrder) {
     SCOPED_TRACE(id);
     v.id = id;
     const StageOutcome o = run_stage(spykxl(v, reopened), 0);
-    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.status, LP_STATUS_OK);
     EXPECT_NEAR(o.values[0], residual(1), 1e-15);
   }
   v.id = "N-BUTANE";
@@ -325,7 +325,7 @@ TEST_F(LocalStageTest, PositionsHoldInAnyOrderOfCalls) {
     const double K = k_value(1, component);
     const double expected = K < 1.0 ? v.y - a * v.E * K * v.x : v.y / K - a * v.E * v.x;
     const StageOutcome o = run_stage(spykxl(v, record), 0);
-    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.status, LP_STATUS_OK);
     EXPECT_NEAR(o.values[0], expected, 1e-15);
   }
 }
@@ -338,7 +338,7 @@ TEST_F(LocalStageTest, CallModesAndBadInput) {
     EXPECT_TRUE(all_written(derivs_only.derivatives_written));
     for (int64_t idle : {1, 2, 5}) {
       const StageOutcome o = run_stage(p, idle);
-      EXPECT_EQ(o.status, 1);
+      EXPECT_EQ(o.status, LP_STATUS_OK);
       EXPECT_TRUE(none_written(o.values_written));
       EXPECT_TRUE(none_written(o.derivatives_written));
     }
@@ -348,7 +348,7 @@ TEST_F(LocalStageTest, CallModesAndBadInput) {
   inf_y.y = std::numeric_limits<double>::infinity();
   for (const StageProcedure& p : {spykxl(nan_T, record), murphreel(inf_y, record)}) {
     const StageOutcome o = run_stage(p, 4);
-    EXPECT_EQ(o.status, 4);
+    EXPECT_EQ(o.status, LP_STATUS_FAILED);
     EXPECT_TRUE(none_written(o.values_written));
     expect_one_error("pyKx-F-An input value is not a finite number");
   }

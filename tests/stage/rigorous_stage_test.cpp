@@ -62,7 +62,7 @@ class RigorousStageTest : public StageTest {
     record = open_context(kHydrocarbons);
   }
   int64_t option_word(int64_t word) {
-    int64_t o[6] = {}, status = 1;
+    int64_t o[6] = {}, status = LP_STATUS_OK;
     TK_SetupCall(&record, &o[0], &o[1], &o[2], &o[3], &o[4], &o[5], &status);
     return *HS_Int(o[5] + word);
   }
@@ -208,7 +208,7 @@ TEST_F(RigorousStageTest, PhaseOptionSpellings) {
   const std::vector<double> two_phase = run_stage(plain(LM55IF_SPYKX, wet), 0).values;
   std::vector<double> three_phase;
   {
-    int64_t o[6] = {}, status = 1;
+    int64_t o[6] = {}, status = LP_STATUS_OK;
     TK_SetupCall(&wet, &o[0], &o[1], &o[2], &o[3], &o[4], &o[5], &status);
     *HS_Int(o[5] + 5) = TK_PHASES_VLL;
     three_phase = run_stage(plain(LM55IF_SPYKX, wet), 0).values;
@@ -267,7 +267,7 @@ TEST_F(RigorousStageTest, FreeWaterKValueForWaterOnly) {
   }
   // Without water there is no free-water K-value to take.
   const StageOutcome dry = run_stage({LM55IF_SPYKXW, {vec(kY), vec(kX), vec(kE), real(kT), real(kP)}, 4, record, {}}, 0);
-  EXPECT_EQ(dry.status, 4);
+  EXPECT_EQ(dry.status, LP_STATUS_FAILED);
   EXPECT_TRUE(none_written(dry.values_written));
   expect_one_error("SPYKXW-F-No water among the components for the free-water K-value");
 }
@@ -294,7 +294,7 @@ TEST_F(RigorousStageTest, AllocationFailureLeavesEverythingAlone) {
       reset_allocation_faults();
       allocation_faults().fail_after = failing - 1;
       const StageOutcome o = run_stage(c.procedure, 4);
-      EXPECT_EQ(o.status, 4);
+      EXPECT_EQ(o.status, LP_STATUS_FAILED);
       EXPECT_TRUE(none_written(o.values_written));
       EXPECT_TRUE(none_written(o.derivatives_written));
       EXPECT_TRUE(o.canaries_intact);
@@ -318,7 +318,7 @@ TEST_F(RigorousStageTest, SizesThatDoNotFitAreRefused) {
   (void)first;
   for (const StageProcedure& p : {short_y, long_x, negative_e, no_components}) {
     const StageOutcome o = run_stage(p, 4);
-    EXPECT_EQ(o.status, 4);
+    EXPECT_EQ(o.status, LP_STATUS_FAILED);
     EXPECT_TRUE(none_written(o.values_written));
     EXPECT_TRUE(none_written(o.derivatives_written));
     EXPECT_TRUE(o.canaries_intact);
@@ -332,7 +332,7 @@ TEST_F(RigorousStageTest, SizesThatDoNotFitAreRefused) {
   double r = kStageCanary, one = 1.0;
   int64_t status = kHostStatus;
   SPYKX(&one, &huge, &one, &huge, &one, &four, &one, &kT, &kP, "", &r, &huge, &status, &record, 0);
-  EXPECT_EQ(status, 4);
+  EXPECT_EQ(status, LP_STATUS_FAILED);
   EXPECT_TRUE(is_canary(r));
   expect_one_error("SPYKX-F-Sizes y 1099511627776, x 1099511627776, E 4, yin 0, residuals 1099511627776 do not fit "
                    "one entry per component");
@@ -346,7 +346,7 @@ TEST_F(RigorousStageTest, InputsThatAreNotNumbersAreRefused) {
   nan_yin.inputs[4].values[3] = std::nan("");
   for (const StageProcedure& p : {nan_T, inf_x, nan_yin}) {
     const StageOutcome o = run_stage(p, 4);
-    EXPECT_EQ(o.status, 4);
+    EXPECT_EQ(o.status, LP_STATUS_FAILED);
     EXPECT_TRUE(none_written(o.values_written));
     EXPECT_TRUE(none_written(o.derivatives_written));
     EXPECT_EQ(sink.ends, std::vector<int32_t>{-1});
@@ -377,7 +377,7 @@ TEST_F(RigorousStageTest, RefusedKValueCallLeavesTheOutputsAlone) {
     SCOPED_TRACE(&p - procedures);
     platform_lines.clear();
     const StageOutcome o = run_stage(p, 4);
-    EXPECT_EQ(o.status, 4);
+    EXPECT_EQ(o.status, LP_STATUS_FAILED);
     EXPECT_TRUE(none_written(o.values_written));
     EXPECT_TRUE(none_written(o.derivatives_written));
     EXPECT_TRUE(o.canaries_intact);
@@ -392,7 +392,7 @@ TEST_F(RigorousStageTest, RefusedKValueCallLeavesTheOutputsAlone) {
 TEST_F(RigorousStageTest, UnknownContextIsTheCallersFailure) {
   for (const StageProcedure& p : {plain(LM55IF_SPYKXD, record + 977), murphree(LM55IF_SPYKX_MURPHREE, record + 977)}) {
     const StageOutcome o = run_stage(p, 4);
-    EXPECT_EQ(o.status, 4);
+    EXPECT_EQ(o.status, LP_STATUS_FAILED);
     EXPECT_TRUE(none_written(o.values_written));
     EXPECT_TRUE(none_written(o.derivatives_written));
   }

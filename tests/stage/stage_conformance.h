@@ -171,7 +171,7 @@ inline void expect_derivatives_match_differences(const StageProcedure& p, double
                                                  std::vector<Exempt> by_design = {}, double min_step = 1e-6) {
   const StageOutcome both = run_stage(p, 4), values = run_stage(p, 0), derivs = run_stage(p, 3);
   for (const StageOutcome* o : {&both, &values, &derivs}) {
-    EXPECT_NE(o->status, 4);  // the host's value, or the component lookup's 1
+    EXPECT_NE(o->status, LP_STATUS_FAILED);  // the host's value, or the component lookup's 1
     EXPECT_EQ(o->status, both.status);
     EXPECT_TRUE(o->canaries_intact);
     EXPECT_TRUE(o->inputs_intact);

@@ -139,10 +139,10 @@ TEST(EqFlash, FailuresGiveAClearStatus) {
   EXPECT_EQ(bubble(c, 300.0, {0.5, 0.5}, 2, 1).status, 4);     // not a bubble-point flash
   EXPECT_EQ(bubble(c, NAN, {0.5, 0.5}, 2).status, 4);
   EXPECT_EQ(bubble(c, 300.0, {0.0, 0.0}, 2).status, 4);
-  int64_t module_status = 1;
+  int64_t module_status = TP_STATUS_OK;
   const int64_t failed = none.status;
   TK_FlashErrorHandler(&failed, "bubble point      ", &module_status, 18);
-  EXPECT_EQ(module_status, 4);
+  EXPECT_EQ(module_status, TP_STATUS_FAILED);
 }
 
 }  // namespace

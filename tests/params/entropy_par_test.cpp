@@ -57,11 +57,7 @@ class EntropyParTest : public EndToEndTest {
 // platform's entropy of the phase (the vapour's with ln P in bar); pEntr_Mol_Wat gives that of
 // free water.
 TEST_F(EntropyParTest, ModelsReproduceThePlatformsEntropiesAtTheFitPoint) {
-  for (const auto& [T_state, P_state] : {std::pair{50.0, 4.0}, std::pair{120.0, 1.5}}) {
-    T = T_state;
-    P = P_state;
-    SCOPED_TRACE(::testing::Message() << T << " C, " << P << " bar");
-    datasets::release_all();
+  for_each_state(T, P, {{50.0, 4.0}, {120.0, 1.5}}, [&] {
     for (const char* method : {"PENG-ROB", "IDEAL"}) {
       SCOPED_TRACE(method);
       Context c(kSystem, method, "STEAM");
@@ -100,7 +96,7 @@ TEST_F(EntropyParTest, ModelsReproduceThePlatformsEntropiesAtTheFitPoint) {
         EXPECT_NEAR(model, s, 1e-12 * std::fabs(s));
       }
     }
-  }
+  });
 }
 
 // pEntr_Mol_Liq and pEntr_Mol_Vap add the ideal entropy of mixing to the per-component models.

@@ -53,11 +53,7 @@ class Flash2wTest : public EndToEndTest {
 };
 
 TEST_F(Flash2wTest, PrecallReproducesTheRigorousValuesAtTheFitPoint) {
-  for (const auto& [T_state, P_state] : {std::pair{60.0, 3.0}, std::pair{95.0, 1.5}}) {
-    T = T_state;
-    P = P_state;
-    SCOPED_TRACE(::testing::Message() << T << " C, " << P << " bar");
-    datasets::release_all();
+  for_each_state(T, P, {{60.0, 3.0}, {95.0, 1.5}}, [&] {
     Context c(kSystem, "PENG-ROB", "STEAM");
     const int64_t n = c.n;
     PackedCall call = flash2w(c, T, P, x, y, L1, Lw);
@@ -128,7 +124,7 @@ TEST_F(Flash2wTest, PrecallReproducesTheRigorousValuesAtTheFitPoint) {
     EXPECT_NEAR(liquid_enthalpy(T, x, 1.0), at.HL1, 1e-12 * std::fabs(at.HL1));
     EXPECT_NEAR(vapour_enthalpy(T, P, y, 1.0), at.HV, 1e-12 * std::fabs(at.HV));
     EXPECT_NEAR(liquid_density(T, 1.0), at.MWL1 / at.VL1, 1e-12 * at.MWL1 / at.VL1);
-  }
+  });
 }
 
 // At the normal boiling point the free-water K-value is the platform's own (TK_KValuesWater) for

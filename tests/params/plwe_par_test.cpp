@@ -48,11 +48,7 @@ class LweTest : public EndToEndTest {
 };
 
 TEST_F(LweTest, DataSetAndSlotsReproduceTheRigorousValuesAtTheFitPoint) {
-  for (const auto& [T_state, P_state] : {std::pair{40.0, 2.0}, std::pair{85.0, 1.2}}) {
-    T = T_state;
-    P = P_state;
-    SCOPED_TRACE(::testing::Message() << T << " C, " << P << " bar");
-    datasets::release_all();
+  for_each_state(T, P, {{40.0, 2.0}, {85.0, 1.2}}, [&] {
     Context c(kSystem, "PENG-ROB", "STEAM");
     PackedCall call = lwe(c, T, P, x, L, W);
     call.status = 3;
@@ -98,7 +94,7 @@ TEST_F(LweTest, DataSetAndSlotsReproduceTheRigorousValuesAtTheFitPoint) {
     int64_t status = 0;
     k_values(T, P, 1.0, c.n, &status);
     EXPECT_EQ(status, LP_STATUS_FAILED);
-  }
+  });
 }
 
 TEST_F(LweTest, SlotsAreWrittenByTheFirstCallAfterThePrecallOnly) {

@@ -43,6 +43,10 @@ std::vector<double> spaced(double a, double b, int count) {
 
 const std::vector<std::string> kSaturationMethods = {"PENG-ROB", "IDEAL"};
 
+// Above this acentric factor the platform's Peng-Robinson takes the 1978 kappa (Robinson and Peng,
+// GPA Research Report RR-28); the report lists the components it applies to.
+constexpr double kKappa1978Above = 0.491;
+
 // A binary's bubble curve at T over the liquid's x1 (component 1 first in host order), up to the
 // first liquid with no bubble point after the curve has begun: the flash's refusal there (status
 // 3 past the critical composition) ends it.
@@ -130,7 +134,11 @@ nlohmann::json saturation_pressures(const Settings& s) {
     }
     largest[method] = worst;
   }
-  return {{"components", ids}, {"largest_relative_deviation", largest}};
+  // The components whose Peng-Robinson kappa is the 1978 form (acentric factor above 0.491).
+  nlohmann::json kappa_1978 = nlohmann::json::array();
+  for (const tp::ComponentRecord& c : tp::component_table())
+    if (c.omega > kKappa1978Above) kappa_1978.push_back({{"id", c.id}, {"omega", c.omega}});
+  return {{"components", ids}, {"largest_relative_deviation", largest}, {"kappa_1978", kappa_1978}};
 }
 
 nlohmann::json methane_propane(const Settings& s) {

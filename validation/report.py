@@ -146,6 +146,11 @@ def saturation_section(r, run):
             row += [fmt(num(by[m]["model_Pa"]) / 1e3, ".4g"), fmt(num(by[m]["relative_deviation"]), "+.2%")]
         rows.append(row + [source])
     r.add(table(header + ["source"], rows))
+    r.add("PENG-ROB's kappa is the 1976 form, 0.37464 + 1.54226 w - 0.26992 w^2 (Peng and Robinson 1976), up to an "
+          "acentric factor w of 0.491, and above it the 1978 form, 0.379642 + 1.48503 w - 0.164423 w^2 + 0.016666 w^3 "
+          "(Robinson and Peng, GPA Research Report RR-28, 1978). Of the component table it applies to: %s. "
+          "(`platform/data/SOURCES.md`, section 7.)\n"
+          % ", ".join("%s (w = %s)" % (c["id"], fmt(c["omega"], ".4f")) for c in s["kappa_1978"]))
     if r.plt:
         fig, (ax, ax2, ax3) = r.plt.subplots(1, 3, figsize=(16, 4.8))
         colours = {}

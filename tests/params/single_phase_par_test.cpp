@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "params/end_to_end.h"
+#include "params/monitor_reference.h"
 #include "procif/dataset_store.h"
 
 namespace lp::testing::e2e {
@@ -79,6 +80,23 @@ TEST_F(SinglePhaseTest, VapourDataSetReproducesTheRigorousVapour) {
   }
 }
 
+// pWat_par's data set reproduces the platform's free water (IF97 with STEAM) at its fit point, at
+// two states: the enthalpy to round-off, the density within the single-precision molar weight.
+TEST_F(SinglePhaseTest, FreeWaterDataSetReproducesThePlatformAtTheFitPoint) {
+  double T = 0, P = 0;
+  for_each_state(T, P, {{25.0, 1.0}, {90.0, 3.0}}, [&] {
+    Context c({"PROPANE", "WATER", "METHANE"}, "PENG-ROB", "STEAM");
+    PackedCall call = single(c, T, P, nullptr);
+    call.call(&LM55IF_GPLWPR, 1);
+    ASSERT_EQ(call.dataset(), 1.0);
+    c.set_up();
+    const PhaseValues w = MonitorReference(c).free_water(T + 273.1499938964844, P * 1e5);
+    const double H = TK_EnthalpyToHost(&w.h), Mw = *HS_Real(HS_OFFSETS[305] + c.setup.water_number());
+    EXPECT_NEAR(water_enthalpy(T, 1.0), H, 1e-12 * std::fabs(H));
+    EXPECT_NEAR(water_density(T, 1.0), Mw / w.v, 1e-7 * Mw / w.v);  // 18.01527976989746 for 18.01528
+  });
+}
+
 TEST_F(SinglePhaseTest, FreeWaterDataSetAgainstTheSteamTables) {
   Context c({"PROPANE", "WATER", "METHANE"}, "PENG-ROB", "STEAM");
   const std::vector<int64_t> list = c.list();
@@ -91,10 +109,10 @@ TEST_F(SinglePhaseTest, FreeWaterDataSetAgainstTheSteamTables) {
   EXPECT_EQ(c.list(), list);  // the call's component list as it was
   // Liquid water at 25 degrees C and 1 bar: 997.05 kg/m3 (IAPWS-95 and IF97 tables).
   EXPECT_NEAR(water_density(25.0, 1.0), 997.05, 0.01);
-  // Its specific heat capacity, 4.1813 kJ/(kg K), is the enthalpy slope per kg. (The stand-in's
-  // water gives 4.1779, 0.08 % low.)
+  // Its specific heat capacity, 4.1813 kJ/(kg K), is the enthalpy slope per kg: IF97's own
+  // enthalpy difference from 25 to 26 degrees C, 4.1817 kJ/kg.
   const double slope = water_enthalpy(26.0, 1.0) - water_enthalpy(25.0, 1.0);  // GJ/kmol per K
-  EXPECT_NEAR(slope * 1e6 / 18.015268, 4.1813, 0.005);
+  EXPECT_NEAR(slope * 1e6 / 18.015268, 4.1813, 0.001);
 }
 
 TEST_F(SinglePhaseTest, NormalCallsSignMovementAndKeepTheHostStatus) {

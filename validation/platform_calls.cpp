@@ -1,5 +1,6 @@
 #include "platform_calls.h"
 
+#include <cmath>
 #include <stdexcept>
 
 #include "thermoplatform/context.h"
@@ -99,6 +100,23 @@ LiquidSplit liquid_split(int64_t call_record, double T_K, double P_Pa, const std
     r.x2 = s.to_host(x2);
   }
   return r;
+}
+
+std::vector<double> liquid_ln_phi(int64_t call_record, double T_K, double P_Pa, const std::vector<double>& x) {
+  const Setup s(call_record);
+  const std::vector<int64_t> list = s.components();
+  const std::vector<double> z = s.to_kernel(x);
+  const auto n = static_cast<std::size_t>(s.n);
+  std::vector<double> phi(n), dphi(n);
+  const int64_t value = 1, none = 0;
+  double h = 0, entropy = 0, g = 0, v = 0, dh = 0, ds = 0, dg = 0, dv = 0;
+  int64_t error = 0;
+  TM_LiquidThermo(&T_K, &P_Pa, z.data(), z.data(), &s.n, list.data(), HS_Int(s.options), &HS_USER_CONTROL[7], &s.h1,
+                  &value, &none, &none, &none, &none, phi.data(), &h, &entropy, &g, &v, dphi.data(), &dh, &ds, &dg, &dv,
+                  &error);
+  if (error != 0) throw std::runtime_error("the platform's liquid monitor failed");
+  for (double& p : phi) p = std::log(p);
+  return s.to_host(phi);
 }
 
 }  // namespace validation

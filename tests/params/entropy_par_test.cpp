@@ -57,44 +57,46 @@ class EntropyParTest : public EndToEndTest {
 // platform's entropy of the phase (the vapour's with ln P in bar); pEntr_Mol_Wat gives that of
 // free water.
 TEST_F(EntropyParTest, ModelsReproduceThePlatformsEntropiesAtTheFitPoint) {
-  for (const char* method : {"PENG-ROB", "IDEAL"}) {
-    SCOPED_TRACE(method);
-    Context c(kSystem, method, "STEAM");
-    for (const Procedure* p : {&kLiquid, &kVapour, &kWater}) {
-      SCOPED_TRACE(p->name);
-      datasets::release_all();
-      PackedCall call = entropy(*p, c, T, P);
-      call.status = 3;
-      call.call(p->entry, LP_ICALL_PRECALL);
-      ASSERT_EQ(call.status, LP_STATUS_OK);
-      ASSERT_EQ(call.dataset(), 1.0);
-      EXPECT_EQ(call.state[1], 1.0);
-      EXPECT_TRUE(call.gaps_intact());
-      c.set_up();
-      const MonitorReference m(c);
-      const double T_K = T - kOffsetDifference + 273.15, P_Pa = P * 1e5;
-      if (p == &kWater) {
-        const PhaseValues w = m.free_water(T_K, P_Pa);
-        const double s = TK_EntropyToHost(&w.s);
-        EXPECT_NEAR(water_entropy(T, 1.0), s, 1e-9 * std::fabs(s));
-        continue;
+  for_each_state(T, P, {{50.0, 4.0}, {120.0, 1.5}}, [&] {
+    for (const char* method : {"PENG-ROB", "IDEAL"}) {
+      SCOPED_TRACE(method);
+      Context c(kSystem, method, "STEAM");
+      for (const Procedure* p : {&kLiquid, &kVapour, &kWater}) {
+        SCOPED_TRACE(p->name);
+        datasets::release_all();
+        PackedCall call = entropy(*p, c, T, P);
+        call.status = 3;
+        call.call(p->entry, LP_ICALL_PRECALL);
+        ASSERT_EQ(call.status, LP_STATUS_OK);
+        ASSERT_EQ(call.dataset(), 1.0);
+        EXPECT_EQ(call.state[1], 1.0);
+        EXPECT_TRUE(call.gaps_intact());
+        c.set_up();
+        const MonitorReference m(c);
+        const double T_K = T - kOffsetDifference + 273.15, P_Pa = P * 1e5;
+        if (p == &kWater) {
+          const PhaseValues w = m.free_water(T_K, P_Pa);
+          const double s = TK_EntropyToHost(&w.s);
+          EXPECT_NEAR(water_entropy(T, 1.0), s, 1e-12 * std::fabs(s));
+          continue;
+        }
+        const std::vector<double> z = normalised(p->liquid ? x : y);
+        const PhaseValues v = m.phase(p->liquid, T_K, P_Pa, c.kernel(z));
+        const double s = TK_EntropyToHost(&v.s);
+        const datasets::Array& a = *datasets::find_member(1.0, p->liquid ? Member::ASL : Member::ASV);
+        // The fit takes the departures from the ideal-gas mixture: the platform's mixing term (its
+        // own gas constant, 8.314462618 kJ/(kmol K)) is not in the per-component models.
+        double model = 0;
+        for (int64_t i = 1; i <= c.n; ++i) {
+          double si = a(i, 1) + a(i, 2) * std::log(T + 273.1499938964844);
+          if (p->vapour) si += a(i, 3) * std::log(P);
+          const double zi = z[static_cast<std::size_t>(i - 1)];
+          model += zi * (si - 8.314462618 * std::log(zi));
+        }
+        EXPECT_NEAR(model, s, 1e-12 * std::fabs(s));
       }
-      const std::vector<double> z = normalised(p->liquid ? x : y);
-      const PhaseValues v = m.phase(p->liquid, T_K, P_Pa, c.kernel(z));
-      const double s = TK_EntropyToHost(&v.s);
-      const datasets::Array& a = *datasets::find_member(1.0, p->liquid ? Member::ASL : Member::ASV);
-      // The fit takes the departures from the ideal-gas mixture: the platform's mixing term (its
-      // own gas constant, 8.314462618 kJ/(kmol K)) is not in the per-component models.
-      double model = 0;
-      for (int64_t i = 1; i <= c.n; ++i) {
-        double si = a(i, 1) + a(i, 2) * std::log(T + 273.1499938964844);
-        if (p->vapour) si += a(i, 3) * std::log(P);
-        const double zi = z[static_cast<std::size_t>(i - 1)];
-        model += zi * (si - 8.314462618 * std::log(zi));
-      }
-      EXPECT_NEAR(model, s, 1e-9 * std::fabs(s));
     }
-  }
+  });
 }
 
 // pEntr_Mol_Liq and pEntr_Mol_Vap add the ideal entropy of mixing to the per-component models.
@@ -137,7 +139,7 @@ TEST_F(EntropyParTest, VapourInterceptHoldsLnPInBar) {
     const double zi = z[static_cast<std::size_t>(i - 1)];
     s += zi * (asv(i, 1) + asv(i, 2) * std::log(T_K) - 8.314330101013184 * std::log(zi));
   }
-  EXPECT_NEAR(vapour_entropy(T, 1.0, y, 1.0), s, 1e-9 * std::fabs(s));
+  EXPECT_NEAR(vapour_entropy(T, 1.0, y, 1.0), s, 1e-12 * std::fabs(s));
 }
 
 TEST_F(EntropyParTest, WaterIsFittedAloneAndTheComponentListIsGivenBack) {

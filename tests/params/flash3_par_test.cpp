@@ -141,7 +141,7 @@ TEST_F(Flash3KcTest, KeyComponentsGatherInLiquid2) {
     EXPECT_EQ(p.vec(kX2, c.n), k.flip ? s.x1 : s.x2);
     ThreePhaseState labelled = s;
     if (k.flip) std::swap(labelled.x1, labelled.x2);
-    expect_data_set_reproduces(c, labelled, 1.0, kOffsetDifference);
+    expect_data_set_reproduces(c, labelled, 1.0);
   }
 }
 

@@ -99,7 +99,7 @@ TEST_F(LlekcTest, TwoLiquidsAreLabelledByKeyComponentsWhateverTheirDensities) {
     EXPECT_EQ(absent2(call), 0.0);
     // The data set follows the labels.
     const LiquidReference L1 = liquid(*c, kT_C - kOffsetDifference, kP_bar, call.vec(kX1, c->n));
-    EXPECT_NEAR(density_of(1, kT_C, call.dataset()), L1.rho, 1e-9 * L1.rho);
+    EXPECT_NEAR(density_of(1, kT_C, call.dataset()), L1.rho, 1e-12 * L1.rho);
     TK_PRINT_LEVEL = 0;
   }
 }

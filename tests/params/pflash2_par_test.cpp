@@ -27,8 +27,16 @@ class Flash2Test : public EndToEndTest {
 };
 
 TEST_F(Flash2Test, PrecallDataSetReproducesTheRigorousValuesAtTheFitPoint) {
-  for (const char* method : {"PENG-ROB", "IDEAL"}) {
-    SCOPED_TRACE(method);
+  struct State {
+    const char* method;
+    double T, P;
+  };
+  for (const State& st : {State{"PENG-ROB", -20.0, 12.0}, State{"PENG-ROB", 60.0, 35.0}, State{"IDEAL", -20.0, 12.0},
+                          State{"IDEAL", 85.0, 3.0}}) {
+    const char* method = st.method;
+    T = st.T;
+    P = st.P;
+    SCOPED_TRACE(std::string(method) + " at " + std::to_string(T) + " C, " + std::to_string(P) + " bar");
     datasets::release_all();
     Context c(kLight, method);
     const int64_t n = c.n;
@@ -39,29 +47,28 @@ TEST_F(Flash2Test, PrecallDataSetReproducesTheRigorousValuesAtTheFitPoint) {
     EXPECT_EQ(call.state[1], 1.0);
     EXPECT_TRUE(call.gaps_intact());
 
-    // The host's slots hold the fresh models at the state: the rigorous values. The K-values take
-    // the platform's kelvin temperature, the enthalpies and the liquid density the host's degrees
-    // Celsius (the module's offset); the vapour density mixes both (an error of about 1e-8).
-    const RigorousState at = rigorous(c, T, P, x, y);
-    const RigorousState same = rigorous(c, T - kOffsetDifference, P, x, y);
+    // The host's slots hold the fresh models at the state, and so does data set 1 through the
+    // evaluation procedures: the platform's values at the kelvin temperature the module converts
+    // to (host degrees + 273.15 in single precision), to round-off.
+    const RigorousState at = rigorous(c, T - kOffsetDifference, P, x, y);
     const std::vector<double> K_slot = call.vec(kK, n);
-    for (std::size_t i = 0; i < K_slot.size(); ++i) EXPECT_NEAR(K_slot[i], at.K[i], 1e-9 * at.K[i]) << i;
-    EXPECT_NEAR(call.in(kHL), same.HL, 1e-9 * std::fabs(same.HL));
-    EXPECT_NEAR(call.in(kHV), same.HV, 1e-9 * std::fabs(same.HV));
-    EXPECT_NEAR(call.in(kRhoL), same.rhoL, 1e-9 * same.rhoL);
-    EXPECT_NEAR(call.in(kRhoV), at.denV, 5e-8 * at.denV);
+    for (std::size_t i = 0; i < K_slot.size(); ++i) EXPECT_NEAR(K_slot[i], at.K[i], 1e-12 * at.K[i]) << i;
+    EXPECT_NEAR(call.in(kHL), at.HL, 1e-12 * std::fabs(at.HL));
+    EXPECT_NEAR(call.in(kHV), at.HV, 1e-12 * std::fabs(at.HV));
+    EXPECT_NEAR(call.in(kRhoL), at.rhoL, 1e-12 * at.rhoL);
+    EXPECT_NEAR(call.in(kRhoV), at.denV, 1e-12 * at.denV);
     EXPECT_NEAR(call.in(kMWL), at.MWL, 1e-12 * at.MWL);
     EXPECT_NEAR(call.in(kMWV), at.MWV, 1e-12 * at.MWV);
 
-    // The evaluation procedures on data set 1.
     int64_t status = 0;
     const std::vector<double> K = k_values(T, P, 1.0, n, &status);
     EXPECT_EQ(status, 0);
-    for (std::size_t i = 0; i < K.size(); ++i) EXPECT_NEAR(K[i], same.K[i], 1e-9 * same.K[i]) << i;
-    EXPECT_NEAR(liquid_enthalpy(T, x, 1.0), same.HL, 1e-9 * std::fabs(same.HL));
-    EXPECT_NEAR(vapour_enthalpy(T, P, y, 1.0), same.HV, 1e-9 * std::fabs(same.HV));
-    EXPECT_NEAR(liquid_density(T, 1.0), same.rhoL, 1e-9 * same.rhoL);
-    EXPECT_NEAR(vapour_density(T, P, 1.0), same.denV, 1e-9 * same.denV);
+    // One model, one value (pKValues takes its own vector exp: a few units in the last place).
+    for (std::size_t i = 0; i < K.size(); ++i) EXPECT_NEAR(K[i], K_slot[i], 1e-14 * K_slot[i]) << i;
+    EXPECT_NEAR(liquid_enthalpy(T, x, 1.0), at.HL, 1e-12 * std::fabs(at.HL));
+    EXPECT_NEAR(vapour_enthalpy(T, P, y, 1.0), at.HV, 1e-12 * std::fabs(at.HV));
+    EXPECT_NEAR(liquid_density(T, 1.0), at.rhoL, 1e-12 * at.rhoL);
+    EXPECT_NEAR(vapour_density(T, P, 1.0), at.denV, 1e-12 * at.denV);
     EXPECT_NEAR(molar_weight(x, 1.0), at.MWL, 1e-12 * at.MWL);
   }
 }
@@ -84,7 +91,7 @@ TEST_F(Flash2Test, NormalCallsSignMovementAndReleaseEndsEverything) {
   // The data set now holds the refit: the evaluation reproduces the rigorous values there.
   const RigorousState moved = rigorous(c, T + 5.0 - kOffsetDifference, P, x, y);
   const std::vector<double> K = k_values(T + 5.0, P, -1.0, c.n);
-  for (std::size_t i = 0; i < K.size(); ++i) EXPECT_NEAR(K[i], moved.K[i], 1e-9 * moved.K[i]) << i;
+  for (std::size_t i = 0; i < K.size(); ++i) EXPECT_NEAR(K[i], moved.K[i], 1e-12 * moved.K[i]) << i;
 
   call.call(&LM55IF_GPL2PF, LP_ICALL_RELEASE);
   EXPECT_EQ(datasets::store().count, 0);
@@ -146,7 +153,7 @@ TEST_F(Flash2Test, HostPressureZeroIsTakenAsTheClamp) {
   ASSERT_EQ(call.status, LP_STATUS_OK);
   const datasets::Array* akvl = datasets::find_member(1.0, datasets::Member::AKVL);
   ASSERT_NE(akvl, nullptr);
-  const double TK = 30.0 + 273.15, Pc = 1e-5;
+  const double TK = 30.0 + 273.1499938964844, Pc = 1e-5;  // the module's kelvin
   const std::vector<double> K = call.vec(kK, c.n);
   for (int64_t i = 1; i <= c.n; ++i) {
     const double expected = std::exp((*akvl)(1, i, 1) + (*akvl)(1, i, 2) / TK + (*akvl)(1, i, 3) * Pc) / Pc;

@@ -53,78 +53,78 @@ class Flash2wTest : public EndToEndTest {
 };
 
 TEST_F(Flash2wTest, PrecallReproducesTheRigorousValuesAtTheFitPoint) {
-  Context c(kSystem, "PENG-ROB", "STEAM");
-  const int64_t n = c.n;
-  PackedCall call = flash2w(c, T, P, x, y, L1, Lw);
-  call.status = 3;
-  call.call(&LM55IF_GPL2PW, LP_ICALL_PRECALL);
-  ASSERT_EQ(call.status, LP_STATUS_OK);
-  ASSERT_EQ(call.dataset(), 1.0);
-  EXPECT_EQ(call.state[1], 1.0);
-  EXPECT_TRUE(call.gaps_intact());
-  for (Member m : {Member::AKVL, Member::AKVW, Member::AHL, Member::AHW, Member::AVL, Member::MW, Member::AHV,
-                   Member::AVV})
-    EXPECT_NE(datasets::find_member(1.0, m), nullptr) << static_cast<int>(m);
-  EXPECT_EQ(datasets::find_member(1.0, Member::AVL)->extent(1), 2);
+  for_each_state(T, P, {{60.0, 3.0}, {95.0, 1.5}}, [&] {
+    Context c(kSystem, "PENG-ROB", "STEAM");
+    const int64_t n = c.n;
+    PackedCall call = flash2w(c, T, P, x, y, L1, Lw);
+    call.status = 3;
+    call.call(&LM55IF_GPL2PW, LP_ICALL_PRECALL);
+    ASSERT_EQ(call.status, LP_STATUS_OK);
+    ASSERT_EQ(call.dataset(), 1.0);
+    EXPECT_EQ(call.state[1], 1.0);
+    EXPECT_TRUE(call.gaps_intact());
+    for (Member m : {Member::AKVL, Member::AKVW, Member::AHL, Member::AHW, Member::AVL, Member::MW, Member::AHV,
+                     Member::AVV})
+      EXPECT_NE(datasets::find_member(1.0, m), nullptr) << static_cast<int>(m);
+    EXPECT_EQ(datasets::find_member(1.0, Member::AVL)->extent(1), 2);
 
-  // The host's slots: the fresh models at the state (T_K = T + 273.15 as the platform converts).
-  auto reference = [&](double T_host) {
-    c.set_up();
-    struct {
-      std::vector<double> K;
-      double Kw, HL1, HV, HW, VL1, VV, VW, MWL1, MWV, Mw;
-    } r;
-    const MonitorReference m(c);
-    const double T_K = T_host + 273.15, P_Pa = P * 1e5;
-    const auto xk = c.kernel(normalised(x)), yk = c.kernel(normalised(y));
-    const PhaseValues l = m.phase(true, T_K, P_Pa, xk), v = m.phase(false, T_K, P_Pa, yk);
-    const PhaseValues w = m.free_water(T_K, P_Pa);
-    const MonitorReference::WaterPhi phi_w = m.water_phi(T_K, P_Pa, xk);
-    const auto water = static_cast<std::size_t>(c.setup.water_number() - 1);
-    std::vector<double> K(l.phi.size());
-    for (std::size_t k = 0; k < K.size(); ++k) K[k] = (k == water ? phi_w.in_liquid : l.phi[k]) / v.phi[k];
-    r.K = host(c, K);
-    r.Kw = phi_w.free / v.phi[water];
-    r.HL1 = TK_EnthalpyToHost(&l.h);
-    r.HV = TK_EnthalpyToHost(&v.h);
-    r.HW = TK_EnthalpyToHost(&w.h);
-    r.VL1 = l.v, r.VV = v.v, r.VW = w.v;
-    r.MWL1 = r.MWV = 0;
-    for (std::size_t k = 0; k < xk.size(); ++k) {
-      const double M = *HS_Real(HS_OFFSETS[305] + static_cast<int64_t>(k) + 1);
-      r.MWL1 += xk[k] * M;
-      r.MWV += yk[k] * M;
-    }
-    r.Mw = *HS_Real(HS_OFFSETS[305] + c.setup.water_number());
-    return r;
-  };
-  // K-values take T_K from the platform's conversion; the models linear in T take the host's T
-  // with 273.15f, so they reproduce the monitors at that kelvin temperature.
-  const auto at = reference(T), same = reference(T - kOffsetDifference);
-  const std::vector<double> K = call.vec(kK, n);
-  for (std::size_t i = 0; i < K.size(); ++i) EXPECT_NEAR(K[i], at.K[i], 1e-9 * at.K[i]) << i;
-  EXPECT_NEAR(call.in(kKw), at.Kw, 1e-9 * at.Kw);
-  EXPECT_NEAR(call.in(kHL1), same.HL1, 1e-9 * std::fabs(same.HL1));
-  EXPECT_NEAR(call.in(kHW), same.HW, 1e-9 * std::fabs(same.HW));
-  EXPECT_NEAR(call.in(kHV), same.HV, 1e-9 * std::fabs(same.HV));
-  EXPECT_NEAR(call.in(kRhoL1), same.MWL1 / same.VL1, 1e-9 * same.MWL1 / same.VL1);
-  EXPECT_NEAR(call.in(kRhoW), same.Mw / same.VW, 1e-7 * same.Mw / same.VW);  // 18.01527976989746 for 18.01528
-  EXPECT_NEAR(call.in(kDenL1), 1.0 / same.VL1, 1e-9 / same.VL1);
-  EXPECT_NEAR(call.in(kDenW), 1.0 / same.VW, 1e-9 / same.VW);
-  const double denV = 1.0 / same.VV * (T + 273.1499938964844) / (T + 273.15);  // P*V/T at T', divided by T_K
-  EXPECT_NEAR(call.in(kDenV), denV, 1e-9 * denV);
-  EXPECT_NEAR(call.in(kMWL1), at.MWL1, 1e-12 * at.MWL1);
-  EXPECT_NEAR(call.in(kMWV), at.MWV, 1e-12 * at.MWV);
+    // The host's slots and data set 1: the fresh models at the state, which reproduce the monitors
+    // at the module's kelvin temperature (T + 273.15 in single precision) to round-off.
+    auto reference = [&](double T_host) {
+      c.set_up();
+      struct {
+        std::vector<double> K;
+        double Kw, HL1, HV, HW, VL1, VV, VW, MWL1, MWV, Mw;
+      } r;
+      const MonitorReference m(c);
+      const double T_K = T_host + 273.1499938964844, P_Pa = P * 1e5;
+      const auto xk = c.kernel(normalised(x)), yk = c.kernel(normalised(y));
+      const PhaseValues l = m.phase(true, T_K, P_Pa, xk), v = m.phase(false, T_K, P_Pa, yk);
+      const PhaseValues w = m.free_water(T_K, P_Pa);
+      const MonitorReference::WaterPhi phi_w = m.water_phi(T_K, P_Pa, xk);
+      const auto water = static_cast<std::size_t>(c.setup.water_number() - 1);
+      std::vector<double> K(l.phi.size());
+      for (std::size_t k = 0; k < K.size(); ++k) K[k] = (k == water ? phi_w.in_liquid : l.phi[k]) / v.phi[k];
+      r.K = host(c, K);
+      r.Kw = phi_w.free / v.phi[water];
+      r.HL1 = TK_EnthalpyToHost(&l.h);
+      r.HV = TK_EnthalpyToHost(&v.h);
+      r.HW = TK_EnthalpyToHost(&w.h);
+      r.VL1 = l.v, r.VV = v.v, r.VW = w.v;
+      r.MWL1 = r.MWV = 0;
+      for (std::size_t k = 0; k < xk.size(); ++k) {
+        const double M = *HS_Real(HS_OFFSETS[305] + static_cast<int64_t>(k) + 1);
+        r.MWL1 += xk[k] * M;
+        r.MWV += yk[k] * M;
+      }
+      r.Mw = *HS_Real(HS_OFFSETS[305] + c.setup.water_number());
+      return r;
+    };
+    const auto at = reference(T);
+    const std::vector<double> K = call.vec(kK, n);
+    for (std::size_t i = 0; i < K.size(); ++i) EXPECT_NEAR(K[i], at.K[i], 1e-12 * at.K[i]) << i;
+    EXPECT_NEAR(call.in(kKw), at.Kw, 1e-12 * at.Kw);
+    EXPECT_NEAR(call.in(kHL1), at.HL1, 1e-12 * std::fabs(at.HL1));
+    EXPECT_NEAR(call.in(kHW), at.HW, 1e-12 * std::fabs(at.HW));
+    EXPECT_NEAR(call.in(kHV), at.HV, 1e-12 * std::fabs(at.HV));
+    EXPECT_NEAR(call.in(kRhoL1), at.MWL1 / at.VL1, 1e-12 * at.MWL1 / at.VL1);
+    EXPECT_NEAR(call.in(kRhoW), at.Mw / at.VW, 1e-7 * at.Mw / at.VW);  // 18.01527976989746 for 18.01528
+    EXPECT_NEAR(call.in(kDenL1), 1.0 / at.VL1, 1e-12 / at.VL1);
+    EXPECT_NEAR(call.in(kDenW), 1.0 / at.VW, 1e-12 / at.VW);
+    EXPECT_NEAR(call.in(kDenV), 1.0 / at.VV, 1e-12 / at.VV);
+    EXPECT_NEAR(call.in(kMWL1), at.MWL1, 1e-12 * at.MWL1);
+    EXPECT_NEAR(call.in(kMWV), at.MWV, 1e-12 * at.MWV);
 
-  // The evaluation procedures on data set 1 (T_K = T + 273.15f).
-  EXPECT_NEAR(pkvalues_wat(T, P, 1.0), same.Kw, 1e-9 * same.Kw);
-  EXPECT_NEAR(water_enthalpy(T, 1.0), same.HW, 1e-9 * std::fabs(same.HW));
-  EXPECT_NEAR(water_density(T, 1.0), same.Mw / same.VW, 1e-7 * same.Mw / same.VW);
-  const std::vector<double> KL = k_values(T, P, 1.0, n);
-  for (std::size_t i = 0; i < KL.size(); ++i) EXPECT_NEAR(KL[i], same.K[i], 1e-9 * same.K[i]) << i;
-  EXPECT_NEAR(liquid_enthalpy(T, x, 1.0), same.HL1, 1e-9 * std::fabs(same.HL1));
-  EXPECT_NEAR(vapour_enthalpy(T, P, y, 1.0), same.HV, 1e-9 * std::fabs(same.HV));
-  EXPECT_NEAR(liquid_density(T, 1.0), same.MWL1 / same.VL1, 1e-9 * same.MWL1 / same.VL1);
+    // The evaluation procedures on data set 1.
+    EXPECT_NEAR(pkvalues_wat(T, P, 1.0), at.Kw, 1e-12 * at.Kw);
+    EXPECT_NEAR(water_enthalpy(T, 1.0), at.HW, 1e-12 * std::fabs(at.HW));
+    EXPECT_NEAR(water_density(T, 1.0), at.Mw / at.VW, 1e-7 * at.Mw / at.VW);
+    const std::vector<double> KL = k_values(T, P, 1.0, n);
+    for (std::size_t i = 0; i < KL.size(); ++i) EXPECT_NEAR(KL[i], at.K[i], 1e-12 * at.K[i]) << i;
+    EXPECT_NEAR(liquid_enthalpy(T, x, 1.0), at.HL1, 1e-12 * std::fabs(at.HL1));
+    EXPECT_NEAR(vapour_enthalpy(T, P, y, 1.0), at.HV, 1e-12 * std::fabs(at.HV));
+    EXPECT_NEAR(liquid_density(T, 1.0), at.MWL1 / at.VL1, 1e-12 * at.MWL1 / at.VL1);
+  });
 }
 
 // At the normal boiling point the free-water K-value is the platform's own (TK_KValuesWater) for
@@ -138,13 +138,13 @@ TEST_F(Flash2wTest, FreeWaterKValueAtTheNormalBoilingPointIsThePlatformsOwn) {
     PackedCall call = flash2w(c, 100.0, 1.01325, x1, yw, 0.3, 0.3);
     call.call(&LM55IF_GPL2PW, LP_ICALL_PRECALL);
     ASSERT_EQ(call.status, LP_STATUS_OK);
-    const double T = 100.0, P = 1.01325;
+    const double T = 100.0 - kOffsetDifference, P = 1.01325;  // the platform's 273.15 onto the module's kelvin
     const int64_t n = 2;
     double K = 0, dK_dT = 0;
     int64_t status = LP_STATUS_OK;
     TK_KValuesWater(&T, &P, x1.data(), &n, yw.data(), &n, &K, &dK_dT, &status, &c.record);
     ASSERT_EQ(status, LP_STATUS_OK);
-    EXPECT_NEAR(call.in(kKw), K, 1e-9 * K);
+    EXPECT_NEAR(call.in(kKw), K, 1e-12 * K);
   }
 }
 

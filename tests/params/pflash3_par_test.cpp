@@ -79,7 +79,7 @@ TEST_F(Flash3Test, ALoneLiquidThatSplitsGivesBothLiquidsOrderedByTheHostsShare) 
     ThreePhaseState split = one;
     split.x1 = X1;
     split.x2 = X2;
-    expect_data_set_reproduces(c, split, 1.0, 0.0);
+    expect_data_set_reproduces(c, split, 1.0);
   }
 }
 
@@ -182,7 +182,7 @@ TEST_F(Flash3Test, FirstCallFillsEmptyCompositions) {
     fit.x1 = k.x1_fit;
     fit.x2 = k.x2_fit;
     fit.y = k.y_fit;
-    expect_data_set_reproduces(c, fit, 1.0, 0.0);
+    expect_data_set_reproduces(c, fit, 1.0);
   }
 }
 
@@ -206,7 +206,7 @@ TEST_F(Flash3Test, KValuesAreRelaxedAgainstAnOscillatingTemperature) {
     SCOPED_TRACE(step.T);
     // ln K is linear in the parameters: the relaxed K at the fit point is a weighted geometric
     // mean of the fresh one and the one stored before.
-    const double T_fit = step.T + kOffsetDifference;
+    const double T_fit = step.T;  // the evaluation procedures' kelvin is the fit's
     const std::vector<double> K_before = k_values_of(1, T_fit, s.P, 1.0, c.n);
     p.in(kT3) = step.T;
     p.call(&LM55IF_GPL3PF, LP_ICALL_NORMAL);
@@ -214,7 +214,7 @@ TEST_F(Flash3Test, KValuesAreRelaxedAgainstAnOscillatingTemperature) {
     const std::vector<double> fresh = p.vec(kK1, c.n), stored = k_values_of(1, T_fit, s.P, 1.0, c.n);
     for (std::size_t i = 0; i < fresh.size(); ++i) {
       const double expected = std::exp((1 - step.weight) * std::log(fresh[i]) + step.weight * std::log(K_before[i]));
-      EXPECT_NEAR(stored[i], expected, 1e-9 * expected) << i;
+      EXPECT_NEAR(stored[i], expected, 1e-12 * expected) << i;
     }
   }
   // Off: no weight, and the history stands.

@@ -31,11 +31,13 @@ class PlleTest : public TwoLiquidsTest {
   }
 };
 
+// At two temperatures (the fixture's liquids, split at 25 C, fitted also at 40 C).
 TEST_F(PlleTest, PrecallDataSetReproducesTheRigorousLiquidsAtTheFitPoint) {
+  for (const double T : {kT_C, kT_C + 15.0})
   for (const Procedure& p : kBoth) {
-    SCOPED_TRACE(p.name);
+    SCOPED_TRACE(::testing::Message() << p.name << " at " << T << " C");
     datasets::release_all();
-    PackedCall call = call_of(p, light, heavy, share, 1.0 - share);
+    PackedCall call = liquids(*c, T, kP_bar, light, heavy, share, 1.0 - share, p.crit);
     call.call(p.entry, LP_ICALL_PRECALL);
     ASSERT_EQ(call.status, LP_STATUS_OK);
     ASSERT_EQ(call.dataset(), 1.0);
@@ -44,34 +46,32 @@ TEST_F(PlleTest, PrecallDataSetReproducesTheRigorousLiquidsAtTheFitPoint) {
 
     // The models take the host's degrees Celsius with the module's kelvin offset: the references
     // at the host temperature naming the same kelvin temperature.
-    const double Ts = kT_C - kOffsetDifference;
+    const double Ts = T - kOffsetDifference;
     const LiquidReference L1 = liquid(*c, Ts, kP_bar, light), L2 = liquid(*c, Ts, kP_bar, heavy);
     const std::vector<double> KLL = call.vec(kKLL, c->n);
-    const std::vector<double> K = kll_values(kT_C, 1.0, c->n);
+    const std::vector<double> K = kll_values(T, 1.0, c->n);
     for (std::size_t i = 0; i < KLL.size(); ++i) {
       const double Kd = std::max(L1.phi[i] / L2.phi[i], 1e-10);  // liquid 2 over liquid 1, floored
-      // A floored coefficient's slope is the floor's: pLLE_par's kelvin offset (273.15 in the
-      // platform's conversion, 273.15f in the model) shows in it.
-      EXPECT_NEAR(KLL[i], Kd, (Kd > 1e-10 ? 1e-8 : 1e-5) * Kd) << i;
+      EXPECT_NEAR(KLL[i], Kd, 1e-12 * Kd) << i;
       EXPECT_NEAR(K[i], KLL[i], 1e-12 * KLL[i]) << i;
     }
     // Equal fugacities at the split: water's coefficient is its concentration ratio.
-    EXPECT_NEAR(KLL[0], heavy[0] / light[0], 1e-6 * KLL[0]);
+    if (T == kT_C) EXPECT_NEAR(KLL[0], heavy[0] / light[0], 1e-6 * KLL[0]);
 
-    EXPECT_NEAR(call.in(kHL1), L1.H, 1e-9 * std::fabs(L1.H));
-    EXPECT_NEAR(call.in(kHL2), L2.H, 1e-9 * std::fabs(L2.H));
-    EXPECT_NEAR(call.in(kRHOL1), L1.rho, 1e-9 * L1.rho);
-    EXPECT_NEAR(call.in(kRHOL2), L2.rho, 1e-9 * L2.rho);
-    EXPECT_NEAR(enthalpy_of(1, kT_C, light, 1.0), L1.H, 1e-9 * std::fabs(L1.H));
-    EXPECT_NEAR(enthalpy_of(2, kT_C, heavy, 1.0), L2.H, 1e-9 * std::fabs(L2.H));
-    EXPECT_NEAR(density_of(1, kT_C, 1.0), L1.rho, 1e-9 * L1.rho);
-    EXPECT_NEAR(density_of(2, kT_C, 1.0), L2.rho, 1e-9 * L2.rho);
+    EXPECT_NEAR(call.in(kHL1), L1.H, 1e-12 * std::fabs(L1.H));
+    EXPECT_NEAR(call.in(kHL2), L2.H, 1e-12 * std::fabs(L2.H));
+    EXPECT_NEAR(call.in(kRHOL1), L1.rho, 1e-12 * L1.rho);
+    EXPECT_NEAR(call.in(kRHOL2), L2.rho, 1e-12 * L2.rho);
+    EXPECT_NEAR(enthalpy_of(1, T, light, 1.0), L1.H, 1e-12 * std::fabs(L1.H));
+    EXPECT_NEAR(enthalpy_of(2, T, heavy, 1.0), L2.H, 1e-12 * std::fabs(L2.H));
+    EXPECT_NEAR(density_of(1, T, 1.0), L1.rho, 1e-12 * L1.rho);
+    EXPECT_NEAR(density_of(2, T, 1.0), L2.rho, 1e-12 * L2.rho);
     const double MW1 = molar_weight(light, 1.0), MW2 = molar_weight(heavy, 1.0);
     EXPECT_NEAR(call.in(kMWL1), MW1, 1e-12 * MW1);
     EXPECT_NEAR(call.in(kMWL2), MW2, 1e-12 * MW2);
     EXPECT_NEAR(call.in(kDENL1), call.in(kRHOL1) / MW1, 1e-12 * call.in(kDENL1));
     EXPECT_NEAR(call.in(kDENL2), call.in(kRHOL2) / MW2, 1e-12 * call.in(kDENL2));
-    EXPECT_NEAR(MW2, 18.01528, 1e-3);  // nearly pure water
+    EXPECT_NEAR(MW2, 18.01528, 0.05);  // nearly pure water (benzene and hexane dissolve in it at 1e-4)
     // Nothing else was rewritten.
     EXPECT_EQ(call.vec(kX1, c->n), light);
     EXPECT_EQ(call.in(kFL1), share);
@@ -112,10 +112,10 @@ TEST_F(PlleTest, ReversedDensityOrderFlipsTheLiquidsBack) {
     const std::vector<double> K = swapped.vec(kKLL, c->n);
     EXPECT_NEAR(K[0], K_before[0], 1e-6 * K_before[0]);
     const std::vector<double> K_set = kll_values(kT_C, 1.0, c->n);
-    for (std::size_t i = 0; i < K.size(); ++i) EXPECT_NEAR(K_set[i], K[i], 1e-9 * K[i]) << i;
+    for (std::size_t i = 0; i < K.size(); ++i) EXPECT_NEAR(K_set[i], K[i], 1e-12 * K[i]) << i;
     const LiquidReference L1 = liquid(*c, kT_C - kOffsetDifference, kP_bar, light);
-    EXPECT_NEAR(enthalpy_of(1, kT_C, light, 1.0), L1.H, 1e-9 * std::fabs(L1.H));
-    EXPECT_NEAR(density_of(1, kT_C, 1.0), L1.rho, 1e-9 * L1.rho);
+    EXPECT_NEAR(enthalpy_of(1, kT_C, light, 1.0), L1.H, 1e-12 * std::fabs(L1.H));
+    EXPECT_NEAR(density_of(1, kT_C, 1.0), L1.rho, 1e-12 * L1.rho);
 
     // Without a history (a precall) a new pair is labelled lighter first.
     PackedCall fresh = call_of(p, heavy, light, 1.0 - share, share);

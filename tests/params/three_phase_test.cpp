@@ -19,14 +19,13 @@ struct Procedure {
   const char* name;
   LM55IF_Procedure* entry;
   const char* criterion;   // nullptr: GPL3PF
-  double slot_T_shift;     // its kelvin offset short of the kernel's 273.15 (GPL3PF: the kernel's)
   bool sign_follows;       // the sign changes at each refresh beyond tolerance
   const char* allocation_failure;
 };
 
 const Procedure kProcedures[] = {
-    {"pFlash3_par", &LM55IF_GPL3PF, nullptr, 0.0, false, "Allocation  failure: pFlash3_par. System Error Code = 12."},
-    {"flash3_par", &LM55IF_GPL3PFKC, "Density", kOffsetDifference, true,
+    {"pFlash3_par", &LM55IF_GPL3PF, nullptr, false, "Allocation  failure: pFlash3_par. System Error Code = 12."},
+    {"flash3_par", &LM55IF_GPL3PFKC, "Density", true,
      "Allocation failure in gpl3pfkc, system error code = 12"},
 };
 
@@ -52,28 +51,27 @@ TEST_P(ThreePhaseBoth, PrecallDataSetAndSlotsReproduceTheRigorousValuesOfTheThre
   EXPECT_EQ(p.outputs[3], 0.0);
   EXPECT_TRUE(p.gaps_intact());
 
-  const ThreePhaseReference K_at = reference(c, s.T - GetParam().slot_T_shift, s);
   const ThreePhaseReference at = reference(c, s.T - kOffsetDifference, s);
   const int64_t n = c.n;
   const std::vector<double> K1 = p.vec(kK1, n), K2 = p.vec(kK2, n);
   for (std::size_t i = 0; i < K1.size(); ++i) {
-    EXPECT_NEAR(K1[i], K_at.l1.K[i], 1e-9 * K_at.l1.K[i]) << i;
-    EXPECT_NEAR(K2[i], K_at.l2.K[i], 1e-9 * K_at.l2.K[i]) << i;
+    EXPECT_NEAR(K1[i], at.l1.K[i], 1e-12 * at.l1.K[i]) << i;
+    EXPECT_NEAR(K2[i], at.l2.K[i], 1e-12 * at.l2.K[i]) << i;
   }
-  EXPECT_NEAR(p.in(kHL1), at.l1.HL, 1e-9 * std::fabs(at.l1.HL));
-  EXPECT_NEAR(p.in(kHL2), at.l2.HL, 1e-9 * std::fabs(at.l2.HL));
-  EXPECT_NEAR(p.in(kHV3), at.l1.HV, 1e-9 * std::fabs(at.l1.HV));
-  EXPECT_NEAR(p.in(kRHOL1), at.l1.rhoL, 1e-9 * at.l1.rhoL);
-  EXPECT_NEAR(p.in(kRHOL2), at.l2.rhoL, 1e-9 * at.l2.rhoL);
-  EXPECT_NEAR(p.in(kDENL1), at.l1.rhoL / at.l1.MWL, 1e-9 * at.l1.rhoL / at.l1.MWL);
-  EXPECT_NEAR(p.in(kDENL2), at.l2.rhoL / at.l2.MWL, 1e-9 * at.l2.rhoL / at.l2.MWL);
-  EXPECT_NEAR(p.in(kDENV), at.l1.denV, 5e-8 * at.l1.denV);
+  EXPECT_NEAR(p.in(kHL1), at.l1.HL, 1e-12 * std::fabs(at.l1.HL));
+  EXPECT_NEAR(p.in(kHL2), at.l2.HL, 1e-12 * std::fabs(at.l2.HL));
+  EXPECT_NEAR(p.in(kHV3), at.l1.HV, 1e-12 * std::fabs(at.l1.HV));
+  EXPECT_NEAR(p.in(kRHOL1), at.l1.rhoL, 1e-12 * at.l1.rhoL);
+  EXPECT_NEAR(p.in(kRHOL2), at.l2.rhoL, 1e-12 * at.l2.rhoL);
+  EXPECT_NEAR(p.in(kDENL1), at.l1.rhoL / at.l1.MWL, 1e-12 * at.l1.rhoL / at.l1.MWL);
+  EXPECT_NEAR(p.in(kDENL2), at.l2.rhoL / at.l2.MWL, 1e-12 * at.l2.rhoL / at.l2.MWL);
+  EXPECT_NEAR(p.in(kDENV), at.l1.denV, 1e-12 * at.l1.denV);
   EXPECT_NEAR(p.in(kMWL1), at.l1.MWL, 1e-12 * at.l1.MWL);
   EXPECT_NEAR(p.in(kMWL2), at.l2.MWL, 1e-12 * at.l2.MWL);
   EXPECT_NEAR(p.in(kMWV3), at.l1.MWV, 1e-12 * at.l1.MWV);
   EXPECT_LT(p.in(kRHOL1), p.in(kRHOL2));  // the butanol-rich liquid is the lighter one
 
-  expect_data_set_reproduces(c, s, 1.0, GetParam().slot_T_shift);
+  expect_data_set_reproduces(c, s, 1.0);
 }
 
 TEST_P(ThreePhaseBoth, NormalCallsSignMovementAndReleaseEndsEverything) {
@@ -92,7 +90,7 @@ TEST_P(ThreePhaseBoth, NormalCallsSignMovementAndReleaseEndsEverything) {
   call(p, LP_ICALL_NORMAL);
   EXPECT_EQ(p.status, LP_STATUS_OK);
   EXPECT_EQ(p.dataset(), -1.0);
-  expect_data_set_reproduces(c, moved, p.dataset(), GetParam().slot_T_shift);
+  expect_data_set_reproduces(c, moved, p.dataset());
 
   // Moved again: pFlash3_par returns -1 once more, flash3_par changes the sign back.
   moved.T += 5.0;
@@ -162,7 +160,7 @@ TEST_P(ThreePhaseBoth, ReversedDensityOrderFlipsEveryLiquidQuantity) {
     EXPECT_NEAR(p.in(kMWL2), MW2, 1e-12 * MW2);
     // Liquid index 1 of the data set is the butanol-rich liquid's still, so nothing moved.
     EXPECT_EQ(p.dataset(), 1.0);
-    expect_data_set_reproduces(c, s, 1.0, GetParam().slot_T_shift);
+    expect_data_set_reproduces(c, s, 1.0);
   }
 }
 

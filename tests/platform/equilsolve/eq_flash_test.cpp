@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "../thermomodels/platform_context.h"
 #include "bubble_flash.h"
+#include "critical_point.h"
 #include "reference_data.h"
 #include "thermomodels/if97.h"
+#include "thermomodels/component_set.h"
+#include "thermomodels/phase_models.h"
 #include "thermoplatform/platform.h"
 
 namespace {
@@ -139,6 +143,60 @@ TEST(EqFlash, FailuresGiveAClearStatus) {
   const int64_t failed = none.flash_status;
   TK_FlashErrorHandler(&failed, "bubble point      ", &module_status, 18);
   EXPECT_EQ(module_status, TP_STATUS_FAILED);
+}
+
+}  // namespace
+
+namespace {
+
+// Up to the critical region: the bubble curve of each binary is found at every x1 up to 0.01
+// short of its critical composition (Gibbs's criteria, refdata::critical_point), with no refusal on the way, a
+// pressure that rises towards the critical pressure and a vapour richer in the lighter
+// component; past the critical composition the flash refuses: status 3, no bubble point.
+TEST(EqFlash, BubbleCurvesReachTheCriticalRegion) {
+  struct Binary {
+    std::vector<std::string> ids;  // kernel (database) order: the lighter first
+    double T;
+  };
+  for (const Binary& b : {Binary{{"METHANE", "PROPANE"}, 300.0}, Binary{{"METHANE", "N-BUTANE"}, 310.9},
+                          Binary{{"ETHANE", "HEPTANE"}, 338.7}, Binary{{"NITROGEN", "METHANE"}, 150.0}}) {
+    SCOPED_TRACE(b.ids[0] + " + " + b.ids[1]);
+    testctx::OpenContext c({b.ids[1], b.ids[0]}, "PENG-ROB");  // host order reversed: the feed is in kernel order
+    const tp::ComponentRecord* records[] = {tp::find_component(b.ids[0]), tp::find_component(b.ids[1])};
+    const thermo::ComponentSet set = thermo::make_component_set(records, true);
+    // Start the critical-point search from the last point of a coarse curve.
+    double x_start = 0.3, P_start = 0.0;
+    for (double x = 0.3; x < 0.99; x += 0.05) {
+      const Flash f = bubble(c, b.T, {x, 1.0 - x}, 2);
+      if (f.status != 0) break;
+      x_start = x;
+      P_start = f.P;
+    }
+    ASSERT_GT(P_start, 0.0);
+    // The critical point by Gibbs's criteria on the platform's Peng-Robinson fugacities.
+    const refdata::CriticalPoint cp = refdata::critical_point(
+        [&](double x, double P) {
+          const std::vector<double> z = {x, 1.0 - x};
+          return std::log(x) +
+                 thermo::ln_fugacity_coefficients<double>(set, TK_METHOD_PENG_ROB, thermo::Phase::liquid, b.T, P, z)[0];
+        },
+        x_start, P_start);
+    ASSERT_TRUE(cp.converged);
+    std::printf("%s + %s at %.1f K: critical x1 = %.4f, P = %.4f MPa\n", b.ids[0].c_str(), b.ids[1].c_str(), b.T,
+                cp.x1, cp.P_Pa / 1e6);
+    double last_P = 0.0;
+    for (double x = 0.05; x <= cp.x1 - 0.01; x += 0.005) {
+      SCOPED_TRACE(x);
+      const Flash f = bubble(c, b.T, {x, 1.0 - x}, 2);
+      ASSERT_EQ(f.status, 0);
+      EXPECT_GT(f.y[0], x);
+      EXPECT_GT(f.P, last_P);
+      EXPECT_LT(f.P, cp.P_Pa);
+      last_P = f.P;
+    }
+    EXPECT_GT(last_P, 0.95 * cp.P_Pa);
+    for (double x : {cp.x1 + 0.01, cp.x1 + 0.05}) EXPECT_EQ(bubble(c, b.T, {x, 1.0 - x}, 2).status, 3) << x;
+  }
 }
 
 }  // namespace

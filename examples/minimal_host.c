@@ -34,7 +34,7 @@ static int32_t request(ZRVOptionsHandler* self, int32_t code, int32_t* integer, 
   switch (code) {
     case LP_OPTION_PROCEDURE_TEARING: *integer = LP_TEARING_UPDATE; break;
     case LP_OPTION_TEAR_UPDATE: *integer = LP_TEAR_UPDATE_DIRECT; break;
-    case LP_OPTION_INTEGRATION_METHOD: *integer = 1; break; /* not LP_INTEGRATION_GEAR_FAMILY */
+    case LP_OPTION_INTEGRATION_METHOD: *integer = LP_INTEGRATION_IMPLICIT_EULER; break;
     case LP_OPTION_SOLUTION_MODE: *integer = 0; break;      /* not LP_SOLUTION_MODE_NO_RELAXATION */
     case LP_OPTION_TIME: *real = 0.0; break;                /* 0 selects the initial tolerances */
     case LP_OPTION_RELATIVE_TOLERANCE_INITIAL: case LP_OPTION_ABSOLUTE_TOLERANCE_INITIAL:

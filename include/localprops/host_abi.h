@@ -98,7 +98,8 @@ typedef int32_t LpHResult; /* COM-style result: negative means failure */
 #define LP_OPTION_ABSOLUTE_TOLERANCE 36
 #define LP_OPTION_RELATIVE_TOLERANCE 42
 /* 37, integer: the integration method; with LP_INTEGRATION_GEAR_FAMILY the module also asks
- * code 18. Any other value (the built-in answer is LP_INTEGRATION_IMPLICIT_EULER) is accepted. */
+ * code 18. Every other value is accepted; their meaning is the host's (1, the built-in answer, is
+ * the implicit Euler method of the example host lpsim). */
 #define LP_OPTION_INTEGRATION_METHOD 37
 #define LP_INTEGRATION_IMPLICIT_EULER 1
 #define LP_INTEGRATION_GEAR_FAMILY 5

@@ -44,8 +44,8 @@ Blocks blocks_of(std::span<const BlockLayout> layout) {
           block_of(layout, Member::AVL, 1),  block_of(layout, Member::AVL, 2), block_of(layout, Member::MW, 0)};
 }
 
-// T and P of the call in kernel units: llekc_par by the module's conversions, the host pressure
-// raised to the clamp first; pLLE_par by the platform's, the pascal raised to the clamp after.
+// T and P of the call in kernel units, both by the module's conversions: llekc_par with the host
+// pressure raised to the clamp first; pLLE_par with the pascal raised to the clamp after.
 void take_state(const Variant& v, PlatformCall& call, double T, double P) {
   if (v.module_units) {
     call.units = module_units();

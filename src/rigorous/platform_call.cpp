@@ -34,12 +34,11 @@ HostUnits module_units() {
   return u;
 }
 
-double HostUnits::kelvin(double T_host) const {
-  return kernel ? TK_TempToKelvin(&T_host) : metric(Quantity::GPTEMP, T_host, units::kToInternal);
-}
-double HostUnits::pascal(double P_host) const {
-  return kernel ? TK_PresToPascal(&P_host) : metric(Quantity::GPPRES, P_host, units::kToInternal);
-}
+double to_kelvin(double T_host) { return metric(Quantity::GPTEMP, T_host, units::kToInternal); }
+double to_pascal(double P_host) { return metric(Quantity::GPPRES, P_host, units::kToInternal); }
+
+double HostUnits::kelvin(double T_host) const { return to_kelvin(T_host); }
+double HostUnits::pascal(double P_host) const { return to_pascal(P_host); }
 double HostUnits::host_pressure(double P_Pa) const { return metric(Quantity::GPPRES, P_Pa, units::kToHost); }
 double HostUnits::enthalpy(double h) const { return kernel ? TK_EnthalpyToHost(&h) : h * fE; }
 

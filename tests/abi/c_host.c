@@ -28,7 +28,7 @@ _Static_assert(LP_OPTION_INTEGRATOR_VARIANT == 18 && LP_OPTION_PROCEDURE_TEARING
                "option codes");
 _Static_assert(LP_INTEGRATOR_VARIANT_GEAR_11_1 == 4 && LP_TEARING_NONE == 0 && LP_TEARING_UPDATE == 1 &&
                    LP_TEARING_START == 2 && LP_TEARING_COMPLETE == 3 && LP_SOLUTION_MODE_NO_RELAXATION == 4 &&
-                   LP_INTEGRATION_GEAR_FAMILY == 5 && LP_TEAR_UPDATE_DIRECT == 1,
+                   LP_INTEGRATION_GEAR_FAMILY == 5 && LP_INTEGRATION_IMPLICIT_EULER == 1 && LP_TEAR_UPDATE_DIRECT == 1,
                "option answers");
 _Static_assert(LP_OPTION_ANSWERED == 0 && LP_OPTION_NOT_ANSWERED == -1 && LP_SEVERITY_ERROR == -1 &&
                    LP_SEVERITY_INFO == 0 && LP_SEVERITY_OPTION_REFUSED == (int32_t)0xA000FFFFu,

@@ -118,7 +118,7 @@ TEST_F(VectorKValues, EveryCountAndLayoutAgreesWithTheScalarFormula) {
         if (columns == 4) akvl.push_back(99.0);  // not a coefficient of the model
       }
       const double set = make_set({{datasets::Member::AKVL, {1, n, columns}, akvl}});
-      const Outcome o = run({"pKValues", LM55IF_GPP0KX, {real(T), real(P), dataset(set), integer(1)}, n, true, ""}, 4);
+      const Outcome o = run({"pKValues", LM55IF_GPP0KX, {real(T), real(P), dataset(set), integer(1)}, n, true, ""}, LP_MODE_VALUES_AND_DERIVATIVES);
       ASSERT_EQ(o.status, kStatusIn);
       EXPECT_TRUE(o.canaries_intact) << n << " components, " << columns << " columns";
       for (int64_t i = 1; i <= n; ++i) {

@@ -590,10 +590,10 @@ void call_entry(Script& s, int index, ByteReader& r) {
   if (status == LP_STATUS_FAILED) return;
   for (int k = 0; k < p.outputs; ++k) kept[k] = outputs[static_cast<std::size_t>(output_offsets[k] - 1)];
   const double number = kept[0];
-  if ((status == LP_STATUS_OK || status == LP_STATUS_WARNING) && phase != 2 &&
+  if ((status == LP_STATUS_OK || status == LP_STATUS_WARNING) && phase != LP_ICALL_RELEASE &&
       !(std::isfinite(number) && std::fabs(number) >= 0.5))
     finding(p.name, "a call that succeeded returned no data-set number");
-  if (phase != 2 && std::isfinite(number) && std::fabs(number) >= 0.5)
+  if (phase != LP_ICALL_RELEASE && std::isfinite(number) && std::fabs(number) >= 0.5)
     s.datasets.push_back({std::fabs(number), context});
 }
 

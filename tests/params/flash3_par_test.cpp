@@ -43,20 +43,20 @@ struct Offsets {
 
 TEST_F(Flash3KcTest, WorkBlockIsReservedGrownFoundAgainAndReleased) {
   Offsets w;
-  w.call(4, 1);  // the first caller reserves 25 * 4 words
+  w.call(4, LP_ICALL_PRECALL);  // the first caller reserves 25 * 4 words
   ASSERT_GT(w.base, 0);
   EXPECT_TRUE(w.evenly_spaced(4));
   const int64_t handle = params::work_block().handle;
   *HS_Real(w.base + 25 * 4 - 1) = 7.5;  // the last word is the block's
 
   Offsets fewer;
-  fewer.call(3, 1);  // fewer components: the same block, spaced for 3
+  fewer.call(3, LP_ICALL_PRECALL);  // fewer components: the same block, spaced for 3
   EXPECT_EQ(fewer.base, w.base);
   EXPECT_EQ(params::work_block().handle, handle);
   EXPECT_TRUE(fewer.evenly_spaced(3));
 
   Offsets more;
-  more.call(6, 0);  // more components: a new, larger block
+  more.call(6, LP_ICALL_NORMAL);  // more components: a new, larger block
   EXPECT_NE(params::work_block().handle, handle);
   EXPECT_EQ(HS_Locate(&handle), 0);
   EXPECT_EQ(params::work_block().components, 6);
@@ -69,11 +69,11 @@ TEST_F(Flash3KcTest, WorkBlockIsReservedGrownFoundAgainAndReleased) {
   const int64_t last = params::work_block().handle;
   Offsets released;
   released.base = 1000;
-  released.call(6, 2);
+  released.call(6, LP_ICALL_RELEASE);
   EXPECT_EQ(params::work_block().handle, 0);
   EXPECT_EQ(HS_Locate(&last), 0);
   // Without a block the release leaves the base the caller passed, offsets from it.
-  released.call(5, 2);
+  released.call(5, LP_ICALL_RELEASE);
   EXPECT_EQ(released.base, 1000);
   EXPECT_TRUE(released.evenly_spaced(5));
 
@@ -85,14 +85,14 @@ TEST_F(Flash3KcTest, WorkBlockIsReservedGrownFoundAgainAndReleased) {
 
 TEST_F(Flash3KcTest, WorkBlockRefusesANegativeCountAndReplacesALostBlock) {
   Offsets w;
-  w.call(-3, 1);
+  w.call(-3, LP_ICALL_PRECALL);
   EXPECT_EQ(params::work_block().handle, 0);
   EXPECT_EQ(w.base, 0);
   // A block that went away with the platform's store is reserved anew, not used at offset 0.
-  w.call(3, 1);
+  w.call(3, LP_ICALL_PRECALL);
   const int64_t handle = params::work_block().handle;
   HS_Release(&handle);
-  w.call(3, 0);
+  w.call(3, LP_ICALL_NORMAL);
   EXPECT_GT(w.base, 0);
   EXPECT_NE(params::work_block().handle, handle);
 }
@@ -108,8 +108,8 @@ TEST_F(Flash3KcTest, SplitTestOnAFullStoreReadsTheFeedWhereTheStoreHoldsItNow) {
   one.FL1 = 0.6;
   one.FL2 = 0.0;
   PackedCall call = three_phase(c, one, 0, "Density");
-  call.call(&LM55IF_GPL3PFKC, 1);
-  call.call(&LM55IF_GPL3PFKC, 0);
+  call.call(&LM55IF_GPL3PFKC, LP_ICALL_PRECALL);
+  call.call(&LM55IF_GPL3PFKC, LP_ICALL_NORMAL);
   ASSERT_EQ(call.status, LP_STATUS_OK);
   // From the lone liquid again.
   for (int input : {kX1, kX2})
@@ -135,13 +135,13 @@ TEST_F(Flash3KcTest, KeyComponentsGatherInLiquid2) {
     datasets::release_all();
     Context c(kWaterButanolNitrogen, "PENG-ROB");
     PackedCall p = three_phase(c, s, 0, k.criterion, k.keys);
-    p.call(&LM55IF_GPL3PFKC, 1);
+    p.call(&LM55IF_GPL3PFKC, LP_ICALL_PRECALL);
     ASSERT_EQ(p.status, LP_STATUS_OK);
     EXPECT_EQ(p.vec(kX1, c.n), k.flip ? s.x2 : s.x1);
     EXPECT_EQ(p.vec(kX2, c.n), k.flip ? s.x1 : s.x2);
     ThreePhaseState labelled = s;
     if (k.flip) std::swap(labelled.x1, labelled.x2);
-    expect_data_set_reproduces(c, labelled, 1.0, kOffsetDifference);
+    expect_data_set_reproduces(c, labelled, 1.0);
   }
 }
 
@@ -163,7 +163,7 @@ TEST_F(Flash3KcTest, ASplitPutsTheKeysInLiquid2) {
     one.FL1 = 0.6;
     one.FL2 = 0.0;
     PackedCall p = three_phase(c, one, 0, k.criterion, k.keys);
-    p.call(&LM55IF_GPL3PFKC, 1);
+    p.call(&LM55IF_GPL3PFKC, LP_ICALL_PRECALL);
     ASSERT_EQ(p.status, LP_STATUS_OK);
     EXPECT_GT(p.vec(k.butanol_rich == 1 ? kX1 : kX2, c.n)[1], 0.85);
     EXPECT_GT(p.vec(k.butanol_rich == 1 ? kX2 : kX1, c.n)[0], 0.85);
@@ -178,7 +178,7 @@ TEST_F(Flash3KcTest, ALoneLiquidRichInTheKeysIsLiquid2) {
   one.FL1 = 0.5;
   one.FL2 = 0.0;
   PackedCall p = three_phase(c, one, 0, "Keys", {"WATER"});
-  p.call(&LM55IF_GPL3PFKC, 1);
+  p.call(&LM55IF_GPL3PFKC, LP_ICALL_PRECALL);
   ASSERT_EQ(p.status, LP_STATUS_OK);
   EXPECT_EQ(p.outputs[2], 0.1);
   EXPECT_EQ(p.outputs[3], 0.0);
@@ -192,16 +192,16 @@ TEST_F(Flash3KcTest, ALoneLiquidRichInTheKeysIsLiquid2) {
 TEST_F(Flash3KcTest, DataSetNumberSignFollowsTheHost) {
   Context c(kWaterButanolNitrogen, "PENG-ROB");
   PackedCall p = three_phase(c, s, 0, "Density");
-  p.call(&LM55IF_GPL3PFKC, 1);
+  p.call(&LM55IF_GPL3PFKC, LP_ICALL_PRECALL);
   ASSERT_EQ(p.dataset(), 1.0);
   p.outputs[1] = -1.0;
-  p.call(&LM55IF_GPL3PFKC, 0);
+  p.call(&LM55IF_GPL3PFKC, LP_ICALL_NORMAL);
   EXPECT_EQ(p.dataset(), -1.0);
   p.in(kT3) = s.T + 5.0;
-  p.call(&LM55IF_GPL3PFKC, 0);
+  p.call(&LM55IF_GPL3PFKC, LP_ICALL_NORMAL);
   EXPECT_EQ(p.dataset(), 1.0);
   p.outputs[1] = 5.0;
-  p.call(&LM55IF_GPL3PFKC, 0);
+  p.call(&LM55IF_GPL3PFKC, LP_ICALL_NORMAL);
   EXPECT_EQ(p.dataset(), 1.0);
 }
 
@@ -209,13 +209,13 @@ TEST_F(Flash3KcTest, DataSetNumberSignFollowsTheHost) {
 TEST_F(Flash3KcTest, DensityLabellingWaitsForTheTimeToStart) {
   Context c(kWaterButanolNitrogen, "PENG-ROB");
   PackedCall p = three_phase(c, s, 0, "Density");
-  p.call(&LM55IF_GPL3PFKC, 1);
-  p.call(&LM55IF_GPL3PFKC, 0);
+  p.call(&LM55IF_GPL3PFKC, LP_ICALL_PRECALL);
+  p.call(&LM55IF_GPL3PFKC, LP_ICALL_NORMAL);
   for (std::size_t i = 0; i < s.x1.size(); ++i) {
     p.in(kX1, static_cast<int>(i)) = s.x2[i];
     p.in(kX2, static_cast<int>(i)) = s.x1[i];
   }
-  p.call(&LM55IF_GPL3PFKC, 0);
+  p.call(&LM55IF_GPL3PFKC, LP_ICALL_NORMAL);
   EXPECT_EQ(p.status, LP_STATUS_OK);
   EXPECT_EQ(p.vec(kX1, c.n), s.x2);
   EXPECT_GT(p.in(kRHOL1), p.in(kRHOL2));
@@ -230,7 +230,7 @@ TEST_F(Flash3KcTest, FirstCallVapourGuessIsTheOverallLiquid) {
   PackedCall p = three_phase(c, empty, 0, "Density");
   p.state[0] = 999.0;
   TK_PRINT_LEVEL = 2;
-  p.call(&LM55IF_GPL3PFKC, 1);
+  p.call(&LM55IF_GPL3PFKC, LP_ICALL_PRECALL);
   TK_PRINT_LEVEL = 0;
   ASSERT_EQ(p.status, LP_STATUS_OK);
   const std::vector<double> Y = p.vec(kY3, c.n);

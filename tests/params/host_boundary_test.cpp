@@ -32,7 +32,7 @@ class HostBoundaryTest : public LiquidsTest {};
 TEST_F(HostBoundaryTest, NullStateVectorIsRefusedByEveryParameterProcedure) {
   Context c(kSystem, "PENG-ROB", "STEAM");
   for (const ParameterProcedure& p : kParameterProcedures)
-    for (const int64_t icall : {1, 0}) {
+    for (const int64_t icall : {LP_ICALL_PRECALL, LP_ICALL_NORMAL}) {
       SCOPED_TRACE(std::string(p.name) + " ICALL " + std::to_string(icall));
       sink.messages.clear();
       ExactCall call = exact_parameter_call(p, c.record, 40.0, 3.0, kFeed);

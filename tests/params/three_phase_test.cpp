@@ -19,14 +19,13 @@ struct Procedure {
   const char* name;
   LM55IF_Procedure* entry;
   const char* criterion;   // nullptr: GPL3PF
-  double slot_T_shift;     // its kelvin offset short of the kernel's 273.15 (GPL3PF: the kernel's)
   bool sign_follows;       // the sign changes at each refresh beyond tolerance
   const char* allocation_failure;
 };
 
 const Procedure kProcedures[] = {
-    {"pFlash3_par", &LM55IF_GPL3PF, nullptr, 0.0, false, "Allocation  failure: pFlash3_par. System Error Code = 12."},
-    {"flash3_par", &LM55IF_GPL3PFKC, "Density", kOffsetDifference, true,
+    {"pFlash3_par", &LM55IF_GPL3PF, nullptr, false, "Allocation  failure: pFlash3_par. System Error Code = 12."},
+    {"flash3_par", &LM55IF_GPL3PFKC, "Density", true,
      "Allocation failure in gpl3pfkc, system error code = 12"},
 };
 
@@ -43,7 +42,7 @@ class ThreePhaseBoth : public ThreePhaseTest, public ::testing::WithParamInterfa
 TEST_P(ThreePhaseBoth, PrecallDataSetAndSlotsReproduceTheRigorousValuesOfTheThreePhases) {
   Context c(kWaterButanolNitrogen, "PENG-ROB");
   PackedCall p = make(c, s);
-  call(p, 1);
+  call(p, LP_ICALL_PRECALL);
   ASSERT_EQ(p.status, LP_STATUS_OK);
   EXPECT_EQ(p.dataset(), 1.0);
   EXPECT_EQ(p.state[16], 1.0);
@@ -52,36 +51,35 @@ TEST_P(ThreePhaseBoth, PrecallDataSetAndSlotsReproduceTheRigorousValuesOfTheThre
   EXPECT_EQ(p.outputs[3], 0.0);
   EXPECT_TRUE(p.gaps_intact());
 
-  const ThreePhaseReference K_at = reference(c, s.T - GetParam().slot_T_shift, s);
   const ThreePhaseReference at = reference(c, s.T - kOffsetDifference, s);
   const int64_t n = c.n;
   const std::vector<double> K1 = p.vec(kK1, n), K2 = p.vec(kK2, n);
   for (std::size_t i = 0; i < K1.size(); ++i) {
-    EXPECT_NEAR(K1[i], K_at.l1.K[i], 1e-9 * K_at.l1.K[i]) << i;
-    EXPECT_NEAR(K2[i], K_at.l2.K[i], 1e-9 * K_at.l2.K[i]) << i;
+    EXPECT_NEAR(K1[i], at.l1.K[i], 1e-12 * at.l1.K[i]) << i;
+    EXPECT_NEAR(K2[i], at.l2.K[i], 1e-12 * at.l2.K[i]) << i;
   }
-  EXPECT_NEAR(p.in(kHL1), at.l1.HL, 1e-9 * std::fabs(at.l1.HL));
-  EXPECT_NEAR(p.in(kHL2), at.l2.HL, 1e-9 * std::fabs(at.l2.HL));
-  EXPECT_NEAR(p.in(kHV3), at.l1.HV, 1e-9 * std::fabs(at.l1.HV));
-  EXPECT_NEAR(p.in(kRHOL1), at.l1.rhoL, 1e-9 * at.l1.rhoL);
-  EXPECT_NEAR(p.in(kRHOL2), at.l2.rhoL, 1e-9 * at.l2.rhoL);
-  EXPECT_NEAR(p.in(kDENL1), at.l1.rhoL / at.l1.MWL, 1e-9 * at.l1.rhoL / at.l1.MWL);
-  EXPECT_NEAR(p.in(kDENL2), at.l2.rhoL / at.l2.MWL, 1e-9 * at.l2.rhoL / at.l2.MWL);
-  EXPECT_NEAR(p.in(kDENV), at.l1.denV, 5e-8 * at.l1.denV);
+  EXPECT_NEAR(p.in(kHL1), at.l1.HL, 1e-12 * std::fabs(at.l1.HL));
+  EXPECT_NEAR(p.in(kHL2), at.l2.HL, 1e-12 * std::fabs(at.l2.HL));
+  EXPECT_NEAR(p.in(kHV3), at.l1.HV, 1e-12 * std::fabs(at.l1.HV));
+  EXPECT_NEAR(p.in(kRHOL1), at.l1.rhoL, 1e-12 * at.l1.rhoL);
+  EXPECT_NEAR(p.in(kRHOL2), at.l2.rhoL, 1e-12 * at.l2.rhoL);
+  EXPECT_NEAR(p.in(kDENL1), at.l1.rhoL / at.l1.MWL, 1e-12 * at.l1.rhoL / at.l1.MWL);
+  EXPECT_NEAR(p.in(kDENL2), at.l2.rhoL / at.l2.MWL, 1e-12 * at.l2.rhoL / at.l2.MWL);
+  EXPECT_NEAR(p.in(kDENV), at.l1.denV, 1e-12 * at.l1.denV);
   EXPECT_NEAR(p.in(kMWL1), at.l1.MWL, 1e-12 * at.l1.MWL);
   EXPECT_NEAR(p.in(kMWL2), at.l2.MWL, 1e-12 * at.l2.MWL);
   EXPECT_NEAR(p.in(kMWV3), at.l1.MWV, 1e-12 * at.l1.MWV);
   EXPECT_LT(p.in(kRHOL1), p.in(kRHOL2));  // the butanol-rich liquid is the lighter one
 
-  expect_data_set_reproduces(c, s, 1.0, GetParam().slot_T_shift);
+  expect_data_set_reproduces(c, s, 1.0);
 }
 
 TEST_P(ThreePhaseBoth, NormalCallsSignMovementAndReleaseEndsEverything) {
   Context c(kWaterButanolNitrogen, "PENG-ROB");
   PackedCall p = make(c, s);
-  call(p, 1);
+  call(p, LP_ICALL_PRECALL);
   ASSERT_EQ(p.dataset(), 1.0);
-  call(p, 0);  // the first normal call, at the same state
+  call(p, LP_ICALL_NORMAL);  // the first normal call, at the same state
   EXPECT_EQ(p.status, LP_STATUS_OK);
   EXPECT_EQ(p.dataset(), 1.0);
   EXPECT_EQ(p.state[0], 0.0);
@@ -89,20 +87,20 @@ TEST_P(ThreePhaseBoth, NormalCallsSignMovementAndReleaseEndsEverything) {
   ThreePhaseState moved = s;
   moved.T = s.T + 5.0;
   p.in(kT3) = moved.T;
-  call(p, 0);
+  call(p, LP_ICALL_NORMAL);
   EXPECT_EQ(p.status, LP_STATUS_OK);
   EXPECT_EQ(p.dataset(), -1.0);
-  expect_data_set_reproduces(c, moved, p.dataset(), GetParam().slot_T_shift);
+  expect_data_set_reproduces(c, moved, p.dataset());
 
   // Moved again: pFlash3_par returns -1 once more, flash3_par changes the sign back.
   moved.T += 5.0;
   p.in(kT3) = moved.T;
-  call(p, 0);
+  call(p, LP_ICALL_NORMAL);
   EXPECT_EQ(p.dataset(), GetParam().sign_follows ? 1.0 : -1.0);
-  call(p, 0);  // standing still keeps the sign the host passed back (flash3_par) or resets it
+  call(p, LP_ICALL_NORMAL);  // standing still keeps the sign the host passed back (flash3_par) or resets it
   EXPECT_EQ(p.dataset(), 1.0);
 
-  call(p, 2);
+  call(p, LP_ICALL_RELEASE);
   EXPECT_EQ(p.status, LP_STATUS_OK);
   EXPECT_EQ(datasets::store().count, 0);
   int64_t status = 0;
@@ -121,8 +119,8 @@ TEST_P(ThreePhaseBoth, ReversedDensityOrderFlipsEveryLiquidQuantity) {
     time(1.0);
     Context c(kWaterButanolNitrogen, "PENG-ROB");
     PackedCall p = make(c, s);
-    call(p, 1);
-    call(p, 0);  // the first normal call starts the history: liquid 1 the lighter
+    call(p, LP_ICALL_PRECALL);
+    call(p, LP_ICALL_NORMAL);  // the first normal call starts the history: liquid 1 the lighter
     ASSERT_EQ(p.status, LP_STATUS_OK);
     const std::vector<double> K1 = p.vec(kK1, c.n), K2 = p.vec(kK2, c.n);
     const double HL1 = p.in(kHL1), HL2 = p.in(kHL2), RHO1 = p.in(kRHOL1), RHO2 = p.in(kRHOL2);
@@ -139,7 +137,7 @@ TEST_P(ThreePhaseBoth, ReversedDensityOrderFlipsEveryLiquidQuantity) {
     }
     p.in(kFL1) = swapped.FL1;
     p.in(kFL2) = swapped.FL2;
-    call(p, 0);
+    call(p, LP_ICALL_NORMAL);
     TK_PRINT_LEVEL = 0;
     EXPECT_EQ(p.status, level >= 2 ? 2 : 1);
     EXPECT_EQ(printed("pFlash3_par-W-Liquid phases have flipped around", lp::kSeverityInfo), level >= 2 ? 1 : 0);
@@ -162,7 +160,7 @@ TEST_P(ThreePhaseBoth, ReversedDensityOrderFlipsEveryLiquidQuantity) {
     EXPECT_NEAR(p.in(kMWL2), MW2, 1e-12 * MW2);
     // Liquid index 1 of the data set is the butanol-rich liquid's still, so nothing moved.
     EXPECT_EQ(p.dataset(), 1.0);
-    expect_data_set_reproduces(c, s, 1.0, GetParam().slot_T_shift);
+    expect_data_set_reproduces(c, s, 1.0);
   }
 }
 
@@ -172,14 +170,14 @@ TEST_P(ThreePhaseBoth, StopsReportAndLeaveTheDataSetAlone) {
     SCOPED_TRACE("allocation failure");
     PackedCall p = make(c, s);
     allocation_faults().fail_after = 1;
-    call(p, 1);
+    call(p, LP_ICALL_PRECALL);
     reset_allocation_faults();
     EXPECT_EQ(p.status, LP_STATUS_FAILED);
     EXPECT_EQ(printed(GetParam().allocation_failure, lp::kSeverityError), 1);
   }
   datasets::release_all();
   PackedCall p = make(c, s);
-  call(p, 1);
+  call(p, LP_ICALL_PRECALL);
   ASSERT_EQ(p.status, LP_STATUS_OK);
   const std::vector<double> K_before = k_values_of(1, s.T, s.P, 1.0, c.n);
   for (int64_t length : {2, -1}) {
@@ -189,7 +187,7 @@ TEST_P(ThreePhaseBoth, StopsReportAndLeaveTheDataSetAlone) {
     q.state = p.state;
     q.state[0] = 999.0;
     q.sizes[0] = length;  // X1
-    call(q, 0);
+    call(q, LP_ICALL_NORMAL);
     EXPECT_EQ(q.status, LP_STATUS_FAILED);
     EXPECT_EQ(printed(std::string(GetParam().name) + "-F-Vector length " + std::to_string(length) + " does not match"),
               1);
@@ -200,7 +198,7 @@ TEST_P(ThreePhaseBoth, StopsReportAndLeaveTheDataSetAlone) {
     q.state = p.state;
     q.record = 987654;
     q.in(kT3) = s.T + 30.0;
-    call(q, 0);
+    call(q, LP_ICALL_NORMAL);
     EXPECT_EQ(q.status, LP_STATUS_FAILED);
     EXPECT_EQ(q.state[0], 0.0);
   }
@@ -211,7 +209,7 @@ TEST_P(ThreePhaseBoth, StopsReportAndLeaveTheDataSetAlone) {
     q.state[0] = 0.0;
     for (int i = 0; i < 3; ++i) q.in(kX2, i) = 0.0;
     q.in(kT3) = s.T + 30.0;
-    call(q, 0);
+    call(q, LP_ICALL_NORMAL);
     EXPECT_EQ(q.status, LP_STATUS_FAILED);
   }
   EXPECT_EQ(k_values_of(1, s.T, s.P, 1.0, c.n), K_before);

@@ -103,14 +103,14 @@ TEST_F(PhaseFractionTest, HistoryWalk) {
 
 TEST_F(PhaseFractionTest, ValuesOnlyCallsLeaveTheHistory) {
   call(9e-14, 5e-14, 1.0);
-  const Result r = call(-5e-13, -5e-13, 1.0, 0);
+  const Result r = call(-5e-13, -5e-13, 1.0, LP_MODE_VALUES);
   EXPECT_EQ(r.status, LP_STATUS_OK);
   EXPECT_EQ(r.r, 1.0 - 25e-26);
   EXPECT_TRUE(is_canary(r.d_da));
   EXPECT_EQ(w[kPfLatestA], 9e-14);
   EXPECT_EQ(w[kPfEarlierB], 5e-14);
   // So the next derivative evaluation still compares with the earlier state.
-  expect_slopes(call(-5e-13, -5e-13, 1.0, 3), kFalling, 0.0);
+  expect_slopes(call(-5e-13, -5e-13, 1.0, LP_MODE_DERIVATIVES), kFalling, 0.0);
   for (int64_t idle : {1, 2, 5}) {
     const Result o = call(0.0, 0.0, 1.0, idle);
     EXPECT_TRUE(is_canary(o.r));
@@ -154,7 +154,7 @@ TEST_F(PhaseFractionTest, NonFiniteInputsAreRefused) {
   };
   const Case cases[] = {{nan, 0.0}, {0.0, nan}, {inf, 0.0}, {1.0, -inf}};
   for (const Case& c : cases) {
-    for (int64_t mode : {0, 3, 4}) {
+    for (int64_t mode : {LP_MODE_VALUES, LP_MODE_DERIVATIVES, LP_MODE_VALUES_AND_DERIVATIVES}) {
       SCOPED_TRACE(::testing::Message() << "a " << c.a << ", b " << c.b << ", mode " << mode);
       double before[kPfSlotCount];
       std::copy(std::begin(w), std::end(w), before);

@@ -38,7 +38,7 @@ void fake_entry(double* in, const int64_t* in_sizes, double* out, const int64_t*
   for (int64_t i = 0; i < out_sizes[0]; ++i) out[out_offsets[0] - 1 + i] = 10.0 + static_cast<double>(i);
   out[out_offsets[1] - 1] = 99.0;
   derivs[2 * *ld + 1] = 7.5;
-  *status = 4;
+  *status = LP_STATUS_FAILED;
 }
 
 TEST(PackedCall, LaysOutOneBasedOffsetsSizesIntegersTextsAndTheDerivativeArray) {
@@ -53,22 +53,22 @@ TEST(PackedCall, LaysOutOneBasedOffsetsSizesIntegersTextsAndTheDerivativeArray) 
   c.set(T, 25.0);
   for (std::size_t i = 0; i < 3; ++i) c.set(z, i, 0.1 * static_cast<double>(i));
   double state[2] = {};
-  int64_t status = 1;
-  c.call(&fake_entry, status, 1234, state, 4);
+  int64_t status = LP_STATUS_OK;
+  c.call(&fake_entry, status, 1234, state, LP_MODE_VALUES_AND_DERIVATIVES);
 
   EXPECT_EQ(seen.offsets, (std::vector<int64_t>{1, 2, 5, 6}));
   EXPECT_EQ(seen.sizes, (std::vector<int64_t>{3}));
   EXPECT_EQ(seen.out_offsets, (std::vector<int64_t>{1, 4}));
   EXPECT_EQ(seen.out_sizes, (std::vector<int64_t>{3}));
-  EXPECT_EQ(seen.status, 1);
+  EXPECT_EQ(seen.status, LP_STATUS_OK);
   EXPECT_EQ(seen.record, 1234);
   EXPECT_EQ(seen.state, state);
   EXPECT_EQ(seen.ld, 4);
-  EXPECT_EQ(seen.phase, 4);
+  EXPECT_EQ(seen.phase, LP_MODE_VALUES_AND_DERIVATIVES);
   EXPECT_DOUBLE_EQ(seen.first_real, 25.0);
   EXPECT_EQ(seen.integer, 2);  // a 64-bit integer in its slot, not the double 2.0
   EXPECT_EQ(seen.text, "METHANE" + std::string(33, ' '));
-  EXPECT_EQ(status, 4);
+  EXPECT_EQ(status, LP_STATUS_FAILED);
   EXPECT_DOUBLE_EQ(c.get(K, 2), 12.0);
   EXPECT_DOUBLE_EQ(c.get(H), 99.0);
   // Row 2 is K's second entry, column 3 z's second entry: the handles find them.

@@ -2,7 +2,8 @@
 // guess, writes its residual rows with their sparse Jacobian entries, lists the holdups that the
 // integrator carries, and refreshes its properties after a converged solve. Units meet through
 // streams: a unit writes its outlet streams when it is evaluated, with their derivatives by the
-// flowsheet's unknowns, and reads its inlets from the units listed before it.
+// flowsheet's unknowns, and reads its inlets as the flowsheet connects them (an outlet of another
+// unit, or a torn stream's unknowns where the inlet closes a loop).
 #pragma once
 
 #include <cstddef>

@@ -33,7 +33,7 @@ const Schema kColumnSchema{
     "pressure difference over the tray, a total condenser with a reflux drum of subcooled liquid, a kettle reboiler "
     "with the heat duty, the inlet onto the feed tray. A tray may lose its vapour (then its K-value correction is "
     "positive and its vapour composition incipient). No outlets: distillate and bottoms are reported.",
-    {text("inlet", "The feed: the name of an outlet of a unit listed before (see units)."),
+    {text("inlet", "The feed: the name of an outlet stream of the case (see units)."),
      integer_or("trays", 20, 3, 400, "Number of trays (not counting the reboiler)."),
      integer_or("feed_tray", 10, 1, 400, "The tray the feed enters, 1 being the top; at most trays."),
      number_or("murphree_efficiency", "", 0.7, 0.0, 1.0, "Murphree vapour efficiency of every tray.", true),

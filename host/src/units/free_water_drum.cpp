@@ -37,6 +37,7 @@ FreeWaterDrum::FreeWaterDrum(std::string id, FreeWaterDrumSpec spec, std::vector
 
 std::vector<Quantity> FreeWaterDrum::unknowns() const {
   std::vector<Quantity> q = stage_unknowns(ids_, {"x_", "y_"}, {"liquid", "vapour"});
+  q[ix(w_)].differential = false;  // the liquid holds no water: no holdup depends on its x_water
   // Not kept non-negative by the step limit: the complementarity row does that at the solution,
   // and Newton may pass through small negative values on the way when free water vanishes.
   q.push_back({"free_water_holdup_kmol", Kind::other, false, true});

@@ -98,6 +98,25 @@ void expect_holdup_derivatives(Flowsheet& f, const Vec& y, double tolerance) {
     EXPECT_NEAR(Ru[r], Rh[r], tolerance * std::max(1.0, std::fabs(Rh[r]))) << f.unknown_name(static_cast<std::size_t>(r));
 }
 
+// Every unknown the holdups depend on is called differential: a y' on an algebraic unknown
+// changes no residual. (A differential one may change none where a property does not depend on
+// it in that mode: the local liquid enthalpy on P.)
+void expect_differential_flags(Flowsheet& f, const Vec& y) {
+  const std::vector<bool> differential = f.differential();
+  Vec steady, moved, scratch;
+  f.evaluate(y, Accumulation{}, steady, scratch);
+  for (Eigen::Index k = 0; k < y.size(); ++k) {
+    Vec ydot = Vec::Zero(y.size());
+    ydot[k] = 1.0;
+    Accumulation acc;
+    acc.steady = false;
+    acc.ydot = &ydot;
+    f.evaluate(y, acc, moved, scratch);
+    if (!differential[static_cast<std::size_t>(k)])
+      EXPECT_EQ((moved - steady).cwiseAbs().maxCoeff(), 0.0) << f.unknown_name(static_cast<std::size_t>(k));
+  }
+}
+
 class UnitJacobians : public ::testing::TestWithParam<UnitCase> {};
 
 TEST_P(UnitJacobians, MatchCentralDifferencesInBothModes) {
@@ -111,6 +130,7 @@ TEST_P(UnitJacobians, MatchCentralDifferencesInBothModes) {
     const Vec u = off_the_guess(f);
     expect_central_differences(f, u, 2e-5);
     expect_holdup_derivatives(f, u, 1e-6);
+    expect_differential_flags(f, u);
   }
 }
 
@@ -123,7 +143,9 @@ TEST(ColumnHoldups, DerivativesFromTheUnknownsAreThoseOfTheHoldupsInBothModes) {
     const std::unique_ptr<PropertyProvider> props = session.provider(mode);
     Flowsheet f;
     build_flowsheet(c, *props, f);
-    expect_holdup_derivatives(f, off_the_guess(f), 1e-6);
+    const Vec u = off_the_guess(f);
+    expect_holdup_derivatives(f, u, 1e-6);
+    expect_differential_flags(f, u);
   }
 }
 

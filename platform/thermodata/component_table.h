@@ -37,8 +37,12 @@ struct ComponentRecord {
 // All components in database order.
 std::span<const ComponentRecord> component_table();
 
-// The component with this id (compared without case and surrounding blanks); nullptr if none.
+// The component with this id or one of its usual other names ("N-HEXANE" for "HEXANE", "H2O"
+// for "WATER"), compared without case and surrounding blanks; nullptr if none.
 const ComponentRecord* find_component(std::string_view id);
+// The component whose id or other name is nearest to this one (fewest letters changed): the
+// suggestion for an id the database does not have.
+const ComponentRecord* nearest_component(std::string_view id);
 
 // The component at a 1-based database index; nullptr outside 1..component_table().size().
 const ComponentRecord* component_at(int64_t database_index);

@@ -185,7 +185,9 @@ extern "C" int64_t tp_context_open(const TpContextSpec* definition, int64_t* cal
         if (!unknown.empty()) unknown += ", ";
         unknown += '"';
         unknown += id == nullptr ? "" : id;
-        unknown += '"';
+        unknown += "\" (the nearest is ";
+        unknown += tp::nearest_component(id == nullptr ? "" : id)->id;
+        unknown += ')';
       } else if (std::find(host.begin(), host.end(), c) != host.end()) {
         tp::append_problem(problems, std::string("component ") + c->id + " given twice");
       }
@@ -263,6 +265,11 @@ extern "C" int64_t tp_context_component_count(int64_t call_record) {
 
 extern "C" int64_t tp_database_component_count(void) {
   return static_cast<int64_t>(tp::component_table().size());
+}
+
+extern "C" int64_t tp_database_component_find(const char* id) {
+  const tp::ComponentRecord* c = id == nullptr ? nullptr : tp::find_component(id);
+  return c == nullptr ? 0 : c->database_index;
 }
 
 extern "C" const char* tp_database_component_id(int64_t index) {

@@ -90,7 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const nlohmann::json doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (doc.is_discarded()) return 0;
   const lpsim::ComponentCheck known = [](std::string_view id) {
-    return id == "METHANE" || id == "ETHANE" || id == "PROPANE" || id == "WATER" || id == "A" || id == "B";
+    const bool ok = id == "METHANE" || id == "ETHANE" || id == "PROPANE" || id == "WATER" || id == "A" || id == "B";
+    return ok ? std::string(id) : std::string();
   };
   try {
     const lpsim::Case c = lpsim::parse_case(doc, "fuzz", known);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <sstream>
 
 #include "case/case_file.h"
+#include "case/case_schema.h"
 #include "app/install_paths.h"
 #include "app/report.h"
 #include "app/scaling.h"
@@ -70,12 +72,13 @@ std::string check_python(const std::string& python, bool no_plot) {
   if (no_plot) return {};
   auto runnable = [](const std::string& path) { return access(path.c_str(), X_OK) == 0 && !std::filesystem::is_directory(path); };
   if (python.find('/') != std::string::npos) {
-    if (runnable(python)) return {};
+    if (runnable(python)) return interpreter_problem(python);
   } else if (const char* path = std::getenv("PATH")) {
     std::string dirs = path;
     for (std::size_t start = 0; start <= dirs.size();) {
       const std::size_t end = std::min(dirs.find(':', start), dirs.size());
-      if (runnable((end > start ? dirs.substr(start, end - start) : std::string(".")) + "/" + python)) return {};
+      const std::string candidate = (end > start ? dirs.substr(start, end - start) : std::string(".")) + "/" + python;
+      if (runnable(candidate)) return interpreter_problem(candidate);
       start = end + 1;
     }
   }
@@ -97,6 +100,30 @@ std::string check_output_directory(const std::string& out_dir) {
   std::fclose(f);
   fs::remove(probe, ec);
   return {};
+}
+
+// What is wrong with the words of the command line that it does not take, in the order typed:
+// an unknown option with the nearest the program has, or an argument too many.
+std::string unexpected_words(const CLI::App& app, int argc, char** argv) {
+  std::vector<std::string> left = app.remaining(), options;
+  for (const CLI::Option* opt : app.get_options())
+    for (const std::string& name : opt->get_lnames()) options.push_back("--" + name);
+  std::string text;
+  for (int k = 1; k < argc && !left.empty(); ++k) {
+    const auto it = std::find(left.begin(), left.end(), argv[k]);
+    if (it == left.end()) continue;
+    const std::string word = argv[k];
+    left.erase(it);
+    text += text.empty() ? "" : "; ";
+    text += word.size() > 1 && word[0] == '-' ? "unknown option " + word + " (the nearest is " + nearest(word, options) + ")"
+                                              : "unexpected argument " + word + " (one case file at most)";
+  }
+  return text;
+}
+
+int usage_error(const std::string& what) {
+  std::cerr << "lpsim: error: " << what << "\n       (lpsim --help lists the options)\n";
+  return 1;
 }
 
 // The command line.
@@ -239,7 +266,7 @@ int write_outputs(const Case& c, const Runs& runs, const Options& o) {
 // The case in the modes asked for, with its outputs; the program's exit code.
 int run_case(const Options& o) {
   try {
-    const Case c = load_case(o.case_path, platform_knows_component, platform_component_ids());
+    const Case c = load_case(o.case_path, platform_component_id, platform_component_ids());
     Session session(c, o.module_path, o.quiet);
     std::cout << "case:    " << o.case_path << "\nmodule:  " << o.module_path << "\n";
     TK_PRINT_LEVEL = o.print_level;
@@ -263,12 +290,16 @@ int main(int argc, char** argv) {
                "properties, compared"};
   Options o;
   add_options(app, o);
+  // Words the command line does not take are reported by the program itself, in the order typed.
+  app.allow_extras();
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     // Help exits 0; every usage error exits 1 (CLI11's own codes are not the program's).
-    return app.exit(e) == 0 ? 0 : 1;
+    if (e.get_exit_code() == 0) return app.exit(e);
+    return usage_error(e.what());
   }
+  if (!app.remaining().empty()) return usage_error(unexpected_words(app, argc, argv));
   if (o.reference) {
     std::cout << case_reference();
     return 0;

@@ -355,33 +355,75 @@ void write_deviation_csv(const std::string& path, const RunResult& local, const 
 
 namespace {
 
-// Runs a program with its arguments (no shell); true when it exits with 0.
-bool run_program(const std::vector<std::string>& args, bool silent) {
+// How a program ran: whether it started, its exit status (-1: killed by a signal) and the last
+// line it wrote to its error output.
+struct ProgramRun {
+  bool started = false;
+  int status = -1;
+  std::string last_error_line;
+};
+
+// Runs a program with its arguments (no shell); quiet: its standard output is discarded and its
+// error output kept for the message.
+ProgramRun run_program(const std::vector<std::string>& args, bool quiet) {
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  int pipe_fds[2] = {-1, -1};
+  if (quiet && pipe(pipe_fds) != 0) return {};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  if (silent) {
+  if (quiet) {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 2);
+    posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
   }
   pid_t pid = 0;
-  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return false;
+  ProgramRun run;
+  std::string error_output;
+  if (quiet) {
+    close(pipe_fds[1]);
+    char buffer[4096];
+    for (ssize_t n; rc == 0 && (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;) error_output.append(buffer, static_cast<std::size_t>(n));
+    close(pipe_fds[0]);
+  }
+  if (rc != 0) return run;
+  run.started = true;
   int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (waitpid(pid, &status, 0) != pid) return run;
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  while (!error_output.empty() && (error_output.back() == '\n' || error_output.back() == ' ')) error_output.pop_back();
+  run.last_error_line = error_output.substr(error_output.rfind('\n') + 1);
+  return run;
+}
+
+// What a failed run of python -c code says: its exit status and its last words.
+std::string failure_text(const std::string& python, const std::string& code, const ProgramRun& run) {
+  std::string text = python + " -c \"" + code + "\" ";
+  text += !run.started      ? "could not be started"
+          : run.status < 0 ? "was killed by a signal"
+                           : "exited with status " + std::to_string(run.status);
+  return text + (run.last_error_line.empty() ? " without a word" : ": " + run.last_error_line);
 }
 
 }  // namespace
 
+std::string interpreter_problem(const std::string& python) {
+  const ProgramRun run = run_program({python, "-c", "import sys"}, true);
+  if (run.started && run.status == 0) return {};
+  return "--python " + python + ": not a Python interpreter that runs (" + failure_text(python, "import sys", run) +
+         "); name one with matplotlib, or pass --no-plot";
+}
+
 std::string make_plot(const std::string& python, const std::string& script, const std::string& out_dir) {
-  if (!run_program({python, "-c", "import matplotlib"}, true))
-    return "note: no plot: " + python +
-           " cannot import matplotlib (install Debian's python3-matplotlib); the CSV files are written";
-  if (!run_program({python, script, out_dir}, false))
+  const ProgramRun import = run_program({python, "-c", "import matplotlib"}, true);
+  if (!import.started || import.status != 0)
+    return "note: no plot: " + failure_text(python, "import matplotlib", import) +
+           " (install Debian's python3-matplotlib); the CSV files are written";
+  const ProgramRun plot = run_program({python, script, out_dir}, false);
+  if (!plot.started || plot.status != 0)
     return "note: the plot script " + script + " failed; the CSV files are written";
   return out_dir + "/trajectories.png";
 }

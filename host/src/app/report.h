@@ -52,6 +52,9 @@ void write_limits_csv(const std::string& path, const Case& c);
 void write_trajectory_csv(const std::string& path, const RunResult& r);
 void write_deviation_csv(const std::string& path, const RunResult& local, const RunResult& rigorous);
 
+// What is wrong with the interpreter named by --python when it cannot run Python code (it exits
+// with an error, as /bin/false does); empty when it runs.
+std::string interpreter_problem(const std::string& python);
 // Runs the plot script; returns a note for the terminal (what was written, or why not).
 std::string make_plot(const std::string& python, const std::string& script, const std::string& out_dir);
 

@@ -1,6 +1,8 @@
 #include "app/scaling.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -42,7 +44,7 @@ Figures run_mode(Session& session, Mode mode, int repeat) {
 std::string tray_scaling_table(const std::string& case_path, const std::vector<int>& trays,
                                const std::string& module_path, int repeat) {
   std::ifstream in(case_path);
-  if (!in) throw CaseError("", "cannot open case file " + case_path);
+  if (!in) throw CaseError("", "cannot open case file " + case_path + " (" + std::strerror(errno) + ")");
   const nlohmann::json doc = nlohmann::json::parse(in);
   std::ostringstream o;
   char line[256];
@@ -65,7 +67,7 @@ std::string tray_scaling_table(const std::string& case_path, const std::vector<i
         found = true;
       }
     if (!found) throw CaseError("units", "the case has no column whose trays could be varied");
-    const Case c = parse_case(d, case_path, platform_knows_component, platform_component_ids());
+    const Case c = parse_case(d, case_path, platform_component_id, platform_component_ids());
     Session session(c, module_path, true);
     const Figures local = run_mode(session, Mode::local, repeat);
     const Figures rigorous = run_mode(session, Mode::rigorous, repeat);

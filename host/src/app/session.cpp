@@ -20,15 +20,9 @@ void platform_line(void* user, const char* line, int64_t length) {
 
 }  // namespace
 
-bool platform_knows_component(std::string_view id) {
-  const std::string text(id);
-  const char* ids[] = {text.c_str()};
-  TpContextSpec definition{ids, 1, "IDEAL", nullptr, nullptr};
-  int64_t record = 0;
-  char message[256] = {};
-  if (tp_context_open(&definition, &record, message, sizeof message) != TP_OK) return false;
-  tp_context_close(record);
-  return true;
+std::string platform_component_id(std::string_view id) {
+  const char* known = tp_database_component_id(tp_database_component_find(std::string(id).c_str()));
+  return known ? known : "";
 }
 
 std::vector<std::string> platform_component_ids() {

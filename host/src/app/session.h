@@ -17,8 +17,9 @@ namespace lpsim {
 
 enum class Mode { local, rigorous };
 
-// True when the platform's component database has this id.
-bool platform_knows_component(std::string_view id);
+// The platform's id for this component id or another usual name of it; empty when its database
+// has none.
+std::string platform_component_id(std::string_view id);
 // Every component id in the platform's database, in its order.
 std::vector<std::string> platform_component_ids();
 

@@ -1,6 +1,8 @@
 #include "case/case_file.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -105,7 +107,7 @@ std::vector<std::string> read_components(const Reader& top, const ComponentCheck
     const std::string field = "components[" + std::to_string(i) + "]";
     if (!list[i].is_string()) throw CaseError(field, "expected a component id");
     const std::string id = list[i].get<std::string>();
-    if (known && !known(id)) throw CaseError(field, unknown_component(id, valid_ids));
+    if (known && known(id).empty()) throw CaseError(field, unknown_component(id, valid_ids));
     if (std::find(ids.begin(), ids.end(), id) != ids.end())
       throw CaseError(field, "component \"" + id + "\" is listed twice");
     ids.push_back(id);
@@ -119,7 +121,7 @@ SolverSettings read_solver(const Reader& s) {
   v.integrator = s.choice("integrator");
   v.step_s = s.number("step_s");
   v.end_s = s.number("end_s");
-  if (v.end_s < v.step_s) throw CaseError(s.path("end_s"), "shorter than one step");
+  if (v.end_s < v.step_s) throw CaseError(s.path("end_s"), number_text(v.end_s) + " s is shorter than one step of " + number_text(v.step_s) + " s");
   v.newton_tolerance = s.number("newton_tolerance");
   v.max_newton_iterations = s.integer("max_newton_iterations");
   v.max_refreshes_per_step = s.integer("max_refreshes_per_step");
@@ -240,10 +242,43 @@ std::vector<CaseUnit> read_units(const json& list, const std::vector<std::string
   return units;
 }
 
+// Every key of the objects in node that is a component id as written, renamed to its platform id.
+void rename_component_keys(json& node, const std::vector<std::pair<std::string, std::string>>& renames) {
+  if (node.is_array())
+    for (json& e : node) rename_component_keys(e, renames);
+  if (!node.is_object()) return;
+  for (const auto& [written, id] : renames)
+    if (node.contains(written) && !node.contains(id)) {
+      node[id] = std::move(node[written]);
+      node.erase(written);
+    }
+  for (auto& [key, value] : node.items()) rename_component_keys(value, renames);
+}
+
+// The case with the platform's ids for components written under another usual name (N-HEXANE
+// for HEXANE), in the component list and wherever a composition names them.
+json with_platform_ids(const json& doc, const ComponentCheck& known) {
+  if (!known || !doc.is_object() || !doc.contains("components") || !doc["components"].is_array()) return doc;
+  std::vector<std::pair<std::string, std::string>> renames;
+  for (const json& e : doc["components"])
+    if (e.is_string())
+      if (const std::string id = known(e.get<std::string>()); !id.empty() && id != e.get<std::string>())
+        renames.emplace_back(e.get<std::string>(), id);
+  if (renames.empty()) return doc;
+  json copy = doc;
+  for (json& e : copy["components"])
+    for (const auto& [written, id] : renames)
+      if (e.is_string() && e.get<std::string>() == written) e = id;
+  for (auto& [key, value] : copy.items())
+    if (key != "components") rename_component_keys(value, renames);
+  return copy;
+}
+
 }  // namespace
 
-Case parse_case(const json& doc, const std::string& source, const ComponentCheck& known,
+Case parse_case(const json& written, const std::string& source, const ComponentCheck& known,
                 const std::vector<std::string>& valid_ids) {
+  const json doc = with_platform_ids(written, known);
   const Reader top(doc, "", kCaseSchema);
   Case c;
   c.source = source;
@@ -266,7 +301,7 @@ Case parse_case(const json& doc, const std::string& source, const ComponentCheck
 
 Case load_case(const std::string& path, const ComponentCheck& known, const std::vector<std::string>& valid_ids) {
   std::ifstream in(path);
-  if (!in) throw CaseError("", "cannot open case file " + path);
+  if (!in) throw CaseError("", "cannot open case file " + path + " (" + std::strerror(errno) + ")");
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   json doc;
   try {

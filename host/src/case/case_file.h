@@ -77,8 +77,9 @@ struct Case {
   std::size_t n() const { return components.size(); }
 };
 
-// Tells whether the property platform knows a component id.
-using ComponentCheck = std::function<bool(std::string_view)>;
+// The property platform's id for a component id as a user wrote it (its case, or another usual
+// name such as N-HEXANE for HEXANE); empty when the platform does not know it.
+using ComponentCheck = std::function<std::string(std::string_view)>;
 
 // valid_ids: the ids the platform knows, listed in the message for an unknown one (none: not listed).
 Case parse_case(const nlohmann::json& doc, const std::string& source, const ComponentCheck& known,

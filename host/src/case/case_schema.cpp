@@ -130,13 +130,13 @@ std::size_t edit_distance(const std::string& a, const std::string& b) {
 
 std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 
+}  // namespace
+
 std::string number_text(double v) {
   std::ostringstream o;
   o << v;
   return o.str();
 }
-
-}  // namespace
 
 std::string nearest(const std::string& word, const std::vector<std::string>& candidates) {
   std::string best;

@@ -107,6 +107,8 @@ class Reader {
 
 // The nearest of the candidates to word (fewest single-character edits).
 std::string nearest(const std::string& word, const std::vector<std::string>& candidates);
+// A number as a message shows it: 0.5, 25, 1e-10.
+std::string number_text(double v);
 // "a, b, c"
 std::string listed(const std::vector<std::string>& words);
 

@@ -1,9 +1,23 @@
 #include "modulelink/host_services.h"
 
+#include <cctype>
+
 #include <cstdio>
 
 
 namespace lpsim {
+
+std::string joined_message(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) {
+    // A long line the module wrapped goes on with the blank or punctuation it was cut at; a line
+    // of its own starts with a letter and is set off by one blank.
+    const bool continues = !line.empty() && !std::isalnum(static_cast<unsigned char>(line.front())) && line.front() != '"';
+    if (!text.empty() && !continues && text.back() != ' ') text += ' ';
+    text += line;
+  }
+  return text;
+}
 
 void TerminalMessageSink::PrintLine(const char* text) { lines_.emplace_back(text ? text : ""); }
 
@@ -13,7 +27,7 @@ void TerminalMessageSink::EndMessage(int32_t severity) {
   if (error) {
     ++errors_;
     last_error_.clear();
-    for (const auto& l : lines_) last_error_ += (last_error_.empty() ? "" : " ") + l;
+    last_error_ = joined_message(lines_);
   }
   if (!quiet_ || error) {
     if (before_print) before_print();

@@ -11,6 +11,9 @@
 
 namespace lpsim {
 
+// The lines of one module message as one text, as the module wrote it before wrapping it.
+std::string joined_message(const std::vector<std::string>& lines);
+
 // Prints the module's messages to the terminal, errors (severity -1) marked, and keeps the last
 // error so a failure can be explained.
 class TerminalMessageSink final : public MessageSink {

@@ -246,7 +246,7 @@ UnitType decanter_unit_type() {
     s.guess_vapour_fraction = guess.number("vapour_fraction");
     s.guess_liquid2_fraction = guess.number("liquid2_fraction");
     if (s.guess_vapour_fraction + s.guess_liquid2_fraction >= 1.0)
-      throw CaseError(guess.path("liquid2_fraction"), "with the vapour fraction, must be below 1");
+      throw CaseError(guess.path("liquid2_fraction"), number_text(s.guess_liquid2_fraction) + " with the vapour fraction " + number_text(s.guess_vapour_fraction) + " must be below 1");
     s.guess_duty_kW = guess.number("duty_kW");
     s.guess_x1 = guess.composition("liquid1", ids);
     s.guess_x2 = guess.composition("liquid2", ids);

@@ -200,7 +200,7 @@ UnitType flash_drum_unit_type() {
     s.guess_T_C = guess.number("T_C");
     s.guess_P_bar = guess.number("P_bar");
     s.guess_vapour_fraction = guess.number("vapour_fraction");
-    if (s.guess_vapour_fraction >= 1.0) throw CaseError(guess.path("vapour_fraction"), "must be below 1");
+    if (s.guess_vapour_fraction >= 1.0) throw CaseError(guess.path("vapour_fraction"), number_text(s.guess_vapour_fraction) + " must be below 1");
     s.guess_x = guess.composition("liquid", ids);
     s.guess_y = guess.composition("vapour", ids);
     return [s](const std::string& id, const Case& c, PropertyProvider& p) -> std::unique_ptr<UnitOperation> {

@@ -295,7 +295,7 @@ UnitType free_water_drum_unit_type() {
     s.guess_vapour_fraction = guess.number("vapour_fraction");
     s.guess_free_water_fraction = guess.number("free_water_fraction");
     if (s.guess_vapour_fraction + s.guess_free_water_fraction >= 1.0)
-      throw CaseError(guess.path("free_water_fraction"), "with the vapour fraction, must be below 1");
+      throw CaseError(guess.path("free_water_fraction"), number_text(s.guess_free_water_fraction) + " with the vapour fraction " + number_text(s.guess_vapour_fraction) + " must be below 1");
     s.guess_x = guess.composition("liquid", ids);
     s.guess_x[w] = 0.0;
     double sum = 0.0;

@@ -30,7 +30,7 @@ std::vector<double> ramp_events(std::span<const DutyRamp> ramps) {
 
 DutyRamp read_duty_ramp(const Reader& r, const std::string& noun) {
   DutyRamp d{r.number("start_s"), r.number("end_s"), r.number("final_kW")};
-  if (d.end_s <= d.start_s) throw CaseError(r.path("end_s"), noun + " must end after it starts");
+  if (d.end_s <= d.start_s) throw CaseError(r.path("end_s"), noun + " must end after it starts (" + number_text(d.end_s) + " s is not after " + number_text(d.start_s) + " s)");
   return d;
 }
 
@@ -43,7 +43,7 @@ std::vector<DutyRamp> read_duty_ramps(const Reader& duty, const std::string& key
   for (std::size_t i = 0; i < list.size(); ++i) {
     const Reader r(list[i], duty.path(key) + "[" + std::to_string(i) + "]", items);
     const DutyRamp d = read_duty_ramp(r, noun);
-    if (d.start_s < last_end) throw CaseError(r.path("start_s"), noun + " starts before the one before it ends");
+    if (d.start_s < last_end) throw CaseError(r.path("start_s"), noun + " starts at " + number_text(d.start_s) + " s, before the one before it ends at " + number_text(last_end) + " s");
     last_end = d.end_s;
     ramps.push_back(d);
   }

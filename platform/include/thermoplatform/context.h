@@ -54,6 +54,9 @@ int64_t tp_context_component_count(int64_t call_record);
  * what TpContextSpec.component_ids may name. */
 int64_t tp_database_component_count(void);
 const char* tp_database_component_id(int64_t index);
+/* The 1-based database index of the component with this id or one of its usual other names
+ * ("N-HEXANE" for HEXANE), without regard to case; 0 when the database has none. */
+int64_t tp_database_component_find(const char* id);
 
 /* Phases of tp_phase_properties. */
 #define TP_PHASE_LIQUID 1

@@ -23,7 +23,7 @@ nlohmann::json example_json(const std::string& file) {
 Case example(const std::string& file, const nlohmann::json& top = nlohmann::json::object()) {
   nlohmann::json j = example_json(file);
   j.merge_patch(top);
-  return parse_case(j, file, platform_knows_component);
+  return parse_case(j, file, platform_component_id);
 }
 
 Case short_case(const nlohmann::json& top = nlohmann::json::object()) { return example("flash_drum_short.json", top); }
@@ -95,7 +95,7 @@ TEST(LpsimModes, AComponentAbsentFromFeedAndGuessStaysAtZeroInBothModes) {
   guess["liquid"]["HEXANE"] = 0.0;
   guess["vapour"]["PENTANE"] = 0.06;
   guess["vapour"]["HEXANE"] = 0.0;
-  const Case c = parse_case(j, "absent hexane", platform_knows_component);
+  const Case c = parse_case(j, "absent hexane", platform_component_id);
   Session session(c, LPSIM_DEFAULT_MODULE, true);
   for (const Mode mode : {Mode::local, Mode::rigorous}) {
     const RunResult r = session.run(mode, nullptr);
@@ -146,7 +146,7 @@ TEST(LpsimModes, AComponentAbsentAtTheSolutionDoesNotSlowNewtonInEitherMode) {
     // merge_patch replaces arrays whole: patch the units one by one.
     for (std::size_t u = 0; u < v.patch["units"].size(); ++u) j["units"][u].merge_patch(v.patch["units"][u]);
     j["solver"].merge_patch(v.patch["solver"]);
-    const Case c = parse_case(j, v.label, platform_knows_component);
+    const Case c = parse_case(j, v.label, platform_component_id);
     Session session(c, LPSIM_DEFAULT_MODULE, true);
     RunResult local, rigorous;
     try {
@@ -189,7 +189,7 @@ TEST(LpsimModes, ADrumWhoseLiquidVanishesFailsSayingSo) {
     j["units"][0].merge_patch(v.feed);
     j["units"][1].merge_patch(v.drum);
     j["solver"]["end_s"] = 10.0;
-    const Case c = parse_case(j, v.file, platform_knows_component);
+    const Case c = parse_case(j, v.file, platform_component_id);
     Session session(c, LPSIM_DEFAULT_MODULE, true);
     for (const Mode mode : {Mode::local, Mode::rigorous}) {
       try {
@@ -210,7 +210,7 @@ TEST(LpsimModes, ADecanterUnderIdealIsRefusedNamingThePropertyMethod) {
   nlohmann::json j = example_json("decanter_short.json");
   j["property_method"] = "IDEAL";
   try {
-    parse_case(j, "decanter under IDEAL", platform_knows_component);
+    parse_case(j, "decanter under IDEAL", platform_component_id);
     FAIL() << "accepted";
   } catch (const CaseError& e) {
     EXPECT_EQ(e.field(), "property_method") << e.what();
@@ -252,7 +252,7 @@ TEST(LpsimModes, WithoutEventsTheLocalRunStaysAtTheRigorousSteadyState) {
     j["units"][0].erase("composition_step");
     j["units"][1]["heat_duty"].erase("ramp");
     j["solver"]["end_s"] = 100.0;
-    const Case still = parse_case(j, file, platform_knows_component);
+    const Case still = parse_case(j, file, platform_component_id);
     Session session(still, LPSIM_DEFAULT_MODULE, true);
     const RunResult local = session.run(Mode::local, nullptr);
     const RunResult rigorous = session.run(Mode::rigorous, nullptr);
@@ -290,7 +290,7 @@ TEST(LpsimModes, TwoPhaseFeedEntersWithTheEnthalpyOfItsPhasesInBothModes) {
   j["units"][0].erase("composition_step");
   j["units"][1]["heat_duty"].erase("ramp");
   j["solver"]["end_s"] = 10.0;
-  const Case c = parse_case(j, "two-phase feed", platform_knows_component);
+  const Case c = parse_case(j, "two-phase feed", platform_component_id);
   Session session(c, LPSIM_DEFAULT_MODULE, true);
   std::vector<double> z;
   for (const std::string& id : c.components) z.push_back(j["units"][0]["composition"][id].get<double>());

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <fstream>
 #include <sstream>
 
@@ -40,7 +42,9 @@ class CaseFileErrors : public ::testing::TestWithParam<BadCase> {};
 TEST_P(CaseFileErrors, NameTheField) {
   const BadCase& b = GetParam();
   const json j = edited(b.edits);
-  const ComponentCheck known = [](std::string_view id) { return id == "A" || id == "B" || id == "C" || id == "D"; };
+  const ComponentCheck known = [](std::string_view id) {
+    return id == "A" || id == "B" || id == "C" || id == "D" ? std::string(id) : std::string();
+  };
   try {
     parse_case(j, "test", known, {"A", "B", "C", "D"});
     FAIL() << "accepted: " << j.dump();
@@ -124,12 +128,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"below absolute zero", {{"/units/0/T_C", -300.0}}, "units[0].T_C", "not physical"},
         BadCase{"text for a number", {{"/solver/step_s", "five"}}, "solver.step_s", "expected a number"},
         BadCase{"ramp ending before it starts", {{"/units/1/heat_duty/ramp/end_s", 50.0}}, "units[1].heat_duty.ramp.end_s",
-                "must end after it starts"},
+                "must end after it starts (50 s is not after"},
         BadCase{"unknown integrator", {{"/solver/integrator", "rk4"}}, "solver.integrator", "\"rk4\" is not one of"},
         BadCase{"unknown property method", {{"/property_method", "NRTL"}}, "property_method", "is not one of"},
-        BadCase{"end before one step", {{"/solver/end_s", 1.0}}, "solver.end_s", "shorter than one step"},
+        BadCase{"end before one step", {{"/solver/end_s", 1.0}}, "solver.end_s", "1 s is shorter than one step of"},
         BadCase{"vapour fraction of one", {{"/units/1/initial_guess/vapour_fraction", 1.0}},
-                "units[1].initial_guess.vapour_fraction", "below 1"}),
+                "units[1].initial_guess.vapour_fraction", "1 must be below 1"}),
     [](const auto& info) {
       std::string s = info.param.what;
       for (char& ch : s)
@@ -199,23 +203,35 @@ TEST(CaseFile, JsonSyntaxErrorsNameTheFileLineAndColumn) {
   EXPECT_NE(load_error("{\"solvr\": {}}").find("field 'solvr'"), std::string::npos);
 }
 
+TEST(CaseFile, ComponentsUnderTheirUsualOtherNamesTakeThePlatformsIds) {
+  std::ifstream in(std::string(LPSIM_EXAMPLES_DIR) + "/flash_drum_short.json");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const auto& [id, written] : {std::pair{"\"PENTANE\"", "\"N-PENTANE\""}, {"\"HEXANE\"", "\"n-hexane\""}})
+    for (std::size_t at = text.find(id); at != std::string::npos; at = text.find(id, at + 1))
+      text.replace(at, std::strlen(id), written);
+  // The compositions name them as the list does; a key left unrenamed would be refused.
+  const Case c = parse_case(json::parse(text), "other names", platform_component_id);
+  EXPECT_EQ(c.components, (std::vector<std::string>{"METHANE", "ETHANE", "PROPANE", "N-BUTANE", "PENTANE", "HEXANE"}));
+}
+
 TEST(CaseFile, MissingFileIsNamed) {
   try {
     load_case("/nonexistent/case.json", nullptr);
     FAIL();
   } catch (const CaseError& e) {
-    EXPECT_NE(std::string(e.what()).find("cannot open case file /nonexistent/case.json"), std::string::npos);
+    EXPECT_NE(std::string(e.what()).find("cannot open case file /nonexistent/case.json (No such file or directory)"), std::string::npos);
   }
 }
 
 TEST(CaseFile, ExamplesParseAgainstThePlatformsComponents) {
   for (const char* name : {"flash_drum.json", "flash_drum_short.json"}) {
     SCOPED_TRACE(name);
-    const Case c = load_case(std::string(LPSIM_EXAMPLES_DIR) + "/" + name, platform_knows_component);
+    const Case c = load_case(std::string(LPSIM_EXAMPLES_DIR) + "/" + name, platform_component_id);
     EXPECT_GE(c.n(), 2u);
     EXPECT_EQ(c.units.size(), 2u);
   }
-  EXPECT_FALSE(platform_knows_component("UNOBTAINIUM"));
+  EXPECT_EQ(platform_component_id("UNOBTAINIUM"), "");
+  EXPECT_EQ(platform_component_id("n-hexane"), "HEXANE");
 }
 
 // The shipped reference is the one the schema generates.

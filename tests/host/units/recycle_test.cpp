@@ -74,7 +74,7 @@ class Recorder final : public DaeSystem {
 
 TEST(Recycle, TheFlowsheetsBalancesCloseAtEveryStepInBothModes) {
   std::ifstream in(std::string(LPSIM_EXAMPLES_DIR) + "/recycle_short.json");
-  const Case c = parse_case(nlohmann::json::parse(in), "recycle_short.json", platform_knows_component);
+  const Case c = parse_case(nlohmann::json::parse(in), "recycle_short.json", platform_component_id);
   const IntegratorSettings s = c.solver.integrator_settings();
   Session session(c, LPSIM_DEFAULT_MODULE, true);
   for (const Mode mode : {Mode::local, Mode::rigorous}) {

@@ -29,7 +29,7 @@ Case load(const UnitCase& u) {
   nlohmann::json j = nlohmann::json::parse(in);
   const nlohmann::json patches = nlohmann::json::parse(u.patch);
   for (const auto& [k, patch] : patches.items()) j["units"][std::stoul(k)].merge_patch(patch);
-  return parse_case(j, u.file, platform_knows_component);
+  return parse_case(j, u.file, platform_component_id);
 }
 
 // Each column of J against (R(u + h e_k) - R(u - h e_k)) / 2h, for a steady and a transient

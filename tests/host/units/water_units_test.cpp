@@ -22,7 +22,7 @@ namespace {
 
 Case example(const std::string& file) {
   std::ifstream in(std::string(LPSIM_EXAMPLES_DIR) + "/" + file);
-  return parse_case(nlohmann::json::parse(in), file, platform_knows_component);
+  return parse_case(nlohmann::json::parse(in), file, platform_component_id);
 }
 
 // Both modes of one example, run once for all the tests of a suite.
@@ -339,7 +339,7 @@ TEST(FreeWaterFeed, ColdLiquidFeedWithWaterEntersWithTheEnthalpyOfItsLiquidAndFr
   nlohmann::json& drum = j["units"][1];
   drum["heat_duty"] = {{"initial_kW", 300.0}, {"ramps", nlohmann::json::array()}};
   j["solver"]["end_s"] = 20.0;
-  const Case c = parse_case(j, "cold feed with water", platform_knows_component);
+  const Case c = parse_case(j, "cold feed with water", platform_component_id);
   Session session(c, LPSIM_DEFAULT_MODULE, true);
   Vec z(static_cast<Eigen::Index>(c.n()));
   for (std::size_t i = 0; i < c.n(); ++i) z[static_cast<Eigen::Index>(i)] = feed["composition"][c.components[i]].get<double>();

@@ -1,5 +1,6 @@
 // The compiled-in component table against the CSV files it was generated from.
 #include "thermodata/component_table.h"
+#include "thermoplatform/context.h"
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,31 @@ TEST(ComponentTable, LookupsIgnoreCaseAndBlanksAndRefuseUnknowns) {
   EXPECT_EQ(tp::component_at(0), nullptr);
   EXPECT_EQ(tp::component_at(21), nullptr);
   EXPECT_STREQ(tp::component_at(20)->id, "ACETONE");
+}
+
+TEST(ComponentTable, UsualOtherNamesFindTheirComponentAndUnknownIdsTheNearest) {
+  const struct {
+    const char* written;
+    const char* found;    // nullptr: refused
+    const char* nearest;  // the suggestion for a refused id
+  } cases[] = {
+      {"N-PENTANE", "PENTANE", nullptr}, {"n-hexane", "HEXANE", nullptr}, {" N-HEPTANE", "HEPTANE", nullptr},
+      {"N-OCTANE", "OCTANE", nullptr},   {"N-DECANE", "DECANE", nullptr}, {"ISOBUTANE", "I-BUTANE", nullptr},
+      {"1-butanol", "BUTANOL", nullptr}, {"H2O", "WATER", nullptr},       {"N-HEXAN", nullptr, "HEXANE"},
+      {"TOLUOL", nullptr, "TOLUENE"},    {"METHANAL", nullptr, "METHANOL"}, {"PROPAN", nullptr, "PROPANE"},
+  };
+  for (const auto& c : cases) {
+    const tp::ComponentRecord* r = tp::find_component(c.written);
+    if (c.found) {
+      ASSERT_NE(r, nullptr) << c.written;
+      EXPECT_STREQ(r->id, c.found) << c.written;
+      EXPECT_EQ(tp_database_component_find(c.written), r->database_index) << c.written;
+    } else {
+      EXPECT_EQ(r, nullptr) << c.written;
+      EXPECT_EQ(tp_database_component_find(c.written), 0) << c.written;
+      EXPECT_STREQ(tp::nearest_component(c.written)->id, c.nearest) << c.written;
+    }
+  }
 }
 
 }  // namespace

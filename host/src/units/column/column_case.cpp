@@ -65,7 +65,7 @@ UnitType column_unit_type() {
     ColumnSpec s;
     s.trays = r.integer("trays");
     s.feed_tray = r.integer("feed_tray");
-    if (s.feed_tray > s.trays) throw CaseError(r.path("feed_tray"), "must not exceed trays");
+    if (s.feed_tray > s.trays) throw CaseError(r.path("feed_tray"), number_text(s.feed_tray) + " must not exceed trays, " + number_text(s.trays));
     s.murphree_efficiency = r.number("murphree_efficiency");
     s.tray_area_m2 = r.number("tray_area_m2");
     s.weir_length_m = r.number("weir_length_m");

@@ -24,7 +24,7 @@ nlohmann::json short_json() {
 Case short_case(const nlohmann::json& patch = nlohmann::json::object()) {
   nlohmann::json j = short_json();
   j.merge_patch(patch);
-  return parse_case(j, "column_short.json", platform_knows_component);
+  return parse_case(j, "column_short.json", platform_component_id);
 }
 
 std::size_t col(const RunResult& r, const std::string& name) {
@@ -254,7 +254,7 @@ TEST(ColumnCase, RejectsInconsistentKeysNamingTheField) {
     nlohmann::json j = short_json();
     j["units"][1].merge_patch(b.patch);
     try {
-      parse_case(j, "column_short.json", platform_knows_component);
+      parse_case(j, "column_short.json", platform_component_id);
       ADD_FAILURE() << "accepted";
     } catch (const CaseError& e) {
       EXPECT_NE(e.field().find(b.field), std::string::npos) << e.field() << ": " << e.what();

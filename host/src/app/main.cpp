@@ -21,6 +21,7 @@
 #include "app/report.h"
 #include "app/scaling.h"
 #include "app/session.h"
+#include "app/warnings.h"
 #include "thermoplatform/platform.h"
 
 using namespace lpsim;
@@ -194,6 +195,7 @@ struct Runs {
   std::vector<RunResult> results;
   std::vector<std::string> failures;
   Timings timings;
+  std::vector<std::string> warnings;
 };
 
 Runs run_modes(Session& session, const Options& o) {
@@ -224,6 +226,7 @@ Runs run_modes(Session& session, const Options& o) {
     }
   }
   session.sink().before_print = nullptr;
+  runs.warnings = session.warnings();
   for (std::size_t m = 0; m < modes.size(); ++m)
     if (!failed[m]) runs.results.push_back(std::move(last[m]));
   return runs;
@@ -247,7 +250,7 @@ int write_outputs(const Case& c, const Runs& runs, const Options& o) {
     dev = compare(results[0], results[1]);
     write_deviation_csv(out_dir + "/deviation.csv", results[0], results[1]);
   }
-  const std::string table = summary_table(c, pointers, both ? &dev : nullptr, runs.timings);
+  const std::string table = summary_table(c, pointers, both ? &dev : nullptr, runs.timings) + warnings_section(runs.warnings);
   std::cout << table;
   if (FILE* f = std::fopen((out_dir + "/summary.txt").c_str(), "w")) {
     std::fputs(table.c_str(), f);

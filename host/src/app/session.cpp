@@ -1,9 +1,11 @@
 #include "app/session.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "app/warnings.h"
 #include "properties/local/local_properties.h"
 #include "properties/rigorous/rigorous_properties.h"
 #include "thermoplatform/context.h"
@@ -51,6 +53,12 @@ Session::Session(const Case& c, const std::string& module_path, bool quiet) : ca
   if (tp_context_open(&definition, &call_record_, message, sizeof message) != TP_OK)
     throw ModuleError(std::string("the platform refused the property context: ") + message);
   context_open_ = true;
+  note_warnings(case_warnings(c));
+}
+
+void Session::note_warnings(const std::vector<std::string>& warnings) {
+  for (const std::string& w : warnings)
+    if (std::find(warnings_.begin(), warnings_.end(), w) == warnings_.end()) warnings_.push_back(w);
 }
 
 Session::~Session() {
@@ -73,7 +81,14 @@ RunResult Session::run(Mode mode, const Progress& progress) {
   build_flowsheet(case_, *props, flowsheet);
   double seconds_before = 0.0, seconds_after = 0.0;
   const int64_t calls_before = tp_platform_call_count(&seconds_before);
-  RunResult r = simulate(flowsheet, *props, case_.solver.integrator_settings(), clock, progress);
+  PressureWatch pressures(case_, flowsheet);
+  const Progress watched = [&](const RunResult& sofar, double end_s) {
+    pressures.observe(sofar);
+    if (progress) progress(sofar, end_s);
+  };
+  RunResult r = simulate(flowsheet, *props, case_.solver.integrator_settings(), clock, watched);
+  note_warnings(pressures.warnings());
+  note_warnings(run_warnings(case_, r));
   r.platform_calls = static_cast<long>(tp_platform_call_count(&seconds_after) - calls_before);
   r.platform_s = seconds_after - seconds_before;
   return r;

@@ -43,6 +43,8 @@ class Session {
   TerminalMessageSink& sink() { return sink_; }
   const Module& module() const { return *module_; }
   int64_t call_record() const { return call_record_; }
+  // What the case and its runs so far warn of (each said once).
+  const std::vector<std::string>& warnings() const { return warnings_; }
 
  private:
   const Case& case_;
@@ -54,6 +56,8 @@ class Session {
   int64_t call_record_ = 0;
   bool context_open_ = false;
   bool reuse_rigorous_derivatives_ = false;
+  std::vector<std::string> warnings_;
+  void note_warnings(const std::vector<std::string>& warnings);
 };
 
 }  // namespace lpsim

@@ -140,6 +140,38 @@ std::string seconds(double v) {
   return s.str();
 }
 
+// "one run of each mode" or "median of 5 runs of each mode".
+std::string runs_text(std::size_t runs) {
+  return runs == 1 ? "one run of each mode" : "median of " + std::to_string(runs) + " runs of each mode";
+}
+
+// Below this wall time one run's timing swings with the machine's load.
+constexpr double kShortRun_s = 5.0;
+
+// What the timings of the speed-up rest on, when that is one run: how long it was and how to
+// repeat it.
+std::string timing_note(std::size_t runs, const Timings& t) {
+  if (runs != 1 || t.local_s.empty() || t.rigorous_s.empty()) return {};
+  const double shortest = std::min(t.local_s.front(), t.rigorous_s.front());
+  std::string text = "timing: one run of each mode (" + seconds(t.local_s.front()) + " s local, " +
+                     seconds(t.rigorous_s.front()) + " s rigorous)";
+  text += shortest < kShortRun_s ? ": a run this short swings with the machine's load; --repeat 11 gives the median of 11 "
+                                   "runs of each mode, taskset -c 2 pins it to one core"
+                                 : "; --repeat 5 gives the median of 5";
+  return wrapped(text, "  ", "   ", 103);
+}
+
+// What the model-error table shows, so that a row above its limit is not read as a broken rule.
+std::string model_error_note(int max_resolves) {
+  return wrapped("(the models a step was solved with against a fresh fit at its solution, the largest relative "
+                 "difference over the run; enthalpies relative to cp T, T in kelvin. These are the errors after "
+                 "a step's first solve, and after the fit at its predicted end where the step had one: a step "
+                 "beyond the limit was then solved again with the fresh fit, counted above as a refresh beyond "
+                 "tolerance or a re-solve for local-model error, up to " + std::to_string(max_resolves) +
+                     " times, so an error above its limit here is the one a re-solve mended)",
+                 "  ", "   ", 103);
+}
+
 // The summary's sections, one column per run.
 class Summary {
  public:
@@ -212,13 +244,13 @@ class Summary {
       o_ << std::left << std::setw(38) << label << std::right << std::setw(kWidth) << "" << std::setw(kWidth - 1)
          << std::fixed << std::setprecision(2) << value << "x" << after << "\n";
     };
-    speedup_row(repeated_ ? "speed-up (rigorous / local, median)" : "speed-up (rigorous / local)", median(ratios),
-                repeated_ ? "   over " + std::to_string(ratios.size()) + " runs of each mode" : "");
+    speedup_row("speed-up (rigorous / local)", median(ratios), "   " + runs_text(ratios.size()));
     if (local && rigorous)
       for (const double factor : {10.0, 100.0})
         speedup_row("projected, platform " + fixed(factor, 0) + "x costlier",
                     projected_speedup(wall(*local), in_platform(*local), wall(*rigorous), in_platform(*rigorous), factor),
-                    "   (projection)");
+                    "   (projection, " + runs_text(ratios.size()) + ")");
+    o_ << timing_note(ratios.size(), timings_);
   }
 
   void notes() {
@@ -230,7 +262,8 @@ class Summary {
   void model_errors() {
     for (const RunResult* r : runs_) {
       if (!r->fitted_models) continue;
-      o_ << "\nlargest local-model error over the run     error      limit   at t [s]\n";
+      o_ << "\nlargest local-model error over the run,    error      limit   at t [s]\n"
+            "measured after a step's first solve\n";
       for (std::size_t p = 0; p < kModelProperties; ++p) {
         const ModelErrorPeak& e = r->model_error_peaks[p];
         // Free water's and a second liquid's rows only for flowsheets that have them.
@@ -239,9 +272,7 @@ class Summary {
            << std::setprecision(2) << std::setw(12) << e.value << std::setw(11) << c_.solver.model_error_limit
            << std::fixed << std::setprecision(0) << std::setw(11) << e.t_s << "\n";
       }
-      o_ << "  (after each converged step: the models the step was solved with against a fresh fit at its\n"
-            "   solution, the largest relative difference; enthalpies relative to cp T, T in kelvin;\n"
-            "   beyond the limit the step is solved again with the fresh fit)\n";
+      o_ << model_error_note(c_.solver.max_refreshes_per_step);
     }
   }
 

@@ -63,7 +63,14 @@ TEST(Report, DeviationTakesTheLargestOfEachKindAndSaysWhenAndWhere) {
 
   const std::string table = summary_table(c, {&local, &rigorous}, &d, Timings{{0.5, 0.4, 0.6}, {2.0, 2.4, 1.2}, {}, {}});
   EXPECT_NE(table.find("median of runs"), std::string::npos) << table;
-  EXPECT_NE(table.find("4.00x"), std::string::npos) << table;  // median of 4, 6, 2
+  EXPECT_NE(table.find("4.00x   median of 3 runs of each mode"), std::string::npos) << table;  // of 4, 6, 2
+  EXPECT_NE(table.find("(projection, median of 3 runs of each mode)"), std::string::npos) << table;
+  EXPECT_EQ(table.find("timing: one run"), std::string::npos) << table;
+  // One run: the speed-up says so, and how to repeat it when it was short.
+  const std::string once = summary_table(c, {&local, &rigorous}, &d, Timings{{0.5}, {2.0}, {}, {}});
+  EXPECT_NE(once.find("4.00x   one run of each mode"), std::string::npos) << once;
+  EXPECT_NE(once.find("timing: one run of each mode (0.5 s local, 2 s rigorous): a run this short swings"), std::string::npos) << once;
+  EXPECT_NE(once.find("--repeat 11"), std::string::npos) << once;
   EXPECT_NE(table.find("(d.y_B)"), std::string::npos) << table;
   EXPECT_NE(table.find("units: feed (feed) drum (flash_drum)"), std::string::npos) << table;
 }
@@ -86,8 +93,8 @@ TEST(Report, ProjectedSpeedupScalesOnlyThePlatformsShareOfEachMode) {
   const std::string table = summary_table(c, {&local, &rigorous}, nullptr, t);
   for (const char* row : {"platform calls (as the platform counts)             120             900",
                           "  share in the platform                         10.0 %          50.0 %",
-                          "projected, platform 10x costlier                                 5.79x   (projection)",
-                          "projected, platform 100x costlier                                9.27x   (projection)"})
+                          "projected, platform 10x costlier                                 5.79x   (projection, one run of each mode)",
+                          "projected, platform 100x costlier                                9.27x   (projection, one run of each mode)"})
     EXPECT_NE(table.find(row), std::string::npos) << row << "\n" << table;
 }
 

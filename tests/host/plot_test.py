@@ -7,7 +7,14 @@ per stage (trays and reboiler) at each of the picked times, with the rigorous li
 product panels name the components and the rigorous lines; the deviation panel is scaled by the
 accepted limits with the limit at 1.
 
-Usage: plot_test.py LPSIM CASE PLOT_SCRIPT WORK_DIR [COLUMN_STAGES]
+Every figure: the legends sit beside their panels, off the data; the title overlaps no panel;
+a panel with nothing below it has its time-axis numbers; the deviation panel has a line for
+every quantity the agreement check tests and a limit line in a colour and style no quantity
+uses. The palette gives twenty components twenty colour-and-style pairs. A decanter
+("two-liquids"): no panel for its controlled temperature, a log axis for the trace compositions
+of liquid 2.
+
+Usage: plot_test.py LPSIM CASE PLOT_SCRIPT WORK_DIR [COLUMN_STAGES | two-liquids]
 """
 import importlib.util
 import subprocess
@@ -33,6 +40,12 @@ def main():
         if not ok:
             failures.append(what)
 
+    figure_checks(plot, fig, axes, check)
+    if stages == "two-liquids":
+        check("T" not in axes, "a panel for the decanter's controlled temperature")
+        check(axes["x2"].get_yscale() == "log", "liquid 2's trace compositions on a linear axis")
+        check(axes["P"].get_yscale() == "linear", "the pressure on a log axis")
+        return report(failures)
     if stages:
         column_checks(fig, axes, stages, check)
         return report(failures)
@@ -54,6 +67,39 @@ def main():
     check(sum(1 for t in labels if "limit" not in t) == 5, "model-error panel: traces %s" % labels)
     check(any(list(l.get_ydata()) == [1e-4, 1e-4] for l in err.get_lines()), "no model-error limit line at 1e-4")
     return report(failures)
+
+
+def figure_checks(plot, fig, axes, check):
+    styles = [(s["color"], s["ls"]) for s in plot.component_styles(20)]
+    check(len(set(styles)) == 20, "the palette repeats a colour and style within 20 components")
+    check(all(a[0] != b[0] for a, b in zip(styles, styles[1:])), "neighbouring components share a colour")
+    fig.canvas.draw()
+    renderer = fig.canvas.get_renderer()
+    title = fig._suptitle.get_window_extent(renderer)
+    bottom_of = {}
+    for name, ax in axes.items():
+        box = ax.get_window_extent(renderer)
+        check(not title.overlaps(box), "the title overlaps panel %s" % name)
+        column = round(box.x0)
+        bottom_of[column] = min(bottom_of.get(column, box.y0), box.y0)
+        for a in fig.axes:
+            legend = a.get_legend()
+            if legend and a.get_position().bounds == ax.get_position().bounds:
+                check(legend.get_window_extent(renderer).x0 >= box.x1 - 1.0, "the legend of %s covers its data" % name)
+    for name, ax in axes.items():
+        box = ax.get_window_extent(renderer)
+        if round(box.y0) == round(bottom_of[round(box.x0)]):
+            numbers = [t for t in ax.get_xticklabels() if t.get_visible() and t.get_text()]
+            check(bool(numbers), "panel %s has nothing below it and no axis numbers" % name)
+    dev = axes["deviation"]
+    labels = [t.get_text() for t in dev.get_legend().get_texts()]
+    for quantity in ("temperature", "pressure", "phase fraction", "mole fraction"):
+        check(any(t.startswith(quantity) for t in labels), "deviation panel without %s: %s" % (quantity, labels))
+    limit = [l for l in dev.get_lines() if list(l.get_ydata()) == [1.0, 1.0]]
+    others = [l for l in dev.get_lines() if l not in limit]
+    check(limit and all((l.get_color(), l.get_linestyle()) != (limit[0].get_color(), limit[0].get_linestyle())
+                        and l.get_color() != limit[0].get_color() for l in others),
+          "the limit line shares a colour with a quantity")
 
 
 def report(failures):

@@ -237,7 +237,7 @@ int write_outputs(const Case& c, const Runs& runs, const Options& o) {
   const std::vector<RunResult>& results = runs.results;
   const std::string& out_dir = o.out_dir;
   // Files of an earlier run that this one does not write again would be plotted as its own.
-  for (const char* stale : {"local.csv", "rigorous.csv", "deviation.csv", "limits.csv", "summary.txt",
+  for (const char* stale : {"local.csv", "rigorous.csv", "deviation.csv", "checked.csv", "limits.csv", "summary.txt",
                             "trajectories.png"})
     std::filesystem::remove(std::filesystem::path(out_dir) / stale);
   std::vector<const RunResult*> pointers;
@@ -249,6 +249,7 @@ int write_outputs(const Case& c, const Runs& runs, const Options& o) {
   if (both) {
     dev = compare(results[0], results[1]);
     write_deviation_csv(out_dir + "/deviation.csv", results[0], results[1]);
+    write_checked_csv(out_dir + "/checked.csv", results[0]);
   }
   const std::string table = summary_table(c, pointers, both ? &dev : nullptr, runs.timings) + warnings_section(runs.warnings);
   std::cout << table;

@@ -15,19 +15,24 @@
 
 namespace lpsim {
 
+const char* agreement_key(Kind k) {
+  switch (k) {
+    case Kind::temperature: return "T_C";
+    case Kind::pressure: return "P_bar";
+    case Kind::phase_fraction: return "vapour_fraction";
+    case Kind::mole_fraction: return "mole_fraction";
+    default: return nullptr;
+  }
+}
+
 Deviation compare(const RunResult& local, const RunResult& rigorous) {
   Deviation d;
   const std::size_t count = std::min(local.samples.size(), rigorous.samples.size());
   const std::size_t columns = std::min(local.columns.size(), rigorous.columns.size());
   for (std::size_t j = 0; j < columns; ++j) {
-    LargestDifference* kind = nullptr;
-    switch (local.columns[j].kind) {
-      case Kind::temperature: kind = &d.T_C; break;
-      case Kind::pressure: kind = &d.P_bar; break;
-      case Kind::phase_fraction: kind = &d.vapour_fraction; break;
-      case Kind::mole_fraction: kind = &d.mole_fraction; break;
-      default: continue;
-    }
+    const char* key = agreement_key(local.columns[j].kind);
+    if (!key) continue;
+    LargestDifference* kind = key[0] == 'T' ? &d.T_C : key[0] == 'P' ? &d.P_bar : key[0] == 'v' ? &d.vapour_fraction : &d.mole_fraction;
     for (std::size_t k = 0; k < count; ++k) {
       const double diff = std::fabs(local.samples[k].values[j] - rigorous.samples[k].values[j]);
       // Not a number counts as the largest difference.
@@ -363,6 +368,15 @@ void write_limits_csv(const std::string& path, const Case& c) {
   f << "quantity,limit\n" << std::setprecision(10) << "T_C," << a.T_C << "\nP_bar," << a.P_bar << "\nvapour_fraction,"
     << a.vapour_fraction << "\nmole_fraction," << a.mole_fraction << "\nmodel_error," << c.solver.model_error_limit
     << "\n";
+  if (!f) throw std::runtime_error("cannot write " + path);
+}
+
+void write_checked_csv(const std::string& path, const RunResult& r) {
+  std::ofstream f(path);
+  if (!f) throw std::runtime_error("cannot write " + path);
+  f << "column,limit\n";
+  for (const Column& c : r.columns)
+    if (const char* key = agreement_key(c.kind)) f << c.name << ',' << key << '\n';
   if (!f) throw std::runtime_error("cannot write " + path);
 }
 

@@ -27,6 +27,10 @@ struct Deviation {
   }
 };
 
+// The limit of the case's agreement a column of this kind is checked against ("T_C", "P_bar",
+// "vapour_fraction", "mole_fraction"); nullptr for a kind not checked.
+const char* agreement_key(Kind k);
+
 Deviation compare(const RunResult& local, const RunResult& rigorous);
 
 // Timings of repeated runs (seconds, one entry per repetition): the wall time of each run and
@@ -51,6 +55,9 @@ void write_limits_csv(const std::string& path, const Case& c);
 // <out>/<mode>.csv with one row per sample; <out>/deviation.csv when both modes ran.
 void write_trajectory_csv(const std::string& path, const RunResult& r);
 void write_deviation_csv(const std::string& path, const RunResult& local, const RunResult& rigorous);
+// <out>/checked.csv: every column the agreement check compares and the limit it is checked
+// against, for the plot's deviation panel.
+void write_checked_csv(const std::string& path, const RunResult& r);
 
 // What is wrong with the interpreter named by --python when it cannot run Python code (it exits
 // with an error, as /bin/false does); empty when it runs.

@@ -219,9 +219,9 @@ def deviation_panel(ax, dev, limits, checked, p):
         largest = [max(abs(dev[k][i]) for k in columns) for i in range(n)]
         at = max(range(n), key=lambda i: largest[i])
         where = max(columns, key=lambda k: abs(dev[k][at]))
-        label = "%s, largest %.2g at %.0f s (%s)" % (name, largest[at], dev["t_s"][at], where)
+        label = "%s\n  largest %.2g at %.0f s\n  %s" % (name, largest[at], dev["t_s"][at], where)
         if scaled:
-            label += ", limit %g%s" % (limits[key], " " + unit if unit else "")
+            label = label.replace("\n", ", limit %g%s\n" % (limits[key], " " + unit if unit else ""), 1)
             largest = [max(v / limits[key], 1e-12) for v in largest]
         ax.plot(dev["t_s"], largest, color=colour, lw=1.6, label=label)
     if scaled:
@@ -230,7 +230,7 @@ def deviation_panel(ax, dev, limits, checked, p):
         ax.set_ylabel("|local − rigorous| / accepted limit")
     else:
         ax.set_ylabel("local − rigorous (no limits.csv)")
-    ax.set_title("deviation local − rigorous: every quantity the agreement check tests", fontsize=10)
+    ax.set_title("local − rigorous, every quantity the agreement check tests", fontsize=10)
     outside_legend(ax, fontsize=7)
     finish(ax)
 

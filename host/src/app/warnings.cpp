@@ -47,7 +47,7 @@ std::vector<std::string> run_warnings(const Case& c, const RunResult& r) {
     cause = "solver.refresh_tolerance and solver.model_error_limit (" + number(c.solver.model_error_limit) +
             ") decide when a step is solved again";
   w.push_back(r.mode + " mode solved " + std::to_string(resolved) + " of its " + std::to_string(steps) +
-              " steps again after a refresh beyond tolerance; " + cause);
+              " steps again (after a refresh beyond tolerance or for local-model error); " + cause);
   return w;
 }
 

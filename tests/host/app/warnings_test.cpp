@@ -46,7 +46,7 @@ TEST(RunWarnings, ResolvesInMoreThanHalfTheStepsNameTheSettingThatCausesThem) {
   } cases[] = {
       {"half the steps", {{"k_relaxation", true}}, 30, 15, nullptr},
       {"no step", {}, 30, 0, nullptr},
-      {"k_relaxation", {{"k_relaxation", true}}, 30, 16, "16 of its 30 steps again after a refresh beyond tolerance; solver.k_relaxation is true"},
+      {"k_relaxation", {{"k_relaxation", true}}, 30, 16, "16 of its 30 steps again (after a refresh beyond tolerance or for local-model error); solver.k_relaxation is true"},
       {"no refits at predicted ends", {{"refit_at_prediction", false}}, 30, 30, "solver.refit_at_prediction is false"},
       {"the tolerances", {{"model_error_limit", 1e-5}}, 30, 29, "solver.model_error_limit (1e-05)"},
   };

@@ -170,7 +170,7 @@ std::string timing_note(std::size_t runs, const Timings& t) {
 std::string model_error_note(int max_resolves) {
   return wrapped("(the models a step was solved with against a fresh fit at its solution, the largest relative "
                  "difference over the run; enthalpies relative to cp T, T in kelvin. These are the errors after "
-                 "a step's first solve, and after the fit at its predicted end where the step had one: a step "
+                 "a step's first solve (with the models fitted at its predicted end where it had them): a step "
                  "beyond the limit was then solved again with the fresh fit, counted above as a refresh beyond "
                  "tolerance or a re-solve for local-model error, up to " + std::to_string(max_resolves) +
                      " times, so an error above its limit here is the one a re-solve mended)",

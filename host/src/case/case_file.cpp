@@ -82,7 +82,8 @@ const Schema kCaseSchema{
     "case",
     "The top level of a case file.",
     {text_or("name", "", "A title for the summary; default: the file's name."),
-     list("components", nullptr, "Component ids of the platform's database, at least two, no repeats."),
+     list("components", nullptr, "Component ids of the platform's database, or their usual other names (N-HEXANE for HEXANE, ISOBUTANE, H2O), which "
+          "compositions may use too; at least two, no repeats."),
      choice_or("property_method", "PENG-ROB", {"PENG-ROB", "IDEAL"}, "The platform's property method."),
      choice_or("free_water_method", "", {"STEAM"}, "The platform's free-water method; default none."),
      list("units", &kUnitSchema, "The flowsheet's units, in order."),

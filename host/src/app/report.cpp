@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iomanip>
 #include <sstream>
+#include <string_view>
+#include <utility>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -32,7 +34,9 @@ Deviation compare(const RunResult& local, const RunResult& rigorous) {
   for (std::size_t j = 0; j < columns; ++j) {
     const char* key = agreement_key(local.columns[j].kind);
     if (!key) continue;
-    LargestDifference* kind = key[0] == 'T' ? &d.T_C : key[0] == 'P' ? &d.P_bar : key[0] == 'v' ? &d.vapour_fraction : &d.mole_fraction;
+    const std::pair<std::string_view, LargestDifference*> kinds[] = {
+        {"T_C", &d.T_C}, {"P_bar", &d.P_bar}, {"vapour_fraction", &d.vapour_fraction}, {"mole_fraction", &d.mole_fraction}};
+    LargestDifference* kind = std::find_if(std::begin(kinds), std::end(kinds), [&](const auto& k) { return k.first == key; })->second;
     for (std::size_t k = 0; k < count; ++k) {
       const double diff = std::fabs(local.samples[k].values[j] - rigorous.samples[k].values[j]);
       // Not a number counts as the largest difference.

@@ -670,7 +670,7 @@ void store(Script& s, ByteReader& r) {
 // A freshly loaded module and platform, the handshake and the three contexts.
 void start() {
   reset_hostlink();
-  datasets::release_all();
+  datasets::reset_store();
   reset_allocation_faults();
   rigorous::reset_bridge();
   params::reset_work_block();

@@ -62,7 +62,7 @@ TEST_F(EntropyParTest, ModelsReproduceThePlatformsEntropiesAtTheFitPoint) {
     Context c(kSystem, method, "STEAM");
     for (const Procedure* p : {&kLiquid, &kVapour, &kWater}) {
       SCOPED_TRACE(p->name);
-      datasets::release_all();
+      datasets::reset_store();
       PackedCall call = entropy(*p, c, T, P);
       call.status = 3;
       call.call(p->entry, 1);
@@ -105,7 +105,7 @@ TEST_F(EntropyParTest, EvaluationReproducesThePlatformsMixtureEntropies) {
   Context c(kSystem, "PENG-ROB", "STEAM");
   for (const Procedure* p : {&kLiquid, &kVapour}) {
     SCOPED_TRACE(p->name);
-    datasets::release_all();
+    datasets::reset_store();
     PackedCall call = entropy(*p, c, T, P);
     call.call(p->entry, 1);
     ASSERT_EQ(call.status, 1);
@@ -175,7 +175,7 @@ TEST_F(EntropyParTest, NormalCallsSignMovementAndStoreTheRefit) {
   Context c(kSystem, "PENG-ROB", "STEAM");
   for (const Procedure* p : {&kLiquid, &kVapour, &kWater}) {
     SCOPED_TRACE(p->name);
-    datasets::release_all();
+    datasets::reset_store();
     PackedCall call = entropy(*p, c, T, P);
     call.call(p->entry, 1);
     const Member member = p->liquid ? Member::ASL : p->vapour ? Member::ASV : Member::ASW;

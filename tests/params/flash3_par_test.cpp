@@ -132,7 +132,7 @@ TEST_F(Flash3KcTest, KeyComponentsGatherInLiquid2) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.criterion);
-    datasets::release_all();
+    datasets::reset_store();
     Context c(kWaterButanolNitrogen, "PENG-ROB");
     PackedCall p = three_phase(c, s, 0, k.criterion, k.keys);
     p.call(&LM55IF_GPL3PFKC, 1);
@@ -156,7 +156,7 @@ TEST_F(Flash3KcTest, ASplitPutsTheKeysInLiquid2) {
   } cases[] = {{"Keys", {"WATER"}, 1}, {"Keys", {"BUTANOL"}, 2}, {"Density", {"BUTANOL"}, 1}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.keys[0] + " " + k.criterion);
-    datasets::release_all();
+    datasets::reset_store();
     Context c(kWaterButanolNitrogen, "PENG-ROB");
     ThreePhaseState one = s;
     one.x1 = one.x2 = {0.5, 0.5, 0.0};

@@ -29,7 +29,7 @@ class Flash2Test : public EndToEndTest {
 TEST_F(Flash2Test, PrecallDataSetReproducesTheRigorousValuesAtTheFitPoint) {
   for (const char* method : {"PENG-ROB", "IDEAL"}) {
     SCOPED_TRACE(method);
-    datasets::release_all();
+    datasets::reset_store();
     Context c(kLight, method);
     const int64_t n = c.n;
     PackedCall call = flash2(c, T, P, x, y, L);
@@ -316,7 +316,7 @@ TEST_F(Flash2Test, StateWithoutFiniteParametersIsRefusedAndStoresNothing) {
   for (const auto& k : cases)
     for (const int64_t icall : {1, 0}) {
       SCOPED_TRACE(std::string(k.name) + " ICALL " + std::to_string(icall));
-      datasets::release_all();
+      datasets::reset_store();
       PackedCall call = flash2(c, T, P, x, y, L);
       call.call(&LM55IF_GPL2PF, 1);
       ASSERT_EQ(call.dataset(), 1.0);

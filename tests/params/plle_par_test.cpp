@@ -34,7 +34,7 @@ class PlleTest : public TwoLiquidsTest {
 TEST_F(PlleTest, PrecallDataSetReproducesTheRigorousLiquidsAtTheFitPoint) {
   for (const Procedure& p : kBoth) {
     SCOPED_TRACE(p.name);
-    datasets::release_all();
+    datasets::reset_store();
     PackedCall call = call_of(p, light, heavy, share, 1.0 - share);
     call.call(p.entry, 1);
     ASSERT_EQ(call.status, 1);
@@ -83,7 +83,7 @@ TEST_F(PlleTest, PrecallDataSetReproducesTheRigorousLiquidsAtTheFitPoint) {
 TEST_F(PlleTest, ReversedDensityOrderFlipsTheLiquidsBack) {
   for (const Procedure& p : kBoth) {
     SCOPED_TRACE(p.name);
-    datasets::release_all();
+    datasets::reset_store();
     TK_PRINT_LEVEL = 2;
     PackedCall call = call_of(p, light, heavy, share, 1.0 - share);
     call.call(p.entry, 1);
@@ -158,7 +158,7 @@ TEST_F(PlleTest, TwoLiquidsOfEqualDensityAreReported) {
 TEST_F(PlleTest, PressureBelowOnePascalIsFittedAt10Pa) {
   for (const Procedure& p : kBoth) {
     SCOPED_TRACE(p.name);
-    datasets::release_all();
+    datasets::reset_store();
     PackedCall call = call_of(p, light, heavy, share, 1.0 - share);
     call.in(kLP) = 0.0;
     call.call(p.entry, 1);
@@ -281,7 +281,7 @@ TEST_F(PlleTest, LoneLiquidThatDoesNotSplitLendsItsCompositionToTheOther) {
 TEST_F(PlleTest, BadInputIsRefusedAndTheDataSetKept) {
   for (const Procedure& p : kBoth) {
     SCOPED_TRACE(p.name);
-    datasets::release_all();
+    datasets::reset_store();
     PackedCall good = call_of(p, light, heavy, share, 1.0 - share);
     good.call(p.entry, 1);
     const std::vector<double> K = kll_values(kT_C, 1.0, c->n);
@@ -323,7 +323,7 @@ TEST_F(PlleTest, AllocationFailureInThePrecallIsReported) {
   for (int k = 0; k < 2; ++k) {
     SCOPED_TRACE(kBoth[k].name);
     for (int64_t before : {0, 1, 2}) {  // the data set itself, then its members
-      datasets::release_all();
+      datasets::reset_store();
       allocation_faults().fail_after = before;
       sink.messages.clear();
       PackedCall call = call_of(kBoth[k], light, heavy, share, 1.0 - share);

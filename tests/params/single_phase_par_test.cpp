@@ -40,7 +40,7 @@ const std::vector<std::string> kLight = {"PROPANE", "METHANE", "N-BUTANE", "ETHA
 TEST_F(SinglePhaseTest, LiquidDataSetReproducesTheRigorousLiquid) {
   for (const char* method : {"PENG-ROB", "IDEAL"}) {
     SCOPED_TRACE(method);
-    datasets::release_all();
+    datasets::reset_store();
     Context c(kLight, method);
     PackedCall call = single(c, -30.0, 15.0, &x);
     call.status = 0;  // left as the host set it

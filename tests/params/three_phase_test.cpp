@@ -116,7 +116,7 @@ TEST_P(ThreePhaseBoth, NormalCallsSignMovementAndReleaseEndsEverything) {
 TEST_P(ThreePhaseBoth, ReversedDensityOrderFlipsEveryLiquidQuantity) {
   for (int64_t level : {0, 2}) {
     SCOPED_TRACE(level);
-    datasets::release_all();
+    datasets::reset_store();
     sink.messages.clear();
     time(1.0);
     Context c(kWaterButanolNitrogen, "PENG-ROB");
@@ -177,7 +177,7 @@ TEST_P(ThreePhaseBoth, StopsReportAndLeaveTheDataSetAlone) {
     EXPECT_EQ(p.status, 4);
     EXPECT_EQ(printed(GetParam().allocation_failure, lp::kSeverityError), 1);
   }
-  datasets::release_all();
+  datasets::reset_store();
   PackedCall p = make(c, s);
   call(p, 1);
   ASSERT_EQ(p.status, 1);

@@ -144,7 +144,7 @@ TEST_F(LifecycleTest, ToleranceSignAndTheCopy) {
                {"molar weights are not tested", 0.0, 100.0, true, 1.0}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    datasets::release_all();
+    datasets::reset_store();
     Params p = parameters(2);
     precall(p);
     Params fresh = parameters(2);
@@ -191,7 +191,7 @@ TEST_F(LifecycleTest, RelaxedBlocksAreTestedAndStoredRelaxed) {
   int64_t status = 1;
   datasets::Record* set = open_data_set(kProcedure, 0, state, &out, &status, fresh);
   ASSERT_NE(set, nullptr);
-  EXPECT_DOUBLE_EQ(test_against(*set, fresh, &out), 1.0);
+  EXPECT_DOUBLE_EQ(test_against(datasets::record_number(state[1]), fresh, &out), 1.0);
   EXPECT_EQ(out, 1.0);
   copy_into(*set, fresh);
   EXPECT_DOUBLE_EQ(set->member(Member::AHL)(1, 1, 1), 12.0);
@@ -240,7 +240,7 @@ TEST_F(LifecycleTest, OwnPlanIsMadeOnNormalCallsWithADataSetOnly) {
     datasets::record(1)->member(Member::AHL)(1, 1, 1) = 11.0;
   }
   EXPECT_EQ(plans, 2);
-  datasets::release_all();
+  datasets::reset_store();
   EXPECT_FALSE(store_parameters(kProcedure, 0, state, &out, &status, p, [&](Params&) { ++plans; }));
   EXPECT_EQ(status, 4);
   EXPECT_EQ(plans, 2);
@@ -303,7 +303,7 @@ TEST_F(LifecycleTest, ADataSetOfAnotherShapeIsNotWritten) {
 TEST_F(LifecycleTest, AllocationFailures) {
   for (const int64_t before : {0, 1, 2}) {
     SCOPED_TRACE(before);  // 0: the store's array, 1: the first member, 2: the second member
-    datasets::release_all();
+    datasets::reset_store();
     sink.messages.clear();
     allocation_faults().fail_after = before;
     Params p = parameters(2);
@@ -313,10 +313,10 @@ TEST_F(LifecycleTest, AllocationFailures) {
     EXPECT_FALSE(store_parameters(kProcedure, kPrecall, state, &out, &status, p));
     EXPECT_EQ(status, 4);
     EXPECT_EQ(printed("Allocation  failure: pTest_par/GPLTST. System Error Code = 12.", -1), 1);
-    // The store could not make a data set: nothing is handed out. A member failed: the number
-    // the store gave stays.
-    EXPECT_EQ(out, before == 0 ? -3.0 : 1.0);
-    EXPECT_EQ(state[1], before == 0 ? 0.0 : 1.0);
+    // A refused call hands out nothing: neither the output nor the state names the data set the
+    // store may have made.
+    EXPECT_EQ(out, -3.0);
+    EXPECT_EQ(state[1], 0.0);
   }
 }
 

@@ -316,10 +316,10 @@ LP_EXPORT void GPL3PFKC(const double* T, double* P, double* X1, const int64_t* N
  * for n components, kept for the life of the module. By icall (1 precall, 2 release, 99 locate
  * or reserve, others a normal call) it is reserved, reserved anew when n grows beyond the count
  * it was made for, found again or released; base receives its offset (left as passed when a
- * release finds no block) and o1..o22 the offsets base + k * n. A count below 1 or above 2^32,
- * or a block the store cannot give, is refused: a GPLAWS-F- message at severity -1, base and
- * o1..o22 set to 0, the block as it was (a release, icall 2, needs no count: it releases, leaves
- * base as passed and sets o1..o22 to 0). */
+ * release finds no block) and o1..o22 the offsets base + k * n. A count below 1 or above 2^32
+ * (the block as it was), or a block the store cannot give (no block then), is refused: a
+ * GPLAWS-F- message at severity -1, base and o1..o22 0. A release (icall 2) needs no count: with
+ * one outside 1 to 2^32 it still releases, leaves base as passed and sets o1..o22 to 0. */
 LP_EXPORT void GPLAWS(const int64_t* n, int64_t* base, int64_t* o1, int64_t* o2, int64_t* o3, int64_t* o4,
                       int64_t* o5, int64_t* o6, int64_t* o7, int64_t* o8, int64_t* o9, int64_t* o10, int64_t* o11,
                       int64_t* o12, int64_t* o13, int64_t* o14, int64_t* o15, int64_t* o16, int64_t* o17,

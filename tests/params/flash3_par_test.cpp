@@ -113,8 +113,8 @@ TEST_F(Flash3KcTest, WorkBlockRefusesCountsItCannotServe) {
       w.o.fill(-9);
       w.call(c.n, icall);
       const bool countable = c.n >= 1 && c.n <= params::kWorkBlockLargestCount;
-      if (icall == 2 && countable) EXPECT_TRUE(w.evenly_spaced(c.n));  // a count it can space offsets by
-      else EXPECT_TRUE(std::all_of(w.o.begin(), w.o.end(), [](int64_t v) { return v == 0; }));
+      const bool zeros = std::all_of(w.o.begin(), w.o.end(), [](int64_t v) { return v == 0; });
+      EXPECT_TRUE(icall == 2 && countable ? w.evenly_spaced(c.n) : zeros);  // a release spaces by a count it can
       if (icall == 2) {
         EXPECT_EQ(w.base, 1000);
         EXPECT_EQ(params::work_block().handle, 0);

@@ -44,7 +44,9 @@ TEST_F(FailedSplitTest, IsAWarningInWords) {
         g_split_code = 2;  // no split: no warning
         ExactCall call = exact_parameter_call(*p, c.record, 40.0, 3.0, one_liquid);
         call.icall = 1;
-        if (icall == 0) ASSERT_EQ(call.call(), 1);
+        if (icall == 0) {
+          ASSERT_EQ(call.call(), 1);
+        }
         call.icall = icall;
         // The precall wrote an estimate of the absent liquid into X2: one liquid again.
         std::copy(one_liquid.begin(), one_liquid.end(), call.in.begin() + (call.in_offsets[3] - 1));

@@ -8,8 +8,10 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
+#include "params/data_set_snapshot.h"
 #include "rigorous/rigorous_fixture.h"
 
 namespace lp::testing {
@@ -284,6 +286,40 @@ TEST_F(LifecycleTest, NormalCallWithoutADataSetIsStopped) {
     EXPECT_EQ(datasets::store().count, 1);
     EXPECT_EQ(datasets::record(1)->member(Member::AHL)(1, 1, 1), 11.0);
   }
+}
+
+// A fitted parameter that is not a finite number, NaN or either infinity, at any place of any
+// block, stops the call before the data set: a precall makes none, a normal call leaves the
+// stored parameters, and neither writes the output or the state's data-set word.
+TEST_F(LifecycleTest, ParametersThatAreNotFiniteAreRefusedWherever) {
+  const double inf = std::numeric_limits<double>::infinity();
+  Params p = parameters(2);
+  precall(p);
+  const DataSetSnapshot stored = snapshot(1.0);
+  for (const double bad : {std::numeric_limits<double>::quiet_NaN(), inf, -inf})
+    for (std::size_t b = 0; b < p.blocks(); ++b)
+      for (int64_t i = 1; i <= p.rows(b); ++i)
+        for (int64_t k = 1; k <= p.layout(b).columns; ++k)
+          for (const int64_t icall : {kPrecall, int64_t{0}}) {
+            SCOPED_TRACE(std::to_string(bad) + " at block " + std::to_string(b) + " (" + std::to_string(i) + ", " +
+                         std::to_string(k) + "), ICALL " + std::to_string(icall));
+            sink.messages.clear();
+            Params fresh = parameters(2);
+            fresh(b, i, k) = bad;
+            fresh.test(kAHL);
+            double out = 123.0;
+            int64_t status = 1;
+            const double word = state[1];
+            EXPECT_FALSE(store_parameters(kProcedure, icall, state, &out, &status, fresh));
+            EXPECT_EQ(status, 4);
+            EXPECT_EQ(printed("pTest_par/GPLTST-F-Fitted parameters are not finite numbers, the data set is left as it was.",
+                              -1),
+                      1);
+            EXPECT_EQ(out, 123.0);
+            EXPECT_EQ(state[1], word);
+            EXPECT_EQ(datasets::store().count, 1);
+            EXPECT_TRUE(snapshot(1.0) == stored);
+          }
 }
 
 TEST_F(LifecycleTest, ADataSetOfAnotherShapeIsNotWritten) {

@@ -182,7 +182,9 @@ TEST(TpFlash, MeetsTheBubblePointFlashAtTheBubbleAndDewPoints) {
     ASSERT_EQ(inside.r.phases, TP_FLASH_HAS_VAPOUR | TP_FLASH_HAS_LIQUID1);
     const double trace = s.liquid_feed ? inside.r.vapour_fraction : inside.r.liquid1_fraction;
     EXPECT_LT(trace, 1e-4);
-    if (s.liquid_feed) EXPECT_NEAR(inside.r.h_mixture / (b.h * 1e-9), 1.0, 1e-6);  // the liquid's enthalpy
+    if (s.liquid_feed) {
+      EXPECT_NEAR(inside.r.h_mixture / (b.h * 1e-9), 1.0, 1e-6);  // the liquid's enthalpy
+    }
     for (size_t i = 0; i < s.feed.size(); ++i)
       EXPECT_NEAR(s.liquid_feed ? inside.y[i] : inside.x1[i], s.incipient[i], 1e-4) << kHydrocarbons[i];
     // Just outside, one phase.
@@ -218,7 +220,9 @@ TEST(TpFlash, StabilityTellsOnePhaseWhereWilsonsKValuesPromiseTwo) {
       f0 += k.z[i] * (K - 1.0);
       f1 += k.z[i] * (1.0 - 1.0 / K);
     }
-    if (k.phase == TP_FLASH_HAS_LIQUID1) EXPECT_TRUE(f0 > 0.0 && f1 < 0.0) << "Wilson's K-values give no two phases here";
+    if (k.phase == TP_FLASH_HAS_LIQUID1) {
+      EXPECT_TRUE(f0 > 0.0 && f1 < 0.0) << "Wilson's K-values give no two phases here";
+    }
     const Flashed f = flash(c, TP_FLASH_VL, k.T_C, k.P_bar, k.z);
     ASSERT_EQ(f.status, TP_OK) << f.message;
     EXPECT_EQ(f.r.phases, k.phase);
@@ -256,7 +260,9 @@ TEST(TpFlash, FreeWaterFormsWhereTheVapourIsSaturated) {
     // Water's fugacity in the vapour is the free water's: near its IF97 vapour pressure at 2 bar,
     // where the vapour is nearly ideal.
     const std::vector<double> fv = ln_fugacity(set, TK_METHOD_PENG_ROB, thermo::Phase::vapour, T, P, f.y);
-    if (P_bar < 5.0) EXPECT_NEAR(f.y[1] * P / thermo::if97::saturation_pressure_Pa(T), 1.0, 0.02);
+    if (P_bar < 5.0) {
+      EXPECT_NEAR(f.y[1] * P / thermo::if97::saturation_pressure_Pa(T), 1.0, 0.02);
+    }
     EXPECT_LT(std::exp(fv[1]) * P, 1.05 * thermo::if97::saturation_pressure_Pa(T));
     EXPECT_GT(std::exp(fv[1]) * P, 0.95 * thermo::if97::saturation_pressure_Pa(T));
     double ln_phi_free = 0.0, d_dT = 0.0;
@@ -334,8 +340,9 @@ TEST(TpFlash, WaterAndHexaneGiveTwoLiquids) {
     for (size_t i = 0; i < ids.size(); ++i) {
       if (k.z[i] == 0.0) continue;
       EXPECT_NEAR(f1[i], f2[i], 1e-8) << ids[i];
-      if (f.r.vapour_fraction > 0.0)
+      if (f.r.vapour_fraction > 0.0) {
         EXPECT_NEAR(ln_fugacity(set, TK_METHOD_PENG_ROB, thermo::Phase::vapour, T, P, f.y)[i], f1[i], 1e-8) << ids[i];
+      }
     }
   }
   // Vapour-liquid only: one liquid.

@@ -162,6 +162,48 @@ TEST_F(Hydrocarbons, NarrowRequestsGiveTheBitsOfTheFullRequest) {
     }
 }
 
+// Every request, each of the five outputs not wanted, its value, or its value and temperature
+// derivative (the Gibbs energy without the entropy among them): what is asked for has the bits of
+// the full request, for both methods, both phases and both liquid routes.
+TEST_F(Hydrocarbons, EveryRequestGivesTheBitsOfTheFullRequest) {
+  for (const char* method : {"PENG-ROB", "IDEAL"})
+    for (int64_t route : {0, 1}) {
+      testctx::OpenContext c({"HEXANE", "METHANE", "PROPANE"}, method);
+      int64_t options[TK_OPTION_WORDS];
+      std::copy(c.option_words(), c.option_words() + TK_OPTION_WORDS, options);
+      options[2] = route;
+      for (Which w : {Which::vapour, Which::liquid}) {
+        const double T = w == Which::vapour ? 420.0 : 300.0, P = w == Which::vapour ? 5e5 : 4e6;
+        const MonitorOut full = call(w, c, T, P, x, c.components(), kAll, options);
+        ASSERT_EQ(full.error, 0);
+        for (int request = 1; request < 243; ++request) {  // every code of {0, 1, 3} for each output
+          int64_t codes[5];
+          for (int k = 0, r = request; k < 5; ++k, r /= 3) codes[k] = r % 3 == 2 ? 3 : r % 3;
+          SCOPED_TRACE(testing::Message() << method << " route " << route << (w == Which::vapour ? " vapour" : " liquid")
+                                          << " codes " << codes[0] << codes[1] << codes[2] << codes[3] << codes[4]);
+          const MonitorOut o = call(w, c, T, P, x, c.components(), codes, options);
+          ASSERT_EQ(o.error, 0);
+          if (codes[0] != 0) {
+            EXPECT_EQ(o.phi, full.phi);
+          }
+          if (codes[0] == 3) {
+            EXPECT_EQ(o.dphi, full.dphi);
+          }
+          const double MonitorOut::*values[] = {&MonitorOut::h, &MonitorOut::s, &MonitorOut::g, &MonitorOut::v};
+          const double MonitorOut::*slopes[] = {&MonitorOut::dh, &MonitorOut::ds, &MonitorOut::dg, &MonitorOut::dv};
+          for (int k = 0; k < 4; ++k) {
+            if (codes[k + 1] != 0) {
+              EXPECT_EQ(o.*values[k], full.*values[k]) << "output " << k + 2;
+            }
+            if (codes[k + 1] == 3) {
+              EXPECT_EQ(o.*slopes[k], full.*slopes[k]) << "slope of output " << k + 2;
+            }
+          }
+        }
+      }
+    }
+}
+
 // Every branch of the residual rule gives one answer. The departures are taken from the
 // ideal-gas mixture at T and 1 bar, mixing included: the PENG-ROB departure record equals the
 // mixture total less sum x S0_i - R sum x ln x. IDEAL leaves the departure record alone; both

@@ -15,17 +15,19 @@ class FixedOptions final : public ZRVOptionsHandler {
     int32_t i = 0;
     double r = 0.0;
     switch (code) {
-      case 18: i = 4; break;                     // integrator variant
-      case 30: i = 1; break;                     // procedure tearing "update"
-      case 31: r = 100.0; break;                 // time: the dynamic tolerances apply
-      case 33: case 34: case 36: case 42: r = 1e-5; break;  // tolerances
-      case 35: i = 4; break;
-      case 37: case 38: i = 1; break;            // integration method, tear update "direct"
-      default: return -1;
+      case LP_OPTION_INTEGRATOR_VARIANT: i = LP_INTEGRATOR_VARIANT_GEAR_11_1; break;
+      case LP_OPTION_PROCEDURE_TEARING: i = LP_TEARING_UPDATE; break;
+      case LP_OPTION_TIME: r = 100.0; break;  // the dynamic tolerances apply
+      case LP_OPTION_RELATIVE_TOLERANCE_INITIAL: case LP_OPTION_ABSOLUTE_TOLERANCE_INITIAL:
+      case LP_OPTION_ABSOLUTE_TOLERANCE: case LP_OPTION_RELATIVE_TOLERANCE: r = 1e-5; break;
+      case LP_OPTION_SOLUTION_MODE: i = LP_SOLUTION_MODE_NO_RELAXATION; break;
+      case LP_OPTION_INTEGRATION_METHOD: i = LP_INTEGRATION_IMPLICIT_EULER; break;
+      case LP_OPTION_TEAR_UPDATE: i = LP_TEAR_UPDATE_DIRECT; break;
+      default: return LP_OPTION_NOT_ANSWERED;
     }
     *integer_value = i;
     *real_value = r;
-    return 0;
+    return LP_OPTION_ANSWERED;
   }
 };
 

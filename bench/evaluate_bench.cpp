@@ -62,7 +62,7 @@ struct PackedCall {
   int64_t output_offset = 2;
   std::vector<double> derivs;
   int64_t ld;
-  int64_t status = 0, record = 0, reserved = 0, mode = 4;
+  int64_t status = 0, record = 0, reserved = 0, mode = LP_MODE_VALUES_AND_DERIVATIVES;
 
   // Each input: a vector when its list has more than one value or is marked as the vector input.
   PackedCall(LM55IF_Procedure* e, const std::vector<std::vector<double>>& in, int64_t vector_input, int64_t rows)
@@ -114,7 +114,7 @@ void BM_GPP0KX_mode4(benchmark::State& state) {
   const double set = make_set(n);
   PackedCall call(LM55IF_GPP0KX, {{kT_C}, {kP_bar}, {set}, {bits_of(1)}}, -1, n);
   const double per_call = bench::ns_per_iteration(state, call);
-  if (call.status == 4) state.SkipWithError("GPP0KX refused the call");
+  if (call.status == LP_STATUS_FAILED) state.SkipWithError("GPP0KX refused the call");
 
   // The exponents the procedure forms, so the floor takes exp of the same arguments.
   std::vector<double> exponents;
@@ -133,7 +133,7 @@ void BM_GPPVEX_mode4(benchmark::State& state) {
   PackedCall call(LM55IF_GPPVEX, {{kT_C}, {kP_bar}, std::vector<double>(static_cast<std::size_t>(n), 1.0), {set}}, 2,
                   1);
   const double per_call = bench::ns_per_iteration(state, call);
-  if (call.status == 4) state.SkipWithError("GPPVEX refused the call");
+  if (call.status == LP_STATUS_FAILED) state.SkipWithError("GPPVEX refused the call");
   state.counters["ns_per_component"] = per_call / static_cast<double>(n);
 }
 
@@ -143,7 +143,7 @@ void BM_GPPLSX_mode4(benchmark::State& state) {
   const double set = make_set(n);
   PackedCall call(LM55IF_GPPLSX, {{kT_C}, std::vector<double>(static_cast<std::size_t>(n), 1.0), {set}}, 1, 1);
   const double per_call = bench::ns_per_iteration(state, call);
-  if (call.status == 4) state.SkipWithError("GPPLSX refused the call");
+  if (call.status == LP_STATUS_FAILED) state.SkipWithError("GPPLSX refused the call");
   const std::vector<double> fractions(static_cast<std::size_t>(n), 1.0 / static_cast<double>(n));
   const double floor = floor_ns(fractions, 2, state.iterations(), [](double x) { return std::log(x); });
   state.counters["log_floor_ns"] = floor;

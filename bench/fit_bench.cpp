@@ -28,7 +28,7 @@ struct Flash2Call {
   std::vector<double> x = kLiquid, y = kVapour, K = std::vector<double>(kN);
   int64_t n = kN;
   double HL = 0, HV = 0, rhoL = 0, rhoV = 0, MWL = 0, MWV = 0;
-  int64_t relaxation = 0, status = 1, record = 0, reserved = 0;
+  int64_t relaxation = 0, status = LP_STATUS_OK, record = 0, reserved = 0;
   double dataset = 0;
   double state[20] = {};
 
@@ -52,19 +52,19 @@ void BM_pFlash2_par_over_KValuesWithDerivs(benchmark::State& state) {
   fit(1);  // the precall
   fit(0);  // the first normal call, which makes the first-call work
   const double per_fit = bench::ns_per_iteration(state, [&] { fit(0); });
-  if (fit.status == 4) state.SkipWithError("pFlash2_par failed");
+  if (fit.status == LP_STATUS_FAILED) state.SkipWithError("pFlash2_par failed");
 
   const int64_t sizes[] = {kN}, ld = kN, columns = 2 * kN + 2, request = 4;
   std::vector<double> K(kN), D(ld * columns);
   const double T = kT_C, P = kP_bar;
-  int64_t status = 1;
+  int64_t status = LP_STATUS_OK;
   const double floor = bench::ns_per_call(state.iterations(), [&] {
-    status = 1;
+    status = LP_STATUS_OK;
     TK_KValuesWithDerivs(&T, &P, kLiquid.data(), &kN, kVapour.data(), &kN, K.data(), sizes, &status, &fit.record,
                          D.data(), &ld, &columns, &request);
     benchmark::DoNotOptimize(D.data());
   });
-  if (status == 4) state.SkipWithError("TK_KValuesWithDerivs failed");
+  if (status == LP_STATUS_FAILED) state.SkipWithError("TK_KValuesWithDerivs failed");
   state.counters["KValuesWithDerivs_ns"] = floor;
   state.counters["ratio"] = per_fit / floor;
   lp::datasets::release_all();

@@ -20,7 +20,7 @@ struct Context {
     TpContextSpec definition{kIds, kN, method, nullptr, nullptr};
     char message[256];
     tp_context_open(&definition, &record, message, sizeof message);
-    int64_t settings = 0, map = 0, flags = 0, mw = 0, status = 1;
+    int64_t settings = 0, map = 0, flags = 0, mw = 0, status = TP_STATUS_OK;
     TK_SetupCall(&record, &settings, &list, &map, &flags, &mw, &options, &status);
     h1 = *HS_Int(settings + 1);
   }
@@ -56,7 +56,7 @@ void kvalues_with_derivatives(benchmark::State& state, int64_t phase_set) {
   std::vector<double> K(kN), D(ld * cols);
   const double T = 76.85, P = 20.0;  // degC, bar
   for (auto _ : state) {
-    int64_t status = 1;
+    int64_t status = TP_STATUS_OK;
     TK_KValuesWithDerivs(&T, &P, kLiquid.data(), &kN, kVapour.data(), &kN, K.data(), sizes, &status, &c.record,
                          D.data(), &ld, &cols, &request);
     benchmark::DoNotOptimize(D.data());

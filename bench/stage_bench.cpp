@@ -50,7 +50,7 @@ struct RigorousStage {
   const int64_t out_offsets[1] = {1}, out_sizes[1] = {kN};
   std::vector<double> r = std::vector<double>(kN), derivs = std::vector<double>(kN * (3 * kN + 3));
   const int64_t ld = kN;
-  int64_t status = 1;
+  int64_t status = LP_STATUS_OK;
 
   RigorousStage() {
     for (int64_t i = 0; i < kN; ++i) {
@@ -64,7 +64,7 @@ struct RigorousStage {
     put_text(in, 3 * kN + 4, "");
   }
   void operator()(int64_t record) {
-    status = 1;
+    status = LP_STATUS_OK;
     LM55IF_SPYKXD(in.data(), sizes, r.data(), out_sizes, offsets, out_offsets, &status, &record, nullptr, &kReserved,
                   derivs.data(), &ld, &kReserved, &kMode);
     benchmark::DoNotOptimize(r.data());
@@ -80,7 +80,7 @@ struct LocalStage {
   const int64_t out_offsets[1] = {1};
   std::vector<double> r = std::vector<double>(kN), derivs = std::vector<double>(kN * 9);
   const int64_t ld = 1;
-  int64_t status = 1;
+  int64_t status = LP_STATUS_OK;
 
   LocalStage() {
     lp::datasets::release_all();
@@ -105,11 +105,11 @@ struct LocalStage {
   }
   void operator()(int64_t record) {
     for (int64_t i = 0; i < kN; ++i) {
-      int64_t call_status = 1;
+      int64_t call_status = LP_STATUS_OK;
       LM55IF_SPYKXL(in[static_cast<std::size_t>(i)].data(), nullptr, &r[static_cast<std::size_t>(i)], nullptr, offsets,
                     out_offsets, &call_status, &record, nullptr, &kReserved, &derivs[static_cast<std::size_t>(9 * i)],
                     &ld, &kReserved, &kMode);
-      if (call_status != 1) status = call_status;
+      if (call_status != LP_STATUS_OK) status = call_status;
     }
     benchmark::DoNotOptimize(r.data());
     benchmark::DoNotOptimize(derivs.data());
@@ -122,9 +122,9 @@ void BM_SPYKXD_over_10_SPYKXL(benchmark::State& state) {
   RigorousStage rigorous;
   LocalStage local;
   const double rigorous_ns = bench::ns_per_iteration(state, [&] { rigorous(record); });
-  if (rigorous.status == 4) state.SkipWithError("SPYKXD failed");
+  if (rigorous.status == LP_STATUS_FAILED) state.SkipWithError("SPYKXD failed");
   const double local_ns = bench::ns_per_call(state.iterations(), [&] { local(record); });
-  if (local.status != 1) state.SkipWithError("SPYKXL failed");
+  if (local.status != LP_STATUS_OK) state.SkipWithError("SPYKXL failed");
   state.counters["10xSPYKXL_ns"] = local_ns;
   state.counters["ratio"] = rigorous_ns / local_ns;
 }

@@ -5,6 +5,9 @@
 #   localprops::abi       the host interface header localprops/host_abi.h, nothing to link
 #   localprops::module    liblocalprops.so; a host usually dlopens it: $<TARGET_FILE:localprops::module>
 #   localprops::platform  libthermoplatform.so with the thermoplatform/ headers (property contexts)
+#   localprops::fortran   the Fortran module localprops (localprops.f90, compiled into the target
+#                         that links it) and liblocalprops.so, linked: a Fortran host calls the
+#                         exports by name
 include(CMakePackageConfigHelpers)
 
 set(LOCALPROPS_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/localprops)
@@ -16,13 +19,20 @@ target_include_directories(localprops_abi INTERFACE $<BUILD_INTERFACE:${PROJECT_
 target_include_directories(localprops INTERFACE $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
                                                 $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
 set_target_properties(localprops_abi PROPERTIES EXPORT_NAME abi)
+set(fortran_module include/localprops/localprops.f90)
+add_library(localprops_fortran INTERFACE)
+target_sources(localprops_fortran INTERFACE $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/${fortran_module}>
+                                            $<INSTALL_INTERFACE:$<INSTALL_PREFIX>/${CMAKE_INSTALL_INCLUDEDIR}/localprops/localprops.f90>)
+target_link_libraries(localprops_fortran INTERFACE localprops)
+set_target_properties(localprops_fortran PROPERTIES EXPORT_NAME fortran)
 set_target_properties(localprops PROPERTIES EXPORT_NAME module)
 set_target_properties(thermoplatform PROPERTIES EXPORT_NAME platform)
 
-install(TARGETS localprops_abi localprops thermoplatform EXPORT localpropsTargets
+install(TARGETS localprops_abi localprops_fortran localprops thermoplatform EXPORT localpropsTargets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/include/localprops/host_abi.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/localprops)
+install(FILES ${PROJECT_SOURCE_DIR}/include/localprops/host_abi.h ${PROJECT_SOURCE_DIR}/${fortran_module}
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/localprops)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/platform/include/thermoplatform DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
         FILES_MATCHING PATTERN "*.h")
 
@@ -38,9 +48,10 @@ if(TARGET lpsim)
   install(FILES ${PROJECT_SOURCE_DIR}/host/plot.py DESTINATION ${CMAKE_INSTALL_DATADIR}/localprops/lpsim)
 endif()
 
-# The minimal C host, with the project file that builds it against an installed tree.
-install(FILES ${PROJECT_SOURCE_DIR}/examples/minimal_host.c ${PROJECT_SOURCE_DIR}/examples/CMakeLists.txt
-        DESTINATION ${LOCALPROPS_EXAMPLES_DIR})
+# The minimal C host and the Fortran host, with the project file that builds them against an
+# installed tree.
+install(FILES ${PROJECT_SOURCE_DIR}/examples/minimal_host.c ${PROJECT_SOURCE_DIR}/examples/fortran_host.f90
+              ${PROJECT_SOURCE_DIR}/examples/CMakeLists.txt DESTINATION ${LOCALPROPS_EXAMPLES_DIR})
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/host-guide.md
               ${PROJECT_SOURCE_DIR}/docs/architecture.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
@@ -52,13 +63,18 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/localpropsConfigVersion.c
 install(FILES ${PROJECT_BINARY_DIR}/localpropsConfig.cmake ${PROJECT_BINARY_DIR}/localpropsConfigVersion.cmake
         DESTINATION ${LOCALPROPS_CMAKE_DIR})
 
-# pkg-config files, relocatable: the prefix is found from the file's own folder.
+# pkg-config files, relocatable: the prefix is found from the file's own folder. The run path in
+# their Libs is decided when they are installed, by the prefix (package/install_pkg_config.cmake).
 file(RELATIVE_PATH pc_to_prefix /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
 string(REGEX REPLACE "/$" "" pc_to_prefix "${pc_to_prefix}")
+set(pc_runpath "@LOCALPROPS_PC_RUNPATH@")
+set(pc_files "")
 foreach(pc localprops thermoplatform)
-  configure_file(${CMAKE_CURRENT_LIST_DIR}/package/${pc}.pc.in ${PROJECT_BINARY_DIR}/${pc}.pc @ONLY)
-  install(FILES ${PROJECT_BINARY_DIR}/${pc}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/package/${pc}.pc.in ${PROJECT_BINARY_DIR}/pkgconfig/${pc}.pc @ONLY)
+  list(APPEND pc_files ${PROJECT_BINARY_DIR}/pkgconfig/${pc}.pc)
 endforeach()
+install(CODE "set(LOCALPROPS_PC_FILES \"${pc_files}\")\nset(LOCALPROPS_PC_DIR \"${CMAKE_INSTALL_LIBDIR}/pkgconfig\")")
+install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/package/install_pkg_config.cmake)
 
 # The Debian package: `cpack -G DEB` in the build folder (tools/package does it for the release build).
 set(CPACK_PACKAGE_NAME localprops)

@@ -17,13 +17,13 @@
 #define LOCALPROPS_MODULE "liblocalprops.so.0"
 #endif
 
-enum { N = 3, PRECALL = 1, RELEASE = 2, NORMAL_CALL = 0, VALUES_AND_DERIVATIVES = 4 };
+enum { N = 3 };
 
 /* Message sink: every line the module prints, errors marked. */
 static void print_line(MessageSink* self, const char* text) { (void)self, printf("  module: %s\n", text); }
 static void end_message(MessageSink* self, int32_t severity) {
   (void)self;
-  if (severity == -1) printf("  module: (the message above is an error)\n");
+  if (severity == LP_SEVERITY_ERROR) printf("  module: (the message above is an error)\n");
 }
 static const MessageSinkVtbl sink_slots = {print_line, end_message};
 static MessageSink sink = {&sink_slots};
@@ -32,14 +32,16 @@ static MessageSink sink = {&sink_slots};
 static int32_t request(ZRVOptionsHandler* self, int32_t code, int32_t* integer, double* real, const char** text) {
   (void)self, (void)text;
   switch (code) {
-    case 30: *integer = 1; return 0;  /* procedure tearing "update" */
-    case 38: *integer = 1; return 0;  /* tear update method "direct" */
-    case 37: *integer = 1; return 0;  /* integration method: not the Gear family */
-    case 35: *integer = 0; return 0;  /* solution mode: not 4, so K-values may be relaxed */
-    case 31: *real = 0.0; return 0;   /* the time: 0 selects the tolerances of codes 33 and 34 */
-    case 33: case 34: case 36: case 42: *real = 1e-5; return 0; /* relative and absolute tolerances */
-    default: return -1;               /* not answered */
+    case LP_OPTION_PROCEDURE_TEARING: *integer = LP_TEARING_UPDATE; break;
+    case LP_OPTION_TEAR_UPDATE: *integer = LP_TEAR_UPDATE_DIRECT; break;
+    case LP_OPTION_INTEGRATION_METHOD: *integer = LP_INTEGRATION_IMPLICIT_EULER; break;
+    case LP_OPTION_SOLUTION_MODE: *integer = 0; break;      /* not LP_SOLUTION_MODE_NO_RELAXATION */
+    case LP_OPTION_TIME: *real = 0.0; break;                /* 0 selects the initial tolerances */
+    case LP_OPTION_RELATIVE_TOLERANCE_INITIAL: case LP_OPTION_ABSOLUTE_TOLERANCE_INITIAL:
+    case LP_OPTION_RELATIVE_TOLERANCE: case LP_OPTION_ABSOLUTE_TOLERANCE: *real = 1e-5; break;
+    default: return LP_OPTION_NOT_ANSWERED;
   }
+  return LP_OPTION_ANSWERED;
 }
 static const ZRVOptionsHandlerVtbl handler_slots = {request};
 static ZRVOptionsHandler handler = {&handler_slots};
@@ -60,10 +62,10 @@ static double flash2(Flash2* f, int64_t icall) {
   static const int64_t in_sizes[] = {N, N, N}, in_offsets[] = {1, 2, 3, 6, 9, 10, 13, 14, 15, 16, 17, 18, 19};
   static const int64_t out_sizes[] = {0}, out_offsets[] = {1};
   const int64_t zero = 0;
-  int64_t status = 1;
+  int64_t status = LP_STATUS_OK;
   flash2_par(f->in, in_sizes, &f->dataset, out_sizes, in_offsets, out_offsets, &status, &record, f->state, &zero,
              NULL, &zero, &zero, &icall);
-  if (status == 4) printf("pFlash2_par (ICALL %lld) failed\n", (long long)icall), failed = 1;
+  if (status == LP_STATUS_FAILED) printf("pFlash2_par (ICALL %lld) failed\n", (long long)icall), failed = 1;
   return f->dataset;
 }
 
@@ -71,11 +73,11 @@ static double flash2(Flash2* f, int64_t icall) {
 static void evaluate(LM55IF_Procedure* procedure, const char* name, double* in, const int64_t* in_sizes,
                      const int64_t* in_offsets, double* out, const int64_t* out_sizes, int rows, int columns) {
   double derivatives[N * 8] = {0};
-  const int64_t ld = rows, mode = VALUES_AND_DERIVATIVES, zero = 0;
-  int64_t status = 1;
+  const int64_t ld = rows, mode = LP_MODE_VALUES_AND_DERIVATIVES, zero = 0;
+  int64_t status = LP_STATUS_OK;
   procedure(in, in_sizes, out, out_sizes, in_offsets, (const int64_t[]){1}, &status, &record, NULL, &zero,
             derivatives, &ld, &zero, &mode);
-  if (status == 4) printf("%s failed\n", name), failed = 1;
+  if (status == LP_STATUS_FAILED) printf("%s failed\n", name), failed = 1;
   printf("%s:\n", name);
   for (int i = 0; i < rows; ++i) {
     printf("  %-12.6g d/d(inputs):", out[i]);
@@ -124,21 +126,21 @@ int main(int argc, char** argv) {
   Flash2 f = {{20.0, 20.0, 0.05, 0.35, 0.60, 0.75, 0.22, 0.03, 0.5}, {0}, 0.0};
   const int64_t relaxation = 0;
   memcpy(&f.in[18], &relaxation, sizeof relaxation);
-  printf("precall: data set %+g\n", flash2(&f, PRECALL));
-  printf("first call at the same state: data set %+g\n", flash2(&f, NORMAL_CALL));
+  printf("precall: data set %+g\n", flash2(&f, LP_ICALL_PRECALL));
+  printf("first call at the same state: data set %+g\n", flash2(&f, LP_ICALL_NORMAL));
   printf("fresh models at the state: K = %.4f %.4f %.4f, HL = %.6f, HV = %.6f GJ/kmol\n", f.in[9], f.in[10],
          f.in[11], f.in[12], f.in[13]);
   evaluate_all(f.in[0], f.in[1], &f.in[2], &f.in[5], f.dataset);
 
-  printf("again at the same state: data set %+g (parameters within tolerance)\n", flash2(&f, NORMAL_CALL));
+  printf("again at the same state: data set %+g (parameters within tolerance)\n", flash2(&f, LP_ICALL_NORMAL));
   f.in[0] += 15.0; /* the solver moved the temperature */
-  const double moved = flash2(&f, NORMAL_CALL);
+  const double moved = flash2(&f, LP_ICALL_NORMAL);
   printf("after T -> %g C: data set %+g (%s)\n", f.in[0], moved,
          moved < 0 ? "negative: refitted beyond tolerance, solve the step again" : "positive: unchanged");
   if (!(moved < 0)) failed = 1;
   evaluate_all(f.in[0], f.in[1], &f.in[2], &f.in[5], fabs(moved));
 
-  flash2(&f, RELEASE); /* releases the data sets of every procedure */
+  flash2(&f, LP_ICALL_RELEASE); /* releases the data sets of every procedure */
   printf("released all data sets\n");
   tp_context_close(record);
   dlclose(module);

@@ -19,6 +19,7 @@ struct Settings {
 nlohmann::json if97_verification(const Settings& s);
 nlohmann::json saturation_pressures(const Settings& s);
 nlohmann::json methane_propane(const Settings& s);
+nlohmann::json critical_region(const Settings& s);
 nlohmann::json liquid_liquid(const Settings& s);
 
 // The module's local models against the platform away from the fit point.

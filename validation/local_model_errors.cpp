@@ -13,6 +13,9 @@
 namespace validation {
 namespace {
 
+// The module's kelvin at 0 degrees C (273.15 in single precision) short of the platform's 273.15.
+constexpr double kOffsetDifference_K = 273.15 - 273.1499938964844;
+
 // A fit point: a liquid at its bubble point (the platform's) with its incipient vapour, fitted
 // with half of the holdup in each phase.
 struct ErrorCase {
@@ -57,14 +60,16 @@ nlohmann::json local_model_errors(const Settings& s) {
   nlohmann::json cases = nlohmann::json::array();
   for (const ErrorCase& c : kCases) {
     ModuleCase mc(c.ids, c.method, s.module_path);
-    const BubblePoint b = bubble_point(mc.call_record(), c.T_C + 273.15, c.x);
+    const BubblePoint b = bubble_point(mc.call_record(), c.T_C + 273.1499938964844, c.x);
     if (!b.converged) throw std::runtime_error(std::string(c.name) + ": no bubble point at the fit temperature");
     const double P0 = b.P_Pa / 1e5;
     mc.fit(c.T_C, P0, c.x, b.y, 0.5);
     for (double t : dT) {
       for (double p : dP) {
         const double T = c.T_C + t, P = P0 * (1.0 + p / 100.0);
-        const PhaseProperties local = mc.local(T, P), rigorous = mc.rigorous(T, P);
+        // The module takes a host temperature T to T + 273.15 in single precision kelvin, the
+        // platform's host-facing calls to T + 273.15: both are held at the same kelvin.
+        const PhaseProperties local = mc.local(T, P), rigorous = mc.rigorous(T - kOffsetDifference_K, P);
         // K-values: the component furthest off.
         std::size_t worst = 0;
         for (std::size_t i = 0; i < local.K.size(); ++i)

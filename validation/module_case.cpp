@@ -3,14 +3,13 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "localprops/host_abi.h"
 #include "module_bindings.h"
 #include "thermoplatform/platform.h"
 
 namespace validation {
 namespace {
 
-constexpr int64_t kPrecall = 1, kRelease = 2;
-constexpr int64_t kStatusOk = 1;
 constexpr double kFirstCallMarker = 999.0;
 constexpr double kUnspecifiedPressure_bar = 0.0012339999666437507;  // the host's 0.001234f
 constexpr std::size_t kStateWords = 8;
@@ -46,14 +45,14 @@ BubblePoint ModuleCase::bubble_point(double T_C, const std::vector<double>& x) {
   c.set(flash2.L, 1.0);  // all liquid: the first call finds the incipient vapour
   std::vector<double> state(kStateWords, 0.0);
   state[0] = kFirstCallMarker;  // the precall is also the first call
-  int64_t status = kStatusOk;
-  c.call(flash2.entry, status, call_record(), state.data(), kPrecall);
+  int64_t status = LP_STATUS_OK;
+  c.call(flash2.entry, status, call_record(), state.data(), LP_ICALL_PRECALL);
   BubblePoint b;
-  b.converged = status == kStatusOk;
+  b.converged = status == LP_STATUS_OK;
   b.P_Pa = c.get(flash2.P) * 1e5;
   for (std::size_t i = 0; i < n; ++i) b.y.push_back(c.get(flash2.y, i));
-  int64_t released = kStatusOk;
-  c.call(flash2.entry, released, call_record(), state.data(), kRelease);
+  int64_t released = LP_STATUS_OK;
+  c.call(flash2.entry, released, call_record(), state.data(), LP_ICALL_RELEASE);
   return b;
 }
 
@@ -102,9 +101,9 @@ PhaseProperties ModuleCase::rigorous(double T_C, double P_bar) {
   const int64_t n = static_cast<int64_t>(case_.components.size());
   PhaseProperties p;
   p.K.assign(static_cast<std::size_t>(n), 0.0);
-  int64_t status = kStatusOk, record = call_record();
+  int64_t status = LP_STATUS_OK, record = call_record();
   TK_KValues(&T_C, &P_bar, x_.data(), &n, y_.data(), &n, p.K.data(), &n, &status, &record);
-  if (status == 4) throw std::runtime_error("the platform's TK_KValues failed");
+  if (status == TP_STATUS_FAILED) throw std::runtime_error("the platform's TK_KValues failed");
   rigorous_->begin_solve();
   phase_values(*rigorous_, T_C, P_bar, p);
   return p;

@@ -1,5 +1,6 @@
 #include "platform_calls.h"
 
+#include <cmath>
 #include <stdexcept>
 
 #include "thermoplatform/context.h"
@@ -17,9 +18,9 @@ struct Setup {
   int64_t n = 0, h1 = 0, h2 = 0, list = 0, map = 0, options = 0;
 
   explicit Setup(int64_t record) {
-    int64_t settings = 0, flags = 0, weights = 0, status = 1;
+    int64_t settings = 0, flags = 0, weights = 0, status = TP_STATUS_OK;
     TK_SetupCall(&record, &settings, &list, &map, &flags, &weights, &options, &status);
-    if (status == 4) throw std::runtime_error("the platform refused TK_SetupCall for call record " + std::to_string(record));
+    if (status == TP_STATUS_FAILED) throw std::runtime_error("the platform refused TK_SetupCall for call record " + std::to_string(record));
     n = *HS_Int(settings);
     h1 = *HS_Int(settings + 1);
     h2 = *HS_Int(settings + 2);
@@ -99,6 +100,23 @@ LiquidSplit liquid_split(int64_t call_record, double T_K, double P_Pa, const std
     r.x2 = s.to_host(x2);
   }
   return r;
+}
+
+std::vector<double> liquid_ln_phi(int64_t call_record, double T_K, double P_Pa, const std::vector<double>& x) {
+  const Setup s(call_record);
+  const std::vector<int64_t> list = s.components();
+  const std::vector<double> z = s.to_kernel(x);
+  const auto n = static_cast<std::size_t>(s.n);
+  std::vector<double> phi(n), dphi(n);
+  const int64_t value = 1, none = 0;
+  double h = 0, entropy = 0, g = 0, v = 0, dh = 0, ds = 0, dg = 0, dv = 0;
+  int64_t error = 0;
+  TM_LiquidThermo(&T_K, &P_Pa, z.data(), z.data(), &s.n, list.data(), HS_Int(s.options), &HS_USER_CONTROL[7], &s.h1,
+                  &value, &none, &none, &none, &none, phi.data(), &h, &entropy, &g, &v, dphi.data(), &dh, &ds, &dg, &dv,
+                  &error);
+  if (error != 0) throw std::runtime_error("the platform's liquid monitor failed");
+  for (double& p : phi) p = std::log(p);
+  return s.to_host(phi);
 }
 
 }  // namespace validation

@@ -36,4 +36,7 @@ struct LiquidSplit {
 };
 LiquidSplit liquid_split(int64_t call_record, double T_K, double P_Pa, const std::vector<double>& z);
 
+// ln phi of each component in the one-phase liquid x at (T, P), by the liquid monitor (host order).
+std::vector<double> liquid_ln_phi(int64_t call_record, double T_K, double P_Pa, const std::vector<double>& x);
+
 }  // namespace validation

@@ -88,10 +88,20 @@ std::vector<Solubility> liquid_liquid_solubilities(const std::string& dir) {
   });
 }
 
+double SolubilityCorrelation::x(double T_K) const { return std::exp(A + B / T_K + C * std::log(T_K)); }
+
+std::vector<SolubilityCorrelation> liquid_liquid_correlations(const std::string& dir) {
+  return rows_of<SolubilityCorrelation>(dir + "/mixtures/liquid_liquid_correlations.csv", [](const Table& t, std::size_t r) {
+    return SolubilityCorrelation{t.text(r, "system"),   t.text(r, "solute"),   t.text(r, "phase"),
+                                 t.number(r, "A"),      t.number(r, "B"),      t.number(r, "C"),
+                                 t.number(r, "T_min_K"), t.number(r, "T_max_K"), t.text(r, "source")};
+  });
+}
+
 std::vector<VapourPressure> measured_vapour_pressures(const std::string& dir) {
   return rows_of<VapourPressure>(dir + "/vapour_pressures.csv", [](const Table& t, std::size_t r) {
     return VapourPressure{t.text(r, "id"), t.number(r, "T_K"), t.number(r, "P_Pa"), t.text(r, "point"),
-                          t.text(r, "source")};
+                          t.text(r, "source"), t.text(r, "kind")};
   });
 }
 

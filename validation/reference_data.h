@@ -45,11 +45,25 @@ struct Solubility {
 };
 std::vector<Solubility> liquid_liquid_solubilities(const std::string& dir = data_dir());
 
-// A measured vapour pressure of a pure component (platform id).
+// A published correlation of a mutual solubility over temperature: ln x = A + B/T + C ln T (T in
+// K) for the minor component of one liquid, fitted by its authors to measurements from T_min to
+// T_max.
+struct SolubilityCorrelation {
+  std::string system, solute, phase;
+  double A, B, C, T_min_K, T_max_K;
+  std::string source;
+  double x(double T_K) const;
+};
+std::vector<SolubilityCorrelation> liquid_liquid_correlations(const std::string& dir = data_dir());
+
+// A reference vapour pressure of a pure component (platform id): kind "measured (compiled)" for
+// a handbook's compiled measurement, "reference equation" for a value of a reference equation of
+// state (the normal boiling points of components.csv, the NIST Chemistry WebBook's fluid
+// properties), which represents the measurements within their uncertainty but is not one.
 struct VapourPressure {
   std::string id;
   double T_K, P_Pa;
-  std::string point, source;
+  std::string point, source, kind;
 };
 std::vector<VapourPressure> measured_vapour_pressures(const std::string& dir = data_dir());
 

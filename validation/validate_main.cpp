@@ -53,6 +53,7 @@ int run(int argc, char** argv) {
   } parts[] = {{"if97", validation::if97_verification},
                {"saturation", validation::saturation_pressures},
                {"methane_propane", validation::methane_propane},
+               {"critical_region", validation::critical_region},
                {"liquid_liquid", validation::liquid_liquid},
                {"local_models", validation::local_model_errors}};
   for (const auto& p : parts) {

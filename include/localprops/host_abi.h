@@ -42,8 +42,70 @@ typedef int32_t LpHResult; /* COM-style result: negative means failure */
 #define LP_E_FAIL ((LpHResult)0x80004005u)
 #define LP_S_OK ((LpHResult)0)
 
+/* ---- Message severities (the code MessageSink::EndMessage receives) ----------------------- */
+#define LP_SEVERITY_ERROR ((int32_t)-1) /* an error: the call that printed it failed or was refused */
+#define LP_SEVERITY_INFO ((int32_t)0)   /* a warning or a diagnostic print */
 /* Severity code used for option-request refusals (0xA000FFFF as a signed 32-bit integer). */
 #define LP_SEVERITY_OPTION_REFUSED ((int32_t)-1610547201)
+
+/* ---- Status words (argument 7 of every entry point, 64-bit) ------------------------------ */
+/* Parameter procedures set LP_STATUS_OK on entry and raise it to LP_STATUS_WARNING after a
+ * warning; evaluation and stage procedures leave the host's value on success. LP_STATUS_FAILED
+ * always means the call failed or was refused, with a message saying why. */
+#define LP_STATUS_OK 1
+#define LP_STATUS_WARNING 2
+#define LP_STATUS_FAILED 4
+
+/* ---- Call phase of the parameter procedures (argument 14, ICALL) ------------------------- */
+#define LP_ICALL_NORMAL 0  /* refit, test against the data set, overwrite it (any value but 1, 2) */
+#define LP_ICALL_PRECALL 1 /* fit and create a new data set; its number is the output */
+#define LP_ICALL_RELEASE 2 /* release every data set of every procedure */
+#define LP_ICALL_LOCATE 99 /* GPLAWS only: find the work block again, reserve it if there is none */
+
+/* ---- Call mode of the evaluation and stage procedures (argument 14) ---------------------- */
+/* Any other mode (the host's precall and release phases, 1 and 2, included) computes nothing. */
+#define LP_MODE_VALUES 0                 /* outputs only */
+#define LP_MODE_DERIVATIVES 3            /* derivative array only */
+#define LP_MODE_VALUES_AND_DERIVATIVES 4 /* both */
+
+/* ---- Solver options the module asks for (ZRVOptionsHandler::Request) -------------------- */
+/* Request returns LP_OPTION_ANSWERED (or any value but -1) after setting the answer, and
+ * LP_OPTION_NOT_ANSWERED for a code it does not answer. Each code is read through one answer:
+ * the integer or the real one, as said below. */
+#define LP_OPTION_ANSWERED 0
+#define LP_OPTION_NOT_ANSWERED (-1)
+
+/* 18, integer: the variant of the integration method of code 37. */
+#define LP_OPTION_INTEGRATOR_VARIANT 18
+#define LP_INTEGRATOR_VARIANT_GEAR_11_1 4 /* with LP_INTEGRATION_GEAR_FAMILY: refuses local properties */
+/* 30, integer: procedure tearing; local properties need "update" or "start". */
+#define LP_OPTION_PROCEDURE_TEARING 30
+#define LP_TEARING_NONE 0     /* refuses local properties */
+#define LP_TEARING_UPDATE 1   /* "update" */
+#define LP_TEARING_START 2    /* "start" */
+#define LP_TEARING_COMPLETE 3 /* refuses local properties */
+/* 31, real: the simulation time t; t > 0 selects the tolerances of codes 42 and 36, otherwise
+ * 33 and 34. */
+#define LP_OPTION_TIME 31
+/* 33 and 34, real: relative and absolute refresh tolerance while t <= 0. */
+#define LP_OPTION_RELATIVE_TOLERANCE_INITIAL 33
+#define LP_OPTION_ABSOLUTE_TOLERANCE_INITIAL 34
+/* 35, integer: the solution mode; LP_SOLUTION_MODE_NO_RELAXATION switches off the K-value
+ * relaxation of pFlash2_par, pFlash3_par and flash3_par; any other value leaves it on. */
+#define LP_OPTION_SOLUTION_MODE 35
+#define LP_SOLUTION_MODE_NO_RELAXATION 4
+/* 36 and 42, real: absolute and relative refresh tolerance while t > 0. */
+#define LP_OPTION_ABSOLUTE_TOLERANCE 36
+#define LP_OPTION_RELATIVE_TOLERANCE 42
+/* 37, integer: the integration method; with LP_INTEGRATION_GEAR_FAMILY the module also asks
+ * code 18. Every other value is accepted; their meaning is the host's (1, the built-in answer, is
+ * the implicit Euler method of the example host lpsim). */
+#define LP_OPTION_INTEGRATION_METHOD 37
+#define LP_INTEGRATION_IMPLICIT_EULER 1
+#define LP_INTEGRATION_GEAR_FAMILY 5
+/* 38, integer: the tear update method; local properties need "direct". */
+#define LP_OPTION_TEAR_UPDATE 38
+#define LP_TEAR_UPDATE_DIRECT 1
 
 typedef struct LpGuid {
   uint32_t data1;
@@ -179,7 +241,7 @@ LP_EXPORT void GPCERR(const char* name, const int32_t* unit_set, const int32_t* 
 /* ---- Evaluation procedures, procedure side --------------------------------------------- */
 /* Arguments: the inputs in order (a vector followed by its size), the output (a vector
  * followed by its size), status, reserved, derivative array, leading dimension, reserved, call
- * mode (0 values, 3 derivatives, 4 both). T in degrees C, P in bar; phase indices are int64. */
+ * mode (LP_MODE_...). T in degrees C, P in bar; phase indices are int64. */
 
 LP_EXPORT void GPP0KX(const double* T, const double* P, const double* dataset, const int64_t* phase, double* K,
                       const int64_t* n, int64_t* status, const int64_t* reserved1, double* derivs,
@@ -222,10 +284,9 @@ LP_EXPORT void GPPWSX(const double* T, const double* dataset, double* S, int64_t
 
 /* ---- Two-phase and single-phase parameter procedures, procedure side -------------------- */
 /* Arguments: the inputs in order (a vector followed by its size), the data-set number output,
- * status, host call record, procedure state vector, reserved (not read), ICALL (1 precall,
- * 2 release all data sets, other values normal call). T in degrees C, P in bar. GPL2PF writes the
- * current-state values of the fresh local models into the slots of its inputs K to MWV, and on
- * the first call after a precall may rewrite P, x and y. */
+ * status, host call record, procedure state vector, reserved (not read), ICALL (LP_ICALL_...).
+ * T in degrees C, P in bar. GPL2PF writes the current-state values of the fresh local models into
+ * the slots of its inputs K to MWV, and on the first call after a precall may rewrite P, x and y. */
 
 LP_EXPORT void GPL2PF(const double* T, double* P, double* x, const int64_t* nx, double* y, const int64_t* ny,
                       const double* L, double* K, const int64_t* nK, double* HL, double* HV, double* rhoL,
@@ -313,13 +374,13 @@ LP_EXPORT void GPL3PFKC(const double* T, double* P, double* X1, const int64_t* N
                         const int64_t* host_call_record, double* state, const int64_t* reserved,
                         const int64_t* icall, int64_t crit_length, int64_t key_length);
 /* GPLAWS: the work block of GPL3PFKC and GPLLLEKC in the platform's shared store, 25 * n reals
- * for n components, kept for the life of the module. By icall (1 precall, 2 release, 99 locate
- * or reserve, others a normal call) it is reserved, reserved anew when n grows beyond the count
- * it was made for, found again or released; base receives its offset (left as passed when a
+ * for n components, kept for the life of the module. By icall (LP_ICALL_PRECALL, LP_ICALL_RELEASE,
+ * LP_ICALL_LOCATE, others a normal call) it is reserved, reserved anew when n grows beyond the
+ * count it was made for, found again or released; base receives its offset (left as passed when a
  * release finds no block) and o1..o22 the offsets base + k * n. A count below 1 or above 2^32
  * (the block as it was), or a block the store cannot give (no block then), is refused: a
- * GPLAWS-F- message at severity -1, base and o1..o22 0. A release (icall 2) needs no count: with
- * one outside 1 to 2^32 it still releases, leaves base as passed and sets o1..o22 to 0. */
+ * GPLAWS-F- message at LP_SEVERITY_ERROR, base and o1..o22 0. A release needs no count: with one
+ * outside 1 to 2^32 it still releases, leaves base as passed and sets o1..o22 to 0. */
 LP_EXPORT void GPLAWS(const int64_t* n, int64_t* base, int64_t* o1, int64_t* o2, int64_t* o3, int64_t* o4,
                       int64_t* o5, int64_t* o6, int64_t* o7, int64_t* o8, int64_t* o9, int64_t* o10, int64_t* o11,
                       int64_t* o12, int64_t* o13, int64_t* o14, int64_t* o15, int64_t* o16, int64_t* o17,
@@ -339,6 +400,7 @@ typedef void LM55IF_Procedure(double* inputs, const int64_t* input_sizes, double
                               double* state, const int64_t* reserved10, double* derivs,
                               const int64_t* leading_dim, const int64_t* reserved13, const int64_t* call_phase);
 
+/* Every entry point, in the order of the declarations below. */
 #define LP_ENTRY_POINTS(X) \
   X(GPP0KX) X(GPP0KW) X(GPPKLL) X(GPPKLW) X(GPPLEX) X(GPPVEX) X(GPPWEX) X(GPPLDX) X(GPPVMX) X(GPPWDX) \
   X(GPP0WX) X(GPPLSX) X(GPPVSX) X(GPPWSX) \
@@ -347,9 +409,45 @@ typedef void LM55IF_Procedure(double* inputs, const int64_t* input_sizes, double
   X(SPYKX) X(SPYKXD) X(SPYKXW) X(SPYKX_MURPHREE) X(SPYKX_MURPHREED) X(SPYKX_MURPHREEW) X(SPYKXL) \
   X(SPYKX_MURPHREEL) X(SPPHASEF)
 
-#define LP_DECLARE_ENTRY_POINT(name) LP_EXPORT LM55IF_Procedure LM55IF_##name;
-LP_ENTRY_POINTS(LP_DECLARE_ENTRY_POINT)
-#undef LP_DECLARE_ENTRY_POINT
+/* Evaluation procedures (call mode LP_MODE_...). */
+LP_EXPORT LM55IF_Procedure LM55IF_GPP0KX;         /* pKValues: vapour-liquid K-values */
+LP_EXPORT LM55IF_Procedure LM55IF_GPP0KW;         /* pKValues_Wat: K-value of free water */
+LP_EXPORT LM55IF_Procedure LM55IF_GPPKLL;         /* pKllValues: liquid-liquid distribution coefficients */
+LP_EXPORT LM55IF_Procedure LM55IF_GPPKLW;         /* pKlwValues: liquid-free-water distribution coefficient */
+LP_EXPORT LM55IF_Procedure LM55IF_GPPLEX;         /* pEnth_Mol_Liq: liquid molar enthalpy */
+LP_EXPORT LM55IF_Procedure LM55IF_GPPVEX;         /* pEnth_Mol_Vap: vapour molar enthalpy */
+LP_EXPORT LM55IF_Procedure LM55IF_GPPWEX;         /* pEnth_Mol_Wat: free-water molar enthalpy */
+LP_EXPORT LM55IF_Procedure LM55IF_GPPLDX;         /* pDens_Mass_Liq: liquid mass density */
+LP_EXPORT LM55IF_Procedure LM55IF_GPPVMX;         /* pDens_mole_vap: vapour molar density */
+LP_EXPORT LM55IF_Procedure LM55IF_GPPWDX;         /* pDens_Mass_Wat: free-water mass density */
+LP_EXPORT LM55IF_Procedure LM55IF_GPP0WX;         /* pMolweight: molar weight */
+LP_EXPORT LM55IF_Procedure LM55IF_GPPLSX;         /* pEntr_Mol_Liq: liquid molar entropy */
+LP_EXPORT LM55IF_Procedure LM55IF_GPPVSX;         /* pEntr_Mol_Vap: vapour molar entropy */
+LP_EXPORT LM55IF_Procedure LM55IF_GPPWSX;         /* pEntr_Mol_Wat: free-water molar entropy */
+/* Parameter procedures (ICALL LP_ICALL_...). */
+LP_EXPORT LM55IF_Procedure LM55IF_GPL2PF;         /* pFlash2_par: vapour-liquid parameters */
+LP_EXPORT LM55IF_Procedure LM55IF_GPL2PW;         /* pFlash2w_par: vapour-liquid parameters with free water */
+LP_EXPORT LM55IF_Procedure LM55IF_GPLLPR;         /* pLiquid_par: liquid parameters */
+LP_EXPORT LM55IF_Procedure LM55IF_GPLVPR;         /* pVapor_par: vapour parameters */
+LP_EXPORT LM55IF_Procedure LM55IF_GPLWPR;         /* pWat_par: free-water parameters */
+LP_EXPORT LM55IF_Procedure LM55IF_GPL3PF;         /* pFlash3_par: three-phase parameters */
+LP_EXPORT LM55IF_Procedure LM55IF_GPLLLE;         /* pLLE_par: liquid-liquid parameters */
+LP_EXPORT LM55IF_Procedure LM55IF_GPL3PFKC;       /* flash3_par: three-phase parameters, key components */
+LP_EXPORT LM55IF_Procedure LM55IF_GPLLWE;         /* pLWE_par: liquid and free-water parameters */
+LP_EXPORT LM55IF_Procedure LM55IF_GPLLLEKC;       /* llekc_par: liquid-liquid parameters, key components */
+LP_EXPORT LM55IF_Procedure LM55IF_GPLLSP;         /* pLiq_Entr_par: liquid entropy parameters */
+LP_EXPORT LM55IF_Procedure LM55IF_GPLVSP;         /* pVap_Entr_par: vapour entropy parameters */
+LP_EXPORT LM55IF_Procedure LM55IF_GPLWSP;         /* pWat_Entr_par: free-water entropy parameters */
+/* Equilibrium-stage procedures (call mode LP_MODE_...). */
+LP_EXPORT LM55IF_Procedure LM55IF_SPYKX;          /* SPYKX: stage equilibrium residuals, rigorous K-values */
+LP_EXPORT LM55IF_Procedure LM55IF_SPYKXD;         /* SPYKXD: as SPYKX, with derivatives */
+LP_EXPORT LM55IF_Procedure LM55IF_SPYKXW;         /* SPYKXW: as SPYKX, free water for water */
+LP_EXPORT LM55IF_Procedure LM55IF_SPYKX_MURPHREE; /* SPYKX_MURPHREE: Murphree stage residuals, rigorous K-values */
+LP_EXPORT LM55IF_Procedure LM55IF_SPYKX_MURPHREED; /* SPYKX_MURPHREED: as SPYKX_MURPHREE, with derivatives */
+LP_EXPORT LM55IF_Procedure LM55IF_SPYKX_MURPHREEW; /* SPYKX_MURPHREEW: as SPYKX_MURPHREE, free water for water */
+LP_EXPORT LM55IF_Procedure LM55IF_SPYKXL;         /* pyKx: stage equilibrium residuals, K-values of a data set */
+LP_EXPORT LM55IF_Procedure LM55IF_SPYKX_MURPHREEL; /* pyKx: Murphree stage residuals, K-values of a data set */
+LP_EXPORT LM55IF_Procedure LM55IF_SPPHASEF;       /* SPPHASEF: phase-fraction product residual */
 
 #ifdef __cplusplus
 } /* extern "C" */

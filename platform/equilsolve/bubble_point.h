@@ -21,7 +21,8 @@ using TrivialTest = std::function<bool(double P_Pa, std::span<const double> y)>;
 // The flash status values the platform reports (EQ_Flash argument 29).
 enum BubbleStatus {
   kBubbleConverged = 0,
-  kBubbleLoose = 1,         // the iteration limit came first, but the sum is within 1e-4 of 1
+  kBubbleLoose = 1,         // kept for the flash's callers: no longer given (a loose end of the
+                            // substitution is settled by Newton's method or refused)
   kBubbleNotConverged = 2,  // no convergence, or the pressure left its bounds
   kBubbleTrivial = 3,       // only the trivial solution y = x: there is no bubble point here
   kBubbleBadInput = 4,
@@ -32,6 +33,7 @@ struct BubbleOptions {
   double tolerance = 1e-8;  // on ln(sum) and on the vapour composition
   double P_min_Pa = 1.0;
   double P_max_Pa = 1e9;
+  int newton_iterations = 40;  // where Newton's method takes over, or runs alone
 };
 
 struct BubbleResult {
@@ -45,6 +47,12 @@ struct BubbleResult {
 BubbleResult bubble_pressure(double P0_Pa, std::span<const double> y0, const LiquidFugacityFunction& liquid,
                              const VapourLnPhiFunction& vapour, const TrivialTest& trivial,
                              const BubbleOptions& options = {});
+
+// Newton's method alone from (P0, y0), for a start close to the solution (a neighbouring point
+// of a continuation): converged, trivial, or not converged.
+BubbleResult bubble_pressure_newton(double P0, std::span<const double> y0, const LiquidFugacityFunction& liquid,
+                                    const VapourLnPhiFunction& vapour, const TrivialTest& trivial,
+                                    const BubbleOptions& options = {});
 
 }  // namespace thermo
 

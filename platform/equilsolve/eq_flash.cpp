@@ -58,21 +58,24 @@ bool liquid_side(const Problem& pb, double P, LiquidSide& side, std::vector<doub
   return std::all_of(ln_f.begin(), ln_f.end(), [](double v) { return !std::isnan(v); });
 }
 
-// Equation-of-state vapour identical to the liquid: the same root at (nearly) the same
-// composition. The composition test is loose on purpose: a start that creeps onto y = x ends
-// the iteration limit still some 1e-5 away, with a sum of 1 and a vapour that barely moves,
-// which would otherwise pass for a loosely converged bubble point; the root test alone tells a
-// vapour of its own (an azeotrope's, too) from the liquid.
+// No bubble point: an equation-of-state vapour identical to the liquid (the same root at nearly
+// the same composition), or one denser than the liquid. The composition test is loose on
+// purpose: a start that creeps onto y = x ends the iteration limit still some 1e-5 away, with a
+// sum of 1 and a vapour that barely moves, which would otherwise pass for a loosely converged
+// bubble point; the root test alone tells a vapour of its own (an azeotrope's, too) from the
+// liquid. Past the mixture's critical composition at this temperature the given phase is the
+// lighter one and the only equilibrium is its dew point, whose incipient phase is the denser: it
+// is no bubble point.
 bool trivial_solution(const Problem& pb, double P, std::span<const double> y) {
   if (pb.method != TK_METHOD_PENG_ROB) return false;
   const std::vector<double>& xl = pb.free_water ? pb.x_oil : pb.x;
   if (xl.empty()) return false;
   double distance = 0.0;
   for (size_t i = 0; i < xl.size(); ++i) distance += std::fabs(y[i] - xl[i]);
-  if (distance > 1e-3) return false;
   const double zl = thermo::pr_phase<double>(pb.set->pr, pb.T, P, xl, thermo::PhaseRoot::liquid).Z;
   const double zv = thermo::pr_phase<double>(pb.set->pr, pb.T, P, y, thermo::PhaseRoot::vapour).Z;
-  return std::fabs(zv - zl) < 1e-3 * zl;
+  if (pb.flash_spec != kSpecVLL && zv <= zl) return true;  // Z is the molar volume over RT/P
+  return distance <= 1e-3 && std::fabs(zv - zl) < 1e-3 * zl;
 }
 
 // Raoult's bubble pressure with the correlation's vapour pressures as the start.
@@ -89,6 +92,74 @@ double start_pressure(const Problem& pb, std::vector<double>& y0) {
   }
   for (double& v : y0) v /= P;
   return P;
+}
+
+thermo::BubbleResult solve_bubble(const Problem& pb, const thermo::BubbleOptions& bo, LiquidSide& side,
+                                   const double* start_P = nullptr, const std::vector<double>* start_y = nullptr) {
+  const auto liquid = [&](double P, std::vector<double>& ln_f) { return liquid_side(pb, P, side, ln_f); };
+  const auto vapour = [&](double P, std::span<const double> y, std::vector<double>& ln_phi) {
+    ln_phi = thermo::ln_fugacity_coefficients<double>(*pb.set, pb.method, thermo::Phase::vapour, pb.T, P, y);
+  };
+  const auto trivial = [&](double P, std::span<const double> y) { return trivial_solution(pb, P, y); };
+  if (start_P != nullptr) return thermo::bubble_pressure_newton(*start_P, *start_y, liquid, vapour, trivial, bo);
+  std::vector<double> y0;
+  const double P0 = start_pressure(pb, y0);
+  return thermo::bubble_pressure(P0, y0, liquid, vapour, trivial, bo);
+}
+
+// Continuation in the liquid's composition, for a vapour-liquid bubble point that the direct
+// solve did not find (close to the mixture's critical point its start is too far off): from a
+// liquid mixed with the least volatile component, where the direct solve converges, towards the
+// given liquid in steps that shrink where Newton's method fails from the last point and grow
+// where it succeeds. The result is the bubble point of the given liquid, or not converged when
+// the curve ends before it (at the critical point: there is no bubble point there).
+constexpr double kContinuationStarts[] = {0.75, 0.5, 0.25, 0.0};  // share of the given liquid
+constexpr int kContinuationSteps = 80;
+constexpr int kContinuationNewtonIterations = 12;
+constexpr double kSmallestStep = 1e-5;
+
+thermo::BubbleResult continue_to(const Problem& pb, const thermo::BubbleOptions& bo, LiquidSide& side) {
+  thermo::BubbleResult failed;
+  failed.status = thermo::kBubbleNotConverged;
+  const int n = pb.set->n;
+  int heaviest = -1;
+  for (int i = 0; i < n; ++i)
+    if (pb.x[i] > 0.0 && (heaviest < 0 || thermo::ln_vapour_pressure(pb.set->vapour_pressure[i], pb.T) <
+                                               thermo::ln_vapour_pressure(pb.set->vapour_pressure[heaviest], pb.T)))
+      heaviest = i;
+  if (heaviest < 0) return failed;
+  Problem q = pb;
+  const auto mix = [&](double share) {
+    for (int i = 0; i < n; ++i) q.x[i] = share * pb.x[i] + (i == heaviest ? 1.0 - share : 0.0);
+  };
+  double share = 0.0;
+  thermo::BubbleResult at;
+  for (double s : kContinuationStarts) {
+    mix(s);
+    at = solve_bubble(q, bo, side);
+    share = s;
+    if (at.status == thermo::kBubbleConverged) break;
+  }
+  if (at.status != thermo::kBubbleConverged) return failed;
+  thermo::BubbleOptions step_options = bo;
+  step_options.newton_iterations = kContinuationNewtonIterations;
+  double step = (1.0 - share) / 4.0;
+  int iterations = at.iterations;
+  for (int k = 0; k < kContinuationSteps && share < 1.0; ++k) {
+    const double next = std::min(1.0, share + step);
+    mix(next);
+    thermo::BubbleResult r = solve_bubble(q, step_options, side, &at.P_Pa, &at.y);
+    iterations += r.iterations;
+    if (r.status == thermo::kBubbleConverged) {
+      at = r;
+      share = next;
+      step = std::min(1.5 * step, 0.25);
+    } else if ((step *= 0.5) < kSmallestStep) {
+      break;
+    }
+  }
+  at.iterations = iterations;
+  return share == 1.0 ? at : failed;
 }
 
 double feed_enthalpy(const Problem& pb, double P, const LiquidSide& side, const int64_t* options) {
@@ -151,15 +222,15 @@ extern "C" void EQ_Flash(const int64_t* kind, const double* T_K, const double* v
   if (*iteration_limit > 0) bo.max_iterations = static_cast<int>(*iteration_limit);
   if (*tolerance > 0.0 && std::isfinite(*tolerance)) bo.tolerance = *tolerance;
   if (user_control6 != nullptr && *user_control6 > 0.0) bo.P_min_Pa = *user_control6;
-  std::vector<double> y0;
-  const double P0 = start_pressure(pb, y0);
   LiquidSide side;
-  const thermo::BubbleResult r = thermo::bubble_pressure(
-      P0, y0, [&](double P, std::vector<double>& ln_f) { return liquid_side(pb, P, side, ln_f); },
-      [&](double P, std::span<const double> y, std::vector<double>& ln_phi) {
-        ln_phi = thermo::ln_fugacity_coefficients<double>(set, pb.method, thermo::Phase::vapour, pb.T, P, y);
-      },
-      [&](double P, std::span<const double> y) { return trivial_solution(pb, P, y); }, bo);
+  thermo::BubbleResult r = solve_bubble(pb, bo, side);
+  if (pb.method == TK_METHOD_PENG_ROB && flash_spec == kSpecVL &&
+      (r.status == thermo::kBubbleNotConverged || r.status == thermo::kBubbleTrivial)) {
+    thermo::BubbleResult c = continue_to(pb, bo, side);
+    c.iterations += r.iterations;
+    if (c.status == thermo::kBubbleConverged) r = c;
+    else r.iterations = c.iterations;
+  }
   if (*diagnostic_level >= 1)
     tp::print_format("EQ_Flash: bubble point, flash specification %lld at %.3f K: status %d, P = %.6g Pa after %d iterations",
                      static_cast<long long>(flash_spec), pb.T, r.status, r.P_Pa, r.iterations);

@@ -15,6 +15,11 @@ struct KijPair {
   int64_t j;
   double kij;
 };
+struct AqueousKijPair {
+  int64_t i;
+  int64_t j;
+  double kij, kij_T, kij_TT;
+};
 
 #include "data/component_data.inc"
 
@@ -31,6 +36,14 @@ bool same_id(std::string_view a, std::string_view b) {
   for (size_t k = 0; k < a.size(); ++k)
     if (std::toupper(static_cast<unsigned char>(a[k])) != std::toupper(static_cast<unsigned char>(b[k]))) return false;
   return true;
+}
+
+// The row of the pair (i, j) in either order, or nullptr when the table does not list it.
+template <class Pair, std::size_t N>
+const Pair* listed(const Pair (&pairs)[N], int64_t i, int64_t j) {
+  for (const Pair& p : pairs)
+    if ((p.i == i && p.j == j) || (p.i == j && p.j == i)) return &p;
+  return nullptr;
 }
 
 }  // namespace
@@ -50,10 +63,13 @@ const ComponentRecord* component_at(int64_t database_index) {
 }
 
 double pr_kij(int64_t database_index1, int64_t database_index2) {
-  for (const KijPair& p : kKijPairs)
-    if ((p.i == database_index1 && p.j == database_index2) || (p.i == database_index2 && p.j == database_index1))
-      return p.kij;
-  return 0.0;
+  const KijPair* p = listed(kKijPairs, database_index1, database_index2);
+  return p == nullptr ? 0.0 : p->kij;
+}
+
+AqueousKijRecord pr_kij_aqueous(int64_t database_index1, int64_t database_index2) {
+  const AqueousKijPair* p = listed(kAqueousKijPairs, database_index1, database_index2);
+  return p == nullptr ? AqueousKijRecord{kNoValue, 0.0, 0.0} : AqueousKijRecord{p->kij, p->kij_T, p->kij_TT};
 }
 
 double pr_kij(std::string_view id1, std::string_view id2) {

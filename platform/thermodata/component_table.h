@@ -47,4 +47,12 @@ const ComponentRecord* component_at(int64_t database_index);
 double pr_kij(int64_t database_index1, int64_t database_index2);
 double pr_kij(std::string_view id1, std::string_view id2);
 
+// Peng-Robinson kij of a pair in an aqueous liquid (pr_kij_aqueous.csv): kij at 298.15 K and
+// its coefficients in T - 298.15 K; kij NaN for a pair the table does not list, which takes pr_kij
+// there too.
+struct AqueousKijRecord {
+  double kij, kij_T, kij_TT;
+};
+AqueousKijRecord pr_kij_aqueous(int64_t database_index1, int64_t database_index2);
+
 }  // namespace tp

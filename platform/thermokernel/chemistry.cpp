@@ -38,7 +38,7 @@ extern "C" void TK_ChemistrySort(const int64_t* n, const int64_t* components, co
       tp::print_text("TK_ChemistrySort-F-the property-option record names no open property context");
     else
       tp::print_format("TK_ChemistrySort-F-component count %lld is not usable", static_cast<long long>(count));
-    if (status != nullptr) *status = 4;
+    if (status != nullptr) *status = TP_STATUS_FAILED;
     return;
   }
   identity_reduction(count, components, x1, x1_reduced, n1, components1, map1);
@@ -59,7 +59,7 @@ extern "C" void TK_ChemistrySort(const int64_t* n, const int64_t* components, co
   if (nsolids != nullptr) *nsolids = found_solids;
   if (unknown) {
     tp::print_text("TK_ChemistrySort-F-the component list holds a number that is no kernel component");
-    if (status != nullptr) *status = 4;
+    if (status != nullptr) *status = TP_STATUS_FAILED;
   }
 }
 

@@ -13,17 +13,17 @@ extern "C" void TK_ComponentIdToIndex(const char* id, const int64_t* host_call_r
   const std::string wanted(tp::field_text(id, id_length));
   if (c == nullptr) {
     tp::print_format("TK_ComponentIdToIndex-F-no open property context for component %s", wanted.c_str());
-    if (status != nullptr) *status = 4;
+    if (status != nullptr) *status = TP_STATUS_FAILED;
     return;
   }
   const tp::ComponentRecord* r = tp::find_component(wanted);
   for (int64_t h = 1; r != nullptr && h <= c->n; ++h) {
     if (tp::kernel_component(*c, c->kernel_number[static_cast<size_t>(h - 1)]) == r) {
       if (index != nullptr) *index = h;
-      if (status != nullptr) *status = 1;
+      if (status != nullptr) *status = TP_STATUS_OK;
       return;
     }
   }
   tp::print_format("TK_ComponentIdToIndex-F-component %s is not in the property context", wanted.c_str());
-  if (status != nullptr) *status = 4;
+  if (status != nullptr) *status = TP_STATUS_FAILED;
 }

@@ -13,9 +13,9 @@ extern "C" void TK_FlashErrorHandler(const int64_t* flash_status, const char* la
   const int n = static_cast<int>(l.size());
   if (code == 1) {
     if (TK_PRINT_LEVEL >= 1) tp::print_format("%.*s-W-flash converged only loosely (flash status 1)", n, l.data());
-    if (status != nullptr) *status = std::max<int64_t>(*status, 2);
+    if (status != nullptr) *status = std::max<int64_t>(*status, TP_STATUS_WARNING);
     return;
   }
   tp::print_format("%.*s-F-flash failed (flash status %lld)", n, l.data(), static_cast<long long>(code));
-  if (status != nullptr) *status = 4;
+  if (status != nullptr) *status = TP_STATUS_FAILED;
 }

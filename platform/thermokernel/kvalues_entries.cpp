@@ -27,18 +27,18 @@ const thermo::ComponentSet* host_order_set(const char* who, const int64_t* recor
   const tp::Context* ctx = record == nullptr ? nullptr : tp::context_by_record(*record);
   if (ctx == nullptr) {
     tp::print_format("%s-F-the host call record names no open property context", who);
-    *status = 4;
+    *status = TP_STATUS_FAILED;
     return nullptr;
   }
   if (*nx != ctx->n || *ny != ctx->n) {
     tp::print_format("%s-F-%lld liquid and %lld vapour fractions given for %lld components", who,
                      static_cast<long long>(*nx), static_cast<long long>(*ny), static_cast<long long>(ctx->n));
-    *status = 4;
+    *status = TP_STATUS_FAILED;
     return nullptr;
   }
   if (!thermo::state_is_valid(*T + kKelvinOffset, *P * kPascalPerBar, &HS_USER_CONTROL[7])) {
     tp::print_format("%s-F-temperature %g C or pressure %g bar outside what the models accept", who, *T, *P);
-    *status = 4;
+    *status = TP_STATUS_FAILED;
     return nullptr;
   }
   options = HS_Int(HS_Locate(&ctx->options_handle));
@@ -62,7 +62,7 @@ bool evaluate(const char* who, const double* T, const double* P, const double* x
   rq.y = std::span(y, static_cast<size_t>(*ny));
   if (!thermo::kvalues(rq, with_derivatives, out)) {
     tp::print_format("%s-F-K-values cannot be evaluated at %g C, %g bar for these compositions", who, *T, *P);
-    *status = 4;
+    *status = TP_STATUS_FAILED;
     return false;
   }
   return true;
@@ -94,7 +94,7 @@ extern "C" void TK_KValuesWithDerivs(const double* T, const double* P, const dou
                      "fractions",
                      static_cast<long long>(*request), static_cast<long long>(*ld_D),
                      static_cast<long long>(*ncols_D), static_cast<long long>(*nx), static_cast<long long>(*ny));
-    *status = 4;
+    *status = TP_STATUS_FAILED;
     return;
   }
   thermo::KValueResult r;
@@ -121,7 +121,7 @@ extern "C" void TK_KValuesWater(const double* T, const double* P, const double* 
   std::vector<double> ys;
   if (set->water < 0 || !thermo::normalised(y, *ny, ys)) {
     tp::print_format("TK_KValuesWater-F-%s", set->water < 0 ? "the context has no water" : "no vapour composition");
-    *status = 4;
+    *status = TP_STATUS_FAILED;
     return;
   }
   const double T_K = *T + kKelvinOffset, P_Pa = *P * kPascalPerBar;
@@ -136,7 +136,7 @@ extern "C" void TK_KValuesWater(const double* T, const double* P, const double* 
   if (!free_water || !std::isfinite(K)) {
     tp::print_format("TK_KValuesWater-F-no free-water K-value at %g C, %g bar (above water's critical temperature?)",
                      *T, *P);
-    *status = 4;
+    *status = TP_STATUS_FAILED;
     return;
   }
   *K_water = K;

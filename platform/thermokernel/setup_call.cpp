@@ -33,7 +33,7 @@ extern "C" void TK_SetupCall(const int64_t* host_call_record, int64_t* o1, int64
                        static_cast<long long>(*host_call_record));
     else
       tp::print_text("TK_SetupCall-F-an offset output is missing");
-    if (status != nullptr) *status = 4;
+    if (status != nullptr) *status = TP_STATUS_FAILED;
     return;
   }
   const int64_t handles[] = {c->settings_handle, c->list_handle,  c->map_handle,

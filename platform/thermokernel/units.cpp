@@ -66,7 +66,7 @@ extern "C" void TK_FlowsToFractions(const int64_t* count, const double* flows, d
                        static_cast<long long>(n));
     else
       tp::print_format("TK_FlowsToFractions-F-component flows sum to %g: no mole fractions can be formed", sum);
-    if (status != nullptr) *status = 4;
+    if (status != nullptr) *status = TP_STATUS_FAILED;
     return;
   }
   for (int64_t i = 0; i < n; ++i) fractions[i] = flows[i] / sum;

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <memory>
 #include <cstring>
 #include <string_view>
@@ -15,23 +14,6 @@ namespace {
 
 bool is_water(const tp::ComponentRecord& c) { return std::string_view(c.id) == "WATER"; }
 
-// Carbon number of a hydrocarbon formula such as "C6H14"; 0 for anything with other elements.
-int hydrocarbon_carbons(const char* formula) {
-  int carbons = 0;
-  for (const char* p = formula; *p != '\0';) {
-    const char element = *p++;
-    if (element != 'C' && element != 'H') return 0;
-    int count = 0;
-    bool digits = false;
-    while (std::isdigit(static_cast<unsigned char>(*p))) {
-      count = count * 10 + (*p++ - '0');
-      digits = true;
-    }
-    if (element == 'C') carbons += digits ? count : 1;
-  }
-  return carbons;
-}
-
 bool same_request(const ComponentSet& cached, bool cached_kij, std::span<const tp::ComponentRecord* const> records,
                   bool use_kij) {
   return cached_kij == use_kij && cached.records.size() == records.size() &&
@@ -40,20 +22,13 @@ bool same_request(const ComponentSet& cached, bool cached_kij, std::span<const t
 
 }  // namespace
 
-double pair_kij(const tp::ComponentRecord& a, const tp::ComponentRecord& b) {
-  const double listed = tp::pr_kij(a.database_index, b.database_index);
-  if (listed != 0.0) return listed;
-  const tp::ComponentRecord& other = is_water(a) ? b : a;
-  if ((is_water(a) || is_water(b)) && hydrocarbon_carbons(other.formula) > 3) return kWaterHeavyHydrocarbonKij;
-  return listed;
-}
-
 ComponentSet make_component_set(std::span<const tp::ComponentRecord* const> records, bool use_kij) {
   ComponentSet s;
   s.n = static_cast<int>(records.size());
   s.records.assign(records.begin(), records.end());
   std::vector<PrComponent> pr;
   std::vector<double> kij(records.size() * records.size(), 0.0);
+  std::vector<AqueousKij> kij_aqueous(records.size() * records.size());
   for (size_t i = 0; i < records.size(); ++i) {
     const tp::ComponentRecord& c = *records[i];
     IdealGasCoeffs ig{};
@@ -69,10 +44,14 @@ ComponentSet make_component_set(std::span<const tp::ComponentRecord* const> reco
     s.mw.push_back(c.mw_kg_per_kmol);
     pr.push_back({c.tc_K, c.pc_Pa, c.omega});
     if (is_water(c)) s.water = static_cast<int>(i);
-    for (size_t j = 0; use_kij && j < records.size(); ++j)
-      if (j != i) kij[i * records.size() + j] = pair_kij(c, *records[j]);
+    for (size_t j = 0; use_kij && j < records.size(); ++j) {
+      if (j == i) continue;
+      kij[i * records.size() + j] = tp::pr_kij(c.database_index, records[j]->database_index);
+      const tp::AqueousKijRecord aq = tp::pr_kij_aqueous(c.database_index, records[j]->database_index);
+      kij_aqueous[i * records.size() + j] = {aq.kij, aq.kij_T, aq.kij_TT};
+    }
   }
-  s.pr = make_pr_system(pr, kij);
+  s.pr = make_pr_system(pr, kij, kij_aqueous, s.water);
   return s;
 }
 

@@ -25,19 +25,10 @@ struct ComponentSet {
   int water = -1;  // 0-based position of water in the set, -1 if absent
 };
 
-// use_kij: apply the binary parameters (the table's, plus the water-hydrocarbon fallback below).
+// use_kij: apply the binary parameters of the tables (platform/data/pr_kij.csv, and for an
+// aqueous liquid pr_kij_aqueous.csv); a pair the first does not list has kij = 0, a pair the
+// second does not list keeps its kij in an aqueous liquid.
 ComponentSet make_component_set(std::span<const tp::ComponentRecord* const> records, bool use_kij);
-
-// kij of a pair: the table's value; for water with a hydrocarbon heavier than propane, which the
-// table lacks, the constant kWaterHeavyHydrocarbonKij.
-double pair_kij(const tp::ComponentRecord& a, const tp::ComponentRecord& b);
-
-// The sourced water-gas constants of the table run from 0.49 (methane, ethane) to 0.55
-// (propane), the level of the non-aqueous-phase constants of Soreide and Whitson (1992). Their
-// temperature-dependent aqueous-phase correlation is meant for the aqueous phase alone with a
-// modified water alpha function; with one kij for both liquids it gives far too much mutual
-// solubility, so the heavier hydrocarbons get a constant at the level of the sourced ones.
-inline constexpr double kWaterHeavyHydrocarbonKij = 0.50;
 
 // The set of the kernel components of a context in the given list (kernel numbers), cached for
 // recent requests: a pointer stays valid while seven other sets are asked for. nullptr when the

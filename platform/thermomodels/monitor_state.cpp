@@ -13,8 +13,8 @@ namespace {
 
 bool steam_water(const ComponentSet& set, Phase phase, double T, double P, PhaseResult& out) {
   if (set.n != 1 || set.water != 0) return false;
-  const IdealGasPure ig = ideal_gas_pure(set.ideal_gas[0], T);
-  const WaterState w = if97_water(phase == Phase::liquid ? WaterPhase::liquid : WaterPhase::vapour, T, P, ig, set.mw[0]);
+  const WaterPhase water = phase == Phase::liquid ? WaterPhase::liquid : WaterPhase::vapour;
+  const WaterState w = if97_water(water, T, P, set.ideal_gas[0], set.mw[0]);
   out.ln_phi = {w.ln_phi};
   out.dln_phi_dT = {w.dln_phi_dT};
   out.H = w.H;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 #include <type_traits>
+#include <utility>
 
 #include "thermomodels/dual.h"
 #include "thermomodels/gas_constant.h"
@@ -17,6 +18,9 @@ constexpr double kOmegaA = 0.45723552892138218;  // 0.45724, the PR a-constant
 constexpr double kOmegaB = 0.07779607390388846;  // 0.07780, the PR b-constant
 constexpr double kSqrt2 = std::numbers::sqrt2;
 
+// kappa of the 1976 form up to omega = 0.491 (Peng and Robinson, Ind. Eng. Chem. Fundam. 15 (1976)
+// 59); above it the 1978 form (Robinson and Peng, GPA Research Report RR-28, 1978), fitted to the
+// vapour pressures of heavier components: decane and the alcohols of the component table.
 double kappa_of(double omega) {
   if (omega <= 0.491) return 0.37464 + (1.54226 - 0.26992 * omega) * omega;
   return 0.379642 + (1.48503 + (-0.164423 + 0.016666 * omega) * omega) * omega;
@@ -58,7 +62,8 @@ S root_of(S A, S B, PhaseRoot which) {
 
 }  // namespace
 
-PrSystem make_pr_system(std::span<const PrComponent> components, std::span<const double> kij) {
+PrSystem make_pr_system(std::span<const PrComponent> components, std::span<const double> kij,
+                        std::span<const AqueousKij> kij_aqueous, int water) {
   PrSystem s;
   s.n = static_cast<int>(components.size());
   const std::size_t n = components.size();
@@ -77,6 +82,19 @@ PrSystem make_pr_system(std::span<const PrComponent> components, std::span<const
   }
   if (kij.size() == n * n)
     for (std::size_t k = 0; k < n * n; ++k) s.one_minus_kij[k] = 1.0 - kij[k];
+  if (water >= 0 && static_cast<std::size_t>(water) < n && kij_aqueous.size() == n * n &&
+      std::any_of(kij_aqueous.begin(), kij_aqueous.end(), [](const AqueousKij& k) { return !std::isnan(k.kij); })) {
+    s.water = water;
+    s.aqueous_shift.assign(n * n, 0.0);
+    s.aqueous_shift_T.assign(n * n, 0.0);
+    s.aqueous_shift_TT.assign(n * n, 0.0);
+    for (std::size_t k = 0; k < n * n; ++k) {
+      if (std::isnan(kij_aqueous[k].kij)) continue;
+      s.aqueous_shift[k] = kij_aqueous[k].kij - (1.0 - s.one_minus_kij[k]);
+      s.aqueous_shift_T[k] = kij_aqueous[k].kij_T;
+      s.aqueous_shift_TT[k] = kij_aqueous[k].kij_TT;
+    }
+  }
   return s;
 }
 
@@ -105,6 +123,17 @@ std::vector<double> pr_real_roots(double A, double B) {
   return above;
 }
 
+// The weight of the aqueous kij at water mole fraction x_w and its derivative by x_w: 0 below
+// kAqueousFrom, 1 above kAqueousTo, a cubic step between.
+template <class S>
+std::pair<S, S> aqueous_weight(S x_w) {
+  constexpr double width = kAqueousTo - kAqueousFrom;
+  if (value_of(x_w) <= kAqueousFrom) return {S(0.0), S(0.0)};
+  if (value_of(x_w) >= kAqueousTo) return {S(1.0), S(0.0)};
+  const S t = (x_w - kAqueousFrom) / width;
+  return {t * t * (3.0 - 2.0 * t), 6.0 * t * (1.0 - t) / width};
+}
+
 template <class S>
 PrPhase<S> pr_phase(const PrSystem& sys, S T, S P, std::span<const S> x, PhaseRoot root) {
   using std::log;
@@ -119,17 +148,33 @@ PrPhase<S> pr_phase(const PrSystem& sys, S T, S P, std::span<const S> x, PhaseRo
     si[i] = rac * m;
     dsi[i] = -0.5 * rac * sys.kappa[i] / sqrt(T * sys.Tc_K[i]);
   }
-  S a = 0.0, dadT = 0.0, b = 0.0;
+  // m_ij = 1 - k_ij(T, x) with its derivatives by T and by x_w (the aqueous share w of the shift
+  // of k_ij; both zero where no pair has a value of its own or the phase is not aqueous).
+  const bool shifted = !sys.aqueous_shift.empty();
+  const auto [w, dw_dxw] = shifted ? aqueous_weight<S>(x[static_cast<std::size_t>(sys.water)]) : std::pair<S, S>{};
+  const bool aqueous = shifted && value_of(w) + value_of(dw_dxw) > 0.0;
+  const S dT_ref = T - kAqueousKijTref_K;
+  S a = 0.0, dadT = 0.0, b = 0.0, da_dxw = 0.0;  // da_dxw: sum_ij x_i x_j s_i s_j dm_ij/dx_w
   for (int i = 0; i < n; ++i) {
     sum_xa[i] = 0.0;
     sum_xda[i] = 0.0;
+    S sum_dxw = 0.0;
     for (int j = 0; j < n; ++j) {
-      const S fx = sys.one_minus_kij[i * n + j] * x[j];
+      const std::size_t ij = static_cast<std::size_t>(i * n + j);
+      S m = sys.one_minus_kij[ij], dm_dT = 0.0;
+      if (aqueous && sys.aqueous_shift[ij] + sys.aqueous_shift_T[ij] + sys.aqueous_shift_TT[ij] != 0.0) {
+        const S shift = sys.aqueous_shift[ij] + (sys.aqueous_shift_T[ij] + sys.aqueous_shift_TT[ij] * dT_ref) * dT_ref;
+        m = m - w * shift;
+        dm_dT = -w * (sys.aqueous_shift_T[ij] + 2.0 * sys.aqueous_shift_TT[ij] * dT_ref);
+        sum_dxw -= dw_dxw * shift * x[j] * si[i] * si[j];
+      }
+      const S fx = m * x[j];
       sum_xa[i] += fx * si[i] * si[j];
-      sum_xda[i] += fx * (dsi[i] * si[j] + si[i] * dsi[j]);
+      sum_xda[i] += fx * (dsi[i] * si[j] + si[i] * dsi[j]) + dm_dT * x[j] * si[i] * si[j];
     }
     a += x[i] * sum_xa[i];
     dadT += x[i] * sum_xda[i];
+    da_dxw += x[i] * sum_dxw;
     b += x[i] * sys.b[i];
   }
   const S RT = R * T;
@@ -146,7 +191,11 @@ PrPhase<S> pr_phase(const PrSystem& sys, S T, S P, std::span<const S> x, PhaseRo
   const S c = A / (2.0 * kSqrt2 * B) * L;
   for (int i = 0; i < n; ++i) {
     const S bi_b = sys.b[i] / b;
-    out.ln_phi[i] = bi_b * (Z - 1.0) - lnZB - c * (2.0 * sum_xa[i] / a - bi_b);
+    // (1/n) d(n^2 a)/dn_i = 2 sum_j x_j a_ij + (delta_iw - x_w) da/dx_w, the second term from
+    // the composition dependence of k_ij (dx_w/dn_i = (delta_iw - x_w)/n).
+    S dna_dni = 2.0 * sum_xa[i];
+    if (aqueous) dna_dni += ((i == sys.water ? 1.0 : 0.0) - x[static_cast<std::size_t>(sys.water)]) * da_dxw;
+    out.ln_phi[i] = bi_b * (Z - 1.0) - lnZB - c * (dna_dni / a - bi_b);
   }
   return out;
 }

@@ -4,11 +4,12 @@
 
 #include "hostlink/messages.h"
 #include "hostlink/options.h"
+#include "localprops/host_abi.h"
 
 namespace lp::evaluate {
 const datasets::Array* refuse_absent_member(const Need& need, int64_t* status) {
   message(kSeverityError, need.absent_text);
-  *status = 4;
+  *status = LP_STATUS_FAILED;
   return nullptr;
 }
 
@@ -18,7 +19,7 @@ const datasets::Array* refuse_derivative_array(const Need& need, int64_t leading
   std::snprintf(text, sizeof text, "%s-F-derivative array missing or its leading dimension %lld below %lld rows",
                 need.procedure, static_cast<long long>(leading_dim), static_cast<long long>(rows));
   message(kSeverityError, text);
-  *status = 4;
+  *status = LP_STATUS_FAILED;
   return nullptr;
 }
 
@@ -26,7 +27,7 @@ void refuse_non_finite(const Need& need, int64_t* status) {
   char text[96];
   std::snprintf(text, sizeof text, "%s-F-An input value is not a finite number", need.procedure);
   message(kSeverityError, text);
-  *status = 4;
+  *status = LP_STATUS_FAILED;
 }
 
 bool composition_finite(double S, const double* z, int64_t n) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "hostlink/options.h"
+#include "localprops/host_abi.h"
 #include "procif/call_mode.h"
 #include "procif/dataset_store.h"
 #include "procif/unit_conversions.h"
@@ -65,7 +66,7 @@ const datasets::Array* refuse_derivative_array(const Need& need, int64_t leading
 inline const datasets::Array* open(const Need& need, double dataset, Reach reach, const Mode& mode, int64_t rows,
                                    const double* derivs, int64_t leading_dim, int64_t* status) {
   if (!prerequisites_ok()) {
-    *status = 4;
+    *status = LP_STATUS_FAILED;
     return nullptr;
   }
   const datasets::Array* a = datasets::find_member(dataset, need.member);

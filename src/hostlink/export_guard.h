@@ -13,6 +13,7 @@
 #endif
 
 #include "hostlink/messages.h"
+#include "localprops/host_abi.h"
 
 namespace lp {
 
@@ -99,7 +100,7 @@ Result run_guarded(const char* where, int64_t* status, Body& body) noexcept {
   } catch (...) {
     report_exception(where, "unknown exception");
   }
-  if (status) *status = 4;
+  if (status) *status = LP_STATUS_FAILED;
   if constexpr (!std::is_void_v<Result>) return Result{};
 }
 
@@ -146,7 +147,7 @@ auto guarded(const char* where, int64_t* status, Body&& body) noexcept -> declty
     const CallInProgress call;
     if (!call.held()) {
       report_overlap(where);
-      if (status) *status = 4;
+      if (status) *status = LP_STATUS_FAILED;
       if constexpr (!std::is_void_v<Result>) return Result{};
       else return;
     }

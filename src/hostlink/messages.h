@@ -3,11 +3,13 @@
 
 #include <cstdint>
 
+#include "localprops/host_abi.h"
+
 namespace lp {
 
 // Severity codes the module uses.
-inline constexpr int32_t kSeverityError = -1;
-inline constexpr int32_t kSeverityInfo = 0;
+inline constexpr int32_t kSeverityError = LP_SEVERITY_ERROR;
+inline constexpr int32_t kSeverityInfo = LP_SEVERITY_INFO;
 
 // printf-like formatter. Every variadic argument is the ADDRESS of a value, never the value.
 // Lines of at most 256 characters go to the host's sink (or standard output without one).

@@ -10,6 +10,7 @@
 #include "hostlink/export_guard.h"
 #include "hostlink/handshake.h"
 #include "hostlink/messages.h"
+#include "localprops/host_abi.h"
 
 namespace lp {
 
@@ -26,11 +27,16 @@ struct BuiltinAnswer {
 
 // Answers for running without a host; every other code is answered 0 with status 4.
 constexpr BuiltinAnswer kBuiltinAnswers[] = {
-    {kOptIntegratorVariant, 4, 0.0, false}, {kOptProcedureTearing, 1, 0.0, false},
-    {kOptTime, 0, 0.0, true},               {kOptRelTolSteady, 0, 1e-5, false},
-    {kOptAbsTolSteady, 0, 1e-5, false},     {kOptSolutionMode, 4, 0.0, false},
-    {kOptAbsTolDynamic, 0, 1e-5, false},    {kOptIntegrationMethod, 1, 0.0, false},
-    {kOptTearUpdate, 1, 0.0, false},        {kOptRelTolDynamic, 0, 1e-5, false},
+    {LP_OPTION_INTEGRATOR_VARIANT, LP_INTEGRATOR_VARIANT_GEAR_11_1, 0.0, false},
+    {LP_OPTION_PROCEDURE_TEARING, LP_TEARING_UPDATE, 0.0, false},
+    {LP_OPTION_TIME, 0, 0.0, true},
+    {LP_OPTION_RELATIVE_TOLERANCE_INITIAL, 0, 1e-5, false},
+    {LP_OPTION_ABSOLUTE_TOLERANCE_INITIAL, 0, 1e-5, false},
+    {LP_OPTION_SOLUTION_MODE, LP_SOLUTION_MODE_NO_RELAXATION, 0.0, false},
+    {LP_OPTION_ABSOLUTE_TOLERANCE, 0, 1e-5, false},
+    {LP_OPTION_INTEGRATION_METHOD, LP_INTEGRATION_IMPLICIT_EULER, 0.0, false},
+    {LP_OPTION_TEAR_UPDATE, LP_TEAR_UPDATE_DIRECT, 0.0, false},
+    {LP_OPTION_RELATIVE_TOLERANCE, 0, 1e-5, false},
 };
 
 double processor_time_s() {
@@ -44,11 +50,11 @@ void builtin_answer(int64_t code, int64_t* integer_answer, double* real_answer, 
     if (a.code != code) continue;
     *integer_answer = a.integer;
     *real_answer = a.processor_time ? processor_time_s() : a.real;
-    *status = 0;
+    *status = LP_OPTION_ANSWERED;
     return;
   }
   *integer_answer = 0;
-  *status = 4;
+  *status = LP_STATUS_FAILED;  // the built-in table's "not answered"
 }
 
 char* copy_text(const char* text) {
@@ -79,7 +85,7 @@ void ZRV_RQST_F(const int64_t* code, int64_t* integer_answer, double* real_answe
     }
     return;
   }
-  *status = -1;
+  *status = LP_OPTION_NOT_ANSWERED;
   *integer_answer = 0;
   *real_answer = 0.0;
   LmPrint(LP_SEVERITY_OPTION_REFUSED, "ZRV Solver options not available, ZRV_RQST_F %d refused\n", &code32);
@@ -95,7 +101,7 @@ int32_t ZRV_Rqst(const int32_t* code, int32_t* integer_answer, double* real_answ
   *integer_answer = 0;
   *real_answer = 0.0;
   LmPrint(LP_SEVERITY_OPTION_REFUSED, "ZRV Solver options not available, ZRV_Rqst %d refused\n", code);
-  return -1;
+  return LP_OPTION_NOT_ANSWERED;
 }
 
 void option_request(const int64_t* code, int64_t* integer_answer, double* real_answer, char* text, int64_t* status) {

@@ -9,23 +9,8 @@
 
 namespace lp {
 
-// Option codes the module asks the host for.
-enum OptionCode : int64_t {
-  kOptIntegratorVariant = 18,
-  kOptProcedureTearing = 30,
-  kOptTime = 31,
-  kOptRelTolSteady = 33,
-  kOptAbsTolSteady = 34,
-  kOptSolutionMode = 35,
-  kOptAbsTolDynamic = 36,
-  kOptIntegrationMethod = 37,
-  kOptTearUpdate = 38,
-  kOptRelTolDynamic = 42,
-};
-
-// The solution mode (its meaning is the host's) under which the parameter procedures that relax
-// their K-values (pFlash2_par, pFlash3_par, flash3_par) do not.
-inline constexpr int64_t kSolutionModeWithoutRelaxation = 4;
+// The option codes the module asks for and the answers it tells apart are the LP_OPTION_... and
+// answer constants of host_abi.h, which hosts answer by.
 
 // Module-wide option state.
 struct OptionState {

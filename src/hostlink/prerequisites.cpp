@@ -2,6 +2,7 @@
 // "update" or "start", the "direct" tear update method, and not the Gear (11.1) integrator.
 #include "hostlink/messages.h"
 #include "hostlink/options.h"
+#include "localprops/host_abi.h"
 
 namespace lp {
 
@@ -16,12 +17,6 @@ constexpr const char* kGearText =
     "Error - You cannot use the Gear (11.1) integrator with local properties because \\nit does not support"
     " tearing, please select another integration method";
 
-constexpr int64_t kTearingNone = 0;
-constexpr int64_t kTearingExcluded = 3;
-constexpr int64_t kTearUpdateDirect = 1;
-constexpr int64_t kIntegratorFamilyWithVariants = 5;
-constexpr int64_t kVariantGear = 4;
-
 bool refuse(const char* why) {
   message(kSeverityError, why);
   return false;
@@ -31,11 +26,11 @@ bool refuse(const char* why) {
 
 bool prerequisites_ok() {
   const OptionRequests ask;
-  const int64_t tearing = ask.integer(kOptProcedureTearing);
-  if (tearing == kTearingNone || tearing == kTearingExcluded) return refuse(kTearingText);
-  if (ask.integer(kOptTearUpdate) != kTearUpdateDirect) return refuse(kTearUpdateText);
-  if (ask.integer(kOptIntegrationMethod) != kIntegratorFamilyWithVariants) return true;
-  if (ask.integer(kOptIntegratorVariant) != kVariantGear) return true;
+  const int64_t tearing = ask.integer(LP_OPTION_PROCEDURE_TEARING);
+  if (tearing == LP_TEARING_NONE || tearing == LP_TEARING_COMPLETE) return refuse(kTearingText);
+  if (ask.integer(LP_OPTION_TEAR_UPDATE) != LP_TEAR_UPDATE_DIRECT) return refuse(kTearUpdateText);
+  if (ask.integer(LP_OPTION_INTEGRATION_METHOD) != LP_INTEGRATION_GEAR_FAMILY) return true;
+  if (ask.integer(LP_OPTION_INTEGRATOR_VARIANT) != LP_INTEGRATOR_VARIANT_GEAR_11_1) return true;
   return refuse(kGearText);
 }
 

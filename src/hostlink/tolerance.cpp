@@ -3,13 +3,14 @@
 #include <cmath>
 
 #include "hostlink/options.h"
+#include "localprops/host_abi.h"
 
 namespace lp {
 
 Tolerances current_tolerances() {
-  const bool dynamic = option_real(kOptTime) > 0.0;
-  const double relative = option_real(dynamic ? kOptRelTolDynamic : kOptRelTolSteady);
-  const double absolute = option_real(dynamic ? kOptAbsTolDynamic : kOptAbsTolSteady);
+  const bool dynamic = option_real(LP_OPTION_TIME) > 0.0;
+  const double relative = option_real(dynamic ? LP_OPTION_RELATIVE_TOLERANCE : LP_OPTION_RELATIVE_TOLERANCE_INITIAL);
+  const double absolute = option_real(dynamic ? LP_OPTION_ABSOLUTE_TOLERANCE : LP_OPTION_ABSOLUTE_TOLERANCE_INITIAL);
   return {relative, absolute};
 }
 

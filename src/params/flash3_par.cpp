@@ -35,7 +35,7 @@ constexpr double kTimeStarted = 1e-15;
 
 void allocation_failure(Args& a, int64_t code) {
   message(kSeverityError, kProcedure.allocation_failure_text, &code);
-  *a.status = 4;
+  *a.status = LP_STATUS_FAILED;
 }
 
 // The GPLAWS vectors: base and base + k * n.
@@ -97,18 +97,18 @@ void flash3_par(Args& a, const char* crit, int64_t crit_length, const char* keys
   work_block_offsets(a.nx1, base, offsets, a.icall);
   const CallStart start = begin_call(kProcedure, a.icall, a.state, a.status);
   if (start.ended) return;
-  if (start.first_call && a.icall != kPrecall) a.state[0] = 0.0;  // cleared at once, not at the end
+  if (start.first_call && a.icall != LP_ICALL_PRECALL) a.state[0] = 0.0;  // cleared at once, not at the end
 
-  const int64_t mode = option_integer(kOptSolutionMode);
-  const double t = option_real(kOptTime);
+  const int64_t mode = option_integer(LP_OPTION_SOLUTION_MODE);
+  const double t = option_real(LP_OPTION_TIME);
   sync_split_history(a.state, t);
-  const bool relaxing = a.itol > 0 && mode != kSolutionModeWithoutRelaxation;
+  const bool relaxing = a.itol > 0 && mode != LP_SOLUTION_MODE_NO_RELAXATION;
   // The lengths are checked before the first call's work reads or fills the compositions.
   PlatformCall at;
   at.units = module_units();
   if (!open_call(kProcedure, a, at)) return;
   bool identical = false;
-  if (a.icall == kPrecall) {
+  if (a.icall == LP_ICALL_PRECALL) {
     identical = identical_liquids(a.X1, a.X2, a.nx1, *a.FL1, *a.FL2);
     a.state[kIdenticalWord] = identical ? 1.0 : 0.0;
   } else {
@@ -136,7 +136,7 @@ void flash3_par(Args& a, const char* crit, int64_t crit_length, const char* keys
     double P_bubble = 0.0;
     if (!bubble_point(setup, a, T_K, flash_vector(FlashWork::kWork1), HS_Real(work1), HS_Real(work2), P_bubble)) return;
     TK_FlowsToFractions(&a.ny, a.Y, work_vector(Work::kVapourHost), a.status);
-    if (*a.status == 4) return;
+    if (*a.status == LP_STATUS_FAILED) return;
     if (take_bubble_pressure(a, at, P_bubble) && !liquids_to_host(setup, n, a.X1, a.X2, a.status)) return;
   }
 

@@ -17,9 +17,6 @@ double* into_column(const PlatformCall& setup, const double* kernel, Params& p, 
 
 }  // namespace
 
-double to_kelvin(double T_host) { return TK_TempToKelvin(&T_host); }
-double to_pascal(double P_host) { return TK_PresToPascal(&P_host); }
-
 std::vector<double> host_order(const PlatformCall& setup, const double* kernel, int64_t n) {
   std::vector<double> host(static_cast<std::size_t>(n > 0 ? n : 0), 0.0);
   setup.to_host_order(n, kernel, host.data());

@@ -21,10 +21,11 @@ using rigorous::HostUnits;
 using rigorous::kernel_units;
 using rigorous::module_units;
 
-// The host pressure raised to kPressureClamp_bar, and the platform's conversions.
+// The host pressure raised to kPressureClamp_bar; T and P to kelvin and pascal by the module's
+// own conversions (rigorous::to_kelvin).
 inline double clamped_pressure(double P_bar) { return P_bar < kPressureClamp_bar ? kPressureClamp_bar : P_bar; }
-double to_kelvin(double T_host);
-double to_pascal(double P_host);
+using rigorous::to_kelvin;
+using rigorous::to_pascal;
 
 // A kernel-order vector of n components in host order.
 std::vector<double> host_order(const rigorous::PlatformCall& setup, const double* kernel, int64_t n);

@@ -6,6 +6,7 @@
 
 #include "hostlink/messages.h"
 #include "hostlink/options.h"
+#include "localprops/host_abi.h"
 
 namespace lp::params {
 
@@ -23,22 +24,22 @@ void report(int32_t severity, const std::string& text, const int64_t* v1 = nullp
 }  // namespace
 
 CallStart begin_call(const ProcedureInfo& procedure, int64_t icall, double* state, int64_t* status) {
-  if (procedure.status_one_on_entry) *status = 1;
+  if (procedure.status_one_on_entry) *status = LP_STATUS_OK;
   CallStart start;
-  if (icall == kRelease) {
+  if (icall == LP_ICALL_RELEASE) {
     datasets::release_all();
     start.ended = true;
     return start;
   }
   if (state == nullptr) {
     report(kSeverityError, std::string(procedure.name) + "-F-No procedure state vector passed by the host");
-    *status = 4;
+    *status = LP_STATUS_FAILED;
     start.ended = true;
     return start;
   }
   if (procedure.first_call_marker) {
     start.first_call = holds_first_call_marker(state[0]);
-    if (icall == kPrecall) state[0] = kFirstCallMarker;
+    if (icall == LP_ICALL_PRECALL) state[0] = kFirstCallMarker;
   }
   return start;
 }
@@ -52,7 +53,7 @@ bool sizes_match(const ProcedureInfo& procedure, const PlatformCall& setup, std:
              std::string(procedure.name) +
                  "-F-Vector length %I64d does not match the property context (%I64d components).\\n",
              &size, &context);
-      *status = 4;
+      *status = LP_STATUS_FAILED;
       return false;
     }
   return true;
@@ -61,7 +62,7 @@ bool sizes_match(const ProcedureInfo& procedure, const PlatformCall& setup, std:
 bool fractions_in_kernel_order(const PlatformCall& setup, const double* amounts, int64_t n, Work host_word,
                                Work kernel_word, int64_t* status) {
   TK_FlowsToFractions(&n, amounts, work_vector(host_word), status);
-  if (*status == 4) return false;
+  if (*status == LP_STATUS_FAILED) return false;
   setup.to_kernel_order(n, work_vector(host_word), work_vector(kernel_word));
   return true;
 }
@@ -151,7 +152,7 @@ void allocation_failure(const ProcedureInfo& procedure, int64_t code, int64_t* s
     report(kSeverityError, procedure.allocation_failure_text, &code);
   else
     report(kSeverityError, std::string("Allocation  failure: ") + procedure.name + ". System Error Code = %d.", &code);
-  *status = 4;
+  *status = LP_STATUS_FAILED;
 }
 
 }  // namespace
@@ -159,7 +160,7 @@ void allocation_failure(const ProcedureInfo& procedure, int64_t code, int64_t* s
 datasets::Record* open_data_set(const ProcedureInfo& procedure, int64_t icall, double* state, double* dataset_out,
                                 int64_t* status, const Params& p) {
   double& word = state[procedure.dataset_word];
-  if (icall == kPrecall) {
+  if (icall == LP_ICALL_PRECALL) {
     double number = 0.0;
     int64_t code = 0;
     datasets::new_data_set(&number, &code);
@@ -185,7 +186,7 @@ datasets::Record* open_data_set(const ProcedureInfo& procedure, int64_t icall, d
   datasets::Record* set = datasets::record(datasets::record_number(word));
   if (!set) {
     report(kSeverityError, std::string(procedure.name) + " not precalled");
-    *status = 4;
+    *status = LP_STATUS_FAILED;
     return nullptr;
   }
   for (std::size_t b = 0; b < p.blocks(); ++b)
@@ -195,7 +196,7 @@ datasets::Record* open_data_set(const ProcedureInfo& procedure, int64_t icall, d
              std::string(procedure.name) +
                  "-F-Data set %d does not hold this procedure's parameters for %d components.",
              &number, &count);
-      *status = 4;
+      *status = LP_STATUS_FAILED;
       return nullptr;
     }
   if (!(procedure.sign_follows_output && std::fabs(*dataset_out) == word)) *dataset_out = word;
@@ -248,7 +249,7 @@ bool parameters_finite(const ProcedureInfo& procedure, const Params& p, int64_t*
   if (std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); })) return true;
   report(kSeverityError,
          std::string(procedure.name) + "-F-Fitted parameters are not finite numbers, the data set is left as it was.");
-  *status = 4;
+  *status = LP_STATUS_FAILED;
   return false;
 }
 

@@ -24,6 +24,7 @@
 #include <span>
 #include <vector>
 
+#include "localprops/host_abi.h"
 #include "params/fitted_parameters.h"
 #include "params/host_units.h"
 #include "procif/dataset_store.h"
@@ -32,8 +33,6 @@
 
 namespace lp::params {
 
-inline constexpr int64_t kPrecall = 1;
-inline constexpr int64_t kRelease = 2;
 inline constexpr double kFirstCallMarker = 999.0;
 
 struct ProcedureInfo {
@@ -160,7 +159,7 @@ bool store_parameters(const ProcedureInfo& procedure, int64_t icall, double* sta
   if (!parameters_finite(procedure, p, status)) return false;
   if (!open_data_set(procedure, icall, state, dataset_out, status, p)) return false;
   const int64_t number = datasets::record_number(state[procedure.dataset_word]);
-  if (icall != kPrecall) {
+  if (icall != LP_ICALL_PRECALL) {
     plan(p);
     test_against(number, p, dataset_out);
   }

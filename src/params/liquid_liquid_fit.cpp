@@ -8,6 +8,7 @@
 
 #include "hostlink/messages.h"
 #include "hostlink/options.h"
+#include "localprops/host_abi.h"
 #include "params/key_components.h"
 #include "params/liquid_split_call.h"
 #include "params/liquid_split_state.h"
@@ -43,8 +44,8 @@ Blocks blocks_of(std::span<const BlockLayout> layout) {
           block_of(layout, Member::AVL, 1),  block_of(layout, Member::AVL, 2), block_of(layout, Member::MW, 0)};
 }
 
-// T and P of the call in kernel units: llekc_par by the module's conversions, the host pressure
-// raised to the clamp first; pLLE_par by the platform's, the pascal raised to the clamp after.
+// T and P of the call in kernel units, both by the module's conversions: llekc_par with the host
+// pressure raised to the clamp first; pLLE_par with the pascal raised to the clamp after.
 void take_state(const Variant& v, PlatformCall& call, double T, double P) {
   if (v.module_units) {
     call.units = module_units();
@@ -124,7 +125,7 @@ bool test_for_split(const Variant& v, LiquidLiquid& a, const PlatformCall& setup
   if (v.second_variant) {  // the work space in the host's store
     if (int64_t code = 0; !liquid_split_in_store(setup, n, setup.T_K, setup.P_Pa, r, feed, o, code)) {
       message(kSeverityError, v.procedure.allocation_failure_text, &code);
-      *status = 4;
+      *status = LP_STATUS_FAILED;
       return false;
     }
   } else {
@@ -163,7 +164,7 @@ bool estimate_absent_liquid(LiquidLiquid& a, int s, int64_t* status) {
     for (int64_t i = 0; i < n; ++i) a.X1[i] = a.X2[i] / kEstimateDivisor;
     TK_FlowsToFractions(&n, a.X1, work_vector(Work::kLiquid1Host), status);
   }
-  return *status != 4;
+  return *status != LP_STATUS_FAILED;
 }
 
 // Molar enthalpy, molar weight, mass and molar density of one liquid.
@@ -247,11 +248,11 @@ void fit_liquid_liquid(const Variant& v, LiquidLiquid& a, const Labelling* label
   const CallStart start = begin_call(procedure, icall, state, status);
   if (start.ended) return;
   // pLLE_par clears the first-call marker on every way out, llekc_par as soon as it is read.
-  if (v.second_variant && start.first_call && icall != kPrecall) state[0] = 0.0;
+  if (v.second_variant && start.first_call && icall != LP_ICALL_PRECALL) state[0] = 0.0;
   const CallStart ends_first_call = v.second_variant ? CallStart{} : start;
   const FirstCallEnd end(ends_first_call, state);
 
-  sync_split_history(state, option_real(kOptTime));
+  sync_split_history(state, option_real(LP_OPTION_TIME));
   PlatformCall setup;
   if (!setup_call(host_call_record, setup, status)) return;
   if (!sizes_match(procedure, setup, {a.NX1, a.NX2, a.NKLL}, status)) return;
@@ -259,20 +260,20 @@ void fit_liquid_liquid(const Variant& v, LiquidLiquid& a, const Labelling* label
     message(kSeverityError,
             (std::string(procedure.name) + "-F-Temperature, pressure and liquid fractions must be finite numbers.\\n")
                 .c_str());
-    *status = 4;
+    *status = LP_STATUS_FAILED;
     return;
   }
   const bool by_keys = labelling && !labelling->by_density;
   if (by_keys && labelling->nkeys < 0) {
     message(kSeverityError, (std::string(procedure.name) + "-F-Key component count %d is negative.\\n").c_str(),
             &labelling->nkeys);
-    *status = 4;
+    *status = LP_STATUS_FAILED;
     return;
   }
   const int64_t n = a.NX1;
   if (v.second_variant && !work_block_ready(n, base)) {
     message(kSeverityError, procedure.allocation_failure_text, &work_block().last_code);
-    *status = 4;
+    *status = LP_STATUS_FAILED;
     return;
   }
   if (print_level_at_least(2)) {
@@ -297,7 +298,7 @@ void fit_liquid_liquid(const Variant& v, LiquidLiquid& a, const Labelling* label
   in.s2 = sum_of(a.X2, a.NX2);
   SalparResult& r = reused_salpar_result(n);
   salpar(in, r, *status);
-  if (*status == 4) return;
+  if (*status == LP_STATUS_FAILED) return;
   const Blocks b = blocks_of(v.layout);
   Params p = fitted_parameters(v, b, setup, v.second_variant ? in_work_block(r, base, n) : in_result(r), r, n);
   print_parameters(v.parameter_label, setup, p);

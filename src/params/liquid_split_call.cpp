@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "hostlink/messages.h"
+#include "localprops/host_abi.h"
 
 namespace lp::params {
 
@@ -59,7 +60,7 @@ void warn_failed_split(const char* procedure, int64_t return_code, int64_t* stat
   const std::string text = std::string(procedure) +
                            "-W-The liquid-split test failed (return code %d); the liquids are kept as given.\\n";
   message(kSeverityInfo, text.c_str(), &return_code);
-  if (*status < 2) *status = 2;
+  if (*status < LP_STATUS_WARNING) *status = LP_STATUS_WARNING;
 }
 
 void exchange_kernel_liquids(int64_t n) {
@@ -71,9 +72,9 @@ bool liquids_to_host(const rigorous::PlatformCall& setup, int64_t n, double* X1,
   setup.to_host_order(n, work_vector(Work::kLiquid1), X1);
   setup.to_host_order(n, work_vector(Work::kLiquid2), X2);
   TK_FlowsToFractions(&n, X1, work_vector(Work::kLiquid1Host), status);
-  if (*status == 4) return false;
+  if (*status == LP_STATUS_FAILED) return false;
   TK_FlowsToFractions(&n, X2, work_vector(Work::kLiquid2Host), status);
-  return *status != 4;
+  return *status != LP_STATUS_FAILED;
 }
 
 void liquids_from_fractions(const rigorous::PlatformCall& setup, int64_t n) {

@@ -1,5 +1,7 @@
 #include "params/one_phase.h"
 
+#include "localprops/host_abi.h"
+
 namespace lp::params {
 
 using namespace rigorous;
@@ -45,7 +47,7 @@ void run(const OnePhaseProcedure& d, double T, double P, const double* z, int64_
   } else {
     salpar(in, r, *status);
   }
-  if (*status == 4) return;
+  if (*status == LP_STATUS_FAILED) return;
   Params p(d.layout, n);
   d.to_host(setup, r, p);
   print_parameters(d.procedure.name, setup, p);

@@ -66,12 +66,12 @@ bool current_state_values(Flash2& a, const Params& p, bool first_call, bool no_l
     if (first_call && no_liquid) {
       for (int64_t i = 0; i < n; ++i) a.x[i] = std::min(a.y[i] / a.K[i], 1.0);
       TK_FlowsToFractions(&a.nx, a.x, work_vector(Work::kLiquid1Host), a.status);
-      if (*a.status == 4) return false;
+      if (*a.status == LP_STATUS_FAILED) return false;
     }
     if (first_call && no_vapour) {
       for (int64_t i = 0; i < n; ++i) a.y[i] = std::min(a.K[i] * a.x[i], 1.0);
       TK_FlowsToFractions(&a.ny, a.y, work_vector(Work::kVapourHost), a.status);
-      if (*a.status == 4) return false;
+      if (*a.status == LP_STATUS_FAILED) return false;
     }
   }
   const double Sx = sum_of(a.x, n), Sy = sum_of(a.y, n);
@@ -88,14 +88,14 @@ bool current_state_values(Flash2& a, const Params& p, bool first_call, bool no_l
 void pflash2_par(Flash2& a) {
   const CallStart start = begin_call(kProcedure, a.icall, a.state, a.status);
   if (start.ended) return;
-  const int64_t mode = option_integer(kOptSolutionMode);
+  const int64_t mode = option_integer(LP_OPTION_SOLUTION_MODE);
   PlatformCall at;
   if (!two_phase::open_call(kProcedure, a.host_call_record, a.nx, a.ny, a.nK, a.status, at)) return;
   const PlatformCall& setup = at;
   const int64_t n = a.nx;
   two_phase::take_state(kProcedure, a.T, *a.P, a.x, a.y, n, at);
 
-  const bool relaxing = a.relaxation_switch >= 1 && mode != kSolutionModeWithoutRelaxation;
+  const bool relaxing = a.relaxation_switch >= 1 && mode != LP_SOLUTION_MODE_NO_RELAXATION;
   bool no_liquid = false, no_vapour = false;
   if (start.first_call) {
     if (relaxing) start_relaxation_history(a.state, a.T);

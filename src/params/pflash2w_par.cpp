@@ -91,12 +91,12 @@ bool current_state_values(Flash2w& a, const Params& p, bool vapour_from_liquid, 
   if (vapour_from_liquid) {
     for (int64_t i = 0; i < n; ++i) a.y[i] = a.K[i] * a.x[i];
     TK_FlowsToFractions(&a.ny, a.y, work_vector(Work::kVapourHost), a.status);
-    if (*a.status == 4) return false;
+    if (*a.status == LP_STATUS_FAILED) return false;
   }
   if (liquid_from_vapour) {
     for (int64_t i = 0; i < n; ++i) a.x[i] = a.y[i] / a.K[i];
     TK_FlowsToFractions(&a.nx, a.x, work_vector(Work::kLiquid1Host), a.status);
-    if (*a.status == 4) return false;
+    if (*a.status == LP_STATUS_FAILED) return false;
   }
   return true;
 }

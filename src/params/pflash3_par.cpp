@@ -51,9 +51,9 @@ void pflash3_par(Args& a) {
   const CallStart start = begin_call(kProcedure, a.icall, a.state, a.status);
   if (start.ended) return;
   const FirstCallEnd first_call_end(start, a.state);
-  const int64_t mode = option_integer(kOptSolutionMode);
-  sync_split_history(a.state, option_real(kOptTime));
-  const bool relaxing = a.itol > 0 && mode != kSolutionModeWithoutRelaxation;
+  const int64_t mode = option_integer(LP_OPTION_SOLUTION_MODE);
+  sync_split_history(a.state, option_real(LP_OPTION_TIME));
+  const bool relaxing = a.itol > 0 && mode != LP_SOLUTION_MODE_NO_RELAXATION;
 
   // The lengths are checked before the first call's work reads or fills the compositions.
   PlatformCall at;

@@ -71,7 +71,7 @@ void current_state_values(Lwe& a, const Params& p) {
 
 void report_end(const Lwe& a) {
   if (!print_level_at_least(2)) return;
-  if (a.icall == kPrecall) {
+  if (a.icall == LP_ICALL_PRECALL) {
     message(kSeverityInfo, " \\n     End of Procedure precall: pLWE_par/GPLLWE. ICALL = %d. \\n ", &a.icall);
     return;
   }
@@ -96,7 +96,7 @@ void plwe_par(Lwe& a) {
   const SalparInput in = salpar_input(setup, n, kProcedure.flags, TK, Pa);
   SalparResult& r = reused_salpar_result(n);
   salpar(in, r, *a.status);
-  if (*a.status == 4) return;
+  if (*a.status == LP_STATUS_FAILED) return;
 
   Params p(kLayout, n);
   // Kd = I + J*T_K becomes K_LW = AKLW(1) + AKLW(2)*T with T in degrees C.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "hostlink/messages.h"
+#include "localprops/host_abi.h"
 #include "params/k_value_relaxation.h"
 #include "params/liquid_split_state.h"
 #include "params/fresh_models.h"
@@ -55,7 +56,7 @@ Args args_of(const double* T, double* P, double* X1, const int64_t* nx1, double*
           MWV,  *itol, dsno, abs1, abs2,   status, host_call_record, state, *icall};
 }
 
-int32_t severity_of(int64_t status) { return status == 4 ? kSeverityError : kSeverityInfo; }
+int32_t severity_of(int64_t status) { return status == LP_STATUS_FAILED ? kSeverityError : kSeverityInfo; }
 
 // ---- First call --------------------------------------------------------------------------------
 
@@ -92,7 +93,7 @@ double relaxation_weight(Args& a) { return relax_against_oscillation(a.state + (
 
 bool open_call(const ProcedureInfo& procedure, Args& a, PlatformCall& at) {
   if (!setup_call(a.host_call_record, at, a.status)) return false;
-  if (*a.status < 2) *a.status = 1;
+  if (*a.status < LP_STATUS_WARNING) *a.status = LP_STATUS_OK;
   return sizes_match(procedure, at, {a.nx1, a.nx2, a.ny, a.nk1, a.nk2}, a.status);
 }
 
@@ -129,7 +130,7 @@ bool bubble_point(const PlatformCall& setup, Args& a, double T_K, double* feed, 
   const double tolerance = flash_tolerance(setup);
   rigorous_flash(&T_K, &n, setup.component_list(), setup.option_record(), &context_number, &iteration_limit, &tolerance, &flash_specification,
                  feed, &P_bubble_Pa, work_vector(Work::kVapour), work1, work2, a.status);
-  if (*a.status == 4) return false;
+  if (*a.status == LP_STATUS_FAILED) return false;
   int64_t count = a.ny;
   setup.to_host_order(count, work_vector(Work::kVapour), a.Y);
   return true;
@@ -147,7 +148,7 @@ bool fit(const PlatformCall& setup, const Args& a, double T_K, double P_Pa, Salp
   in.s1 = sum_of(a.X1, a.nx1);
   in.s2 = sum_of(a.X2, a.nx2);
   salpar(in, r, *a.status);
-  return *a.status != 4;
+  return *a.status != LP_STATUS_FAILED;
 }
 
 KernelFit kernel_fit(const SalparResult& r) {
@@ -177,7 +178,7 @@ namespace {
 // Host amounts to mole fractions into work vector `word`; false at status 4.
 bool fractions(double* amounts, int64_t n, Work word, int64_t* status) {
   TK_FlowsToFractions(&n, amounts, work_vector(word), status);
-  return *status != 4;
+  return *status != LP_STATUS_FAILED;
 }
 
 // A liquid's composition estimated from the vapour over its K-values.

@@ -48,7 +48,7 @@ bool fit(const PlatformCall& at, RequestFlags flags, const double* x, int64_t n,
   SalparInput in = salpar_input(at, n, flags, at.T_K, at.P_Pa);
   in.s1 = sum_of(x, n);
   salpar(in, r, *status);
-  return *status != 4;
+  return *status != LP_STATUS_FAILED;
 }
 
 }  // namespace lp::params::two_phase

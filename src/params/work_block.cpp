@@ -50,11 +50,11 @@ void reset_work_block() { work_block() = WorkBlockState{}; }
 void work_block_offsets(int64_t n, int64_t& base, int64_t* offsets, int64_t icall) {
   WorkBlockState& b = work_block();
   const bool have = b.handle != 0;
-  if (icall == 2) {
+  if (icall == LP_ICALL_RELEASE) {
     release(b);
   } else if (!have) {
     reserve(b, n, base);
-  } else if (icall != 99 && n > b.components) {
+  } else if (icall != LP_ICALL_LOCATE && n > b.components) {
     release(b);
     reserve(b, n, base);
   } else {
@@ -78,7 +78,7 @@ namespace {
 // give. base and every offset are 0 then, never offsets made from a count that means nothing.
 void refuse_work_block(int64_t n, int64_t& base, int64_t* offsets, int64_t icall) {
   std::fill(offsets, offsets + (lp::params::kWorkBlockVectors - 1), int64_t{0});
-  if (icall == 2) return;  // the release needs no count, and base stays as passed
+  if (icall == LP_ICALL_RELEASE) return;  // the release needs no count, and base stays as passed
   base = 0;
   if (n < 1 || n > lp::params::kWorkBlockLargestCount) {
     const int64_t largest = lp::params::kWorkBlockLargestCount;
@@ -103,8 +103,8 @@ extern "C" void GPLAWS(const int64_t* n, int64_t* base, int64_t* o1, int64_t* o2
     using namespace lp::params;
     int64_t offsets[kWorkBlockVectors - 1];
     const bool countable = *n >= 1 && *n <= kWorkBlockLargestCount;
-    if (countable || *icall == 2) work_block_offsets(countable ? *n : 0, *base, offsets, *icall);
-    if (!countable || (*icall != 2 && !work_block_ready(*n, *base))) refuse_work_block(*n, *base, offsets, *icall);
+    if (countable || *icall == LP_ICALL_RELEASE) work_block_offsets(countable ? *n : 0, *base, offsets, *icall);
+    if (!countable || (*icall != LP_ICALL_RELEASE && !work_block_ready(*n, *base))) refuse_work_block(*n, *base, offsets, *icall);
     int64_t* out[] = {o1, o2, o3, o4, o5, o6, o7, o8, o9, o10, o11, o12, o13, o14, o15, o16, o17, o18, o19, o20, o21, o22};
     for (int k = 0; k < kWorkBlockVectors - 1; ++k) *out[k] = offsets[k];
   });

@@ -1,15 +1,19 @@
-// The call mode the host passes to the evaluation and equilibrium-stage procedures: 0 values only,
-// 3 derivatives only, 4 both; any other mode computes nothing.
+// The call mode the host passes to the evaluation and equilibrium-stage procedures: values only,
+// derivatives only, or both; any other mode computes nothing.
 #pragma once
 
 #include <cstdint>
+
+#include "localprops/host_abi.h"
 
 namespace lp {
 
 struct CallMode {
   bool values;
   bool derivatives;
-  explicit CallMode(int64_t mode) : values(mode == 0 || mode == 4), derivatives(mode == 3 || mode == 4) {}
+  explicit CallMode(int64_t mode)
+      : values(mode == LP_MODE_VALUES || mode == LP_MODE_VALUES_AND_DERIVATIVES),
+        derivatives(mode == LP_MODE_DERIVATIVES || mode == LP_MODE_VALUES_AND_DERIVATIVES) {}
 };
 
 }  // namespace lp

@@ -22,8 +22,8 @@ inline constexpr int32_t kMetric = 1;      // unit set: degrees C, bar
 inline constexpr int32_t kEnglish = 2;     // unit set: degrees F, psi
 
 // Kelvin at 0 degrees C, as the module's own conversions (GPTOFF, GPTEMP) hold it: 273.15 in
-// single precision. The platform's TK_TempToKelvin adds 273.15 exactly; the procedures that convert
-// through the platform keep its value.
+// single precision. The platform's TK_TempToKelvin adds 273.15 exactly; the module converts every
+// temperature itself with this offset before it calls the platform.
 inline constexpr double kCelsiusOffset_K = 273.1499938964844;      // 273.15f
 inline constexpr double kFahrenheitOffset_R = 459.6700134277344;   // 459.67f
 inline constexpr double kGasConstantMetric = 8.314330101013184;    // 8.31433f

@@ -9,8 +9,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "localprops/host_abi.h"
 #include "rigorous/platform_call.h"
 #include "thermoplatform/platform.h"
+
+// The platform raises the status of the call it serves: its status words are the module's.
+static_assert(TP_STATUS_OK == LP_STATUS_OK && TP_STATUS_WARNING == LP_STATUS_WARNING &&
+              TP_STATUS_FAILED == LP_STATUS_FAILED);
 
 namespace lp::rigorous {
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "localprops/host_abi.h"
 #include "procif/unit_conversions.h"
 
 namespace lp::rigorous {
@@ -33,12 +34,11 @@ HostUnits module_units() {
   return u;
 }
 
-double HostUnits::kelvin(double T_host) const {
-  return kernel ? TK_TempToKelvin(&T_host) : metric(Quantity::GPTEMP, T_host, units::kToInternal);
-}
-double HostUnits::pascal(double P_host) const {
-  return kernel ? TK_PresToPascal(&P_host) : metric(Quantity::GPPRES, P_host, units::kToInternal);
-}
+double to_kelvin(double T_host) { return metric(Quantity::GPTEMP, T_host, units::kToInternal); }
+double to_pascal(double P_host) { return metric(Quantity::GPPRES, P_host, units::kToInternal); }
+
+double HostUnits::kelvin(double T_host) const { return to_kelvin(T_host); }
+double HostUnits::pascal(double P_host) const { return to_pascal(P_host); }
 double HostUnits::host_pressure(double P_Pa) const { return metric(Quantity::GPPRES, P_Pa, units::kToHost); }
 double HostUnits::enthalpy(double h) const { return kernel ? TK_EnthalpyToHost(&h) : h * fE; }
 
@@ -55,7 +55,7 @@ void PlatformCall::take_pressure(double P) {
 
 bool setup_call(const int64_t* host_call_record, PlatformCall& c, int64_t* status) {
   TK_SetupCall(host_call_record, &c.settings, &c.components, &c.map, &c.flags, &c.molar_weights, &c.options, status);
-  return *status != 4;
+  return *status != LP_STATUS_FAILED;
 }
 
 void PlatformCall::print_inputs(const char* label, int64_t phase_code, double T_host, double P,

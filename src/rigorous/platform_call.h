@@ -41,12 +41,20 @@ inline constexpr int64_t kPrintVapour = 8;
 
 inline bool print_level_at_least(int64_t level) { return TK_PRINT_LEVEL >= level; }
 
-// The host's unit set seen from the kernel. Most procedures convert with the platform's routines
-// (TK_TempToKelvin, TK_PresToPascal, TK_EnthalpyToHost: kernel_units()); flash3_par and llekc_par
-// with the module's own metric conversions (module_units()). Their temperatures differ: the
-// platform adds 273.15, the module's conversions 273.15 in single precision.
+// The host's T and P in kelvin and pascal by the module's own metric conversions (GPTEMP, GPPRES),
+// done before the platform is called. Every parameter procedure takes its state this way, so that
+// the platform is evaluated at the very kelvin (host degrees + 273.15 in single precision) at
+// which the evaluation procedures later evaluate the fitted models: a fresh fit then reproduces
+// the platform at its fit point to round-off.
+double to_kelvin(double T_host);
+double to_pascal(double P_host);
+
+// The host's unit set seen from the kernel. Temperature and pressure always go through
+// to_kelvin and to_pascal; enthalpies go to host units by the platform's TK_EnthalpyToHost
+// (kernel_units(), most procedures) or by the module's own metric factors (module_units(),
+// flash3_par and llekc_par).
 struct HostUnits {
-  bool kernel;      // the platform's conversions, else the module's own metric ones
+  bool kernel;      // enthalpies by the platform's conversion, else by the module's own
   double T0_K;      // kelvin at 0 host degrees
   double dT_K;      // kelvin per host degree
   double fP_Pa;     // pascal per host pressure unit

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "hostlink/messages.h"
+#include "localprops/host_abi.h"
 
 namespace lp::rigorous {
 
@@ -32,7 +33,7 @@ bool bubble_point_vapour(const PlatformCall& setup, int64_t n, double T_K, int64
   for (int64_t* offset : {&reduced_list, &map})
     if (int64_t code = blocks.reserve_int(n, *offset); code != HS_OK) {
       message(kSeverityError, "Allocation  failure: bubble-point flash work space. System Error Code = %d.", &code);
-      *status = 4;
+      *status = LP_STATUS_FAILED;
       return false;
     }
   int64_t n_reduced = 0, differs = 0;
@@ -43,7 +44,7 @@ bool bubble_point_vapour(const PlatformCall& setup, int64_t n, double T_K, int64
   rigorous_flash(&T_K, &n_reduced, HS_Int(reduced_list), setup.option_record(), &context_number, &iteration_limit, &tolerance,
                  &flash_specification, work_vector(Work::kFlashFeed), &P_Pa, work_vector(Work::kResultRaisedP), flash_vector(FlashWork::kWork1), flash_vector(FlashWork::kWork2),
                  status);
-  if (*status == 4) return false;
+  if (*status == LP_STATUS_FAILED) return false;
   TK_ChemistryVerify(&differs, &n, &n_reduced, HS_Int(map), work_vector(Work::kResultRaisedP), work_vector(Work::kVapour));
   return true;
 }

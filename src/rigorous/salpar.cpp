@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "hostlink/messages.h"
+#include "localprops/host_abi.h"
 #include "rigorous/platform_bridge.h"
 #include "rigorous/salpar_fit.h"
 
@@ -74,14 +75,14 @@ void Fit::molar_weights() {
 }
 
 bool Fit::chemistry_sort() {
-  int64_t status = 1;
+  int64_t status = LP_STATUS_OK;
   TK_ChemistrySort(&n_, components(), in_.flags.word.data(), full(in_.x1), full(in_.x2), full(in_.y), options(),
                    HS_Real(liq1_.x), &liq1_.count, HS_Int(liq1_.components), HS_Int(liq1_.map), HS_Real(liq2_.x),
                    &liq2_.count, HS_Int(liq2_.components), HS_Int(liq2_.map), HS_Real(vap_.x), &vap_.count,
                    HS_Int(vap_.components), HS_Int(vap_.map), HS_Real(x_true_), &differs_, HS_Int(fixed_k_),
                    HS_Int(solids_), &nsolids_, &status);
-  if (status == 4) {
-    status_ = 4;
+  if (status == LP_STATUS_FAILED) {
+    status_ = LP_STATUS_FAILED;
     return false;
   }
   if (nsolids_ > 0 && !bridge().solid_warning_given) {
@@ -96,7 +97,7 @@ bool Fit::chemistry_sort() {
         message_call(&severity, line, &zero, &zero, &zero, &zero, &zero, 18);
       }
       message(kSeverityInfo, "This is not supported, and may cause a failure in KINETRA.\\n");
-      status_ = 2;
+      status_ = LP_STATUS_WARNING;
     }
     bridge().solid_warning_given = true;
   }
@@ -175,7 +176,7 @@ void Fit::run() {
   // there, and the parameters would come out as NaN.
   if (T_ <= 0.0) {
     message(kSeverityError, "SALPAR-F-Temperature %g K is at or below absolute zero.", &T_);
-    status_ = 4;
+    status_ = LP_STATUS_FAILED;
     return;
   }
 
@@ -199,7 +200,7 @@ void Fit::run() {
     if (print_level_at_least(2)) {
       message(kSeverityInfo,
               "SALPAR-W-Input pressure < 10 Pa, local property\\n         parameters evaluated at 10 Pa.\\n");
-      status_ = 2;
+      status_ = LP_STATUS_WARNING;
     }
   }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "hostlink/messages.h"
+#include "localprops/host_abi.h"
 #include "rigorous/platform_bridge.h"
 #include "rigorous/salpar.h"
 
@@ -201,7 +202,7 @@ class Fit {
 
 inline void fail(int64_t& status, const char* text, const int64_t* value = nullptr) {
   message(kSeverityError, text, value);
-  status = 4;
+  status = LP_STATUS_FAILED;
 }
 
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "localprops/host_abi.h"
 #include "thermoplatform/platform.h"
 
 namespace lp::stage {
@@ -138,19 +139,19 @@ int64_t component_position(const char* id, int64_t id_length, const int64_t* hos
     if (p.next < p.sequence.size() && same_id(p.sequence[p.next], id, id_length)) {
       const Entry& e = p.sequence[p.next];
       expect_after(p, e.order);
-      *status = 1;
+      *status = LP_STATUS_OK;
       return e.position;
     }
     const Entry& e = slot_for(p, id, id_length);
     if (e.length != 0) {
       expect_after(p, e.order);
-      *status = 1;
+      *status = LP_STATUS_OK;
       return e.position;
     }
   }
   int64_t position = 0;
   TK_ComponentIdToIndex(id, host_call_record, &position, status, id_length);
-  if (*status != 1) return position;
+  if (*status != LP_STATUS_OK) return position;
   if (!mine) {
     // Another context in this place: its order may be any other, so nothing kept here applies.
     std::fill(p.slots.begin(), p.slots.end(), Entry{});

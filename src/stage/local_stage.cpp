@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "hostlink/messages.h"
+#include "localprops/host_abi.h"
 #include "procif/dataset_store.h"
 #include "procif/local_models.h"
 #include "procif/unit_conversions.h"
@@ -52,12 +53,12 @@ struct LocalCall {
 const double* coefficients(const LocalCall& c) {
   const int64_t position =
       stage::component_position(c.component_id, c.component_id_length, c.host_call_record, c.status);
-  if (*c.status != 1) return nullptr;
+  if (*c.status != LP_STATUS_OK) return nullptr;
   const datasets::Array* akvl = datasets::find_member(*c.dataset, datasets::Member::AKVL);
   const int64_t u = *c.phase;
   if (akvl == nullptr || u < 1 || u > akvl->extent(1) || position < 1 || position > akvl->extent(2)) {
     message(kSeverityError, kAbsentText);
-    *c.status = 4;
+    *c.status = LP_STATUS_FAILED;
     return nullptr;
   }
   return akvl->at(u, position, 1);
@@ -93,11 +94,11 @@ bool prepared(const LocalCall& c, const double*& k, std::initializer_list<const 
   if (!stage::mode_wants_values(c.call_mode) && !wants_derivs) return false;
   if (!all_finite(inputs)) {
     message(kSeverityError, "pyKx-F-An input value is not a finite number");
-    *c.status = 4;
+    *c.status = LP_STATUS_FAILED;
     return false;
   }
   if (wants_derivs && !stage::derivative_layout_ok("pyKx", c.derivs, c.leading_dim, 1)) {
-    *c.status = 4;
+    *c.status = LP_STATUS_FAILED;
     return false;
   }
   return true;

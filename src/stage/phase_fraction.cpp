@@ -4,6 +4,7 @@
 
 #include "hostlink/messages.h"
 #include "hostlink/options.h"
+#include "localprops/host_abi.h"
 #include "stage/call_mode.h"
 
 namespace lp {
@@ -44,7 +45,7 @@ void SPPHASEF(const double* a, const double* b, double* r, int64_t* status, cons
   const bool wants_derivs = stage::mode_wants_derivatives(*call_mode);
   if (w == nullptr) {
     message(kSeverityError, "SPPHASEF-F-No work array passed by the host");
-    *status = 4;
+    *status = LP_STATUS_FAILED;
     return;
   }
   // A value that is not a number would go into the history and hide a falling variable from the
@@ -53,14 +54,14 @@ void SPPHASEF(const double* a, const double* b, double* r, int64_t* status, cons
   const bool fresh = std::fabs(w[kPfMarker] - kMarker) > 1.0;
   if ((fresh || wants_derivs || stage::mode_wants_values(*call_mode)) && !(std::isfinite(*a) && std::isfinite(*b))) {
     message(kSeverityError, "SPPHASEF-F-An input value is not a finite number");
-    *status = 4;
+    *status = LP_STATUS_FAILED;
     return;
   }
   if (wants_derivs && !stage::derivative_layout_ok("SPPHASEF", derivs, *leading_dim, 1)) {
-    *status = 4;
+    *status = LP_STATUS_FAILED;
     return;
   }
-  const double t = option_real(kOptTime);
+  const double t = option_real(LP_OPTION_TIME);
   const double elapsed = t - w[kPfTime];
   if (fresh) {
     w[kPfLatestA] = w[kPfEarlierA] = *a;
@@ -80,7 +81,7 @@ void SPPHASEF(const double* a, const double* b, double* r, int64_t* status, cons
     w[kPfLatestA] = *a;
     w[kPfLatestB] = *b;
   }
-  *status = 1;
+  *status = LP_STATUS_OK;
 }
 
 }  // namespace lp

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "hostlink/messages.h"
+#include "localprops/host_abi.h"
 #include "stage/call_mode.h"
 #include "stage/phase_option.h"
 #include "stage/relation.h"
@@ -68,7 +69,7 @@ void fail(const StageCall& c, const char* what, const int64_t* v1 = nullptr, con
   char text[200];
   std::snprintf(text, sizeof text, "%s-F-%s", c.procedure, what);
   message(kSeverityError, text, v1, v2, v3, v4, v5);
-  *c.status = 4;
+  *c.status = LP_STATUS_FAILED;
 }
 
 // y, x and r have one entry per component (the first output-size entry); the E and yin blocks
@@ -138,7 +139,7 @@ void run_stage(const StageCall& c) {
   if (!sizes_ok(c) || !inputs_finite(c)) return;
   const int64_t n = c.output_sizes[0];
   if (wants_derivs && !stage::derivative_layout_ok(c.procedure, c.derivs, c.leading_dim, n)) {
-    *c.status = 4;
+    *c.status = LP_STATUS_FAILED;
     return;
   }
 
@@ -159,7 +160,7 @@ void run_stage(const StageCall& c) {
   if (!allocated) {
     const int32_t code = scratch.error_code();
     message(kSeverityError, c.allocation_failure, &code);
-    *c.status = 4;
+    *c.status = LP_STATUS_FAILED;
     return;
   }
   // What the platform leaves unwritten after a failure shows as NaN, not as stale memory.
@@ -187,7 +188,7 @@ void run_stage(const StageCall& c) {
   {
     // The K-value calls report on a status of their own, so that a refusal shows whatever the
     // host's status was; a warning reaches the host's status as before.
-    int64_t k_status = 1;
+    int64_t k_status = LP_STATUS_OK;
     const stage::ThreePhaseSelection phases(c.phase_option, c.phase_option_length, option_record_offset);
     if (c.source == KValueSource::with_derivatives) {
       TK_KValuesWithDerivs(c.T, c.P, xs, &c.nx, ys, &c.ny, K, c.output_sizes, &k_status, c.host_call_record, D,
@@ -195,12 +196,12 @@ void run_stage(const StageCall& c) {
     } else {
       TK_KValues(c.T, c.P, xs, &c.nx, ys, &c.ny, K, c.output_sizes, &k_status, c.host_call_record);
     }
-    if (c.source == KValueSource::free_water && k_status != 4) {
+    if (c.source == KValueSource::free_water && k_status != LP_STATUS_FAILED) {
       double unused_slope = 0.0;
       TK_KValuesWater(c.T, c.P, xs, &c.nx, ys, &c.ny, &K[water], &unused_slope, &k_status, c.host_call_record);
     }
-    if (k_status != 1) *c.status = k_status;
-    if (k_status == 4) return;  // the platform has said why; outputs and derivatives stay the host's
+    if (k_status != LP_STATUS_OK) *c.status = k_status;
+    if (k_status == LP_STATUS_FAILED) return;  // the platform has said why; outputs and derivatives stay the host's
   }
 
   for (int64_t i = 0; i < n; ++i) {

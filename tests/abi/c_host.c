@@ -15,6 +15,25 @@ _Static_assert(offsetof(DLLInitializationData, optionsHandler) == 16, "optionsHa
 _Static_assert(offsetof(DLLInitializationData, serviceProvider) == 24, "serviceProvider last");
 _Static_assert(sizeof(LpGuid) == 16, "interface identifiers are 16 bytes");
 
+/* The named words are the integers hosts already send and read: a change would break them all. */
+_Static_assert(LP_STATUS_OK == 1 && LP_STATUS_WARNING == 2 && LP_STATUS_FAILED == 4, "status words");
+_Static_assert(LP_ICALL_NORMAL == 0 && LP_ICALL_PRECALL == 1 && LP_ICALL_RELEASE == 2 && LP_ICALL_LOCATE == 99,
+               "call phases");
+_Static_assert(LP_MODE_VALUES == 0 && LP_MODE_DERIVATIVES == 3 && LP_MODE_VALUES_AND_DERIVATIVES == 4, "call modes");
+_Static_assert(LP_OPTION_INTEGRATOR_VARIANT == 18 && LP_OPTION_PROCEDURE_TEARING == 30 && LP_OPTION_TIME == 31 &&
+                   LP_OPTION_RELATIVE_TOLERANCE_INITIAL == 33 && LP_OPTION_ABSOLUTE_TOLERANCE_INITIAL == 34 &&
+                   LP_OPTION_SOLUTION_MODE == 35 && LP_OPTION_ABSOLUTE_TOLERANCE == 36 &&
+                   LP_OPTION_INTEGRATION_METHOD == 37 && LP_OPTION_TEAR_UPDATE == 38 &&
+                   LP_OPTION_RELATIVE_TOLERANCE == 42,
+               "option codes");
+_Static_assert(LP_INTEGRATOR_VARIANT_GEAR_11_1 == 4 && LP_TEARING_NONE == 0 && LP_TEARING_UPDATE == 1 &&
+                   LP_TEARING_START == 2 && LP_TEARING_COMPLETE == 3 && LP_SOLUTION_MODE_NO_RELAXATION == 4 &&
+                   LP_INTEGRATION_GEAR_FAMILY == 5 && LP_INTEGRATION_IMPLICIT_EULER == 1 && LP_TEAR_UPDATE_DIRECT == 1,
+               "option answers");
+_Static_assert(LP_OPTION_ANSWERED == 0 && LP_OPTION_NOT_ANSWERED == -1 && LP_SEVERITY_ERROR == -1 &&
+                   LP_SEVERITY_INFO == 0 && LP_SEVERITY_OPTION_REFUSED == (int32_t)0xA000FFFFu,
+               "handler results and severities");
+
 static int failures = 0;
 
 #define CHECK(condition)                                             \
@@ -59,7 +78,7 @@ static void sink_clear(CSink* sink) {
   sink->base.vtbl = &sink_slots;
 }
 
-/* ---- Options handler: answers one code with an integer and a real, -1 for every other ------- */
+/* ---- Options handler: answers one code with an integer and a real, no other ---------------- */
 
 typedef struct CHandler {
   ZRVOptionsHandler base;
@@ -74,10 +93,10 @@ static int32_t handler_request(ZRVOptionsHandler* self, int32_t code, int32_t* i
   CHandler* handler = (CHandler*)self;
   (void)text;
   ++handler->asked;
-  if (code != handler->code) return -1;
+  if (code != handler->code) return LP_OPTION_NOT_ANSWERED;
   *integer_value = handler->integer;
   *real_value = handler->real;
-  return 0;
+  return LP_OPTION_ANSWERED;
 }
 
 static const ZRVOptionsHandlerVtbl handler_slots = {handler_request};
@@ -159,7 +178,7 @@ int main(int argc, char** argv) {
 
   /* Bad records are refused. */
   sink_clear(&sink);
-  host = make_handler(30, 1, 0.0);
+  host = make_handler(LP_OPTION_PROCEDURE_TEARING, LP_TEARING_UPDATE, 0.0);
   CHECK(wx_initialize(NULL) == 0);
   record.version = 4;
   record.printSink = &sink.base;
@@ -176,28 +195,30 @@ int main(int argc, char** argv) {
   CHECK(stored->printSink == &sink.base);
   CHECK(stored->optionsHandler == &host.base);
 
-  /* A message reaches the sink: one line, then the end of the message at severity -1. */
+  /* A message reaches the sink: one line, then the end of the message as an error. */
   set_builtin(NULL);
   CHECK(sink.line_count == 1);
   CHECK(strncmp(sink.lines[0], "GPLSETAH-F-", 11) == 0);
-  CHECK(sink.end_count == 1 && sink.ends[0] == -1);
+  CHECK(sink.end_count == 1 && sink.ends[0] == LP_SEVERITY_ERROR);
 
-  /* The proxy: the host answers code 30, the fallback what the host does not. */
-  fallback = make_handler(31, 0, 7.5);
+  /* The proxy: the host answers the tearing code, the fallback what the host does not. */
+  fallback = make_handler(LP_OPTION_TIME, 0, 7.5);
   CHECK(register_fallback(&fallback.base) == 0);
   stored = get_record();
   CHECK(stored->optionsHandler != NULL && stored->optionsHandler != &host.base);
-  CHECK(ask(stored->optionsHandler, 30, &integer, &real) == 0 && integer == 1);
+  CHECK(ask(stored->optionsHandler, LP_OPTION_PROCEDURE_TEARING, &integer, &real) == LP_OPTION_ANSWERED &&
+        integer == LP_TEARING_UPDATE);
   CHECK(fallback.asked == 0);
-  CHECK(ask(stored->optionsHandler, 31, &integer, &real) == 0 && real == 7.5);
+  CHECK(ask(stored->optionsHandler, LP_OPTION_TIME, &integer, &real) == LP_OPTION_ANSWERED && real == 7.5);
   CHECK(host.asked == 2 && fallback.asked == 1);
-  CHECK(ask(stored->optionsHandler, 99, &integer, &real) == -1);
+  CHECK(ask(stored->optionsHandler, 99, &integer, &real) == LP_OPTION_NOT_ANSWERED); /* a code nobody answers */
 
   /* A second registration replaces the fallback and keeps the host in front. */
-  second_fallback = make_handler(31, 0, 2.5);
+  second_fallback = make_handler(LP_OPTION_TIME, 0, 2.5);
   CHECK(register_fallback(&second_fallback.base) == 0);
-  CHECK(ask(get_record()->optionsHandler, 31, &integer, &real) == 0 && real == 2.5);
-  CHECK(ask(get_record()->optionsHandler, 30, &integer, &real) == 0 && integer == 1);
+  CHECK(ask(get_record()->optionsHandler, LP_OPTION_TIME, &integer, &real) == LP_OPTION_ANSWERED && real == 2.5);
+  CHECK(ask(get_record()->optionsHandler, LP_OPTION_PROCEDURE_TEARING, &integer, &real) == LP_OPTION_ANSWERED &&
+        integer == LP_TEARING_UPDATE);
 
   /* A version-1 handshake removes the proxy and stores no service provider. */
   {

@@ -72,7 +72,7 @@ ExactCall k_values(double T, double P, double set, int64_t n) {
   c.integer(1);
   c.output(n, true);
   c.with_derivatives(n, 4);
-  c.icall = 4;
+  c.icall = LP_MODE_VALUES_AND_DERIVATIVES;
   return c;
 }
 
@@ -86,8 +86,8 @@ class OverlappingCallsTest : public RigorousTest {
   // pFlash2_par's precall on the light system: data set `number`.
   ExactCall fit(const Context& c) {
     ExactCall call = e2e::exact_parameter_call(e2e::kParameterProcedures[0], c.record, -15.0, 11.0, kLightX);
-    call.icall = 1;
-    EXPECT_EQ(call.call(), 1);
+    call.icall = LP_ICALL_PRECALL;
+    EXPECT_EQ(call.call(), LP_STATUS_OK);
     return call;
   }
   LockedSink locked;
@@ -122,16 +122,16 @@ TEST_F(OverlappingCallsTest, CallsFromAnotherThreadDuringACallAreRefused) {
   });
 
   std::vector<ExactCall> refused = {k_values(-15.0, 11.0, 1.0, c.n), first, first, first};
-  refused[1].icall = 1;  // a precall
-  refused[2].icall = 0;  // a normal call
-  refused[3].icall = 2;  // the release
+  refused[1].icall = LP_ICALL_PRECALL;
+  refused[2].icall = LP_ICALL_NORMAL;
+  refused[3].icall = LP_ICALL_RELEASE;
   {
     std::unique_lock<std::mutex> lock(m);
     cv.wait(lock, [&] { return waiting; });
   }
   for (ExactCall& call : refused) {
     const std::vector<double> out = call.out, derivs = call.derivs, state = call.state;
-    EXPECT_EQ(call.call(), 4);
+    EXPECT_EQ(call.call(), LP_STATUS_FAILED);
     EXPECT_EQ(call.out, out);
     EXPECT_EQ(call.derivs, derivs);
     EXPECT_EQ(call.state, state);
@@ -168,7 +168,7 @@ TEST_F(OverlappingCallsTest, PrecallsInOneThreadWhileAnotherEvaluates) {
     while (!go.load()) std::this_thread::yield();
     for (int k = 0; k < kCalls; ++k) {
       ExactCall call = first;
-      call.icall = 1;
+      call.icall = LP_ICALL_PRECALL;
       precall_status.push_back(call.call());
     }
   });
@@ -177,7 +177,7 @@ TEST_F(OverlappingCallsTest, PrecallsInOneThreadWhileAnotherEvaluates) {
     for (int k = 0; k < kCalls; ++k) {
       ExactCall call = k_values(-15.0, 11.0, 1.0, c.n);
       evaluation_status.push_back(call.call());
-      if (call.status != 4) values.push_back(call.out);
+      if (call.status != LP_STATUS_FAILED) values.push_back(call.out);
     }
   });
   go = true;
@@ -186,13 +186,13 @@ TEST_F(OverlappingCallsTest, PrecallsInOneThreadWhileAnotherEvaluates) {
 
   int refused = 0, made = 0;
   for (int64_t s : precall_status) {
-    EXPECT_TRUE(s == 1 || s == 4) << s;
-    refused += s == 4;
-    made += s == 1;
+    EXPECT_TRUE(s == LP_STATUS_OK || s == LP_STATUS_FAILED) << s;
+    refused += s == LP_STATUS_FAILED;
+    made += s == LP_STATUS_OK;
   }
   for (int64_t s : evaluation_status) {
-    EXPECT_TRUE(s == 3 || s == 4) << s;
-    refused += s == 4;
+    EXPECT_TRUE(s == 3 || s == LP_STATUS_FAILED) << s;  // 3: the host's, left on success
+    refused += s == LP_STATUS_FAILED;
   }
   for (const std::vector<double>& v : values) EXPECT_EQ(v, reference.out);
   EXPECT_EQ(datasets::store().count, 1 + made);
@@ -213,7 +213,7 @@ TEST_F(OverlappingCallsTest, CallsFromTheHostsObjectsDuringACallAreRefused) {
   hooked.hook_code = 38;
   hooked.hook = [&] {
     ExactCall release = first;
-    release.icall = 2;
+    release.icall = LP_ICALL_RELEASE;
     nested.push_back(release.call());
     ExactCall again = k_values(-15.0, 11.0, 1.0, c.n);
     nested.push_back(again.call());
@@ -221,7 +221,7 @@ TEST_F(OverlappingCallsTest, CallsFromTheHostsObjectsDuringACallAreRefused) {
   ExactCall call = k_values(-15.0, 11.0, 1.0, c.n);
   EXPECT_EQ(call.call(), 3);
   hooked.hook = nullptr;
-  EXPECT_EQ(nested, (std::vector<int64_t>{4, 4}));
+  EXPECT_EQ(nested, (std::vector<int64_t>{LP_STATUS_FAILED, LP_STATUS_FAILED}));
   EXPECT_EQ(call.out, reference.out);
   EXPECT_EQ(datasets::store().count, 1);
   EXPECT_EQ(locked.count(kOverlap), 2);

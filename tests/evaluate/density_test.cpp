@@ -41,16 +41,16 @@ class Density : public EvaluationTest {
 };
 
 TEST_F(Density, LiquidValues) {
-  const Outcome flat = run(liquid(25.0, one_liquid_, 1), 4);
+  const Outcome flat = run(liquid(25.0, one_liquid_, 1), LP_MODE_VALUES_AND_DERIVATIVES);
   EXPECT_DOUBLE_EQ(flat.values[0], 1000.0);
   EXPECT_EQ(derivative(flat, 1, 1, 1), 0.0);
-  EXPECT_DOUBLE_EQ(run(liquid(50.0, set_, 2), 0).values[0], 1.0 / (0.001 + 4e-7 * 50.0));
-  EXPECT_DOUBLE_EQ(run(water(50.0, set_), 0).values[0], 1.0 / (0.001 + 4e-7 * 50.0));
+  EXPECT_DOUBLE_EQ(run(liquid(50.0, set_, 2), LP_MODE_VALUES).values[0], 1.0 / (0.001 + 4e-7 * 50.0));
+  EXPECT_DOUBLE_EQ(run(water(50.0, set_), LP_MODE_VALUES).values[0], 1.0 / (0.001 + 4e-7 * 50.0));
 }
 
 TEST_F(Density, LiquidFloorAppliesToTheValueOnly) {
   const double thin = make_set({{Member::AVL, {1, 2}, {1.5, 0.01}}});  // rho = 0.5 at 50 C
-  const Outcome o = run(liquid(50.0, thin, 1), 4);
+  const Outcome o = run(liquid(50.0, thin, 1), LP_MODE_VALUES_AND_DERIVATIVES);
   EXPECT_EQ(o.values[0], 1.0);
   EXPECT_DOUBLE_EQ(derivative(o, 1, 1, 1), -0.01 * 0.25);
 }
@@ -58,8 +58,8 @@ TEST_F(Density, LiquidFloorAppliesToTheValueOnly) {
 TEST_F(Density, VapourValuesAndPressureFloor) {
   const double T = 100.0, P = 5.0;
   const double t = 0.0831 + 1e-6 * T - 0.0004 * P;
-  EXPECT_DOUBLE_EQ(run(vapour(T, P, set_), 0).values[0], P / (T + Tc) / t);
-  const Outcome zero = run(vapour(T, 0.0, set_), 4);
+  EXPECT_DOUBLE_EQ(run(vapour(T, P, set_), LP_MODE_VALUES).values[0], P / (T + Tc) / t);
+  const Outcome zero = run(vapour(T, 0.0, set_), LP_MODE_VALUES_AND_DERIVATIVES);
   EXPECT_EQ(zero.values[0], 1e-10) << "raised to the output floor";
   const double Pf = units::kPressureFloor_bar;
   const double t0 = 0.0831 + 1e-6 * T - 0.0004 * Pf;
@@ -67,16 +67,16 @@ TEST_F(Density, VapourValuesAndPressureFloor) {
 }
 
 TEST_F(Density, MolarWeightWithMissingAndExcessFractions) {
-  const Outcome missing = run(molar_weight({0.5, 0.3}, set_), 4);
+  const Outcome missing = run(molar_weight({0.5, 0.3}, set_), LP_MODE_VALUES_AND_DERIVATIVES);
   EXPECT_DOUBLE_EQ(missing.values[0], 37.2);
   EXPECT_DOUBLE_EQ(derivative(missing, 1, 1, 1), -57.0);
   EXPECT_DOUBLE_EQ(derivative(missing, 1, 1, 2), -31.0);
   EXPECT_EQ(derivative(missing, 1, 1, 3), 0.0);
-  const Outcome excess = run(molar_weight({0.7, 0.5}, set_), 4);
+  const Outcome excess = run(molar_weight({0.7, 0.5}, set_), LP_MODE_VALUES_AND_DERIVATIVES);
   EXPECT_DOUBLE_EQ(excess.values[0], 0.7 * 18.0 + 0.5 * 44.0);
   EXPECT_EQ(derivative(excess, 1, 1, 1), 18.0);
   EXPECT_EQ(derivative(excess, 1, 1, 2), 44.0);
-  EXPECT_DOUBLE_EQ(run(molar_weight({0.0, 0.0}, set_), 0).values[0], 75.0) << "written whatever the sum";
+  EXPECT_DOUBLE_EQ(run(molar_weight({0.0, 0.0}, set_), LP_MODE_VALUES).values[0], 75.0) << "written whatever the sum";
 }
 
 TEST_F(Density, DerivativesMatchFiniteDifferences) {

@@ -39,7 +39,7 @@ class Enthalpy : public EvaluationTest {
 
 TEST_F(Enthalpy, CompositionIsNormalisedBySum) {
   const double flat = make_set({{Member::AHL, {1, 2, 2}, {10.0, 0.0, 20.0, 0.0}}});
-  const Outcome o = run(liquid(50.0, {2.0, 2.0}, flat, 1), 4);
+  const Outcome o = run(liquid(50.0, {2.0, 2.0}, flat, 1), LP_MODE_VALUES_AND_DERIVATIVES);
   EXPECT_DOUBLE_EQ(o.values[0], 15.0);
   EXPECT_DOUBLE_EQ(derivative(o, 1, 1, 2), -1.25);
   EXPECT_DOUBLE_EQ(derivative(o, 1, 1, 3), 1.25);
@@ -49,8 +49,8 @@ TEST_F(Enthalpy, CompositionIsNormalisedBySum) {
 }
 
 TEST_F(Enthalpy, SecondLiquidUsesItsOwnCoefficients) {
-  const Outcome first = run(liquid(60.0, {0.2, 0.3, 0.5}, set_, 1), 0);
-  const Outcome second = run(liquid(60.0, {0.2, 0.3, 0.5}, set_, 2), 0);
+  const Outcome first = run(liquid(60.0, {0.2, 0.3, 0.5}, set_, 1), LP_MODE_VALUES);
+  const Outcome second = run(liquid(60.0, {0.2, 0.3, 0.5}, set_, 2), LP_MODE_VALUES);
   EXPECT_DOUBLE_EQ(first.values[0],
                    0.2 * (-280.0 + 0.075 * 60) + 0.3 * (-240.0 + 0.11 * 60) + 0.5 * (-200.0 + 0.16 * 60));
   EXPECT_DOUBLE_EQ(second.values[0],
@@ -65,8 +65,8 @@ TEST_F(Enthalpy, DerivativesMatchFiniteDifferences) {
 }
 
 TEST_F(Enthalpy, VapourDependsOnPressure) {
-  const double a = run(vapour(120.0, 1.0, {1.0, 0.0, 0.0}, set_), 0).values[0];
-  const double b = run(vapour(120.0, 2.0, {1.0, 0.0, 0.0}, set_), 0).values[0];
+  const double a = run(vapour(120.0, 1.0, {1.0, 0.0, 0.0}, set_), LP_MODE_VALUES).values[0];
+  const double b = run(vapour(120.0, 2.0, {1.0, 0.0, 0.0}, set_), LP_MODE_VALUES).values[0];
   EXPECT_NEAR(b - a, -0.2, 1e-12);
 }
 
@@ -74,7 +74,7 @@ TEST_F(Enthalpy, EmptyCompositionWritesNoValueAndZeroDerivatives) {
   for (const Evaluation& e : {liquid(60.0, {0.0, 0.0, 0.0}, set_, 1), vapour(60.0, 2.0, {0.0, 0.0, 0.0}, set_),
                               liquid(60.0, {}, set_, 1), vapour(60.0, 2.0, {}, set_)}) {
     SCOPED_TRACE(std::string(e.name) + " n " + std::to_string(e.inputs[e.inputs.size() - 2].values.size()));
-    const Outcome o = run(e, 4);
+    const Outcome o = run(e, LP_MODE_VALUES_AND_DERIVATIVES);
     EXPECT_EQ(o.status, kStatusIn);
     EXPECT_FALSE(o.outputs_written);
     EXPECT_TRUE(o.canaries_intact);
@@ -84,7 +84,7 @@ TEST_F(Enthalpy, EmptyCompositionWritesNoValueAndZeroDerivatives) {
 
 TEST_F(Enthalpy, SumOfExactlyTheThresholdGivesZeroButDerivatives) {
   const double flat = make_set({{Member::AHL, {1, 2, 2}, {10.0, 0.0, 20.0, 0.0}}});
-  const Outcome o = run(liquid(50.0, {1e-15, 0.0}, flat, 1), 4);
+  const Outcome o = run(liquid(50.0, {1e-15, 0.0}, flat, 1), LP_MODE_VALUES_AND_DERIVATIVES);
   EXPECT_FALSE(o.outputs_written);
   EXPECT_DOUBLE_EQ(derivative(o, 1, 1, 2), 10.0 / 1e-15);
   EXPECT_DOUBLE_EQ(derivative(o, 1, 1, 3), 20.0 / 1e-15);

@@ -44,7 +44,7 @@ class Entropy : public EvaluationTest {
 
 TEST_F(Entropy, PureLiquidSkipsTheAbsentComponent) {
   const double T = 40.0;
-  const Outcome o = run(liquid(T, {1.0, 0.0}, set_), 4);
+  const Outcome o = run(liquid(T, {1.0, 0.0}, set_), LP_MODE_VALUES_AND_DERIVATIVES);
   EXPECT_DOUBLE_EQ(o.values[0], s_liquid(1, T));
   EXPECT_DOUBLE_EQ(derivative(o, 1, 1, 3), s_liquid(2, T) + 46.051700592041016 * R - o.values[0]);
   EXPECT_DOUBLE_EQ(derivative(o, 1, 1, 2), s_liquid(1, T) - o.values[0]);
@@ -53,23 +53,23 @@ TEST_F(Entropy, PureLiquidSkipsTheAbsentComponent) {
 
 TEST_F(Entropy, EqualAmountsAddTheEntropyOfMixing) {
   const double T = 40.0;
-  const Outcome o = run(liquid(T, {1.0, 1.0}, set_), 0);
+  const Outcome o = run(liquid(T, {1.0, 1.0}, set_), LP_MODE_VALUES);
   EXPECT_DOUBLE_EQ(o.values[0], 0.5 * (s_liquid(1, T) + s_liquid(2, T)) + R * std::log(2.0));
 }
 
 TEST_F(Entropy, AtOrBelowAbsoluteZeroTheLogIsZeroButTheSlopeDividesByTK) {
   const double T = -273.5, T_K = T + Tc;
-  const Outcome o = run(liquid(T, {1.0, 0.0}, set_), 4);
+  const Outcome o = run(liquid(T, {1.0, 0.0}, set_), LP_MODE_VALUES_AND_DERIVATIVES);
   EXPECT_DOUBLE_EQ(o.values[0], -300.0);
   EXPECT_DOUBLE_EQ(derivative(o, 1, 1, 1), 75.0 / T_K);
-  const Outcome w = run(water(T, set_), 4);
+  const Outcome w = run(water(T, set_), LP_MODE_VALUES_AND_DERIVATIVES);
   EXPECT_DOUBLE_EQ(w.values[0], -360.0);
   EXPECT_DOUBLE_EQ(derivative(w, 1, 1, 1), 75.3 / T_K);
 }
 
 TEST_F(Entropy, VapourAtZeroPressureUsesTheFloor) {
   const double T = 100.0;
-  const Outcome o = run(vapour(T, 0.0, {1.0, 0.0}, set_), 4);
+  const Outcome o = run(vapour(T, 0.0, {1.0, 0.0}, set_), LP_MODE_VALUES_AND_DERIVATIVES);
   const double Pf = units::kPressureFloor_bar;
   EXPECT_DOUBLE_EQ(o.values[0], -150.0 + 33.0 * std::log(T + Tc) - 8.3 * std::log(Pf));
   EXPECT_DOUBLE_EQ(derivative(o, 1, 1, 2), -8.3 / Pf);
@@ -85,7 +85,7 @@ TEST_F(Entropy, DerivativesMatchFiniteDifferences) {
 TEST_F(Entropy, EmptyCompositionWritesNoValueAndZeroDerivatives) {
   for (const Evaluation& e : {liquid(40.0, {0.0, 0.0}, set_), vapour(40.0, 2.0, {0.0, 0.0}, set_)}) {
     SCOPED_TRACE(e.name);
-    const Outcome o = run(e, 4);
+    const Outcome o = run(e, LP_MODE_VALUES_AND_DERIVATIVES);
     EXPECT_EQ(o.status, kStatusIn);
     EXPECT_FALSE(o.outputs_written);
     EXPECT_TRUE(o.canaries_intact);

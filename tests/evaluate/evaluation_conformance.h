@@ -171,7 +171,7 @@ inline std::pair<std::size_t, std::size_t> column_source(const Evaluation& e, in
 // difference of the values; columns of the data-set number and integer inputs are 0.
 inline void expect_consistent(const Evaluation& e, double relative_tolerance = 1e-6) {
   SCOPED_TRACE(e.name);
-  const Outcome both = run(e, 4), values = run(e, 0), derivs = run(e, 3);
+  const Outcome both = run(e, LP_MODE_VALUES_AND_DERIVATIVES), values = run(e, LP_MODE_VALUES), derivs = run(e, LP_MODE_DERIVATIVES);
   for (const Outcome* o : {&both, &values, &derivs}) {
     EXPECT_EQ(o->status, kStatusIn);
     EXPECT_TRUE(o->canaries_intact);
@@ -197,7 +197,7 @@ inline void expect_consistent(const Evaluation& e, double relative_tolerance = 1
     Evaluation up = e, down = e;
     up.inputs[k].values[element] = x + h;
     down.inputs[k].values[element] = x - h;
-    const Outcome vu = run(up, 0), vd = run(down, 0);
+    const Outcome vu = run(up, LP_MODE_VALUES), vd = run(down, LP_MODE_VALUES);
     for (int64_t row = 1; row <= rows; ++row) {
       const double fd = (vu.values[row - 1] - vd.values[row - 1]) / (2 * h);
       const double analytic = derivative(both, rows, row, col);
@@ -212,8 +212,8 @@ inline void expect_consistent(const Evaluation& e, double relative_tolerance = 1
 // output, derivative or canary touched.
 inline void expect_refused(const Evaluation& e, const std::string& why, bool absent_text = true) {
   SCOPED_TRACE(std::string(e.name) + ": " + why);
-  const Outcome o = run(e, 4);
-  EXPECT_EQ(o.status, 4);
+  const Outcome o = run(e, LP_MODE_VALUES_AND_DERIVATIVES);
+  EXPECT_EQ(o.status, LP_STATUS_FAILED);
   EXPECT_FALSE(o.outputs_written);
   EXPECT_FALSE(o.derivatives_written);
   EXPECT_TRUE(o.canaries_intact);
@@ -273,13 +273,13 @@ inline void expect_non_finite_inputs_refused(const Evaluation& e) {
     if (e.inputs[k].kind != Kind::Real && e.inputs[k].kind != Kind::Vector) continue;
     for (std::size_t element = 0; element < e.inputs[k].values.size(); ++element)
       for (const double bad : {std::nan(""), inf, -inf})
-        for (const int64_t mode : {0, 3, 4}) {
+        for (const int64_t mode : {LP_MODE_VALUES, LP_MODE_DERIVATIVES, LP_MODE_VALUES_AND_DERIVATIVES}) {
           Evaluation odd = e;
           odd.inputs[k].values[element] = bad;
           SCOPED_TRACE(std::string(e.name) + ": input " + std::to_string(k + 1) + " element " +
                        std::to_string(element + 1) + " = " + std::to_string(bad) + ", mode " + std::to_string(mode));
           const Outcome o = run(odd, mode);
-          EXPECT_EQ(o.status, 4);
+          EXPECT_EQ(o.status, LP_STATUS_FAILED);
           EXPECT_FALSE(o.outputs_written);
           EXPECT_FALSE(o.derivatives_written);
           EXPECT_TRUE(o.canaries_intact);
@@ -303,8 +303,8 @@ inline void expect_prerequisites_checked(const Evaluation& e) {
 template <class Direct>
 void expect_direct_export_agrees(const Evaluation& e, Direct direct) {
   SCOPED_TRACE(std::string(e.name) + " direct export");
-  const Outcome via_entry = run(e, 4);
-  const int64_t rows = e.rows, ld = rows + kExtraRows, mode = 4;
+  const Outcome via_entry = run(e, LP_MODE_VALUES_AND_DERIVATIVES);
+  const int64_t rows = e.rows, ld = rows + kExtraRows, mode = LP_MODE_VALUES_AND_DERIVATIVES;
   std::vector<double> out(static_cast<std::size_t>(rows), kCanary);
   std::vector<double> derivs(static_cast<std::size_t>(ld * columns(e)), kCanary);
   int64_t status = kStatusIn;

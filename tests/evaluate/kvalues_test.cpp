@@ -57,17 +57,17 @@ class KValues : public EvaluationTest {
 
 TEST_F(KValues, ValuesFollowTheModels) {
   for (int64_t u : {1, 2}) {
-    const Outcome o = run(vle(80.0, 2.0, set_, u), 4);
+    const Outcome o = run(vle(80.0, 2.0, set_, u), LP_MODE_VALUES_AND_DERIVATIVES);
     ASSERT_EQ(o.status, kStatusIn);
     for (int i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(o.values[i], k_model(&kAkvl[(u - 1) * 9 + i * 3], 80.0, 2.0));
   }
   const double akvw[] = {11.5, -4700.0, 0.0005};
-  EXPECT_DOUBLE_EQ(run(water(120.0, 1.5, set_), 0).values[0], k_model(akvw, 120.0, 1.5));
-  const Outcome kll = run(lle(40.0, set_), 0);
+  EXPECT_DOUBLE_EQ(run(water(120.0, 1.5, set_), LP_MODE_VALUES).values[0], k_model(akvw, 120.0, 1.5));
+  const Outcome kll = run(lle(40.0, set_), LP_MODE_VALUES);
   EXPECT_DOUBLE_EQ(kll.values[0], 0.5 + 0.01 * 40.0);
   EXPECT_DOUBLE_EQ(kll.values[1], 2.0 - 0.02 * 40.0);
   EXPECT_DOUBLE_EQ(kll.values[2], 1.5 + 0.003 * 40.0);
-  EXPECT_DOUBLE_EQ(run(lwe(40.0, set_), 0).values[0], 0.002 + 1e-5 * 40.0);
+  EXPECT_DOUBLE_EQ(run(lwe(40.0, set_), LP_MODE_VALUES).values[0], 0.002 + 1e-5 * 40.0);
 }
 
 TEST_F(KValues, DerivativesMatchFiniteDifferences) {
@@ -80,32 +80,32 @@ TEST_F(KValues, DerivativesMatchFiniteDifferences) {
 
 TEST_F(KValues, ClampsAndTheirDerivatives) {
   // P = 0 uses the floor 1e-10 bar; dK/dP = K·(a3 - 1/P').
-  const Outcome p0 = run(vle(80.0, 0.0, set_, 1, 1), 4);
+  const Outcome p0 = run(vle(80.0, 0.0, set_, 1, 1), LP_MODE_VALUES_AND_DERIVATIVES);
   const double Pf = units::kPressureFloor_bar;
   EXPECT_DOUBLE_EQ(p0.values[0], k_model(&kAkvl[0], 80.0, Pf));
   EXPECT_DOUBLE_EQ(derivative(p0, 1, 1, 2), p0.values[0] * (0.001 - 1.0 / Pf));
   // T = -300 C: T_K is 1 K; the derivative is that of the formula at 1 K.
   const double mild = make_set({{Member::AKVL, {1, 1, 3}, {1.0, -2.0, 0.1}}});
-  const Outcome cold = run(vle(-300.0, 1.0, mild, 1, 1), 4);
+  const Outcome cold = run(vle(-300.0, 1.0, mild, 1, 1), LP_MODE_VALUES_AND_DERIVATIVES);
   EXPECT_DOUBLE_EQ(cold.values[0], std::exp(1.0 - 2.0 + 0.1));
   EXPECT_DOUBLE_EQ(derivative(cold, 1, 1, 1), 2.0 * cold.values[0]);
   EXPECT_DOUBLE_EQ(derivative(cold, 1, 1, 2), cold.values[0] * (0.1 - 1.0));
 }
 
 TEST_F(KValues, FewerComponentsThanStoredAndNone) {
-  const Outcome two = run(vle(80.0, 2.0, set_, 1, 2), 4);
+  const Outcome two = run(vle(80.0, 2.0, set_, 1, 2), LP_MODE_VALUES_AND_DERIVATIVES);
   EXPECT_EQ(two.status, kStatusIn);
   EXPECT_TRUE(two.canaries_intact);
   EXPECT_DOUBLE_EQ(two.values[1], k_model(&kAkvl[3], 80.0, 2.0));
-  const Outcome none = run(vle(80.0, 2.0, set_, 1, 0), 4);
+  const Outcome none = run(vle(80.0, 2.0, set_, 1, 0), LP_MODE_VALUES_AND_DERIVATIVES);
   EXPECT_EQ(none.status, kStatusIn);
   EXPECT_TRUE(none.canaries_intact);
 }
 
 TEST_F(KValues, NegatedDataSetNumberNamesTheSameSet) {
-  const Outcome plain = run(vle(80.0, 2.0, set_, 1), 4);
-  EXPECT_EQ(run(vle(80.0, 2.0, -set_, 1), 4).values, plain.values);
-  EXPECT_EQ(run(vle(80.0, 2.0, set_ + 0.4, 1), 4).values, plain.values);
+  const Outcome plain = run(vle(80.0, 2.0, set_, 1), LP_MODE_VALUES_AND_DERIVATIVES);
+  EXPECT_EQ(run(vle(80.0, 2.0, -set_, 1), LP_MODE_VALUES_AND_DERIVATIVES).values, plain.values);
+  EXPECT_EQ(run(vle(80.0, 2.0, set_ + 0.4, 1), LP_MODE_VALUES_AND_DERIVATIVES).values, plain.values);
 }
 
 TEST_F(KValues, ModesOtherThanZeroThreeFourWriteNothing) {
@@ -166,11 +166,11 @@ TEST_F(KValues, DerivativeArrayTooShortIsRefused) {
   double K[3] = {kCanary, kCanary, kCanary};
   double d[12];
   std::fill(std::begin(d), std::end(d), kCanary);
-  for (int64_t mode : {3, 4}) {
+  for (int64_t mode : {LP_MODE_DERIVATIVES, LP_MODE_VALUES_AND_DERIVATIVES}) {
     int64_t status = kStatusIn;
     captured_messages().clear();
     GPP0KX(&T, &P, &set, &u, K, &n, &status, &reserved, d, &short_ld, &reserved, &mode);
-    EXPECT_EQ(status, 4);
+    EXPECT_EQ(status, LP_STATUS_FAILED);
     for (double v : d) EXPECT_EQ(v, kCanary);
     for (double v : K) EXPECT_EQ(v, kCanary);
     ASSERT_EQ(captured_messages().messages.size(), 1u);
@@ -178,7 +178,7 @@ TEST_F(KValues, DerivativeArrayTooShortIsRefused) {
               "pKValues-F-derivative array missing or its leading dimension 2 below 3 rows");
     status = kStatusIn;
     GPP0KX(&T, &P, &set, &u, K, &n, &status, &reserved, nullptr, &n, &reserved, &mode);
-    EXPECT_EQ(status, 4) << "no derivative array";
+    EXPECT_EQ(status, LP_STATUS_FAILED) << "no derivative array";
   }
   // Values only: the derivative array is not used.
   const int64_t values_only = 0;

@@ -84,10 +84,10 @@ TEST_F(VectorKValues, WithinTheBoundOfTheScalarFormula) {
   for (double T : {-60.0, 25.0, 137.3, 420.0})
     for (double P : {0.013, 1.0, 17.5, 150.0}) {
       std::vector<double> K(n);
-      const int64_t u = 1, mode = 0, ld = n;
-      int64_t status = 1;
+      const int64_t u = 1, mode = LP_MODE_VALUES, ld = n;
+      int64_t status = LP_STATUS_OK;
       GPP0KX(&T, &P, &set, &u, K.data(), &n, &status, nullptr, nullptr, &ld, nullptr, &mode);
-      ASSERT_EQ(status, 1);
+      ASSERT_EQ(status, LP_STATUS_OK);
       const double T_K = T + 273.1499938964844;
       for (int64_t i = 0; i < n; ++i) {
         const double* a = &akvl[static_cast<std::size_t>(3 * i)];
@@ -122,7 +122,7 @@ TEST_F(VectorKValues, EveryCountAndLayoutAgreesWithTheScalarFormula) {
     }
     datasets::reset_store();
     const double set = make_set({{datasets::Member::AKVL, {1, n, columns}, akvl}});
-    const Outcome o = run({"pKValues", LM55IF_GPP0KX, {real(T), real(P), dataset(set), integer(1)}, n, true, ""}, 4);
+    const Outcome o = run({"pKValues", LM55IF_GPP0KX, {real(T), real(P), dataset(set), integer(1)}, n, true, ""}, LP_MODE_VALUES_AND_DERIVATIVES);
     ASSERT_EQ(o.status, kStatusIn) << what;
     EXPECT_TRUE(o.canaries_intact) << what;
     for (int64_t i = 1; i <= n; ++i) {

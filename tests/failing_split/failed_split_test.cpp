@@ -34,7 +34,7 @@ TEST_F(FailedSplitTest, IsAWarningInWords) {
   const std::vector<double> one_liquid = {0.3, 0.4, 0.3};  // given as two equal liquids: tested for a split
   for (const char* name : {"flash3_par", "llekc_par"})
     for (const int64_t code : {3, 4, 17})
-      for (const int64_t icall : {1, 0}) {
+      for (const int64_t icall : {LP_ICALL_PRECALL, LP_ICALL_NORMAL}) {
         SCOPED_TRACE(std::string(name) + " code " + std::to_string(code) + " ICALL " + std::to_string(icall));
         const ParameterProcedure* p = nullptr;
         for (const ParameterProcedure& q : kParameterProcedures)
@@ -43,16 +43,16 @@ TEST_F(FailedSplitTest, IsAWarningInWords) {
         datasets::reset_store();
         g_split_code = 2;  // no split: no warning
         ExactCall call = exact_parameter_call(*p, c.record, 40.0, 3.0, one_liquid);
-        call.icall = 1;
-        if (icall == 0) {
-          ASSERT_EQ(call.call(), 1);
+        call.icall = LP_ICALL_PRECALL;
+        if (icall == LP_ICALL_NORMAL) {
+          ASSERT_EQ(call.call(), LP_STATUS_OK);
         }
         call.icall = icall;
         // The precall wrote an estimate of the absent liquid into X2: one liquid again.
         std::copy(one_liquid.begin(), one_liquid.end(), call.in.begin() + (call.in_offsets[3] - 1));
         g_split_code = code;
         sink.messages.clear();
-        EXPECT_EQ(call.call(), 2);
+        EXPECT_EQ(call.call(), LP_STATUS_WARNING);
         const std::string text = std::string(name) + "-W-The liquid-split test failed (return code " +
                                  std::to_string(code) + "); the liquids are kept as given.";
         EXPECT_EQ(printed(text, kSeverityInfo), 1);

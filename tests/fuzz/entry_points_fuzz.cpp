@@ -110,11 +110,14 @@ struct ScriptedOptions final : ZRVOptionsHandler {
 
   void defaults() {
     answers.clear();
-    for (int32_t code : {30, 38, 37}) answers[code].integer = 1;
-    answers[18].integer = 0;
-    answers[35].integer = 0;
-    answers[31].real = 0.0;
-    for (int32_t code : {33, 34, 36, 42}) answers[code].real = 1e-5;
+    for (int32_t code : {LP_OPTION_PROCEDURE_TEARING, LP_OPTION_TEAR_UPDATE, LP_OPTION_INTEGRATION_METHOD})
+      answers[code].integer = 1;
+    answers[LP_OPTION_INTEGRATOR_VARIANT].integer = 0;
+    answers[LP_OPTION_SOLUTION_MODE].integer = 0;
+    answers[LP_OPTION_TIME].real = 0.0;
+    for (int32_t code : {LP_OPTION_RELATIVE_TOLERANCE_INITIAL, LP_OPTION_ABSOLUTE_TOLERANCE_INITIAL,
+                         LP_OPTION_ABSOLUTE_TOLERANCE, LP_OPTION_RELATIVE_TOLERANCE})
+      answers[code].real = 1e-5;
   }
   int32_t Request(int32_t code, int32_t* integer_value, double* real_value, const char** text) override {
     call_back_in(kFromOptions);
@@ -345,7 +348,7 @@ int64_t nested_packed_call(LM55IF_Procedure* entry, std::vector<double> in, int6
   for (std::size_t k = 0; k < in.size(); ++k) in_offsets.push_back(static_cast<int64_t>(k) + 1);
   std::vector<double> out = {kUnwritten}, state(8, 0.0), derivs(in.size(), kUnwritten);
   const std::vector<double> state_before = state;
-  int64_t status = 1, record = context_records[1], reserved = 0, ld = 1;
+  int64_t status = LP_STATUS_OK, record = context_records[1], reserved = 0, ld = 1;
   entry(in.data(), sizes.data(), out.data(), sizes.data(), in_offsets.data(), out_offsets.data(), &status, &record,
         with_state ? state.data() : nullptr, &reserved, derivs.data(), &ld, &reserved, &phase);
   if (out[0] != kUnwritten || !same_words(state, state_before) ||
@@ -368,14 +371,14 @@ void nested_call(uint8_t what) {
   const int messages_before = sink.messages;
   switch (what) {
     case kNestedRelease:
-      refused = nested_packed_call(&LM55IF_GPLWPR, {60.0, 3.0}, 2, true) == 4;
+      refused = nested_packed_call(&LM55IF_GPLWPR, {60.0, 3.0}, LP_ICALL_RELEASE, true) == LP_STATUS_FAILED;
       break;
     case kNestedPrecalls:
       expected_messages = 300;
-      for (int k = 0; k < 300; ++k) refused = nested_packed_call(&LM55IF_GPLWPR, {60.0, 3.0}, 1, true) == 4 && refused;
+      for (int k = 0; k < 300; ++k) refused = nested_packed_call(&LM55IF_GPLWPR, {60.0, 3.0}, LP_ICALL_PRECALL, true) == LP_STATUS_FAILED && refused;
       break;
     case kNestedEvaluation:
-      refused = nested_packed_call(&LM55IF_GPPWDX, {60.0, latest}, 4, false) == 4;
+      refused = nested_packed_call(&LM55IF_GPPWDX, {60.0, latest}, LP_MODE_VALUES_AND_DERIVATIVES, false) == LP_STATUS_FAILED;
       break;
     case kNestedHandshake: {
       const DLLInitializationData record{3, &sink, &fallback_options, nullptr};
@@ -383,7 +386,7 @@ void nested_call(uint8_t what) {
       break;
     }
     case kNestedWorkBlock: {
-      const int64_t n = 3, icall = 2;
+      const int64_t n = 3, icall = LP_ICALL_RELEASE;
       int64_t base = -5, o[22];
       std::fill(std::begin(o), std::end(o), int64_t{-5});
       GPLAWS(&n, &base, &o[0], &o[1], &o[2], &o[3], &o[4], &o[5], &o[6], &o[7], &o[8], &o[9], &o[10], &o[11], &o[12],
@@ -583,8 +586,10 @@ int64_t call_phase(const Procedure& p, uint8_t b) {
   return b < std::size(mode) ? mode[b] : b;
 }
 
-bool computes_values(int64_t mode) { return mode == 0 || mode == 4; }
-bool computes_derivatives(int64_t mode) { return mode == 3 || mode == 4; }
+bool computes_values(int64_t mode) { return mode == LP_MODE_VALUES || mode == LP_MODE_VALUES_AND_DERIVATIVES; }
+bool computes_derivatives(int64_t mode) {
+  return mode == LP_MODE_DERIVATIVES || mode == LP_MODE_VALUES_AND_DERIVATIVES;
+}
 bool takes_mode(const Procedure& p) {
   return p.family == Family::Evaluation || p.family == Family::LocalStage || p.family == Family::PhaseFraction ||
          p.derivatives;
@@ -746,12 +751,13 @@ void call_entry(Script& s, int index, ByteReader& r) {
     if (k % std::max<int64_t>(ld, 1) >= rows && derivs[static_cast<std::size_t>(k)] != kUnwritten)
       finding(p.name, "a derivative row beyond the declared rows was written");
 
-  const bool documented = status == 1 || status == 2 || status == 4 ||
+  const bool documented = status == LP_STATUS_OK || status == LP_STATUS_WARNING || status == LP_STATUS_FAILED ||
                           ((p.family != Family::Parameter || p.keeps_host_status) && status == host_status);
   if (!documented) finding(p.name, "the status is not a documented value");
-  if (status == 4 && host_status != 4 && !told) finding(p.name, "status 4 without a message");
+  if (status == LP_STATUS_FAILED && host_status != LP_STATUS_FAILED && !told)
+    finding(p.name, "status 4 without a message");
   const bool host_status_kept = (p.family != Family::Parameter || p.keeps_host_status) && status == host_status;
-  if (status == 2 && !host_status_kept && !told) finding(p.name, "status 2 without a message");
+  if (status == LP_STATUS_WARNING && !host_status_kept && !told) finding(p.name, "status 2 without a message");
   if (!same_words(other_states(s, instance_key), others_before))
     finding(p.name, "a call changed the state vector of another instance");
   const StoreDigest store_after = store_digest();
@@ -763,7 +769,7 @@ void call_entry(Script& s, int index, ByteReader& r) {
     };
     const bool values_same = same(snapshot(outputs, output_words, output_gaps), outputs_before);
     const bool derivs_same = same(snapshot(derivs, derivative_words, {}), derivs_before);
-    const bool refused = status == 4 && host_status != 4;
+    const bool refused = status == LP_STATUS_FAILED && host_status != LP_STATUS_FAILED;
     if (refused && !values_same) finding(p.name, "a refused call changed its outputs");
     if (refused && !derivs_same) finding(p.name, "a refused call changed the derivative array");
     if (takes_mode(p) && !computes_values(phase) && !values_same) finding(p.name, "values written in a mode without values");
@@ -771,24 +777,25 @@ void call_entry(Script& s, int index, ByteReader& r) {
       finding(p.name, "derivatives written in a mode without derivatives");
     return;
   }
-  if (status == 4 && !(p.keeps_host_status && host_status == 4)) {
+  if (status == LP_STATUS_FAILED && !(p.keeps_host_status && host_status == LP_STATUS_FAILED)) {
     if (!same_words(snapshot(outputs, output_words, output_gaps), outputs_before))
       finding(p.name, "a refused call changed its outputs");
     // A precall may leave a data set made before it was refused; the host never learns its number.
-    if (!others_unchanged(store_before, store_after, 0) || (phase != 1 && store_after.size() != store_before.size()))
+    if (!others_unchanged(store_before, store_after, 0) || (phase != LP_ICALL_PRECALL && store_after.size() != store_before.size()))
       finding(p.name, "a refused call changed a data set");
     return;
   }
-  if (status == 4) return;
+  if (status == LP_STATUS_FAILED) return;
   for (int k = 0; k < p.outputs; ++k) kept[k] = outputs[static_cast<std::size_t>(output_offsets[k] - 1)];
   const double number = kept[0];
-  if ((status == 1 || status == 2) && phase != 2 && !(std::isfinite(number) && std::fabs(number) >= 0.5))
+  if ((status == LP_STATUS_OK || status == LP_STATUS_WARNING) && phase != LP_ICALL_RELEASE &&
+      !(std::isfinite(number) && std::fabs(number) >= 0.5))
     finding(p.name, "a call that succeeded returned no data-set number");
   const auto own = static_cast<int64_t>(std::fabs(number) + 0.5);
-  if (phase == 2) {
+  if (phase == LP_ICALL_RELEASE) {
     if (!store_after.empty()) finding(p.name, "a release left data sets behind");
     s.owned.clear();
-  } else if (phase == 1) {
+  } else if (phase == LP_ICALL_PRECALL) {
     if (store_before.count(own) || !store_after.count(own) || !others_unchanged(store_before, store_after, 0))
       finding(p.name, "a precall did not add the one data set whose number it returned");
     s.owned[instance_key] = static_cast<double>(own);
@@ -799,7 +806,7 @@ void call_entry(Script& s, int index, ByteReader& r) {
     if (!others_unchanged(store_before, store_after, own) || store_after.size() != store_before.size())
       finding(p.name, "a normal call changed a data set other than its own");
   }
-  if (phase != 2 && std::isfinite(number) && std::fabs(number) >= 0.5)
+  if (phase != LP_ICALL_RELEASE && std::isfinite(number) && std::fabs(number) >= 0.5)
     s.datasets.push_back({std::fabs(number), context});
 }
 
@@ -817,7 +824,18 @@ void builtin_answers(ByteReader& r) {
 }
 
 void option_answer(ByteReader& r) {
-  static const int32_t codes[] = {30, 38, 37, 18, 31, 33, 34, 35, 36, 42, 32, 99};
+  static const int32_t codes[] = {LP_OPTION_PROCEDURE_TEARING,
+                                  LP_OPTION_TEAR_UPDATE,
+                                  LP_OPTION_INTEGRATION_METHOD,
+                                  LP_OPTION_INTEGRATOR_VARIANT,
+                                  LP_OPTION_TIME,
+                                  LP_OPTION_RELATIVE_TOLERANCE_INITIAL,
+                                  LP_OPTION_ABSOLUTE_TOLERANCE_INITIAL,
+                                  LP_OPTION_SOLUTION_MODE,
+                                  LP_OPTION_ABSOLUTE_TOLERANCE,
+                                  LP_OPTION_RELATIVE_TOLERANCE,
+                                  32,
+                                  99};
   const uint8_t which = r.byte();
   switch (which) {
     case 0xFF: handshake(nullptr); return;  // no options handler at all

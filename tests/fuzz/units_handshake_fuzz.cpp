@@ -276,10 +276,20 @@ Expected asked(ZRVOptionsHandler* h, int32_t code, double real_before) {
 Expected expected_answer(int32_t code, double real_before) {
   if (model.builtin != 0) {
     switch (code) {
-      case 18: case 35: return {0, 4, 0.0, nullptr, false};
-      case 30: case 37: case 38: return {0, 1, 0.0, nullptr, false};
-      case 31: return {0, 0, std::numeric_limits<double>::quiet_NaN(), nullptr, false};  // processor time
-      case 33: case 34: case 36: case 42: return {0, 0, 1e-5, nullptr, false};
+      case LP_OPTION_INTEGRATOR_VARIANT:
+      case LP_OPTION_SOLUTION_MODE:
+        return {0, 4, 0.0, nullptr, false};
+      case LP_OPTION_PROCEDURE_TEARING:
+      case LP_OPTION_INTEGRATION_METHOD:
+      case LP_OPTION_TEAR_UPDATE:
+        return {0, 1, 0.0, nullptr, false};
+      case LP_OPTION_TIME:
+        return {0, 0, std::numeric_limits<double>::quiet_NaN(), nullptr, false};  // processor time
+      case LP_OPTION_RELATIVE_TOLERANCE_INITIAL:
+      case LP_OPTION_ABSOLUTE_TOLERANCE_INITIAL:
+      case LP_OPTION_ABSOLUTE_TOLERANCE:
+      case LP_OPTION_RELATIVE_TOLERANCE:
+        return {0, 0, 1e-5, nullptr, false};
       default: return {4, 0, 0.0, nullptr, false};
     }
   }

@@ -23,11 +23,11 @@ TEST(ExportGuard, FlagsRaisedInsideAreClearedAndHostFlagsKept) {
   lp::reset_hostlink();
   std::feclearexcept(FE_ALL_EXCEPT);
   std::feraiseexcept(FE_INEXACT);  // the host's own flag
-  int64_t status = 1;
+  int64_t status = LP_STATUS_OK;
   const double result = lp::guarded("guard test", &status, overflowing_body);
   EXPECT_TRUE(std::isinf(result));
   EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), FE_INEXACT);
-  EXPECT_EQ(status, 1);
+  EXPECT_EQ(status, LP_STATUS_OK);
   std::feclearexcept(FE_ALL_EXCEPT);
 }
 
@@ -56,23 +56,23 @@ TEST(ExportGuard, EachFlagRegisterComesBackAsItWas) {
   std::feraiseexcept(FE_INEXACT);  // raised in the SSE register as well
   const unsigned sse_before = _mm_getcsr() & 0x3Fu, x87_before = x87_flags();
   ASSERT_NE(x87_before & FE_DIVBYZERO, 0u);
-  int64_t status = 1;
+  int64_t status = LP_STATUS_OK;
   EXPECT_EQ(lp::guarded("guard test", &status, body_raising_in_both_registers), 2.0);
   EXPECT_EQ(_mm_getcsr() & 0x3Fu, sse_before);
   EXPECT_EQ(x87_flags(), x87_before);
-  EXPECT_EQ(status, 1);
+  EXPECT_EQ(status, LP_STATUS_OK);
   std::feclearexcept(FE_ALL_EXCEPT);
 }
 #endif
 
 TEST(ExportGuard, ExceptionSetsStatusFourAndReturnsValueInitialised) {
   lp::reset_hostlink();
-  int64_t status = 1;
+  int64_t status = LP_STATUS_OK;
   testing::internal::CaptureStdout();
   const int result = lp::guarded("guard test", &status, []() -> int { throw std::runtime_error("boom"); });
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(status, 4);
+  EXPECT_EQ(status, LP_STATUS_FAILED);
   EXPECT_NE(out.find("guard test"), std::string::npos);
   EXPECT_NE(out.find("boom"), std::string::npos);
 }

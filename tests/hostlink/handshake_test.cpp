@@ -54,26 +54,26 @@ TEST_F(Handshake, VersionOneRecordEndsAfterTheOptionsHandler) {
 
 TEST_F(Handshake, RegistrationWithoutHandshakeMakesTheFallbackTheOnlyAnswerer) {
   TableOptionsHandler fallback;
-  fallback.answers[30] = {0, 2, 0, nullptr};
+  fallback.answers[LP_OPTION_PROCEDURE_TEARING] = {0, 2, 0, nullptr};
   EXPECT_EQ(RegisterDummyOptionsHandler(&fallback), 1);
   const DLLInitializationData* stored = GetDLLInitializationData();
   EXPECT_EQ(stored->version, 1);
   EXPECT_EQ(stored->optionsHandler, &host_link().proxy);
-  EXPECT_EQ(option_integer(30), 2);
+  EXPECT_EQ(option_integer(LP_OPTION_PROCEDURE_TEARING), 2);
 }
 
 TEST_F(Handshake, FallbackAnswersWhatTheHostDoesNot) {
   TableOptionsHandler host;
-  host.answers[30] = {0, 1, 0, nullptr};
+  host.answers[LP_OPTION_PROCEDURE_TEARING] = {0, 1, 0, nullptr};
   TableOptionsHandler fallback;
-  fallback.answers[30] = {0, 99, 0, nullptr};
-  fallback.answers[31] = {0, 0, 7.5, nullptr};
+  fallback.answers[LP_OPTION_PROCEDURE_TEARING] = {0, 99, 0, nullptr};
+  fallback.answers[LP_OPTION_TIME] = {0, 0, 7.5, nullptr};
   attach(nullptr, &host);
   EXPECT_EQ(RegisterDummyOptionsHandler(&fallback), 0);
   EXPECT_EQ(GetDLLInitializationData()->version, 3);
-  EXPECT_EQ(option_integer(30), 1);
-  EXPECT_EQ(option_real(31), 7.5);
-  EXPECT_EQ(fallback.asked, std::vector<int32_t>{31});
+  EXPECT_EQ(option_integer(LP_OPTION_PROCEDURE_TEARING), 1);
+  EXPECT_EQ(option_real(LP_OPTION_TIME), 7.5);
+  EXPECT_EQ(fallback.asked, std::vector<int32_t>{LP_OPTION_TIME});
   // Neither answers: the proxy says so.
   int64_t code = 77, integer = 0, status = 0;
   double real = 0;
@@ -84,52 +84,52 @@ TEST_F(Handshake, FallbackAnswersWhatTheHostDoesNot) {
 
 TEST_F(Handshake, SecondRegistrationReplacesOnlyTheFallback) {
   TableOptionsHandler host;
-  host.answers[30] = {0, 1, 0, nullptr};
+  host.answers[LP_OPTION_PROCEDURE_TEARING] = {0, 1, 0, nullptr};
   TableOptionsHandler first_fallback, second_fallback;
-  first_fallback.answers[31] = {0, 0, 1.0, nullptr};
-  second_fallback.answers[31] = {0, 0, 2.0, nullptr};
+  first_fallback.answers[LP_OPTION_TIME] = {0, 0, 1.0, nullptr};
+  second_fallback.answers[LP_OPTION_TIME] = {0, 0, 2.0, nullptr};
   attach(nullptr, &host);
   EXPECT_EQ(RegisterDummyOptionsHandler(&first_fallback), 0);
   EXPECT_EQ(RegisterDummyOptionsHandler(&second_fallback), 0);
   EXPECT_EQ(host_link().proxy.first, &host);  // never the proxy itself
-  EXPECT_EQ(option_integer(30), 1);
-  EXPECT_EQ(option_real(31), 2.0);
+  EXPECT_EQ(option_integer(LP_OPTION_PROCEDURE_TEARING), 1);
+  EXPECT_EQ(option_real(LP_OPTION_TIME), 2.0);
   EXPECT_TRUE(first_fallback.asked.empty());
 }
 
 TEST_F(Handshake, SecondRegistrationWithoutHostStillHasNoFirstHandler) {
   TableOptionsHandler a, b;
-  b.answers[31] = {0, 0, 3.0, nullptr};
+  b.answers[LP_OPTION_TIME] = {0, 0, 3.0, nullptr};
   EXPECT_EQ(RegisterDummyOptionsHandler(&a), 1);
   EXPECT_EQ(RegisterDummyOptionsHandler(&b), 1);
-  EXPECT_EQ(option_real(31), 3.0);
+  EXPECT_EQ(option_real(LP_OPTION_TIME), 3.0);
   // Registering the proxy as its own fallback cannot make it recurse.
   EXPECT_EQ(RegisterDummyOptionsHandler(&host_link().proxy), 1);
   int32_t integer = 0;
   double real = 0;
   const char* text = nullptr;
-  EXPECT_EQ(host_link().proxy.Request(31, &integer, &real, &text), -1);
+  EXPECT_EQ(host_link().proxy.Request(LP_OPTION_TIME, &integer, &real, &text), -1);
 }
 
 TEST_F(Handshake, NewHandshakeRemovesTheProxy) {
   TableOptionsHandler old_host, fallback, new_host;
-  new_host.answers[31] = {0, 0, 4.0, nullptr};
-  fallback.answers[31] = {0, 0, 9.0, nullptr};
+  new_host.answers[LP_OPTION_TIME] = {0, 0, 4.0, nullptr};
+  fallback.answers[LP_OPTION_TIME] = {0, 0, 9.0, nullptr};
   attach(nullptr, &old_host);
   RegisterDummyOptionsHandler(&fallback);
   attach(nullptr, &new_host);
   EXPECT_EQ(GetDLLInitializationData()->optionsHandler, &new_host);
-  EXPECT_EQ(option_real(31), 4.0);
+  EXPECT_EQ(option_real(LP_OPTION_TIME), 4.0);
   EXPECT_TRUE(old_host.asked.empty());
   EXPECT_TRUE(fallback.asked.empty());
 }
 
 TEST_F(Handshake, RegistrationWithNullHandlerAfterHostKeepsTheHost) {
   TableOptionsHandler host;
-  host.answers[30] = {0, 2, 0, nullptr};
+  host.answers[LP_OPTION_PROCEDURE_TEARING] = {0, 2, 0, nullptr};
   attach(nullptr, &host);
   EXPECT_EQ(RegisterDummyOptionsHandler(nullptr), 0);
-  EXPECT_EQ(option_integer(30), 2);
+  EXPECT_EQ(option_integer(LP_OPTION_PROCEDURE_TEARING), 2);
 }
 
 TEST_F(Handshake, ThrowingSinkDoesNotEscapeAnExport) {

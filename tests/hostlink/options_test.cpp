@@ -36,9 +36,21 @@ TEST_F(OptionRequest, BuiltinTableAnswersWithoutAskingTheHost) {
     double real;
     int64_t status;
   };
-  const Case cases[] = {{18, 4, 0, 0},    {30, 1, 0, 0},    {33, 0, 1e-5, 0}, {34, 0, 1e-5, 0}, {35, 4, 0, 0},
-                        {36, 0, 1e-5, 0}, {37, 1, 0, 0},    {38, 1, 0, 0},    {42, 0, 1e-5, 0}, {32, 0, 0, 4},
-                        {39, 0, 0, 4},    {40, 0, 0, 4},    {41, 0, 0, 4},    {0, 0, 0, 4},     {-5, 0, 0, 4}};
+  const Case cases[] = {{LP_OPTION_INTEGRATOR_VARIANT, 4, 0, LP_OPTION_ANSWERED},
+                        {LP_OPTION_PROCEDURE_TEARING, 1, 0, LP_OPTION_ANSWERED},
+                        {LP_OPTION_RELATIVE_TOLERANCE_INITIAL, 0, 1e-5, LP_OPTION_ANSWERED},
+                        {LP_OPTION_ABSOLUTE_TOLERANCE_INITIAL, 0, 1e-5, LP_OPTION_ANSWERED},
+                        {LP_OPTION_SOLUTION_MODE, 4, 0, LP_OPTION_ANSWERED},
+                        {LP_OPTION_ABSOLUTE_TOLERANCE, 0, 1e-5, LP_OPTION_ANSWERED},
+                        {LP_OPTION_INTEGRATION_METHOD, 1, 0, LP_OPTION_ANSWERED},
+                        {LP_OPTION_TEAR_UPDATE, 1, 0, LP_OPTION_ANSWERED},
+                        {LP_OPTION_RELATIVE_TOLERANCE, 0, 1e-5, LP_OPTION_ANSWERED},
+                        {32, 0, 0, LP_STATUS_FAILED},
+                        {39, 0, 0, LP_STATUS_FAILED},
+                        {40, 0, 0, LP_STATUS_FAILED},
+                        {41, 0, 0, LP_STATUS_FAILED},
+                        {0, 0, 0, LP_STATUS_FAILED},
+                        {-5, 0, 0, LP_STATUS_FAILED}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
     const Answer a = request(c.code);
@@ -48,22 +60,22 @@ TEST_F(OptionRequest, BuiltinTableAnswersWithoutAskingTheHost) {
     EXPECT_EQ(std::string(a.text, 10), "untouched!");
   }
   // The time is the processor time used so far.
-  const Answer time = request(31);
+  const Answer time = request(LP_OPTION_TIME);
   EXPECT_EQ(time.status, 0);
   EXPECT_GE(time.real, 0.0);
   EXPECT_LT(time.real, 1e6);
   EXPECT_TRUE(host.asked.empty());
   const int64_t off = 0;
   GPLSETAH(&off);
-  request(30);
-  EXPECT_EQ(host.asked, std::vector<int32_t>{30});
+  request(LP_OPTION_PROCEDURE_TEARING);
+  EXPECT_EQ(host.asked, std::vector<int32_t>{LP_OPTION_PROCEDURE_TEARING});
 }
 
 TEST_F(OptionRequest, HostHandlerAnswersThroughLocalCopies) {
   TableOptionsHandler host;
-  host.answers[30] = {3, 2, 4.5, "update-and-more"};
+  host.answers[LP_OPTION_PROCEDURE_TEARING] = {3, 2, 4.5, "update-and-more"};
   attach(nullptr, &host);
-  const Answer a = request(30);
+  const Answer a = request(LP_OPTION_PROCEDURE_TEARING);
   EXPECT_EQ(a.status, 3);
   EXPECT_EQ(a.integer, 2);
   EXPECT_EQ(a.real, 4.5);
@@ -76,7 +88,7 @@ TEST_F(OptionRequest, HostHandlerAnswersThroughLocalCopies) {
 TEST_F(OptionRequest, HandlerThatAnswersNothingLeavesTheRealAnswer) {
   TableOptionsHandler host;  // returns -1 for everything, touches nothing
   attach(nullptr, &host);
-  const Answer a = request(33);
+  const Answer a = request(LP_OPTION_RELATIVE_TOLERANCE_INITIAL);
   EXPECT_EQ(a.status, -1);
   EXPECT_EQ(a.integer, 0);
   EXPECT_EQ(a.real, -7.0);
@@ -85,7 +97,7 @@ TEST_F(OptionRequest, HandlerThatAnswersNothingLeavesTheRealAnswer) {
 TEST_F(OptionRequest, RefusedWithoutHandler) {
   RecordingSink sink;
   attach(&sink, nullptr);
-  const Answer a = request(31);
+  const Answer a = request(LP_OPTION_TIME);
   EXPECT_EQ(a.status, -1);
   EXPECT_EQ(a.integer, 0);
   EXPECT_EQ(a.real, 0.0);
@@ -95,7 +107,7 @@ TEST_F(OptionRequest, RefusedWithoutHandler) {
 
 TEST_F(OptionRequest, RefusedWithoutHandshakeOnStandardOutput) {
   ::testing::internal::CaptureStdout();
-  EXPECT_EQ(option_integer(30), 0);
+  EXPECT_EQ(option_integer(LP_OPTION_PROCEDURE_TEARING), 0);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
             "Error: ZRV Solver options not available, ZRV_RQST_F 30 refused\n");
 }
@@ -139,7 +151,7 @@ TEST_F(OptionRequest, PlainFormCopiesTextOnlyForResultsOfThreeOrMore) {
 TEST_F(OptionRequest, PlainFormRefusedWithoutHandler) {
   RecordingSink sink;
   attach(&sink, nullptr);
-  const int32_t code = 42;
+  const int32_t code = LP_OPTION_RELATIVE_TOLERANCE;
   int32_t integer = 9;
   double real = 9;
   char* text = nullptr;

@@ -26,13 +26,55 @@ struct PrerequisiteCase {
 };
 
 const PrerequisiteCase kCases[] = {
-    {"update_direct", 1, 1, 1, 0, true, {}, {30, 38, 37}},
-    {"start_direct", 2, 1, 2, 0, true, {}, {30, 38, 37}},
-    {"tearing_0", 0, 1, 1, 0, false, kTearingLines, {30}},
-    {"tearing_3", 3, 1, 1, 0, false, kTearingLines, {30}},
-    {"not_direct", 1, 2, 1, 0, false, kTearUpdateLines, {30, 38}},
-    {"family_5_other_variant", 1, 1, 5, 3, true, {}, {30, 38, 37, 18}},
-    {"gear", 1, 1, 5, 4, false, kGearLines, {30, 38, 37, 18}},
+    {"update_direct",
+     LP_TEARING_UPDATE,
+     LP_TEAR_UPDATE_DIRECT,
+     1,
+     0,
+     true,
+     {},
+     {LP_OPTION_PROCEDURE_TEARING, LP_OPTION_TEAR_UPDATE, LP_OPTION_INTEGRATION_METHOD}},
+    {"start_direct",
+     LP_TEARING_START,
+     LP_TEAR_UPDATE_DIRECT,
+     2,
+     0,
+     true,
+     {},
+     {LP_OPTION_PROCEDURE_TEARING, LP_OPTION_TEAR_UPDATE, LP_OPTION_INTEGRATION_METHOD}},
+    {"tearing_0", LP_TEARING_NONE, LP_TEAR_UPDATE_DIRECT, 1, 0, false, kTearingLines, {LP_OPTION_PROCEDURE_TEARING}},
+    {"tearing_3",
+     LP_TEARING_COMPLETE,
+     LP_TEAR_UPDATE_DIRECT,
+     1,
+     0,
+     false,
+     kTearingLines,
+     {LP_OPTION_PROCEDURE_TEARING}},
+    {"not_direct",
+     LP_TEARING_UPDATE,
+     2,
+     1,
+     0,
+     false,
+     kTearUpdateLines,
+     {LP_OPTION_PROCEDURE_TEARING, LP_OPTION_TEAR_UPDATE}},
+    {"family_5_other_variant",
+     LP_TEARING_UPDATE,
+     LP_TEAR_UPDATE_DIRECT,
+     LP_INTEGRATION_GEAR_FAMILY,
+     3,
+     true,
+     {},
+     {LP_OPTION_PROCEDURE_TEARING, LP_OPTION_TEAR_UPDATE, LP_OPTION_INTEGRATION_METHOD, LP_OPTION_INTEGRATOR_VARIANT}},
+    {"gear",
+     LP_TEARING_UPDATE,
+     LP_TEAR_UPDATE_DIRECT,
+     LP_INTEGRATION_GEAR_FAMILY,
+     LP_INTEGRATOR_VARIANT_GEAR_11_1,
+     false,
+     kGearLines,
+     {LP_OPTION_PROCEDURE_TEARING, LP_OPTION_TEAR_UPDATE, LP_OPTION_INTEGRATION_METHOD, LP_OPTION_INTEGRATOR_VARIANT}},
 };
 
 class PrerequisiteTable : public HostlinkTest, public ::testing::WithParamInterface<PrerequisiteCase> {};
@@ -41,10 +83,10 @@ TEST_P(PrerequisiteTable, AsksTheHostAndExplainsRefusals) {
   const PrerequisiteCase& c = GetParam();
   RecordingSink sink;
   TableOptionsHandler host;
-  host.answers[30] = {0, c.tearing, 0, nullptr};
-  host.answers[38] = {0, c.tear_update, 0, nullptr};
-  host.answers[37] = {0, c.method, 0, nullptr};
-  host.answers[18] = {0, c.variant, 0, nullptr};
+  host.answers[LP_OPTION_PROCEDURE_TEARING] = {0, c.tearing, 0, nullptr};
+  host.answers[LP_OPTION_TEAR_UPDATE] = {0, c.tear_update, 0, nullptr};
+  host.answers[LP_OPTION_INTEGRATION_METHOD] = {0, c.method, 0, nullptr};
+  host.answers[LP_OPTION_INTEGRATOR_VARIANT] = {0, c.variant, 0, nullptr};
   attach(&sink, &host);
   EXPECT_EQ(prerequisites_ok(), c.ok);
   EXPECT_EQ(sink.lines, c.lines);

@@ -35,17 +35,22 @@ TEST_P(ToleranceTable, UpdatesRunningMaximum) {
   const ToleranceCase& c = GetParam();
   TableOptionsHandler host;
   const bool dynamic = c.time > 0;
-  host.answers[31] = {0, 0, c.time, nullptr};
+  host.answers[LP_OPTION_TIME] = {0, 0, c.time, nullptr};
   // The pair not selected by the time answers nonsense: using it would show.
-  host.answers[dynamic ? 42 : 33] = {0, 0, c.relative, nullptr};
-  host.answers[dynamic ? 36 : 34] = {0, 0, c.absolute, nullptr};
-  host.answers[dynamic ? 33 : 42] = {0, 0, 1e6, nullptr};
-  host.answers[dynamic ? 34 : 36] = {0, 0, 1e6, nullptr};
+  host.answers[dynamic ? LP_OPTION_RELATIVE_TOLERANCE : LP_OPTION_RELATIVE_TOLERANCE_INITIAL] = {0, 0, c.relative,
+                                                                                                 nullptr};
+  host.answers[dynamic ? LP_OPTION_ABSOLUTE_TOLERANCE : LP_OPTION_ABSOLUTE_TOLERANCE_INITIAL] = {0, 0, c.absolute,
+                                                                                                 nullptr};
+  host.answers[dynamic ? LP_OPTION_RELATIVE_TOLERANCE_INITIAL : LP_OPTION_RELATIVE_TOLERANCE] = {0, 0, 1e6, nullptr};
+  host.answers[dynamic ? LP_OPTION_ABSOLUTE_TOLERANCE_INITIAL : LP_OPTION_ABSOLUTE_TOLERANCE] = {0, 0, 1e6, nullptr};
   attach(nullptr, &host);
   double running_max = c.max_before;
   tolerance_test(&c.stored, &c.fresh, &running_max);
   EXPECT_NEAR(running_max, c.max_after, 1e-9 * std::fabs(c.max_after));
-  EXPECT_EQ(host.asked, dynamic ? (std::vector<int32_t>{31, 42, 36}) : (std::vector<int32_t>{31, 33, 34}));
+  EXPECT_EQ(host.asked,
+            dynamic ? (std::vector<int32_t>{LP_OPTION_TIME, LP_OPTION_RELATIVE_TOLERANCE, LP_OPTION_ABSOLUTE_TOLERANCE})
+                    : (std::vector<int32_t>{LP_OPTION_TIME, LP_OPTION_RELATIVE_TOLERANCE_INITIAL,
+                                            LP_OPTION_ABSOLUTE_TOLERANCE_INITIAL}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ToleranceTable, ::testing::ValuesIn(kCases),
@@ -57,7 +62,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, ToleranceTable, ::testing::ValuesIn(kCases),
 // pairs apart).
 TEST_F(HostlinkTest, ToleranceWithBuiltinAnswersAsksNoHost) {
   TableOptionsHandler host;
-  for (const int32_t code : {31, 33, 34, 36, 42}) host.answers[code] = {0, 0, 1e6, nullptr};
+  for (const int32_t code : {LP_OPTION_TIME, LP_OPTION_RELATIVE_TOLERANCE_INITIAL, LP_OPTION_ABSOLUTE_TOLERANCE_INITIAL,
+                             LP_OPTION_ABSOLUTE_TOLERANCE, LP_OPTION_RELATIVE_TOLERANCE})
+    host.answers[code] = {0, 0, 1e6, nullptr};
   attach(nullptr, &host);
   const int64_t on = 1;
   GPLSETAH(&on);

@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "params/host_call.h"
+#include "procif/dataset_store.h"
 #include "rigorous/rigorous_fixture.h"
 
 namespace lp::testing::e2e {
@@ -18,6 +21,19 @@ namespace lp::testing::e2e {
 // Celsius with 273.1499938964844 (273.15f). Rigorous references for the evaluation procedures are
 // taken at the host temperature that names the same kelvin temperature.
 inline constexpr double kOffsetDifference = 273.15 - 273.1499938964844;
+
+// Runs body once per host state (T, P), with the fixture's T and P set to it, under a trace and
+// with no data set left from the state before (numbered from 1 again).
+template <class Body>
+void for_each_state(double& T, double& P, std::initializer_list<std::pair<double, double>> states, Body body) {
+  for (const auto& [T_state, P_state] : states) {
+    T = T_state;
+    P = P_state;
+    SCOPED_TRACE(::testing::Message() << T << " C, " << P << " bar");
+    datasets::reset_store();
+    body();
+  }
+}
 
 // The platform's rigorous properties of a context at a host state (T in degrees C, P in bar,
 // compositions in host order), in host units.
@@ -62,9 +78,9 @@ class EndToEndTest : public RigorousTest {
     RigorousState r;
     const int64_t n = c.n;
     r.K.assign(static_cast<std::size_t>(n), 0.0);
-    int64_t status = 1;
+    int64_t status = LP_STATUS_OK;
     TK_KValues(&T, &P, x.data(), &n, y.data(), &n, r.K.data(), &n, &status, &c.record);
-    EXPECT_EQ(status, 1);
+    EXPECT_EQ(status, LP_STATUS_OK);
     const auto xk = c.kernel(normalised(x)), yk = c.kernel(normalised(y));
     double VL = 0, VV = 0;
     monitor(c, true, T + 273.15, P * 1e5, xk, r.HL, VL);
@@ -109,7 +125,7 @@ class EndToEndTest : public RigorousTest {
     if (phase) call.add_integer(*phase);
     call.output(rows);
     call.status = 0;
-    call.call(entry, 0);
+    call.call(entry, LP_ICALL_NORMAL);
     if (status_out) *status_out = call.status;
     EXPECT_TRUE(call.gaps_intact());
     if (vector_out) *vector_out = call.result();

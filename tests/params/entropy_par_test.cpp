@@ -57,44 +57,46 @@ class EntropyParTest : public EndToEndTest {
 // platform's entropy of the phase (the vapour's with ln P in bar); pEntr_Mol_Wat gives that of
 // free water.
 TEST_F(EntropyParTest, ModelsReproduceThePlatformsEntropiesAtTheFitPoint) {
-  for (const char* method : {"PENG-ROB", "IDEAL"}) {
-    SCOPED_TRACE(method);
-    Context c(kSystem, method, "STEAM");
-    for (const Procedure* p : {&kLiquid, &kVapour, &kWater}) {
-      SCOPED_TRACE(p->name);
-      datasets::reset_store();
-      PackedCall call = entropy(*p, c, T, P);
-      call.status = 3;
-      call.call(p->entry, 1);
-      ASSERT_EQ(call.status, 1);
-      ASSERT_EQ(call.dataset(), 1.0);
-      EXPECT_EQ(call.state[1], 1.0);
-      EXPECT_TRUE(call.gaps_intact());
-      c.set_up();
-      const MonitorReference m(c);
-      const double T_K = T - kOffsetDifference + 273.15, P_Pa = P * 1e5;
-      if (p == &kWater) {
-        const PhaseValues w = m.free_water(T_K, P_Pa);
-        const double s = TK_EntropyToHost(&w.s);
-        EXPECT_NEAR(water_entropy(T, 1.0), s, 1e-9 * std::fabs(s));
-        continue;
+  for_each_state(T, P, {{50.0, 4.0}, {120.0, 1.5}}, [&] {
+    for (const char* method : {"PENG-ROB", "IDEAL"}) {
+      SCOPED_TRACE(method);
+      Context c(kSystem, method, "STEAM");
+      for (const Procedure* p : {&kLiquid, &kVapour, &kWater}) {
+        SCOPED_TRACE(p->name);
+        datasets::reset_store();
+        PackedCall call = entropy(*p, c, T, P);
+        call.status = 3;
+        call.call(p->entry, LP_ICALL_PRECALL);
+        ASSERT_EQ(call.status, LP_STATUS_OK);
+        ASSERT_EQ(call.dataset(), 1.0);
+        EXPECT_EQ(call.state[1], 1.0);
+        EXPECT_TRUE(call.gaps_intact());
+        c.set_up();
+        const MonitorReference m(c);
+        const double T_K = T - kOffsetDifference + 273.15, P_Pa = P * 1e5;
+        if (p == &kWater) {
+          const PhaseValues w = m.free_water(T_K, P_Pa);
+          const double s = TK_EntropyToHost(&w.s);
+          EXPECT_NEAR(water_entropy(T, 1.0), s, 1e-12 * std::fabs(s));
+          continue;
+        }
+        const std::vector<double> z = normalised(p->liquid ? x : y);
+        const PhaseValues v = m.phase(p->liquid, T_K, P_Pa, c.kernel(z));
+        const double s = TK_EntropyToHost(&v.s);
+        const datasets::Array& a = *datasets::find_member(1.0, p->liquid ? Member::ASL : Member::ASV);
+        // The fit takes the departures from the ideal-gas mixture: the platform's mixing term (its
+        // own gas constant, 8.314462618 kJ/(kmol K)) is not in the per-component models.
+        double model = 0;
+        for (int64_t i = 1; i <= c.n; ++i) {
+          double si = a(i, 1) + a(i, 2) * std::log(T + 273.1499938964844);
+          if (p->vapour) si += a(i, 3) * std::log(P);
+          const double zi = z[static_cast<std::size_t>(i - 1)];
+          model += zi * (si - 8.314462618 * std::log(zi));
+        }
+        EXPECT_NEAR(model, s, 1e-12 * std::fabs(s));
       }
-      const std::vector<double> z = normalised(p->liquid ? x : y);
-      const PhaseValues v = m.phase(p->liquid, T_K, P_Pa, c.kernel(z));
-      const double s = TK_EntropyToHost(&v.s);
-      const datasets::Array& a = *datasets::find_member(1.0, p->liquid ? Member::ASL : Member::ASV);
-      // The fit takes the departures from the ideal-gas mixture: the platform's mixing term (its
-      // own gas constant, 8.314462618 kJ/(kmol K)) is not in the per-component models.
-      double model = 0;
-      for (int64_t i = 1; i <= c.n; ++i) {
-        double si = a(i, 1) + a(i, 2) * std::log(T + 273.1499938964844);
-        if (p->vapour) si += a(i, 3) * std::log(P);
-        const double zi = z[static_cast<std::size_t>(i - 1)];
-        model += zi * (si - 8.314462618 * std::log(zi));
-      }
-      EXPECT_NEAR(model, s, 1e-9 * std::fabs(s));
     }
-  }
+  });
 }
 
 // pEntr_Mol_Liq and pEntr_Mol_Vap add the ideal entropy of mixing to the per-component models.
@@ -107,8 +109,8 @@ TEST_F(EntropyParTest, EvaluationReproducesThePlatformsMixtureEntropies) {
     SCOPED_TRACE(p->name);
     datasets::reset_store();
     PackedCall call = entropy(*p, c, T, P);
-    call.call(p->entry, 1);
-    ASSERT_EQ(call.status, 1);
+    call.call(p->entry, LP_ICALL_PRECALL);
+    ASSERT_EQ(call.status, LP_STATUS_OK);
     c.set_up();
     const PhaseValues v = MonitorReference(c).phase(p->liquid, T - kOffsetDifference + 273.15, P * 1e5,
                                                     c.kernel(normalised(p->liquid ? x : y)));
@@ -123,8 +125,8 @@ TEST_F(EntropyParTest, EvaluationReproducesThePlatformsMixtureEntropies) {
 TEST_F(EntropyParTest, VapourInterceptHoldsLnPInBar) {
   Context c(kSystem, "IDEAL", "STEAM");
   PackedCall call = entropy(kVapour, c, T, P);
-  call.call(kVapour.entry, 1);
-  ASSERT_EQ(call.status, 1);
+  call.call(kVapour.entry, LP_ICALL_PRECALL);
+  ASSERT_EQ(call.status, LP_STATUS_OK);
   const double lower = vapour_entropy(T, P / 2, y, 1.0), upper = vapour_entropy(T, P, y, 1.0);
   const double R_ln2 = 8.314330101013184 * std::log(2.0) * std::log(1.001) / 0.001;
   EXPECT_NEAR(lower - upper, R_ln2, 1e-4 * R_ln2);
@@ -137,7 +139,7 @@ TEST_F(EntropyParTest, VapourInterceptHoldsLnPInBar) {
     const double zi = z[static_cast<std::size_t>(i - 1)];
     s += zi * (asv(i, 1) + asv(i, 2) * std::log(T_K) - 8.314330101013184 * std::log(zi));
   }
-  EXPECT_NEAR(vapour_entropy(T, 1.0, y, 1.0), s, 1e-9 * std::fabs(s));
+  EXPECT_NEAR(vapour_entropy(T, 1.0, y, 1.0), s, 1e-12 * std::fabs(s));
 }
 
 TEST_F(EntropyParTest, WaterIsFittedAloneAndTheComponentListIsGivenBack) {
@@ -147,15 +149,15 @@ TEST_F(EntropyParTest, WaterIsFittedAloneAndTheComponentListIsGivenBack) {
   const std::vector<int64_t> list(mixed.setup.component_list(), mixed.setup.component_list() + mixed.n);
   ASSERT_NE(list[0], mixed.setup.water_number());
   PackedCall call = entropy(kWater, mixed, T, P);
-  call.call(kWater.entry, 1);
-  ASSERT_EQ(call.status, 1);
+  call.call(kWater.entry, LP_ICALL_PRECALL);
+  ASSERT_EQ(call.status, LP_STATUS_OK);
   mixed.set_up();
   EXPECT_EQ(std::vector<int64_t>(mixed.setup.component_list(), mixed.setup.component_list() + mixed.n), list);
 
   Context pure({"WATER"}, "PENG-ROB", "STEAM");
   PackedCall alone = entropy(kWater, pure, T, P);
-  alone.call(kWater.entry, 1);
-  ASSERT_EQ(alone.status, 1);
+  alone.call(kWater.entry, LP_ICALL_PRECALL);
+  ASSERT_EQ(alone.status, LP_STATUS_OK);
   const datasets::Array &a = *datasets::find_member(1.0, Member::ASW), &b = *datasets::find_member(2.0, Member::ASW);
   EXPECT_EQ(a(1), b(1));
   EXPECT_EQ(a(2), b(2));
@@ -164,8 +166,8 @@ TEST_F(EntropyParTest, WaterIsFittedAloneAndTheComponentListIsGivenBack) {
   Context dry({"HEXANE", "PROPANE"}, "PENG-ROB", "STEAM");
   const std::vector<int64_t> dry_list(dry.setup.component_list(), dry.setup.component_list() + dry.n);
   PackedCall none = entropy(kWater, dry, T, P);
-  none.call(kWater.entry, 1);
-  EXPECT_EQ(none.status, 4);
+  none.call(kWater.entry, LP_ICALL_PRECALL);
+  EXPECT_EQ(none.status, LP_STATUS_FAILED);
   EXPECT_EQ(datasets::store().count, 2);
   dry.set_up();
   EXPECT_EQ(std::vector<int64_t>(dry.setup.component_list(), dry.setup.component_list() + dry.n), dry_list);
@@ -177,21 +179,21 @@ TEST_F(EntropyParTest, NormalCallsSignMovementAndStoreTheRefit) {
     SCOPED_TRACE(p->name);
     datasets::reset_store();
     PackedCall call = entropy(*p, c, T, P);
-    call.call(p->entry, 1);
+    call.call(p->entry, LP_ICALL_PRECALL);
     const Member member = p->liquid ? Member::ASL : p->vapour ? Member::ASV : Member::ASW;
     const datasets::Array& stored = *datasets::find_member(1.0, member);
     const std::vector<double> first(stored.data(), stored.data() + stored.size());
     call.status = 3;
-    call.call(p->entry, 0);  // same state: same parameters, positive
-    EXPECT_EQ(call.status, 1);
+    call.call(p->entry, LP_ICALL_NORMAL);  // same state: same parameters, positive
+    EXPECT_EQ(call.status, LP_STATUS_OK);
     EXPECT_EQ(call.dataset(), 1.0);
     EXPECT_EQ(std::vector<double>(stored.data(), stored.data() + stored.size()), first);
     call.in(1) = T + 30.0;
-    call.call(p->entry, 0);
+    call.call(p->entry, LP_ICALL_NORMAL);
     EXPECT_EQ(call.dataset(), -1.0);
     // The data set holds the refit, and the evaluation finds it by the negated number.
     PackedCall fresh = entropy(*p, c, T + 30.0, P);
-    fresh.call(p->entry, 1);
+    fresh.call(p->entry, LP_ICALL_PRECALL);
     const datasets::Array& refit = *datasets::find_member(fresh.dataset(), member);
     EXPECT_EQ(std::vector<double>(stored.data(), stored.data() + stored.size()),
               std::vector<double>(refit.data(), refit.data() + refit.size()));
@@ -207,8 +209,8 @@ TEST_F(EntropyParTest, PrintsUnderTheirLabels) {
   TK_PRINT_LEVEL = 2;
   for (const Procedure* p : {&kLiquid, &kVapour, &kWater}) {
     PackedCall call = entropy(*p, c, T, P);
-    call.call(p->entry, 1);
-    ASSERT_EQ(call.status, 1);
+    call.call(p->entry, LP_ICALL_PRECALL);
+    ASSERT_EQ(call.status, LP_STATUS_OK);
     EXPECT_TRUE(platform_printed(p->name)) << p->name;
   }
   for (const char* text : {"ASL(,2)", "ASV(,3)", "ASW(2)"}) EXPECT_TRUE(platform_printed(text)) << text;

@@ -24,7 +24,7 @@ struct ExactCall {
   std::vector<double> state;   // state words, then one guard
   std::vector<double> derivs = {-2.0, kGuard};  // ld * columns, then one guard
   std::vector<std::size_t> in_guards, out_guards;
-  int64_t record = 0, status = 3, ld = 1, icall = 0;
+  int64_t record = 0, status = 3, ld = 1, icall = LP_ICALL_NORMAL;
   bool no_state = false, no_derivs = false, no_record = false, no_inputs = false, no_input_offsets = false,
        no_outputs = false, no_input_sizes = false;
 

@@ -47,20 +47,20 @@ struct Offsets {
 
 TEST_F(Flash3KcTest, WorkBlockIsReservedGrownFoundAgainAndReleased) {
   Offsets w;
-  w.call(4, 1);  // the first caller reserves 25 * 4 words
+  w.call(4, LP_ICALL_PRECALL);  // the first caller reserves 25 * 4 words
   ASSERT_GT(w.base, 0);
   EXPECT_TRUE(w.evenly_spaced(4));
   const int64_t handle = params::work_block().handle;
   *HS_Real(w.base + 25 * 4 - 1) = 7.5;  // the last word is the block's
 
   Offsets fewer;
-  fewer.call(3, 1);  // fewer components: the same block, spaced for 3
+  fewer.call(3, LP_ICALL_PRECALL);  // fewer components: the same block, spaced for 3
   EXPECT_EQ(fewer.base, w.base);
   EXPECT_EQ(params::work_block().handle, handle);
   EXPECT_TRUE(fewer.evenly_spaced(3));
 
   Offsets more;
-  more.call(6, 0);  // more components: a new, larger block
+  more.call(6, LP_ICALL_NORMAL);  // more components: a new, larger block
   EXPECT_NE(params::work_block().handle, handle);
   EXPECT_EQ(HS_Locate(&handle), 0);
   EXPECT_EQ(params::work_block().components, 6);
@@ -73,11 +73,11 @@ TEST_F(Flash3KcTest, WorkBlockIsReservedGrownFoundAgainAndReleased) {
   const int64_t last = params::work_block().handle;
   Offsets released;
   released.base = 1000;
-  released.call(6, 2);
+  released.call(6, LP_ICALL_RELEASE);
   EXPECT_EQ(params::work_block().handle, 0);
   EXPECT_EQ(HS_Locate(&last), 0);
   // Without a block the release leaves the base the caller passed, offsets from it.
-  released.call(5, 2);
+  released.call(5, LP_ICALL_RELEASE);
   EXPECT_EQ(released.base, 1000);
   EXPECT_TRUE(released.evenly_spaced(5));
 
@@ -101,10 +101,10 @@ TEST_F(Flash3KcTest, WorkBlockRefusesCountsItCannotServe) {
                 {kMax, "GPLAWS-F-No work block for 9223372036854775807 components"},
                 {int64_t{1} << 31, "GPLAWS-F-The store could not give a work block of 53687091200 reals"}};
   for (const auto& c : counts)
-    for (const int64_t icall : {1, 0, 99, 2}) {
+    for (const int64_t icall : {LP_ICALL_PRECALL, LP_ICALL_NORMAL, LP_ICALL_LOCATE, LP_ICALL_RELEASE}) {
       SCOPED_TRACE(std::to_string(c.n) + ", ICALL " + std::to_string(icall));
       Offsets kept;
-      kept.call(3, 1);
+      kept.call(3, LP_ICALL_PRECALL);
       const int64_t handle = params::work_block().handle;
       ASSERT_NE(handle, 0);
       sink.messages.clear();
@@ -114,8 +114,8 @@ TEST_F(Flash3KcTest, WorkBlockRefusesCountsItCannotServe) {
       w.call(c.n, icall);
       const bool countable = c.n >= 1 && c.n <= params::kWorkBlockLargestCount;
       const bool zeros = std::all_of(w.o.begin(), w.o.end(), [](int64_t v) { return v == 0; });
-      EXPECT_TRUE(icall == 2 && countable ? w.evenly_spaced(c.n) : zeros);  // a release spaces by a count it can
-      if (icall == 2) {
+      EXPECT_TRUE(icall == LP_ICALL_RELEASE && countable ? w.evenly_spaced(c.n) : zeros);  // a release spaces by a count it can
+      if (icall == LP_ICALL_RELEASE) {
         EXPECT_EQ(w.base, 1000);
         EXPECT_EQ(params::work_block().handle, 0);
         EXPECT_TRUE(sink.messages.empty());
@@ -128,20 +128,20 @@ TEST_F(Flash3KcTest, WorkBlockRefusesCountsItCannotServe) {
         EXPECT_EQ(HS_Locate(&handle), kept.base);
       }
       Offsets after;
-      after.call(3, 0);
+      after.call(3, LP_ICALL_NORMAL);
       EXPECT_GT(after.base, 0);
       EXPECT_TRUE(after.evenly_spaced(3));
-      after.call(3, 2);
+      after.call(3, LP_ICALL_RELEASE);
     }
 }
 
 TEST_F(Flash3KcTest, WorkBlockReplacesALostBlock) {
   Offsets w;
   // A block that went away with the platform's store is reserved anew, not used at offset 0.
-  w.call(3, 1);
+  w.call(3, LP_ICALL_PRECALL);
   const int64_t handle = params::work_block().handle;
   HS_Release(&handle);
-  w.call(3, 0);
+  w.call(3, LP_ICALL_NORMAL);
   EXPECT_GT(w.base, 0);
   EXPECT_NE(params::work_block().handle, handle);
 }
@@ -157,9 +157,9 @@ TEST_F(Flash3KcTest, SplitTestOnAFullStoreReadsTheFeedWhereTheStoreHoldsItNow) {
   one.FL1 = 0.6;
   one.FL2 = 0.0;
   PackedCall call = three_phase(c, one, 0, "Density");
-  call.call(&LM55IF_GPL3PFKC, 1);
-  call.call(&LM55IF_GPL3PFKC, 0);
-  ASSERT_EQ(call.status, 1);
+  call.call(&LM55IF_GPL3PFKC, LP_ICALL_PRECALL);
+  call.call(&LM55IF_GPL3PFKC, LP_ICALL_NORMAL);
+  ASSERT_EQ(call.status, LP_STATUS_OK);
   // From the lone liquid again.
   for (int input : {kX1, kX2})
     for (std::size_t i = 0; i < one.x1.size(); ++i) call.in(input, static_cast<int>(i)) = one.x1[i];
@@ -184,13 +184,13 @@ TEST_F(Flash3KcTest, KeyComponentsGatherInLiquid2) {
     datasets::reset_store();
     Context c(kWaterButanolNitrogen, "PENG-ROB");
     PackedCall p = three_phase(c, s, 0, k.criterion, k.keys);
-    p.call(&LM55IF_GPL3PFKC, 1);
-    ASSERT_EQ(p.status, 1);
+    p.call(&LM55IF_GPL3PFKC, LP_ICALL_PRECALL);
+    ASSERT_EQ(p.status, LP_STATUS_OK);
     EXPECT_EQ(p.vec(kX1, c.n), k.flip ? s.x2 : s.x1);
     EXPECT_EQ(p.vec(kX2, c.n), k.flip ? s.x1 : s.x2);
     ThreePhaseState labelled = s;
     if (k.flip) std::swap(labelled.x1, labelled.x2);
-    expect_data_set_reproduces(c, labelled, 1.0, kOffsetDifference);
+    expect_data_set_reproduces(c, labelled, 1.0);
   }
 }
 
@@ -212,8 +212,8 @@ TEST_F(Flash3KcTest, ASplitPutsTheKeysInLiquid2) {
     one.FL1 = 0.6;
     one.FL2 = 0.0;
     PackedCall p = three_phase(c, one, 0, k.criterion, k.keys);
-    p.call(&LM55IF_GPL3PFKC, 1);
-    ASSERT_EQ(p.status, 1);
+    p.call(&LM55IF_GPL3PFKC, LP_ICALL_PRECALL);
+    ASSERT_EQ(p.status, LP_STATUS_OK);
     EXPECT_GT(p.vec(k.butanol_rich == 1 ? kX1 : kX2, c.n)[1], 0.85);
     EXPECT_GT(p.vec(k.butanol_rich == 1 ? kX2 : kX1, c.n)[0], 0.85);
   }
@@ -227,8 +227,8 @@ TEST_F(Flash3KcTest, ALoneLiquidRichInTheKeysIsLiquid2) {
   one.FL1 = 0.5;
   one.FL2 = 0.0;
   PackedCall p = three_phase(c, one, 0, "Keys", {"WATER"});
-  p.call(&LM55IF_GPL3PFKC, 1);
-  ASSERT_EQ(p.status, 1);
+  p.call(&LM55IF_GPL3PFKC, LP_ICALL_PRECALL);
+  ASSERT_EQ(p.status, LP_STATUS_OK);
   EXPECT_EQ(p.outputs[2], 0.1);
   EXPECT_EQ(p.outputs[3], 0.0);
   EXPECT_EQ(p.vec(kX2, c.n), one.x1);
@@ -241,16 +241,16 @@ TEST_F(Flash3KcTest, ALoneLiquidRichInTheKeysIsLiquid2) {
 TEST_F(Flash3KcTest, DataSetNumberSignFollowsTheHost) {
   Context c(kWaterButanolNitrogen, "PENG-ROB");
   PackedCall p = three_phase(c, s, 0, "Density");
-  p.call(&LM55IF_GPL3PFKC, 1);
+  p.call(&LM55IF_GPL3PFKC, LP_ICALL_PRECALL);
   ASSERT_EQ(p.dataset(), 1.0);
   p.outputs[1] = -1.0;
-  p.call(&LM55IF_GPL3PFKC, 0);
+  p.call(&LM55IF_GPL3PFKC, LP_ICALL_NORMAL);
   EXPECT_EQ(p.dataset(), -1.0);
   p.in(kT3) = s.T + 5.0;
-  p.call(&LM55IF_GPL3PFKC, 0);
+  p.call(&LM55IF_GPL3PFKC, LP_ICALL_NORMAL);
   EXPECT_EQ(p.dataset(), 1.0);
   p.outputs[1] = 5.0;
-  p.call(&LM55IF_GPL3PFKC, 0);
+  p.call(&LM55IF_GPL3PFKC, LP_ICALL_NORMAL);
   EXPECT_EQ(p.dataset(), 1.0);
 }
 
@@ -258,14 +258,14 @@ TEST_F(Flash3KcTest, DataSetNumberSignFollowsTheHost) {
 TEST_F(Flash3KcTest, DensityLabellingWaitsForTheTimeToStart) {
   Context c(kWaterButanolNitrogen, "PENG-ROB");
   PackedCall p = three_phase(c, s, 0, "Density");
-  p.call(&LM55IF_GPL3PFKC, 1);
-  p.call(&LM55IF_GPL3PFKC, 0);
+  p.call(&LM55IF_GPL3PFKC, LP_ICALL_PRECALL);
+  p.call(&LM55IF_GPL3PFKC, LP_ICALL_NORMAL);
   for (std::size_t i = 0; i < s.x1.size(); ++i) {
     p.in(kX1, static_cast<int>(i)) = s.x2[i];
     p.in(kX2, static_cast<int>(i)) = s.x1[i];
   }
-  p.call(&LM55IF_GPL3PFKC, 0);
-  EXPECT_EQ(p.status, 1);
+  p.call(&LM55IF_GPL3PFKC, LP_ICALL_NORMAL);
+  EXPECT_EQ(p.status, LP_STATUS_OK);
   EXPECT_EQ(p.vec(kX1, c.n), s.x2);
   EXPECT_GT(p.in(kRHOL1), p.in(kRHOL2));
 }
@@ -279,9 +279,9 @@ TEST_F(Flash3KcTest, FirstCallVapourGuessIsTheOverallLiquid) {
   PackedCall p = three_phase(c, empty, 0, "Density");
   p.state[0] = 999.0;
   TK_PRINT_LEVEL = 2;
-  p.call(&LM55IF_GPL3PFKC, 1);
+  p.call(&LM55IF_GPL3PFKC, LP_ICALL_PRECALL);
   TK_PRINT_LEVEL = 0;
-  ASSERT_EQ(p.status, 1);
+  ASSERT_EQ(p.status, LP_STATUS_OK);
   const std::vector<double> Y = p.vec(kY3, c.n);
   for (std::size_t i = 0; i < Y.size(); ++i) EXPECT_EQ(Y[i], s.FL1 * s.x1[i] + s.FL2 * s.x2[i]) << i;
   EXPECT_EQ(p.state[0], 999.0);  // left for the first normal call

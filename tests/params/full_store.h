@@ -30,13 +30,13 @@ inline int64_t fill_store_to_capacity() {
 inline void expect_the_same_liquids_on_a_full_store(const e2e::PackedCall& call, LM55IF_Procedure* entry, int64_t n,
                                                     int x1, int x2) {
   e2e::PackedCall roomy = call, full = call;
-  roomy.call(entry, 0);
-  ASSERT_EQ(roomy.status, 1);
+  roomy.call(entry, LP_ICALL_NORMAL);
+  ASSERT_EQ(roomy.status, LP_STATUS_OK);
   const int64_t capacity = tp::store_capacity_words();
   fill_store_to_capacity();
-  full.call(entry, 0);
+  full.call(entry, LP_ICALL_NORMAL);
   EXPECT_GT(tp::store_capacity_words(), capacity);  // the store did grow in the call
-  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.status, LP_STATUS_OK);
   EXPECT_EQ(full.vec(x1, n), roomy.vec(x1, n));
   EXPECT_EQ(full.vec(x2, n), roomy.vec(x2, n));
 }

@@ -32,7 +32,7 @@ class HostBoundaryTest : public LiquidsTest {};
 TEST_F(HostBoundaryTest, NullStateVectorIsRefusedByEveryParameterProcedure) {
   Context c(kSystem, "PENG-ROB", "STEAM");
   for (const ParameterProcedure& p : kParameterProcedures)
-    for (const int64_t icall : {1, 0}) {
+    for (const int64_t icall : {LP_ICALL_PRECALL, LP_ICALL_NORMAL}) {
       SCOPED_TRACE(std::string(p.name) + " ICALL " + std::to_string(icall));
       sink.messages.clear();
       ExactCall call = exact_parameter_call(p, c.record, 40.0, 3.0, kFeed);
@@ -124,11 +124,11 @@ TEST_F(HostBoundaryTest, BadInputsAreRefusedAndTheFittedDataSetsStayAsTheyWere) 
   Context light(kLight, "PENG-ROB"), wet({"HEXANE", "WATER", "PROPANE"}, "PENG-ROB", "STEAM");
   ExactCall fit2 = exact_parameter_call(procedure("pFlash2_par"), light.record, -20.0, 12.0, kLightX);
   std::copy(kLightY.begin(), kLightY.end(), fit2.in.begin() + (fit2.in_offsets[3] - 1));
-  fit2.icall = 1;
+  fit2.icall = LP_ICALL_PRECALL;
   ASSERT_EQ(fit2.call(), 1);
   ExactCall fit2w = exact_parameter_call(procedure("pFlash2w_par"), wet.record, 60.0, 3.0, kWetX);
   std::copy(kWetY.begin(), kWetY.end(), fit2w.in.begin() + (fit2w.in_offsets[3] - 1));
-  fit2w.icall = 1;
+  fit2w.icall = LP_ICALL_PRECALL;
   ASSERT_EQ(fit2w.call(), 1);
   ASSERT_EQ(datasets::store().count, 2);
   const std::vector<double> answers = evaluations();
@@ -253,7 +253,7 @@ TEST_F(HostBoundaryTest, BadInputsAreRefusedAndTheFittedDataSetsStayAsTheyWere) 
          c.real(0.5);
          c.output(1);
          c.with_state(7);
-         c.icall = 1;
+         c.icall = LP_ICALL_PRECALL;
          return c;
        },
        "SPPHASEF-F-An input value is not a finite number"},

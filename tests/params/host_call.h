@@ -18,7 +18,7 @@ struct PackedCall {
   std::vector<int64_t> offsets, sizes;
   std::vector<double> outputs = {kGap, 0.0, kGap};
   std::vector<int64_t> output_offsets = {2}, output_sizes = {1};
-  int64_t status = 1;
+  int64_t status = LP_STATUS_OK;
   int64_t record = 0;
   std::vector<double> state = std::vector<double>(24, 0.0);
 

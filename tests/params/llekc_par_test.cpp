@@ -29,27 +29,27 @@ class LlekcTest : public TwoLiquidsTest {
 
 TEST_F(LlekcTest, EachRefreshBeyondToleranceChangesTheSignTheHostPassesBack) {
   PackedCall call = llekc(*c, light, heavy, 0.5, 0.5);
-  call.call(&LM55IF_GPLLLEKC, 1);
+  call.call(&LM55IF_GPLLLEKC, LP_ICALL_PRECALL);
   ASSERT_EQ(call.dataset(), 1.0);
-  call.call(&LM55IF_GPLLLEKC, 0);
+  call.call(&LM55IF_GPLLLEKC, LP_ICALL_NORMAL);
   EXPECT_EQ(call.dataset(), 1.0);
   const double expected[] = {-1.0, 1.0, -1.0};
   for (int k = 0; k < 3; ++k) {
     call.in(kLT) = kT_C + 1.0 + k;
-    call.call(&LM55IF_GPLLLEKC, 0);
+    call.call(&LM55IF_GPLLLEKC, LP_ICALL_NORMAL);
     EXPECT_EQ(call.dataset(), expected[k]) << k;
     const std::vector<double> K = kll_values(call.in(kLT), 1.0, c->n), KLL = call.vec(kKLL, c->n);
     for (std::size_t i = 0; i < K.size(); ++i) EXPECT_NEAR(K[i], KLL[i], 1e-12 * KLL[i]);
   }
-  call.call(&LM55IF_GPLLLEKC, 0);  // no movement: the sign stays
+  call.call(&LM55IF_GPLLLEKC, LP_ICALL_NORMAL);  // no movement: the sign stays
   EXPECT_EQ(call.dataset(), -1.0);
   // A host that zeroes the output gets the number from the state, negated when it moved.
   call.outputs[1] = 0.0;
   call.in(kLT) = kT_C + 9.0;
-  call.call(&LM55IF_GPLLLEKC, 0);
+  call.call(&LM55IF_GPLLLEKC, LP_ICALL_NORMAL);
   EXPECT_EQ(call.dataset(), -1.0);
   call.outputs[1] = 7.0;  // a number that is not the state's is replaced
-  call.call(&LM55IF_GPLLLEKC, 0);
+  call.call(&LM55IF_GPLLLEKC, LP_ICALL_NORMAL);
   EXPECT_EQ(call.dataset(), 1.0);
 }
 
@@ -57,9 +57,9 @@ TEST_F(LlekcTest, EachRefreshBeyondToleranceChangesTheSignTheHostPassesBack) {
 // old array, after which the feed is read where the store holds it now.
 TEST_F(LlekcTest, SplitTestOnAFullStoreReadsTheFeedWhereTheStoreHoldsItNow) {
   PackedCall call = llekc(*c, kFeed, kFeed, 1.0, 0.0);
-  call.call(&LM55IF_GPLLLEKC, 1);
-  call.call(&LM55IF_GPLLLEKC, 0);
-  ASSERT_EQ(call.status, 1);
+  call.call(&LM55IF_GPLLLEKC, LP_ICALL_PRECALL);
+  call.call(&LM55IF_GPLLLEKC, LP_ICALL_NORMAL);
+  ASSERT_EQ(call.status, LP_STATUS_OK);
   // From the lone liquid again.
   for (int input : {kX1, kX2})
     for (std::size_t i = 0; i < kFeed.size(); ++i) call.in(input, static_cast<int>(i)) = kFeed[i];
@@ -90,7 +90,7 @@ TEST_F(LlekcTest, TwoLiquidsAreLabelledByKeyComponentsWhateverTheirDensities) {
     TK_PRINT_LEVEL = 2;
     sink.messages.clear();
     PackedCall call = llekc(*c, x1, x2, 0.4, 0.6, "Key components", k.keys);
-    call.call(&LM55IF_GPLLLEKC, 1);
+    call.call(&LM55IF_GPLLLEKC, LP_ICALL_PRECALL);
     EXPECT_EQ(call.status, k.flip ? 2 : 1);
     EXPECT_EQ(printed(" pLLEkc_par-W-Liquid phases have flipped around", 0), k.flip ? 1 : 0);
     EXPECT_EQ(call.vec(kX1, c->n), k.flip ? x2 : x1);
@@ -99,7 +99,7 @@ TEST_F(LlekcTest, TwoLiquidsAreLabelledByKeyComponentsWhateverTheirDensities) {
     EXPECT_EQ(absent2(call), 0.0);
     // The data set follows the labels.
     const LiquidReference L1 = liquid(*c, kT_C - kOffsetDifference, kP_bar, call.vec(kX1, c->n));
-    EXPECT_NEAR(density_of(1, kT_C, call.dataset()), L1.rho, 1e-9 * L1.rho);
+    EXPECT_NEAR(density_of(1, kT_C, call.dataset()), L1.rho, 1e-12 * L1.rho);
     TK_PRINT_LEVEL = 0;
   }
 }
@@ -128,8 +128,8 @@ TEST_F(LlekcTest, LoneLiquidIsLabelledByItsKeyContent) {
     const std::vector<double>& x1 = k.in_liquid1 ? *k.lone : other;
     const std::vector<double>& x2 = k.in_liquid1 ? other : *k.lone;
     PackedCall call = llekc(ideal, x1, x2, k.in_liquid1 ? 1.0 : 0.0, k.in_liquid1 ? 0.0 : 1.0, "keys", k.keys);
-    call.call(&LM55IF_GPLLLEKC, 1);
-    ASSERT_EQ(call.status, 1);
+    call.call(&LM55IF_GPLLLEKC, LP_ICALL_PRECALL);
+    ASSERT_EQ(call.status, LP_STATUS_OK);
     EXPECT_EQ(call.vec(k.ends_in_liquid1 ? kX1 : kX2, 3), *k.lone);
     EXPECT_EQ(call.in(k.ends_in_liquid1 ? kFL1 : kFL2), 1.0);
     EXPECT_EQ(call.in(k.ends_in_liquid1 ? kFL2 : kFL1), 0.0);
@@ -148,8 +148,8 @@ TEST_F(LlekcTest, SplitHandsBackTheFractionsWithTheLiquidsTheKeysChose) {
     SCOPED_TRACE(key);
     for (double FL1 : {1.0, 0.0}) {
       PackedCall call = llekc(*c, kFeed, kFeed, FL1, 1.0 - FL1, "Key", {key});
-      call.call(&LM55IF_GPLLLEKC, 1);
-      ASSERT_EQ(call.status, 1);
+      call.call(&LM55IF_GPLLLEKC, LP_ICALL_PRECALL);
+      ASSERT_EQ(call.status, LP_STATUS_OK);
       const std::vector<double> X1 = call.vec(kX1, 3), X2 = call.vec(kX2, 3);
       EXPECT_EQ(X2[0] > X1[0], std::string(key) == "WATER");
       const double beta = call.in(kFL1);
@@ -179,7 +179,7 @@ TEST_F(LlekcTest, DensityLabelsALaterSplitAsTheSolverFoundIt) {
     call.state[10] = 2.0;
     call.state[12] = liquid(*c, kT_C, kP_bar, s.x1).rho;
     call.state[14] = liquid(*c, kT_C, kP_bar, s.x2).rho;
-    call.call(&LM55IF_GPLLLEKC, 1);
+    call.call(&LM55IF_GPLLLEKC, LP_ICALL_PRECALL);
     EXPECT_EQ(printed(" pLLEkc_par-W-Liquid phases have flipped around", 0), 1);
     const std::vector<double> X1 = call.vec(kX1, 3);
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(X1[i], s.x1[i], 1e-9) << i;
@@ -189,7 +189,7 @@ TEST_F(LlekcTest, DensityLabelsALaterSplitAsTheSolverFoundIt) {
   // The same call labelled by key components ignores the history: with hexane as the key, the
   // hexane-rich liquid is liquid 2 whatever the solver called it.
   PackedCall keyed = llekc(*c, kFeed, kFeed, 0.0, 1.0, "density", {"HEXANE"});
-  keyed.call(&LM55IF_GPLLLEKC, 1);
+  keyed.call(&LM55IF_GPLLLEKC, LP_ICALL_PRECALL);
   EXPECT_GT(keyed.vec(kX2, 3)[1], keyed.vec(kX1, 3)[1]);
 }
 
@@ -197,21 +197,21 @@ TEST_F(LlekcTest, FirstCallMarkerIsClearedWhenReadAndThePrecallKeepsIt) {
   PackedCall call = llekc(*c, light, heavy, 0.5, 0.5);
   call.state[0] = 999.0;  // the first-call work runs in the precall itself
   call.state[10] = -7.0;
-  call.call(&LM55IF_GPLLLEKC, 1);
+  call.call(&LM55IF_GPLLLEKC, LP_ICALL_PRECALL);
   EXPECT_EQ(call.state[0], 999.0);
   EXPECT_EQ(call.state[10], 2.0);  // the split history started at two liquids
   call.state[10] = -7.0;
-  call.call(&LM55IF_GPLLLEKC, 0);
+  call.call(&LM55IF_GPLLLEKC, LP_ICALL_NORMAL);
   EXPECT_EQ(call.state[0], 0.0);
   EXPECT_EQ(call.state[10], 2.0);
   call.state[10] = -7.0;
-  call.call(&LM55IF_GPLLLEKC, 0);  // no longer the first call
+  call.call(&LM55IF_GPLLLEKC, LP_ICALL_NORMAL);  // no longer the first call
   EXPECT_EQ(call.state[10], -7.0);
 
   // pLLE_par clears the marker at the end of the call that read it, the precall included.
   PackedCall plle = liquids(*c, kT_C, kP_bar, light, heavy, 0.5, 0.5);
   plle.state[0] = 999.0;
-  plle.call(&LM55IF_GPLLLE, 1);
+  plle.call(&LM55IF_GPLLLE, LP_ICALL_PRECALL);
   EXPECT_EQ(plle.state[0], 0.0);
 }
 
@@ -219,25 +219,25 @@ TEST_F(LlekcTest, FirstCallMarkerIsClearedWhenReadAndThePrecallKeepsIt) {
 // its component count, a larger call grows it, and the release call gives it back.
 TEST_F(LlekcTest, SharedWorkBlockFollowsTheCallsAndGoesWithTheRelease) {
   PackedCall call = llekc(*c, light, heavy, 0.5, 0.5);
-  call.call(&LM55IF_GPLLLEKC, 1);
-  ASSERT_EQ(call.status, 1);
+  call.call(&LM55IF_GPLLLEKC, LP_ICALL_PRECALL);
+  ASSERT_EQ(call.status, LP_STATUS_OK);
   EXPECT_NE(params::work_block().handle, 0);
   EXPECT_EQ(params::work_block().components, 3);
   const int64_t handle = params::work_block().handle;
-  call.call(&LM55IF_GPLLLEKC, 0);
+  call.call(&LM55IF_GPLLLEKC, LP_ICALL_NORMAL);
   EXPECT_EQ(params::work_block().handle, handle);  // found again, not reserved anew
 
   Context four({"WATER", "HEXANE", "BENZENE", "PROPANE"}, "PENG-ROB");
   PackedCall larger = llekc(four, {0.4, 0.3, 0.2, 0.1}, {0.4, 0.3, 0.2, 0.1}, 1.0, 0.0);
-  larger.call(&LM55IF_GPLLLEKC, 1);
-  EXPECT_EQ(larger.status, 1);
+  larger.call(&LM55IF_GPLLLEKC, LP_ICALL_PRECALL);
+  EXPECT_EQ(larger.status, LP_STATUS_OK);
   EXPECT_EQ(params::work_block().components, 4);
   // The fit read back from the block is the fit: the data set reproduces the host's values.
   const std::vector<double> K = kll_values(kT_C, larger.dataset(), 4), KLL = larger.vec(kKLL, 4);
   for (std::size_t i = 0; i < K.size(); ++i) EXPECT_NEAR(K[i], KLL[i], 1e-12 * KLL[i]);
 
-  larger.call(&LM55IF_GPLLLEKC, 2);
-  EXPECT_EQ(larger.status, 1);
+  larger.call(&LM55IF_GPLLLEKC, LP_ICALL_RELEASE);
+  EXPECT_EQ(larger.status, LP_STATUS_OK);
   EXPECT_EQ(params::work_block().handle, 0);
   EXPECT_EQ(datasets::store().count, 0);
 }
@@ -245,7 +245,7 @@ TEST_F(LlekcTest, SharedWorkBlockFollowsTheCallsAndGoesWithTheRelease) {
 TEST_F(LlekcTest, PrintsAndRefusals) {
   TK_PRINT_LEVEL = 2;
   PackedCall call = llekc(*c, light, heavy, 0.5, 0.5);
-  call.call(&LM55IF_GPLLLEKC, 1);
+  call.call(&LM55IF_GPLLLEKC, LP_ICALL_PRECALL);
   for (const char* name : {"AHL1(,1)", "AVL2(2)", "AKLL(,1)", "BKLL(,1)", "molar weights", "Liquid 2 Molar Wt.",
                            "KLL Values", "Liquid 1 Molar Density"})
     EXPECT_TRUE(platform_printed(name)) << name;
@@ -254,8 +254,8 @@ TEST_F(LlekcTest, PrintsAndRefusals) {
   PackedCall negative = llekc(*c, light, heavy, 0.5, 0.5, "Keys", {"WATER"});
   negative.sizes[3] = -1;
   sink.messages.clear();
-  negative.call(&LM55IF_GPLLLEKC, 1);
-  EXPECT_EQ(negative.status, 4);
+  negative.call(&LM55IF_GPLLLEKC, LP_ICALL_PRECALL);
+  EXPECT_EQ(negative.status, LP_STATUS_FAILED);
   EXPECT_EQ(printed("llekc_par-F-Key component count -1 is negative.", -1), 1);
 }
 

@@ -27,41 +27,48 @@ class Flash2Test : public EndToEndTest {
 };
 
 TEST_F(Flash2Test, PrecallDataSetReproducesTheRigorousValuesAtTheFitPoint) {
-  for (const char* method : {"PENG-ROB", "IDEAL"}) {
-    SCOPED_TRACE(method);
+  struct State {
+    const char* method;
+    double T, P;
+  };
+  for (const State& st : {State{"PENG-ROB", -20.0, 12.0}, State{"PENG-ROB", 60.0, 35.0}, State{"IDEAL", -20.0, 12.0},
+                          State{"IDEAL", 85.0, 3.0}}) {
+    const char* method = st.method;
+    T = st.T;
+    P = st.P;
+    SCOPED_TRACE(std::string(method) + " at " + std::to_string(T) + " C, " + std::to_string(P) + " bar");
     datasets::reset_store();
     Context c(kLight, method);
     const int64_t n = c.n;
     PackedCall call = flash2(c, T, P, x, y, L);
-    call.call(&LM55IF_GPL2PF, 1);
-    ASSERT_EQ(call.status, 1);
+    call.call(&LM55IF_GPL2PF, LP_ICALL_PRECALL);
+    ASSERT_EQ(call.status, LP_STATUS_OK);
     ASSERT_EQ(call.dataset(), 1.0);
     EXPECT_EQ(call.state[1], 1.0);
     EXPECT_TRUE(call.gaps_intact());
 
-    // The host's slots hold the fresh models at the state: the rigorous values. The K-values take
-    // the platform's kelvin temperature, the enthalpies and the liquid density the host's degrees
-    // Celsius (the module's offset); the vapour density mixes both (an error of about 1e-8).
-    const RigorousState at = rigorous(c, T, P, x, y);
-    const RigorousState same = rigorous(c, T - kOffsetDifference, P, x, y);
+    // The host's slots hold the fresh models at the state, and so does data set 1 through the
+    // evaluation procedures: the platform's values at the kelvin temperature the module converts
+    // to (host degrees + 273.15 in single precision), to round-off.
+    const RigorousState at = rigorous(c, T - kOffsetDifference, P, x, y);
     const std::vector<double> K_slot = call.vec(kK, n);
-    for (std::size_t i = 0; i < K_slot.size(); ++i) EXPECT_NEAR(K_slot[i], at.K[i], 1e-9 * at.K[i]) << i;
-    EXPECT_NEAR(call.in(kHL), same.HL, 1e-9 * std::fabs(same.HL));
-    EXPECT_NEAR(call.in(kHV), same.HV, 1e-9 * std::fabs(same.HV));
-    EXPECT_NEAR(call.in(kRhoL), same.rhoL, 1e-9 * same.rhoL);
-    EXPECT_NEAR(call.in(kRhoV), at.denV, 5e-8 * at.denV);
+    for (std::size_t i = 0; i < K_slot.size(); ++i) EXPECT_NEAR(K_slot[i], at.K[i], 1e-12 * at.K[i]) << i;
+    EXPECT_NEAR(call.in(kHL), at.HL, 1e-12 * std::fabs(at.HL));
+    EXPECT_NEAR(call.in(kHV), at.HV, 1e-12 * std::fabs(at.HV));
+    EXPECT_NEAR(call.in(kRhoL), at.rhoL, 1e-12 * at.rhoL);
+    EXPECT_NEAR(call.in(kRhoV), at.denV, 1e-12 * at.denV);
     EXPECT_NEAR(call.in(kMWL), at.MWL, 1e-12 * at.MWL);
     EXPECT_NEAR(call.in(kMWV), at.MWV, 1e-12 * at.MWV);
 
-    // The evaluation procedures on data set 1.
     int64_t status = 0;
     const std::vector<double> K = k_values(T, P, 1.0, n, &status);
     EXPECT_EQ(status, 0);
-    for (std::size_t i = 0; i < K.size(); ++i) EXPECT_NEAR(K[i], same.K[i], 1e-9 * same.K[i]) << i;
-    EXPECT_NEAR(liquid_enthalpy(T, x, 1.0), same.HL, 1e-9 * std::fabs(same.HL));
-    EXPECT_NEAR(vapour_enthalpy(T, P, y, 1.0), same.HV, 1e-9 * std::fabs(same.HV));
-    EXPECT_NEAR(liquid_density(T, 1.0), same.rhoL, 1e-9 * same.rhoL);
-    EXPECT_NEAR(vapour_density(T, P, 1.0), same.denV, 1e-9 * same.denV);
+    // One model, one value (pKValues takes its own vector exp: a few units in the last place).
+    for (std::size_t i = 0; i < K.size(); ++i) EXPECT_NEAR(K[i], K_slot[i], 1e-14 * K_slot[i]) << i;
+    EXPECT_NEAR(liquid_enthalpy(T, x, 1.0), at.HL, 1e-12 * std::fabs(at.HL));
+    EXPECT_NEAR(vapour_enthalpy(T, P, y, 1.0), at.HV, 1e-12 * std::fabs(at.HV));
+    EXPECT_NEAR(liquid_density(T, 1.0), at.rhoL, 1e-12 * at.rhoL);
+    EXPECT_NEAR(vapour_density(T, P, 1.0), at.denV, 1e-12 * at.denV);
     EXPECT_NEAR(molar_weight(x, 1.0), at.MWL, 1e-12 * at.MWL);
   }
 }
@@ -69,40 +76,40 @@ TEST_F(Flash2Test, PrecallDataSetReproducesTheRigorousValuesAtTheFitPoint) {
 TEST_F(Flash2Test, NormalCallsSignMovementAndReleaseEndsEverything) {
   Context c(kLight, "PENG-ROB");
   PackedCall call = flash2(c, T, P, x, y, L);
-  call.call(&LM55IF_GPL2PF, 1);
+  call.call(&LM55IF_GPL2PF, LP_ICALL_PRECALL);
   ASSERT_EQ(call.dataset(), 1.0);
   call.state[0] = 0.0;  // the host's word as it stands after the first normal call
 
-  call.call(&LM55IF_GPL2PF, 0);  // same state
-  EXPECT_EQ(call.status, 1);
+  call.call(&LM55IF_GPL2PF, LP_ICALL_NORMAL);  // same state
+  EXPECT_EQ(call.status, LP_STATUS_OK);
   EXPECT_EQ(call.dataset(), 1.0);
 
   call.in(kT) = T + 5.0;  // moved
-  call.call(&LM55IF_GPL2PF, 0);
-  EXPECT_EQ(call.status, 1);
+  call.call(&LM55IF_GPL2PF, LP_ICALL_NORMAL);
+  EXPECT_EQ(call.status, LP_STATUS_OK);
   EXPECT_EQ(call.dataset(), -1.0);
   // The data set now holds the refit: the evaluation reproduces the rigorous values there.
   const RigorousState moved = rigorous(c, T + 5.0 - kOffsetDifference, P, x, y);
   const std::vector<double> K = k_values(T + 5.0, P, -1.0, c.n);
-  for (std::size_t i = 0; i < K.size(); ++i) EXPECT_NEAR(K[i], moved.K[i], 1e-9 * moved.K[i]) << i;
+  for (std::size_t i = 0; i < K.size(); ++i) EXPECT_NEAR(K[i], moved.K[i], 1e-12 * moved.K[i]) << i;
 
-  call.call(&LM55IF_GPL2PF, 2);
+  call.call(&LM55IF_GPL2PF, LP_ICALL_RELEASE);
   EXPECT_EQ(datasets::store().count, 0);
   int64_t status = 0;
   k_values(T, P, 1.0, c.n, &status);
-  EXPECT_EQ(status, 4);
+  EXPECT_EQ(status, LP_STATUS_FAILED);
 }
 
 TEST_F(Flash2Test, WithoutVapourOnlyLiquidChangesAreTested) {
   Context c(kLight, "PENG-ROB");
   PackedCall call = flash2(c, T, P, x, y, 0.0);  // L = 0: no liquid
-  call.call(&LM55IF_GPL2PF, 1);
+  call.call(&LM55IF_GPL2PF, LP_ICALL_PRECALL);
   call.state[0] = 0.0;
   call.in(kX) = 0.9;  // the liquid moves far, and only the liquid
-  call.call(&LM55IF_GPL2PF, 0);
+  call.call(&LM55IF_GPL2PF, LP_ICALL_NORMAL);
   EXPECT_EQ(call.dataset(), 1.0);
   call.in(kY, 1) = 0.2;  // the vapour moves
-  call.call(&LM55IF_GPL2PF, 0);
+  call.call(&LM55IF_GPL2PF, LP_ICALL_NORMAL);
   EXPECT_EQ(call.dataset(), -1.0);
 }
 
@@ -110,10 +117,10 @@ TEST_F(Flash2Test, SingleComponentNormalCallLeavesTheKValueAlone) {
   Context c({"PROPANE"}, "PENG-ROB");
   PackedCall call = flash2(c, 20.0, 8.0, {1.0}, {1.0}, 0.5);
   call.state[0] = 999.0;  // the precall is the first call, which computes the K-value
-  call.call(&LM55IF_GPL2PF, 1);
+  call.call(&LM55IF_GPL2PF, LP_ICALL_PRECALL);
   EXPECT_NE(call.in(kK), -1.0);
   call.in(kK) = -1.0;
-  call.call(&LM55IF_GPL2PF, 0);
+  call.call(&LM55IF_GPL2PF, LP_ICALL_NORMAL);
   EXPECT_EQ(call.in(kK), -1.0);
   EXPECT_NE(call.in(kHL), -1.0);
 }
@@ -124,8 +131,8 @@ TEST_F(Flash2Test, FirstCallCompletesTheCompositions) {
     SCOPED_TRACE("no liquid: x := min(y / K, 1)");
     PackedCall call = flash2(c, T, P, x, y, 0.0);
     call.state[0] = 999.0;  // the precall is the first call
-    call.call(&LM55IF_GPL2PF, 1);
-    ASSERT_EQ(call.status, 1);
+    call.call(&LM55IF_GPL2PF, LP_ICALL_PRECALL);
+    ASSERT_EQ(call.status, LP_STATUS_OK);
     EXPECT_EQ(call.state[0], 0.0);
     const auto K = call.vec(kK, c.n), xs = call.vec(kX, c.n);
     for (std::size_t i = 0; i < xs.size(); ++i) EXPECT_DOUBLE_EQ(xs[i], std::min(y[i] / K[i], 1.0)) << i;
@@ -134,7 +141,7 @@ TEST_F(Flash2Test, FirstCallCompletesTheCompositions) {
     SCOPED_TRACE("x all zero: a copy of y first");
     PackedCall call = flash2(c, T, P, {0, 0, 0, 0}, y, 0.5);
     call.state[0] = 999.0;
-    call.call(&LM55IF_GPL2PF, 1);
+    call.call(&LM55IF_GPL2PF, LP_ICALL_PRECALL);
     EXPECT_EQ(call.vec(kX, c.n), y);
   }
 }
@@ -142,11 +149,11 @@ TEST_F(Flash2Test, FirstCallCompletesTheCompositions) {
 TEST_F(Flash2Test, HostPressureZeroIsTakenAsTheClamp) {
   Context c(kLight, "PENG-ROB");
   PackedCall call = flash2(c, 30.0, 0.0, x, y, 0.5);
-  call.call(&LM55IF_GPL2PF, 1);
-  ASSERT_EQ(call.status, 1);
+  call.call(&LM55IF_GPL2PF, LP_ICALL_PRECALL);
+  ASSERT_EQ(call.status, LP_STATUS_OK);
   const datasets::Array* akvl = datasets::find_member(1.0, datasets::Member::AKVL);
   ASSERT_NE(akvl, nullptr);
-  const double TK = 30.0 + 273.15, Pc = 1e-5;
+  const double TK = 30.0 + 273.1499938964844, Pc = 1e-5;  // the module's kelvin
   const std::vector<double> K = call.vec(kK, c.n);
   for (int64_t i = 1; i <= c.n; ++i) {
     const double expected = std::exp((*akvl)(1, i, 1) + (*akvl)(1, i, 2) / TK + (*akvl)(1, i, 3) * Pc) / Pc;
@@ -160,7 +167,7 @@ TEST_F(Flash2Test, HostPressureZeroIsTakenAsTheClamp) {
 TEST_F(Flash2Test, DriftAroundTheFitPoint) {
   Context c(kLight, "PENG-ROB");
   PackedCall call = flash2(c, T, P, x, y, L);
-  call.call(&LM55IF_GPL2PF, 1);
+  call.call(&LM55IF_GPL2PF, LP_ICALL_PRECALL);
   ASSERT_EQ(call.dataset(), 1.0);
   struct Move {
     double dT, P_factor;
@@ -192,8 +199,8 @@ TEST_F(Flash2Test, DiagnosticPrintsFromLevelTwo) {
     platform_lines.clear();
     TK_PRINT_LEVEL = level;
     PackedCall call = flash2(c, T, P, x, y, L);
-    call.call(&LM55IF_GPL2PF, 1);
-    call.call(&LM55IF_GPL2PF, 0);
+    call.call(&LM55IF_GPL2PF, LP_ICALL_PRECALL);
+    call.call(&LM55IF_GPL2PF, LP_ICALL_NORMAL);
     for (const char* name : names) EXPECT_EQ(platform_printed(name), level == 2) << name;
   }
 }
@@ -204,30 +211,30 @@ TEST_F(Flash2Test, RelaxedKValuesAreStoredAndTheHostGetsTheUnrelaxedOnes) {
   Context c(kLight, "PENG-ROB");
   PackedCall call = flash2(c, T, P, x, y, L, 1);
   call.state[0] = 999.0;
-  call.call(&LM55IF_GPL2PF, 1);  // precall and first call
+  call.call(&LM55IF_GPL2PF, LP_ICALL_PRECALL);  // precall and first call
   const double temperatures[] = {T, T + 1, T, T + 1, T, T + 1, T, T + 1};
   const double factors[] = {0.0, 0.0, 0.2, 0.4, 0.6, 0.8, 0.9900000095367432, 0.9900000095367432};
   for (std::size_t k = 0; k < std::size(temperatures); ++k) {
     SCOPED_TRACE(k);
     const double stored = (*datasets::find_member(1.0, datasets::Member::AKVL))(1, 1, 1);
     call.in(kT) = temperatures[k];
-    call.call(&LM55IF_GPL2PF, 0);
-    ASSERT_EQ(call.status, 1);
+    call.call(&LM55IF_GPL2PF, LP_ICALL_NORMAL);
+    ASSERT_EQ(call.status, LP_STATUS_OK);
     const double f = call.state[4];
     EXPECT_NEAR(f, factors[k], 1e-7);
     // A fresh fit at the same state gives the unrelaxed parameters and K-values.
     PackedCall fresh = flash2(c, temperatures[k], P, x, y, L);
-    fresh.call(&LM55IF_GPL2PF, 1);
+    fresh.call(&LM55IF_GPL2PF, LP_ICALL_PRECALL);
     const double unrelaxed = (*datasets::find_member(fresh.dataset(), datasets::Member::AKVL))(1, 1, 1);
     EXPECT_NEAR((*datasets::find_member(1.0, datasets::Member::AKVL))(1, 1, 1), (1 - f) * unrelaxed + f * stored,
                 1e-12 * std::fabs(unrelaxed));
     EXPECT_EQ(call.vec(kK, c.n), fresh.vec(kK, c.n));
   }
   // Solution mode 4 switches the relaxation off and leaves the words alone.
-  options.answers[35] = {0, 4};
+  options.answers[LP_OPTION_SOLUTION_MODE] = {0, 4};
   const double words[3] = {call.state[2], call.state[3], call.state[4]};
   call.in(kT) = T;
-  call.call(&LM55IF_GPL2PF, 0);
+  call.call(&LM55IF_GPL2PF, LP_ICALL_NORMAL);
   EXPECT_EQ(call.state[2], words[0]);
   EXPECT_EQ(call.state[3], words[1]);
   EXPECT_EQ(call.state[4], words[2]);
@@ -239,15 +246,15 @@ TEST_F(Flash2Test, PurePropaneWithTheUnspecifiedPressureGetsItsBubblePressure) {
   Context c({"PROPANE"}, "PENG-ROB");
   PackedCall call = flash2(c, 25.0, 0.0012339999666437507, {1.0}, {0.0}, 1.0);
   call.state[0] = 999.0;
-  call.call(&LM55IF_GPL2PF, 1);
-  ASSERT_EQ(call.status, 1);
+  call.call(&LM55IF_GPL2PF, LP_ICALL_PRECALL);
+  ASSERT_EQ(call.status, LP_STATUS_OK);
   // Propane's vapour pressure at 298.15 K: 9.52 bar (NIST webbook, saturation tables).
   EXPECT_NEAR(call.in(kP), 9.52, 0.02 * 9.52);
   EXPECT_NEAR(call.in(kY), 1.0, 1e-9);
   // With a pressure given, only the vapour is replaced.
   PackedCall given = flash2(c, 25.0, 2.0, {1.0}, {0.0}, 1.0);
   given.state[0] = 999.0;
-  given.call(&LM55IF_GPL2PF, 1);
+  given.call(&LM55IF_GPL2PF, LP_ICALL_PRECALL);
   EXPECT_EQ(given.in(kP), 2.0);
   EXPECT_NEAR(given.in(kY), 1.0, 1e-9);
 }
@@ -291,13 +298,13 @@ TEST_F(Flash2Test, BubblePressureMarkerGivesThePlatformsMethanePropaneBubblePoin
     ASSERT_EQ(rigorous.status, 0);
     PackedCall call = flash2(c, m.T_K - 273.15, 0.0012339999666437507, x, {0.0, 0.0}, 1.0);
     call.state[0] = 999.0;  // the precall is the first call
-    call.call(&LM55IF_GPL2PF, 1);
-    ASSERT_EQ(call.status, 1);
+    call.call(&LM55IF_GPL2PF, LP_ICALL_PRECALL);
+    ASSERT_EQ(call.status, LP_STATUS_OK);
     EXPECT_NEAR(call.in(kP) * 1e5, rigorous.P, 1e-7 * rigorous.P);
     EXPECT_NEAR(call.in(kY, 1), rigorous.y[1], 1e-7);
     EXPECT_NEAR(call.in(kP) * 1e5 / m.P_Pa, 1.0, 0.05);
     EXPECT_NEAR(call.in(kY, 1), m.y1, 0.02);
-    call.call(&LM55IF_GPL2PF, 2);
+    call.call(&LM55IF_GPL2PF, LP_ICALL_RELEASE);
   }
 }
 
@@ -314,18 +321,18 @@ TEST_F(Flash2Test, StateWithoutFiniteParametersIsRefusedAndStoresNothing) {
     double value;
   } cases[] = {{"-400 C", kT, -400.0}, {"0 K", kT, -273.15}, {"1e300 bar", kP, 1e300}};
   for (const auto& k : cases)
-    for (const int64_t icall : {1, 0}) {
+    for (const int64_t icall : {LP_ICALL_PRECALL, LP_ICALL_NORMAL}) {
       SCOPED_TRACE(std::string(k.name) + " ICALL " + std::to_string(icall));
       datasets::reset_store();
       PackedCall call = flash2(c, T, P, x, y, L);
-      call.call(&LM55IF_GPL2PF, 1);
+      call.call(&LM55IF_GPL2PF, LP_ICALL_PRECALL);
       ASSERT_EQ(call.dataset(), 1.0);
       call.state[0] = 0.0;
       const DataSetSnapshot before = snapshot(1.0);
       sink.messages.clear();
       call.in(k.input) = k.value;
       call.call(&LM55IF_GPL2PF, icall);
-      EXPECT_EQ(call.status, 4);
+      EXPECT_EQ(call.status, LP_STATUS_FAILED);
       EXPECT_EQ(printed("-F-", lp::kSeverityError), 1);
       EXPECT_EQ(datasets::store().count, 1);
       EXPECT_TRUE(snapshot(1.0) == before);
@@ -335,8 +342,8 @@ TEST_F(Flash2Test, StateWithoutFiniteParametersIsRefusedAndStoresNothing) {
 TEST_F(Flash2Test, VectorLengthsMustMatchTheContext) {
   Context c(kLight, "PENG-ROB");
   PackedCall call = flash2(c, T, P, {0.5, 0.5, 0.0}, {0.2, 0.3, 0.5}, L);
-  call.call(&LM55IF_GPL2PF, 1);
-  EXPECT_EQ(call.status, 4);
+  call.call(&LM55IF_GPL2PF, LP_ICALL_PRECALL);
+  EXPECT_EQ(call.status, LP_STATUS_FAILED);
   EXPECT_EQ(printed("pFlash2_par-F-Vector length 3 does not match the property context (4 components).", -1), 1);
   EXPECT_EQ(datasets::store().count, 0);
 }

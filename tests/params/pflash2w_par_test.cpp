@@ -53,78 +53,78 @@ class Flash2wTest : public EndToEndTest {
 };
 
 TEST_F(Flash2wTest, PrecallReproducesTheRigorousValuesAtTheFitPoint) {
-  Context c(kSystem, "PENG-ROB", "STEAM");
-  const int64_t n = c.n;
-  PackedCall call = flash2w(c, T, P, x, y, L1, Lw);
-  call.status = 3;
-  call.call(&LM55IF_GPL2PW, 1);
-  ASSERT_EQ(call.status, 1);
-  ASSERT_EQ(call.dataset(), 1.0);
-  EXPECT_EQ(call.state[1], 1.0);
-  EXPECT_TRUE(call.gaps_intact());
-  for (Member m : {Member::AKVL, Member::AKVW, Member::AHL, Member::AHW, Member::AVL, Member::MW, Member::AHV,
-                   Member::AVV})
-    EXPECT_NE(datasets::find_member(1.0, m), nullptr) << static_cast<int>(m);
-  EXPECT_EQ(datasets::find_member(1.0, Member::AVL)->extent(1), 2);
+  for_each_state(T, P, {{60.0, 3.0}, {95.0, 1.5}}, [&] {
+    Context c(kSystem, "PENG-ROB", "STEAM");
+    const int64_t n = c.n;
+    PackedCall call = flash2w(c, T, P, x, y, L1, Lw);
+    call.status = 3;
+    call.call(&LM55IF_GPL2PW, LP_ICALL_PRECALL);
+    ASSERT_EQ(call.status, LP_STATUS_OK);
+    ASSERT_EQ(call.dataset(), 1.0);
+    EXPECT_EQ(call.state[1], 1.0);
+    EXPECT_TRUE(call.gaps_intact());
+    for (Member m : {Member::AKVL, Member::AKVW, Member::AHL, Member::AHW, Member::AVL, Member::MW, Member::AHV,
+                     Member::AVV})
+      EXPECT_NE(datasets::find_member(1.0, m), nullptr) << static_cast<int>(m);
+    EXPECT_EQ(datasets::find_member(1.0, Member::AVL)->extent(1), 2);
 
-  // The host's slots: the fresh models at the state (T_K = T + 273.15 as the platform converts).
-  auto reference = [&](double T_host) {
-    c.set_up();
-    struct {
-      std::vector<double> K;
-      double Kw, HL1, HV, HW, VL1, VV, VW, MWL1, MWV, Mw;
-    } r;
-    const MonitorReference m(c);
-    const double T_K = T_host + 273.15, P_Pa = P * 1e5;
-    const auto xk = c.kernel(normalised(x)), yk = c.kernel(normalised(y));
-    const PhaseValues l = m.phase(true, T_K, P_Pa, xk), v = m.phase(false, T_K, P_Pa, yk);
-    const PhaseValues w = m.free_water(T_K, P_Pa);
-    const MonitorReference::WaterPhi phi_w = m.water_phi(T_K, P_Pa, xk);
-    const auto water = static_cast<std::size_t>(c.setup.water_number() - 1);
-    std::vector<double> K(l.phi.size());
-    for (std::size_t k = 0; k < K.size(); ++k) K[k] = (k == water ? phi_w.in_liquid : l.phi[k]) / v.phi[k];
-    r.K = host(c, K);
-    r.Kw = phi_w.free / v.phi[water];
-    r.HL1 = TK_EnthalpyToHost(&l.h);
-    r.HV = TK_EnthalpyToHost(&v.h);
-    r.HW = TK_EnthalpyToHost(&w.h);
-    r.VL1 = l.v, r.VV = v.v, r.VW = w.v;
-    r.MWL1 = r.MWV = 0;
-    for (std::size_t k = 0; k < xk.size(); ++k) {
-      const double M = *HS_Real(HS_OFFSETS[305] + static_cast<int64_t>(k) + 1);
-      r.MWL1 += xk[k] * M;
-      r.MWV += yk[k] * M;
-    }
-    r.Mw = *HS_Real(HS_OFFSETS[305] + c.setup.water_number());
-    return r;
-  };
-  // K-values take T_K from the platform's conversion; the models linear in T take the host's T
-  // with 273.15f, so they reproduce the monitors at that kelvin temperature.
-  const auto at = reference(T), same = reference(T - kOffsetDifference);
-  const std::vector<double> K = call.vec(kK, n);
-  for (std::size_t i = 0; i < K.size(); ++i) EXPECT_NEAR(K[i], at.K[i], 1e-9 * at.K[i]) << i;
-  EXPECT_NEAR(call.in(kKw), at.Kw, 1e-9 * at.Kw);
-  EXPECT_NEAR(call.in(kHL1), same.HL1, 1e-9 * std::fabs(same.HL1));
-  EXPECT_NEAR(call.in(kHW), same.HW, 1e-9 * std::fabs(same.HW));
-  EXPECT_NEAR(call.in(kHV), same.HV, 1e-9 * std::fabs(same.HV));
-  EXPECT_NEAR(call.in(kRhoL1), same.MWL1 / same.VL1, 1e-9 * same.MWL1 / same.VL1);
-  EXPECT_NEAR(call.in(kRhoW), same.Mw / same.VW, 1e-7 * same.Mw / same.VW);  // 18.01527976989746 for 18.01528
-  EXPECT_NEAR(call.in(kDenL1), 1.0 / same.VL1, 1e-9 / same.VL1);
-  EXPECT_NEAR(call.in(kDenW), 1.0 / same.VW, 1e-9 / same.VW);
-  const double denV = 1.0 / same.VV * (T + 273.1499938964844) / (T + 273.15);  // P*V/T at T', divided by T_K
-  EXPECT_NEAR(call.in(kDenV), denV, 1e-9 * denV);
-  EXPECT_NEAR(call.in(kMWL1), at.MWL1, 1e-12 * at.MWL1);
-  EXPECT_NEAR(call.in(kMWV), at.MWV, 1e-12 * at.MWV);
+    // The host's slots and data set 1: the fresh models at the state, which reproduce the monitors
+    // at the module's kelvin temperature (T + 273.15 in single precision) to round-off.
+    auto reference = [&](double T_host) {
+      c.set_up();
+      struct {
+        std::vector<double> K;
+        double Kw, HL1, HV, HW, VL1, VV, VW, MWL1, MWV, Mw;
+      } r;
+      const MonitorReference m(c);
+      const double T_K = T_host + 273.1499938964844, P_Pa = P * 1e5;
+      const auto xk = c.kernel(normalised(x)), yk = c.kernel(normalised(y));
+      const PhaseValues l = m.phase(true, T_K, P_Pa, xk), v = m.phase(false, T_K, P_Pa, yk);
+      const PhaseValues w = m.free_water(T_K, P_Pa);
+      const MonitorReference::WaterPhi phi_w = m.water_phi(T_K, P_Pa, xk);
+      const auto water = static_cast<std::size_t>(c.setup.water_number() - 1);
+      std::vector<double> K(l.phi.size());
+      for (std::size_t k = 0; k < K.size(); ++k) K[k] = (k == water ? phi_w.in_liquid : l.phi[k]) / v.phi[k];
+      r.K = host(c, K);
+      r.Kw = phi_w.free / v.phi[water];
+      r.HL1 = TK_EnthalpyToHost(&l.h);
+      r.HV = TK_EnthalpyToHost(&v.h);
+      r.HW = TK_EnthalpyToHost(&w.h);
+      r.VL1 = l.v, r.VV = v.v, r.VW = w.v;
+      r.MWL1 = r.MWV = 0;
+      for (std::size_t k = 0; k < xk.size(); ++k) {
+        const double M = *HS_Real(HS_OFFSETS[305] + static_cast<int64_t>(k) + 1);
+        r.MWL1 += xk[k] * M;
+        r.MWV += yk[k] * M;
+      }
+      r.Mw = *HS_Real(HS_OFFSETS[305] + c.setup.water_number());
+      return r;
+    };
+    const auto at = reference(T);
+    const std::vector<double> K = call.vec(kK, n);
+    for (std::size_t i = 0; i < K.size(); ++i) EXPECT_NEAR(K[i], at.K[i], 1e-12 * at.K[i]) << i;
+    EXPECT_NEAR(call.in(kKw), at.Kw, 1e-12 * at.Kw);
+    EXPECT_NEAR(call.in(kHL1), at.HL1, 1e-12 * std::fabs(at.HL1));
+    EXPECT_NEAR(call.in(kHW), at.HW, 1e-12 * std::fabs(at.HW));
+    EXPECT_NEAR(call.in(kHV), at.HV, 1e-12 * std::fabs(at.HV));
+    EXPECT_NEAR(call.in(kRhoL1), at.MWL1 / at.VL1, 1e-12 * at.MWL1 / at.VL1);
+    EXPECT_NEAR(call.in(kRhoW), at.Mw / at.VW, 1e-7 * at.Mw / at.VW);  // 18.01527976989746 for 18.01528
+    EXPECT_NEAR(call.in(kDenL1), 1.0 / at.VL1, 1e-12 / at.VL1);
+    EXPECT_NEAR(call.in(kDenW), 1.0 / at.VW, 1e-12 / at.VW);
+    EXPECT_NEAR(call.in(kDenV), 1.0 / at.VV, 1e-12 / at.VV);
+    EXPECT_NEAR(call.in(kMWL1), at.MWL1, 1e-12 * at.MWL1);
+    EXPECT_NEAR(call.in(kMWV), at.MWV, 1e-12 * at.MWV);
 
-  // The evaluation procedures on data set 1 (T_K = T + 273.15f).
-  EXPECT_NEAR(pkvalues_wat(T, P, 1.0), same.Kw, 1e-9 * same.Kw);
-  EXPECT_NEAR(water_enthalpy(T, 1.0), same.HW, 1e-9 * std::fabs(same.HW));
-  EXPECT_NEAR(water_density(T, 1.0), same.Mw / same.VW, 1e-7 * same.Mw / same.VW);
-  const std::vector<double> KL = k_values(T, P, 1.0, n);
-  for (std::size_t i = 0; i < KL.size(); ++i) EXPECT_NEAR(KL[i], same.K[i], 1e-9 * same.K[i]) << i;
-  EXPECT_NEAR(liquid_enthalpy(T, x, 1.0), same.HL1, 1e-9 * std::fabs(same.HL1));
-  EXPECT_NEAR(vapour_enthalpy(T, P, y, 1.0), same.HV, 1e-9 * std::fabs(same.HV));
-  EXPECT_NEAR(liquid_density(T, 1.0), same.MWL1 / same.VL1, 1e-9 * same.MWL1 / same.VL1);
+    // The evaluation procedures on data set 1.
+    EXPECT_NEAR(pkvalues_wat(T, P, 1.0), at.Kw, 1e-12 * at.Kw);
+    EXPECT_NEAR(water_enthalpy(T, 1.0), at.HW, 1e-12 * std::fabs(at.HW));
+    EXPECT_NEAR(water_density(T, 1.0), at.Mw / at.VW, 1e-7 * at.Mw / at.VW);
+    const std::vector<double> KL = k_values(T, P, 1.0, n);
+    for (std::size_t i = 0; i < KL.size(); ++i) EXPECT_NEAR(KL[i], at.K[i], 1e-12 * at.K[i]) << i;
+    EXPECT_NEAR(liquid_enthalpy(T, x, 1.0), at.HL1, 1e-12 * std::fabs(at.HL1));
+    EXPECT_NEAR(vapour_enthalpy(T, P, y, 1.0), at.HV, 1e-12 * std::fabs(at.HV));
+    EXPECT_NEAR(liquid_density(T, 1.0), at.MWL1 / at.VL1, 1e-12 * at.MWL1 / at.VL1);
+  });
 }
 
 // At the normal boiling point the free-water K-value is the platform's own (TK_KValuesWater) for
@@ -136,15 +136,15 @@ TEST_F(Flash2wTest, FreeWaterKValueAtTheNormalBoilingPointIsThePlatformsOwn) {
     Context c({"WATER", "HEXANE"}, method, "STEAM");
     const std::vector<double> x1 = {0.001, 0.999}, yw = {1.0, 0.0};
     PackedCall call = flash2w(c, 100.0, 1.01325, x1, yw, 0.3, 0.3);
-    call.call(&LM55IF_GPL2PW, 1);
-    ASSERT_EQ(call.status, 1);
-    const double T = 100.0, P = 1.01325;
+    call.call(&LM55IF_GPL2PW, LP_ICALL_PRECALL);
+    ASSERT_EQ(call.status, LP_STATUS_OK);
+    const double T = 100.0 - kOffsetDifference, P = 1.01325;  // the platform's 273.15 onto the module's kelvin
     const int64_t n = 2;
     double K = 0, dK_dT = 0;
-    int64_t status = 1;
+    int64_t status = LP_STATUS_OK;
     TK_KValuesWater(&T, &P, x1.data(), &n, yw.data(), &n, &K, &dK_dT, &status, &c.record);
-    ASSERT_EQ(status, 1);
-    EXPECT_NEAR(call.in(kKw), K, 1e-9 * K);
+    ASSERT_EQ(status, LP_STATUS_OK);
+    EXPECT_NEAR(call.in(kKw), K, 1e-12 * K);
   }
 }
 
@@ -159,8 +159,8 @@ TEST_F(Flash2wTest, FreeWaterKValueIsOneAtTheNormalBoilingPoint) {
     datasets::reset_store();
     Context c({"WATER", "HEXANE"}, method, "STEAM");
     PackedCall call = flash2w(c, 100.0, 1.01325, {0.001, 0.999}, {1.0, 0.0}, 0.3, 0.3);
-    call.call(&LM55IF_GPL2PW, 1);
-    ASSERT_EQ(call.status, 1);
+    call.call(&LM55IF_GPL2PW, LP_ICALL_PRECALL);
+    ASSERT_EQ(call.status, LP_STATUS_OK);
     EXPECT_NEAR(call.in(kKw), 0.101418 / 0.101325, 5e-4);
     EXPECT_NEAR(pkvalues_wat(100.0, 1.01325, 1.0), 0.101418 / 0.101325, 5e-4);
   }
@@ -193,10 +193,10 @@ TEST_F(Flash2wTest, OnlyTheParametersOfPhasesPresentAreTested) {
     SCOPED_TRACE(p.name);
     datasets::reset_store();
     PackedCall call = flash2w(c, T, P, x, y, p.L1, p.Lw);
-    call.call(&LM55IF_GPL2PW, 1);
-    call.call(&LM55IF_GPL2PW, 0);  // the first call after the precall: its own work
-    call.call(&LM55IF_GPL2PW, 0);  // from here on the inputs stand still
-    ASSERT_EQ(call.status, 1);
+    call.call(&LM55IF_GPL2PW, LP_ICALL_PRECALL);
+    call.call(&LM55IF_GPL2PW, LP_ICALL_NORMAL);  // the first call after the precall: its own work
+    call.call(&LM55IF_GPL2PW, LP_ICALL_NORMAL);  // from here on the inputs stand still
+    ASSERT_EQ(call.status, LP_STATUS_OK);
     ASSERT_EQ(call.dataset(), 1.0);
     expect_tested_as_planned(call, &LM55IF_GPL2PW, moves, p);
   }
@@ -211,8 +211,8 @@ TEST_F(Flash2wTest, FirstCallResetsAndCompletesTheCompositions) {
     SCOPED_TRACE("y all zero: uniform, flashed, then K x");
     PackedCall call = flash2w(c, T, P, x, {0, 0, 0}, L1, Lw);
     call.state[0] = 999.0;  // the precall is the first call
-    call.call(&LM55IF_GPL2PW, 1);
-    ASSERT_EQ(call.status, 1);
+    call.call(&LM55IF_GPL2PW, LP_ICALL_PRECALL);
+    ASSERT_EQ(call.status, LP_STATUS_OK);
     EXPECT_EQ(call.state[0], 0.0);
     EXPECT_EQ(call.in(kP), P);  // a pressure was given
     const auto K = call.vec(kK, n), ys = call.vec(kY, n);
@@ -222,21 +222,21 @@ TEST_F(Flash2wTest, FirstCallResetsAndCompletesTheCompositions) {
     SCOPED_TRACE("x all zero: uniform, then y / K");
     PackedCall call = flash2w(c, T, P, {0, 0, 0}, y, L1, Lw);
     call.state[0] = 999.0;
-    call.call(&LM55IF_GPL2PW, 1);
-    ASSERT_EQ(call.status, 1);
+    call.call(&LM55IF_GPL2PW, LP_ICALL_PRECALL);
+    ASSERT_EQ(call.status, LP_STATUS_OK);
     EXPECT_EQ(call.state[0], 0.0);
     const auto K = call.vec(kK, n), xs = call.vec(kX, n);
     for (std::size_t i = 0; i < xs.size(); ++i) EXPECT_DOUBLE_EQ(xs[i], y[i] / K[i]) << i;
     EXPECT_EQ(call.vec(kY, n), y);
-    call.call(&LM55IF_GPL2PW, 0);  // later calls leave the compositions alone
+    call.call(&LM55IF_GPL2PW, LP_ICALL_NORMAL);  // later calls leave the compositions alone
     EXPECT_DOUBLE_EQ(call.in(kX), y[0] / K[0]);
   }
   {
     SCOPED_TRACE("L1 + Lw = 1: no vapour, so the vapour is flashed and then K x");
     PackedCall call = flash2w(c, T, P, x, y, 0.6, 0.4);
     call.state[0] = 999.0;
-    call.call(&LM55IF_GPL2PW, 1);
-    ASSERT_EQ(call.status, 1);
+    call.call(&LM55IF_GPL2PW, LP_ICALL_PRECALL);
+    ASSERT_EQ(call.status, LP_STATUS_OK);
     const auto K = call.vec(kK, n), ys = call.vec(kY, n);
     for (std::size_t i = 0; i < ys.size(); ++i) EXPECT_DOUBLE_EQ(ys[i], K[i] * x[i]) << i;
   }
@@ -244,7 +244,7 @@ TEST_F(Flash2wTest, FirstCallResetsAndCompletesTheCompositions) {
     SCOPED_TRACE("a vapour present and given: kept");
     PackedCall call = flash2w(c, T, P, x, y, 0.6, 0.39);
     call.state[0] = 999.0;
-    call.call(&LM55IF_GPL2PW, 1);
+    call.call(&LM55IF_GPL2PW, LP_ICALL_PRECALL);
     EXPECT_EQ(call.vec(kY, n), y);
     EXPECT_EQ(call.vec(kX, n), x);
   }
@@ -257,8 +257,8 @@ TEST_F(Flash2wTest, UnspecifiedPressureBecomesTheBubblePressureWithFreeWater) {
   Context c({"HEXANE", "WATER"}, "PENG-ROB", "STEAM");
   PackedCall call = flash2w(c, 60.0, 0.0012339999666437507, {0.9, 0.1}, {0.5, 0.5}, 0.7, 0.3);
   call.state[0] = 999.0;
-  call.call(&LM55IF_GPL2PW, 1);
-  ASSERT_EQ(call.status, 1);
+  call.call(&LM55IF_GPL2PW, LP_ICALL_PRECALL);
+  ASSERT_EQ(call.status, LP_STATUS_OK);
   EXPECT_NEAR(call.in(kP), 0.963, 0.03 * 0.963);
   // The vapour holds water at its share of the pressure: K_w of free water times x_w = 1.
   EXPECT_NEAR(call.in(kKw) * call.in(kP), 0.19946, 0.02 * 0.19946);
@@ -269,23 +269,23 @@ TEST_F(Flash2wTest, UnspecifiedPressureBecomesTheBubblePressureWithFreeWater) {
 TEST_F(Flash2wTest, FirstCallMarkerSurvivesAnAbandonedSetupOnly) {
   Context c(kSystem, "PENG-ROB", "STEAM");
   PackedCall call = flash2w(c, T, P, x, y, L1, Lw);
-  call.call(&LM55IF_GPL2PW, 1);
+  call.call(&LM55IF_GPL2PW, LP_ICALL_PRECALL);
   ASSERT_EQ(call.state[0], 999.0);
   call.record = 987654;  // no such context
-  call.call(&LM55IF_GPL2PW, 0);
-  EXPECT_EQ(call.status, 4);
+  call.call(&LM55IF_GPL2PW, LP_ICALL_NORMAL);
+  EXPECT_EQ(call.status, LP_STATUS_FAILED);
   EXPECT_EQ(call.state[0], 999.0);  // the first-call work is still to do
   call.record = c.record;
-  call.status = 4;
-  call.call(&LM55IF_GPL2PW, 0);
-  EXPECT_EQ(call.status, 1);
+  call.status = LP_STATUS_FAILED;
+  call.call(&LM55IF_GPL2PW, LP_ICALL_NORMAL);
+  EXPECT_EQ(call.status, LP_STATUS_OK);
   EXPECT_EQ(call.state[0], 0.0);
 
   // A liquid whose amounts sum to a positive total but that no flash or vapour can follow.
   PackedCall odd = flash2w(c, T, P, {0.5, 0.5, -0.9999}, y, 0.6, 0.4);
   odd.state[0] = 999.0;
-  odd.call(&LM55IF_GPL2PW, 1);
-  EXPECT_EQ(odd.status, 4);
+  odd.call(&LM55IF_GPL2PW, LP_ICALL_PRECALL);
+  EXPECT_EQ(odd.status, LP_STATUS_FAILED);
   EXPECT_EQ(odd.state[0], 0.0);
   EXPECT_EQ(datasets::store().count, 1);
 }
@@ -304,8 +304,8 @@ TEST_F(Flash2wTest, NegativeLengthsAreRefusedBeforeTheFirstCallResetsTheComposit
     call.state[0] = 999.0;  // the first call after the precall
     call.sizes[static_cast<std::size_t>(entry)] = -1;
     const std::vector<double> slots = call.slots;
-    call.call(&LM55IF_GPL2PW, 0);
-    EXPECT_EQ(call.status, 4);
+    call.call(&LM55IF_GPL2PW, LP_ICALL_NORMAL);
+    EXPECT_EQ(call.status, LP_STATUS_FAILED);
     EXPECT_EQ(printed("pFlash2w_par-F-Vector length -1 does not match the property context (3 components).", -1), 1);
     EXPECT_EQ(call.slots, slots);
     EXPECT_TRUE(call.gaps_intact());
@@ -316,10 +316,10 @@ TEST_F(Flash2wTest, NegativeLengthsAreRefusedBeforeTheFirstCallResetsTheComposit
 TEST_F(Flash2wTest, PrintsUnderItsLabelsAtLevelTwo) {
   Context c(kSystem, "PENG-ROB", "STEAM");
   PackedCall call = flash2w(c, T, P, x, y, L1, Lw);
-  call.call(&LM55IF_GPL2PW, 1);
+  call.call(&LM55IF_GPL2PW, LP_ICALL_PRECALL);
   EXPECT_TRUE(platform_lines.empty());
   TK_PRINT_LEVEL = 2;
-  call.call(&LM55IF_GPL2PW, 0);
+  call.call(&LM55IF_GPL2PW, LP_ICALL_NORMAL);
   for (const char* text : {"pFlash2w_par/Liq", "pFlash2w_par/Vap", "AKVL2(3)", "AVW(2)", "AKVL1(,3)",
                            "Molar weights", "K Values/Free Water", "Free Water Fraction", "Free Water Enthalpy"})
     EXPECT_TRUE(platform_printed(text)) << text;

@@ -59,9 +59,9 @@ TEST_F(Flash3Test, ALoneLiquidThatSplitsGivesBothLiquidsOrderedByTheHostsShare) 
     PackedCall p = three_phase(c, one);
     history(p, 2, k.rho1, k.rho2);  // two liquids before, in the order they end in: no flip now
     TK_PRINT_LEVEL = 2;
-    p.call(&LM55IF_GPL3PF, 1);
+    p.call(&LM55IF_GPL3PF, LP_ICALL_PRECALL);
     TK_PRINT_LEVEL = 0;
-    ASSERT_EQ(p.status, 1);
+    ASSERT_EQ(p.status, LP_STATUS_OK);
     EXPECT_EQ(printed("pFlash3_par: Liquid phase split established.(Return code from EQ_LiquidSplit is 1).",
                       lp::kSeverityInfo),
               1);
@@ -79,7 +79,7 @@ TEST_F(Flash3Test, ALoneLiquidThatSplitsGivesBothLiquidsOrderedByTheHostsShare) 
     ThreePhaseState split = one;
     split.x1 = X1;
     split.x2 = X2;
-    expect_data_set_reproduces(c, split, 1.0, 0.0);
+    expect_data_set_reproduces(c, split, 1.0);
   }
 }
 
@@ -104,9 +104,9 @@ TEST_F(Flash3Test, AnAbsentLiquidIsEstimatedFromTheVapourAndMarked) {
     PackedCall p = three_phase(c, one);
     history(p, k.state);
     TK_PRINT_LEVEL = 2;
-    p.call(&LM55IF_GPL3PF, 1);
+    p.call(&LM55IF_GPL3PF, LP_ICALL_PRECALL);
     TK_PRINT_LEVEL = 0;
-    ASSERT_EQ(p.status, 1);
+    ASSERT_EQ(p.status, LP_STATUS_OK);
     EXPECT_EQ(printed("pFlash3_par: Single Liquid phase established.(Return code from EQ_LiquidSplit is 2)."),
               k.state == 0 ? 0 : 1);
     EXPECT_EQ(p.outputs[2], k.abs1);
@@ -135,8 +135,8 @@ TEST_F(Flash3Test, FirstCallWithoutVapourFindsTheBubblePoint) {
     PackedCall p = three_phase(c, liquid);
     history(p, 1);
     p.state[0] = 999.0;  // the precall is the first call
-    p.call(&LM55IF_GPL3PF, 1);
-    ASSERT_EQ(p.status, 1);
+    p.call(&LM55IF_GPL3PF, LP_ICALL_PRECALL);
+    ASSERT_EQ(p.status, LP_STATUS_OK);
     const std::vector<double> Y = p.vec(kY3, c.n), K1 = p.vec(kK1, c.n);
     for (std::size_t i = 0; i < Y.size(); ++i) EXPECT_EQ(Y[i], std::min(1.0, K1[i] * liquid.x1[i])) << i;
     if (P == 2.0) {
@@ -175,14 +175,14 @@ TEST_F(Flash3Test, FirstCallFillsEmptyCompositions) {
     PackedCall p = three_phase(c, given);
     history(p, k.x1_fit == k.x2_fit ? 1 : 2, 700.0, 900.0);
     p.state[0] = 999.0;
-    p.call(&LM55IF_GPL3PF, 1);
-    ASSERT_EQ(p.status, 1);
+    p.call(&LM55IF_GPL3PF, LP_ICALL_PRECALL);
+    ASSERT_EQ(p.status, LP_STATUS_OK);
     EXPECT_EQ(p.vec(kY3, c.n), k.y_fit);
     ThreePhaseState fit = s;
     fit.x1 = k.x1_fit;
     fit.x2 = k.x2_fit;
     fit.y = k.y_fit;
-    expect_data_set_reproduces(c, fit, 1.0, 0.0);
+    expect_data_set_reproduces(c, fit, 1.0);
   }
 }
 
@@ -192,8 +192,8 @@ TEST_F(Flash3Test, FirstCallFillsEmptyCompositions) {
 TEST_F(Flash3Test, KValuesAreRelaxedAgainstAnOscillatingTemperature) {
   Context c(kWaterButanolNitrogen, "PENG-ROB");
   PackedCall p = three_phase(c, s, 1);
-  p.call(&LM55IF_GPL3PF, 1);
-  p.call(&LM55IF_GPL3PF, 0);  // the first call starts the history at T, weight 0
+  p.call(&LM55IF_GPL3PF, LP_ICALL_PRECALL);
+  p.call(&LM55IF_GPL3PF, LP_ICALL_NORMAL);  // the first call starts the history at T, weight 0
   EXPECT_EQ(p.state[17], s.T);
   EXPECT_EQ(p.state[18], s.T);
   EXPECT_EQ(p.state[19], 0.0);
@@ -206,23 +206,23 @@ TEST_F(Flash3Test, KValuesAreRelaxedAgainstAnOscillatingTemperature) {
     SCOPED_TRACE(step.T);
     // ln K is linear in the parameters: the relaxed K at the fit point is a weighted geometric
     // mean of the fresh one and the one stored before.
-    const double T_fit = step.T + kOffsetDifference;
+    const double T_fit = step.T;  // the evaluation procedures' kelvin is the fit's
     const std::vector<double> K_before = k_values_of(1, T_fit, s.P, 1.0, c.n);
     p.in(kT3) = step.T;
-    p.call(&LM55IF_GPL3PF, 0);
+    p.call(&LM55IF_GPL3PF, LP_ICALL_NORMAL);
     EXPECT_NEAR(p.state[19], step.weight, 1e-15);
     const std::vector<double> fresh = p.vec(kK1, c.n), stored = k_values_of(1, T_fit, s.P, 1.0, c.n);
     for (std::size_t i = 0; i < fresh.size(); ++i) {
       const double expected = std::exp((1 - step.weight) * std::log(fresh[i]) + step.weight * std::log(K_before[i]));
-      EXPECT_NEAR(stored[i], expected, 1e-9 * expected) << i;
+      EXPECT_NEAR(stored[i], expected, 1e-12 * expected) << i;
     }
   }
   // Off: no weight, and the history stands.
   PackedCall q = three_phase(c, s, 0);
-  q.call(&LM55IF_GPL3PF, 1);
-  q.call(&LM55IF_GPL3PF, 0);
+  q.call(&LM55IF_GPL3PF, LP_ICALL_PRECALL);
+  q.call(&LM55IF_GPL3PF, LP_ICALL_NORMAL);
   q.in(kT3) = 45.0;
-  q.call(&LM55IF_GPL3PF, 0);
+  q.call(&LM55IF_GPL3PF, LP_ICALL_NORMAL);
   EXPECT_EQ(q.state[17], 0.0);
   EXPECT_EQ(q.state[19], 0.0);
 }
@@ -234,16 +234,16 @@ TEST_F(Flash3Test, ASingleComponentIsEvaluatedOnTheFirstCallOnly) {
   one.x1 = one.x2 = {1.0};
   one.y = {1.0};
   PackedCall p = three_phase(c, one);
-  p.call(&LM55IF_GPL3PF, 1);
-  ASSERT_EQ(p.status, 1);
+  p.call(&LM55IF_GPL3PF, LP_ICALL_PRECALL);
+  ASSERT_EQ(p.status, LP_STATUS_OK);
   EXPECT_EQ(p.in(kK1), -1.0);  // the precall is not the first call here
-  p.call(&LM55IF_GPL3PF, 0);
+  p.call(&LM55IF_GPL3PF, LP_ICALL_NORMAL);
   EXPECT_GT(p.in(kK1), 0.0);
   EXPECT_GT(p.in(kRHOL1), 0.0);
   for (int k : {kK1, kK2, kHL1, kHL2, kHV3, kRHOL1, kRHOL2, kDENL1, kDENL2, kDENV, kMWL1, kMWL2, kMWV3})
     p.in(k) = -1.0;
-  p.call(&LM55IF_GPL3PF, 0);
-  EXPECT_EQ(p.status, 1);
+  p.call(&LM55IF_GPL3PF, LP_ICALL_NORMAL);
+  EXPECT_EQ(p.status, LP_STATUS_OK);
   for (int k : {kK1, kK2, kHL1, kHL2, kHV3, kRHOL1, kRHOL2, kDENL1, kDENL2, kDENV, kMWL1, kMWL2, kMWV3})
     EXPECT_EQ(p.in(k), -1.0) << k;
 }
@@ -261,8 +261,8 @@ TEST_F(Flash3Test, EqualLiquidDensitiesAreReportedWhateverThePrintLevel) {
   one.y = {1.0};
   PackedCall p = three_phase(c, one);
   p.state[0] = 999.0;
-  p.call(&LM55IF_GPL3PF, 1);
-  EXPECT_EQ(p.status, 2);
+  p.call(&LM55IF_GPL3PF, LP_ICALL_PRECALL);
+  EXPECT_EQ(p.status, LP_STATUS_WARNING);
   EXPECT_NEAR(p.in(kRHOL1), p.in(kRHOL2), 1e-5);
   EXPECT_EQ(printed("pFlash3_par-W-Liquid 1 and Liquid 2 mass densities are equal and both liquid phases are present",
                     lp::kSeverityInfo),

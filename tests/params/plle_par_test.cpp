@@ -31,47 +31,47 @@ class PlleTest : public TwoLiquidsTest {
   }
 };
 
+// At two temperatures (the fixture's liquids, split at 25 C, fitted also at 40 C).
 TEST_F(PlleTest, PrecallDataSetReproducesTheRigorousLiquidsAtTheFitPoint) {
+  for (const double T : {kT_C, kT_C + 15.0})
   for (const Procedure& p : kBoth) {
-    SCOPED_TRACE(p.name);
+    SCOPED_TRACE(::testing::Message() << p.name << " at " << T << " C");
     datasets::reset_store();
-    PackedCall call = call_of(p, light, heavy, share, 1.0 - share);
-    call.call(p.entry, 1);
-    ASSERT_EQ(call.status, 1);
+    PackedCall call = liquids(*c, T, kP_bar, light, heavy, share, 1.0 - share, p.crit);
+    call.call(p.entry, LP_ICALL_PRECALL);
+    ASSERT_EQ(call.status, LP_STATUS_OK);
     ASSERT_EQ(call.dataset(), 1.0);
     EXPECT_EQ(call.state[16], 1.0);
     EXPECT_TRUE(call.gaps_intact());
 
     // The models take the host's degrees Celsius with the module's kelvin offset: the references
     // at the host temperature naming the same kelvin temperature.
-    const double Ts = kT_C - kOffsetDifference;
+    const double Ts = T - kOffsetDifference;
     const LiquidReference L1 = liquid(*c, Ts, kP_bar, light), L2 = liquid(*c, Ts, kP_bar, heavy);
     const std::vector<double> KLL = call.vec(kKLL, c->n);
-    const std::vector<double> K = kll_values(kT_C, 1.0, c->n);
+    const std::vector<double> K = kll_values(T, 1.0, c->n);
     for (std::size_t i = 0; i < KLL.size(); ++i) {
       const double Kd = std::max(L1.phi[i] / L2.phi[i], 1e-10);  // liquid 2 over liquid 1, floored
-      // A floored coefficient's slope is the floor's: pLLE_par's kelvin offset (273.15 in the
-      // platform's conversion, 273.15f in the model) shows in it.
-      EXPECT_NEAR(KLL[i], Kd, (Kd > 1e-10 ? 1e-8 : 1e-5) * Kd) << i;
+      EXPECT_NEAR(KLL[i], Kd, 1e-12 * Kd) << i;
       EXPECT_NEAR(K[i], KLL[i], 1e-12 * KLL[i]) << i;
     }
     // Equal fugacities at the split: water's coefficient is its concentration ratio.
-    EXPECT_NEAR(KLL[0], heavy[0] / light[0], 1e-6 * KLL[0]);
+    if (T == kT_C) EXPECT_NEAR(KLL[0], heavy[0] / light[0], 1e-6 * KLL[0]);
 
-    EXPECT_NEAR(call.in(kHL1), L1.H, 1e-9 * std::fabs(L1.H));
-    EXPECT_NEAR(call.in(kHL2), L2.H, 1e-9 * std::fabs(L2.H));
-    EXPECT_NEAR(call.in(kRHOL1), L1.rho, 1e-9 * L1.rho);
-    EXPECT_NEAR(call.in(kRHOL2), L2.rho, 1e-9 * L2.rho);
-    EXPECT_NEAR(enthalpy_of(1, kT_C, light, 1.0), L1.H, 1e-9 * std::fabs(L1.H));
-    EXPECT_NEAR(enthalpy_of(2, kT_C, heavy, 1.0), L2.H, 1e-9 * std::fabs(L2.H));
-    EXPECT_NEAR(density_of(1, kT_C, 1.0), L1.rho, 1e-9 * L1.rho);
-    EXPECT_NEAR(density_of(2, kT_C, 1.0), L2.rho, 1e-9 * L2.rho);
+    EXPECT_NEAR(call.in(kHL1), L1.H, 1e-12 * std::fabs(L1.H));
+    EXPECT_NEAR(call.in(kHL2), L2.H, 1e-12 * std::fabs(L2.H));
+    EXPECT_NEAR(call.in(kRHOL1), L1.rho, 1e-12 * L1.rho);
+    EXPECT_NEAR(call.in(kRHOL2), L2.rho, 1e-12 * L2.rho);
+    EXPECT_NEAR(enthalpy_of(1, T, light, 1.0), L1.H, 1e-12 * std::fabs(L1.H));
+    EXPECT_NEAR(enthalpy_of(2, T, heavy, 1.0), L2.H, 1e-12 * std::fabs(L2.H));
+    EXPECT_NEAR(density_of(1, T, 1.0), L1.rho, 1e-12 * L1.rho);
+    EXPECT_NEAR(density_of(2, T, 1.0), L2.rho, 1e-12 * L2.rho);
     const double MW1 = molar_weight(light, 1.0), MW2 = molar_weight(heavy, 1.0);
     EXPECT_NEAR(call.in(kMWL1), MW1, 1e-12 * MW1);
     EXPECT_NEAR(call.in(kMWL2), MW2, 1e-12 * MW2);
     EXPECT_NEAR(call.in(kDENL1), call.in(kRHOL1) / MW1, 1e-12 * call.in(kDENL1));
     EXPECT_NEAR(call.in(kDENL2), call.in(kRHOL2) / MW2, 1e-12 * call.in(kDENL2));
-    EXPECT_NEAR(MW2, 18.01528, 1e-3);  // nearly pure water
+    EXPECT_NEAR(MW2, 18.01528, 0.05);  // nearly pure water (benzene and hexane dissolve in it at 1e-4)
     // Nothing else was rewritten.
     EXPECT_EQ(call.vec(kX1, c->n), light);
     EXPECT_EQ(call.in(kFL1), share);
@@ -86,11 +86,11 @@ TEST_F(PlleTest, ReversedDensityOrderFlipsTheLiquidsBack) {
     datasets::reset_store();
     TK_PRINT_LEVEL = 2;
     PackedCall call = call_of(p, light, heavy, share, 1.0 - share);
-    call.call(p.entry, 1);
+    call.call(p.entry, LP_ICALL_PRECALL);
     ASSERT_EQ(call.state[0], 999.0);
-    call.call(p.entry, 0);  // first call: the history starts with the light liquid as liquid 1
+    call.call(p.entry, LP_ICALL_NORMAL);  // first call: the history starts with the light liquid as liquid 1
     ASSERT_EQ(call.state[0], 0.0);
-    ASSERT_EQ(call.status, 1);
+    ASSERT_EQ(call.status, LP_STATUS_OK);
     const std::vector<double> K_before = call.vec(kKLL, c->n);
     const double H1 = call.in(kHL1), rho1 = call.in(kRHOL1), MW1 = call.in(kMWL1);
 
@@ -98,8 +98,8 @@ TEST_F(PlleTest, ReversedDensityOrderFlipsTheLiquidsBack) {
     swapped.state = call.state;
     swapped.outputs = call.outputs;
     sink.messages.clear();
-    swapped.call(p.entry, 0);
-    EXPECT_EQ(swapped.status, 2);
+    swapped.call(p.entry, LP_ICALL_NORMAL);
+    EXPECT_EQ(swapped.status, LP_STATUS_WARNING);
     EXPECT_EQ(printed("Liquid phases have flipped", 0), 1);
     EXPECT_EQ(swapped.vec(kX1, c->n), light);
     EXPECT_EQ(swapped.vec(kX2, c->n), heavy);
@@ -112,14 +112,14 @@ TEST_F(PlleTest, ReversedDensityOrderFlipsTheLiquidsBack) {
     const std::vector<double> K = swapped.vec(kKLL, c->n);
     EXPECT_NEAR(K[0], K_before[0], 1e-6 * K_before[0]);
     const std::vector<double> K_set = kll_values(kT_C, 1.0, c->n);
-    for (std::size_t i = 0; i < K.size(); ++i) EXPECT_NEAR(K_set[i], K[i], 1e-9 * K[i]) << i;
+    for (std::size_t i = 0; i < K.size(); ++i) EXPECT_NEAR(K_set[i], K[i], 1e-12 * K[i]) << i;
     const LiquidReference L1 = liquid(*c, kT_C - kOffsetDifference, kP_bar, light);
-    EXPECT_NEAR(enthalpy_of(1, kT_C, light, 1.0), L1.H, 1e-9 * std::fabs(L1.H));
-    EXPECT_NEAR(density_of(1, kT_C, 1.0), L1.rho, 1e-9 * L1.rho);
+    EXPECT_NEAR(enthalpy_of(1, kT_C, light, 1.0), L1.H, 1e-12 * std::fabs(L1.H));
+    EXPECT_NEAR(density_of(1, kT_C, 1.0), L1.rho, 1e-12 * L1.rho);
 
     // Without a history (a precall) a new pair is labelled lighter first.
     PackedCall fresh = call_of(p, heavy, light, 1.0 - share, share);
-    fresh.call(p.entry, 1);
+    fresh.call(p.entry, LP_ICALL_PRECALL);
     EXPECT_EQ(fresh.vec(kX1, c->n), light);
     EXPECT_EQ(fresh.in(kFL2), 1.0 - share);
     TK_PRINT_LEVEL = 0;
@@ -146,8 +146,8 @@ TEST_F(PlleTest, TwoLiquidsOfEqualDensityAreReported) {
     SCOPED_TRACE(p.name);
     sink.messages.clear();
     PackedCall call = call_of(p, light, other, 0.5, 0.5);
-    call.call(p.entry, 1);
-    EXPECT_EQ(call.status, 2);
+    call.call(p.entry, LP_ICALL_PRECALL);
+    EXPECT_EQ(call.status, LP_STATUS_WARNING);
     ASSERT_LT(std::fabs(call.in(kRHOL1) - call.in(kRHOL2)), 1e-5);
     EXPECT_EQ(printed("-W-Liquid 1 and Liquid 2 mass densities are equal and both liquid phases are present", 0), 1);
   }
@@ -161,11 +161,11 @@ TEST_F(PlleTest, PressureBelowOnePascalIsFittedAt10Pa) {
     datasets::reset_store();
     PackedCall call = call_of(p, light, heavy, share, 1.0 - share);
     call.in(kLP) = 0.0;
-    call.call(p.entry, 1);
-    EXPECT_EQ(call.status, 1);
+    call.call(p.entry, LP_ICALL_PRECALL);
+    EXPECT_EQ(call.status, LP_STATUS_OK);
     const std::vector<double> K = call.vec(kKLL, c->n);
     call.in(kLP) = 1e-4;  // 10 Pa
-    call.call(p.entry, 0);
+    call.call(p.entry, LP_ICALL_NORMAL);
     EXPECT_EQ(call.dataset(), 1.0);
     const std::vector<double> K10 = call.vec(kKLL, c->n);
     for (std::size_t i = 0; i < K.size(); ++i) EXPECT_NEAR(K10[i], K[i], 1e-12 * K[i]) << i;
@@ -188,8 +188,8 @@ TEST_F(PlleTest, OneComponentFlipLeavesTheHostValues) {
     call.state[12] = 800.0;
     call.state[14] = 900.0;
     const std::vector<double> before = call.slots;
-    call.call(p.entry, 1);
-    EXPECT_EQ(call.status, 2);
+    call.call(p.entry, LP_ICALL_PRECALL);
+    EXPECT_EQ(call.status, LP_STATUS_WARNING);
     EXPECT_EQ(printed("Liquid phases have flipped", 0), 1);
     std::vector<double> expected = before;
     if (p.crit) expected[static_cast<std::size_t>(call.offsets[kKLL - 1] - 1)] = 0.25;
@@ -200,17 +200,17 @@ TEST_F(PlleTest, OneComponentFlipLeavesTheHostValues) {
 
 TEST_F(PlleTest, MovementBeyondToleranceNegatesTheNumberAndTheSetTakesTheNewFit) {
   PackedCall call = call_of(kBoth[0], light, heavy, share, 1.0 - share);
-  call.call(&LM55IF_GPLLLE, 1);
-  call.call(&LM55IF_GPLLLE, 0);
+  call.call(&LM55IF_GPLLLE, LP_ICALL_PRECALL);
+  call.call(&LM55IF_GPLLLE, LP_ICALL_NORMAL);
   EXPECT_EQ(call.dataset(), 1.0);
   for (double T : {26.0, 27.0}) {
     call.in(kLT) = T;
-    call.call(&LM55IF_GPLLLE, 0);
+    call.call(&LM55IF_GPLLLE, LP_ICALL_NORMAL);
     EXPECT_EQ(call.dataset(), -1.0);  // negative for each call that moved, not alternating
     const std::vector<double> K = kll_values(T, -1.0, c->n), KLL = call.vec(kKLL, c->n);
     for (std::size_t i = 0; i < K.size(); ++i) EXPECT_NEAR(K[i], KLL[i], 1e-12 * KLL[i]);
   }
-  call.call(&LM55IF_GPLLLE, 0);
+  call.call(&LM55IF_GPLLLE, LP_ICALL_NORMAL);
   EXPECT_EQ(call.dataset(), 1.0);
 }
 
@@ -237,7 +237,7 @@ TEST_F(PlleTest, SplitOfALoneLiquidKeepsTheSideOfTheHostsShareUntilTheLabelsDeci
       call.state[12] = liquid(*c, kT_C, kP_bar, heavy).rho;
       call.state[14] = liquid(*c, kT_C, kP_bar, light).rho;
     }
-    call.call(&LM55IF_GPLLLE, 1);
+    call.call(&LM55IF_GPLLLE, LP_ICALL_PRECALL);
     EXPECT_EQ(call.status, k.flip ? 2 : 1);
     EXPECT_EQ(printed("pLLE_par/GPLLLE: Liquid phase split established.(Return code from EQ_LiquidSplit is 1).", 0),
               1);
@@ -259,8 +259,8 @@ TEST_F(PlleTest, LoneLiquidThatDoesNotSplitLendsItsCompositionToTheOther) {
   const std::vector<double> x = {0.7, 0.3}, other = {0.2, 0.2};
   TK_PRINT_LEVEL = 2;
   PackedCall call = liquids(miscible, kT_C, kP_bar, x, other, 1.0, 0.0);
-  call.call(&LM55IF_GPLLLE, 1);
-  ASSERT_EQ(call.status, 1);
+  call.call(&LM55IF_GPLLLE, LP_ICALL_PRECALL);
+  ASSERT_EQ(call.status, LP_STATUS_OK);
   EXPECT_EQ(printed("pLLE_par/GPLLLE: Single Liquid phase established.(Return code from EQ_LiquidSplit is 2).", 0), 1);
   EXPECT_EQ(call.vec(kX1, 2), x);
   const std::vector<double> X2 = call.vec(kX2, 2);
@@ -273,7 +273,7 @@ TEST_F(PlleTest, LoneLiquidThatDoesNotSplitLendsItsCompositionToTheOther) {
 
   // Only liquid 2 present: liquid 1 from it.
   PackedCall second = liquids(miscible, kT_C, kP_bar, x, x, 0.0, 1.0);
-  second.call(&LM55IF_GPLLLE, 1);
+  second.call(&LM55IF_GPLLLE, LP_ICALL_PRECALL);
   const std::vector<double> X1 = second.vec(kX1, 2);
   for (std::size_t i = 0; i < 2; ++i) EXPECT_DOUBLE_EQ(X1[i], x[i] / 1.1);
 }
@@ -283,7 +283,7 @@ TEST_F(PlleTest, BadInputIsRefusedAndTheDataSetKept) {
     SCOPED_TRACE(p.name);
     datasets::reset_store();
     PackedCall good = call_of(p, light, heavy, share, 1.0 - share);
-    good.call(p.entry, 1);
+    good.call(p.entry, LP_ICALL_PRECALL);
     const std::vector<double> K = kll_values(kT_C, 1.0, c->n);
 
     struct Case {
@@ -306,8 +306,8 @@ TEST_F(PlleTest, BadInputIsRefusedAndTheDataSetKept) {
       PackedCall call = good;
       k.spoil(call);
       sink.messages.clear();
-      call.call(p.entry, 0);
-      EXPECT_EQ(call.status, 4);
+      call.call(p.entry, LP_ICALL_NORMAL);
+      EXPECT_EQ(call.status, LP_STATUS_FAILED);
       if (*k.message) {
         EXPECT_EQ(printed(k.message, -1), 1);
       }
@@ -327,9 +327,9 @@ TEST_F(PlleTest, AllocationFailureInThePrecallIsReported) {
       allocation_faults().fail_after = before;
       sink.messages.clear();
       PackedCall call = call_of(kBoth[k], light, heavy, share, 1.0 - share);
-      call.call(kBoth[k].entry, 1);
+      call.call(kBoth[k].entry, LP_ICALL_PRECALL);
       reset_allocation_faults();
-      EXPECT_EQ(call.status, 4);
+      EXPECT_EQ(call.status, LP_STATUS_FAILED);
       EXPECT_EQ(printed(texts[k], -1), 1);
     }
   }

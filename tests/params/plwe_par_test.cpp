@@ -48,51 +48,53 @@ class LweTest : public EndToEndTest {
 };
 
 TEST_F(LweTest, DataSetAndSlotsReproduceTheRigorousValuesAtTheFitPoint) {
-  Context c(kSystem, "PENG-ROB", "STEAM");
-  PackedCall call = lwe(c, T, P, x, L, W);
-  call.status = 3;
-  call.call(&LM55IF_GPLLWE, 1);
-  ASSERT_EQ(call.status, 1);
-  ASSERT_EQ(call.dataset(), 1.0);
-  EXPECT_EQ(call.in(kKLW), -1.0);  // the precall (word 0 was not 999) leaves the slots alone
-  EXPECT_EQ(members(1.0), (std::vector<Member>{Member::AHL, Member::AVL, Member::MW, Member::AHW, Member::AKLW}));
-  EXPECT_EQ(datasets::find_member(1.0, Member::AHL)->extent(1), 1);  // one liquid phase
-  EXPECT_EQ(datasets::find_member(1.0, Member::AVL)->extent(1), 2);
-  call.call(&LM55IF_GPLLWE, 0);  // the first call after the precall writes the slots
-  ASSERT_EQ(call.status, 1);
-  EXPECT_EQ(call.dataset(), 1.0);
+  for_each_state(T, P, {{40.0, 2.0}, {85.0, 1.2}}, [&] {
+    Context c(kSystem, "PENG-ROB", "STEAM");
+    PackedCall call = lwe(c, T, P, x, L, W);
+    call.status = 3;
+    call.call(&LM55IF_GPLLWE, LP_ICALL_PRECALL);
+    ASSERT_EQ(call.status, LP_STATUS_OK);
+    ASSERT_EQ(call.dataset(), 1.0);
+    EXPECT_EQ(call.in(kKLW), -1.0);  // the precall (word 0 was not 999) leaves the slots alone
+    EXPECT_EQ(members(1.0), (std::vector<Member>{Member::AHL, Member::AVL, Member::MW, Member::AHW, Member::AKLW}));
+    EXPECT_EQ(datasets::find_member(1.0, Member::AHL)->extent(1), 1);  // one liquid phase
+    EXPECT_EQ(datasets::find_member(1.0, Member::AVL)->extent(1), 2);
+    call.call(&LM55IF_GPLLWE, LP_ICALL_NORMAL);  // the first call after the precall writes the slots
+    ASSERT_EQ(call.status, LP_STATUS_OK);
+    EXPECT_EQ(call.dataset(), 1.0);
 
-  // The models linear in T take the host's T with 273.15f: the monitors at that kelvin temperature.
-  c.set_up();
-  const MonitorReference m(c);
-  const double T_K = T - kOffsetDifference + 273.15, P_Pa = P * 1e5;
-  const auto xk = c.kernel(normalised(x));
-  const PhaseValues l = m.phase(true, T_K, P_Pa, xk), w = m.free_water(T_K, P_Pa);
-  const MonitorReference::WaterPhi phi = m.water_phi(T_K, P_Pa, xk);
-  const double KLW = phi.in_liquid / phi.free;
-  double MWL = 0;
-  for (std::size_t k = 0; k < xk.size(); ++k) MWL += xk[k] * *HS_Real(HS_OFFSETS[305] + static_cast<int64_t>(k) + 1);
-  const double Mw = *HS_Real(HS_OFFSETS[305] + c.setup.water_number());
-  const double HL = TK_EnthalpyToHost(&l.h), HW = TK_EnthalpyToHost(&w.h);
+    // The models linear in T take the host's T with 273.15f: the monitors at that kelvin temperature.
+    c.set_up();
+    const MonitorReference m(c);
+    const double T_K = T - kOffsetDifference + 273.15, P_Pa = P * 1e5;
+    const auto xk = c.kernel(normalised(x));
+    const PhaseValues l = m.phase(true, T_K, P_Pa, xk), w = m.free_water(T_K, P_Pa);
+    const MonitorReference::WaterPhi phi = m.water_phi(T_K, P_Pa, xk);
+    const double KLW = phi.in_liquid / phi.free;
+    double MWL = 0;
+    for (std::size_t k = 0; k < xk.size(); ++k) MWL += xk[k] * *HS_Real(HS_OFFSETS[305] + static_cast<int64_t>(k) + 1);
+    const double Mw = *HS_Real(HS_OFFSETS[305] + c.setup.water_number());
+    const double HL = TK_EnthalpyToHost(&l.h), HW = TK_EnthalpyToHost(&w.h);
 
-  EXPECT_NEAR(klw_value(T, 1.0), KLW, 1e-9 * KLW);
-  EXPECT_NEAR(call.in(kKLW), KLW, 1e-9 * KLW);
-  EXPECT_NEAR(liquid_enthalpy(T, x, 1.0), HL, 1e-9 * std::fabs(HL));
-  EXPECT_NEAR(call.in(kHL), HL, 1e-9 * std::fabs(HL));
-  EXPECT_NEAR(water_enthalpy(T, 1.0), HW, 1e-9 * std::fabs(HW));
-  EXPECT_NEAR(call.in(kHW), HW, 1e-9 * std::fabs(HW));
-  EXPECT_NEAR(liquid_density(T, 1.0), MWL / l.v, 1e-9 * MWL / l.v);
-  EXPECT_NEAR(call.in(kRhoL), MWL / l.v, 1e-9 * MWL / l.v);
-  EXPECT_NEAR(water_density(T, 1.0), Mw / w.v, 1e-7 * Mw / w.v);  // 18.01527976989746 for 18.01528
-  EXPECT_NEAR(call.in(kRhoW), Mw / w.v, 1e-7 * Mw / w.v);
-  EXPECT_NEAR(call.in(kDenL), 1.0 / l.v, 1e-9 / l.v);
-  EXPECT_NEAR(call.in(kDenW), 1.0 / w.v, 1e-9 / w.v);
-  EXPECT_NEAR(call.in(kML), MWL, 1e-12 * MWL);
-  EXPECT_NEAR(molar_weight(x, 1.0), MWL, 1e-12 * MWL);
-  // No K-values of a vapour in this data set.
-  int64_t status = 0;
-  k_values(T, P, 1.0, c.n, &status);
-  EXPECT_EQ(status, 4);
+    EXPECT_NEAR(klw_value(T, 1.0), KLW, 1e-12 * KLW);
+    EXPECT_NEAR(call.in(kKLW), KLW, 1e-12 * KLW);
+    EXPECT_NEAR(liquid_enthalpy(T, x, 1.0), HL, 1e-12 * std::fabs(HL));
+    EXPECT_NEAR(call.in(kHL), HL, 1e-12 * std::fabs(HL));
+    EXPECT_NEAR(water_enthalpy(T, 1.0), HW, 1e-12 * std::fabs(HW));
+    EXPECT_NEAR(call.in(kHW), HW, 1e-12 * std::fabs(HW));
+    EXPECT_NEAR(liquid_density(T, 1.0), MWL / l.v, 1e-12 * MWL / l.v);
+    EXPECT_NEAR(call.in(kRhoL), MWL / l.v, 1e-12 * MWL / l.v);
+    EXPECT_NEAR(water_density(T, 1.0), Mw / w.v, 1e-7 * Mw / w.v);  // 18.01527976989746 for 18.01528
+    EXPECT_NEAR(call.in(kRhoW), Mw / w.v, 1e-7 * Mw / w.v);
+    EXPECT_NEAR(call.in(kDenL), 1.0 / l.v, 1e-9 / l.v);
+    EXPECT_NEAR(call.in(kDenW), 1.0 / w.v, 1e-9 / w.v);
+    EXPECT_NEAR(call.in(kML), MWL, 1e-12 * MWL);
+    EXPECT_NEAR(molar_weight(x, 1.0), MWL, 1e-12 * MWL);
+    // No K-values of a vapour in this data set.
+    int64_t status = 0;
+    k_values(T, P, 1.0, c.n, &status);
+    EXPECT_EQ(status, LP_STATUS_FAILED);
+  });
 }
 
 TEST_F(LweTest, SlotsAreWrittenByTheFirstCallAfterThePrecallOnly) {
@@ -100,8 +102,8 @@ TEST_F(LweTest, SlotsAreWrittenByTheFirstCallAfterThePrecallOnly) {
   const std::vector<double> half = {0.35, 0.01, 0.14};  // sums to 0.5
   PackedCall call = lwe(c, T, P, half, L, W);
   call.state[0] = 999.0;  // the precall is the first call
-  call.call(&LM55IF_GPLLWE, 1);
-  ASSERT_EQ(call.status, 1);
+  call.call(&LM55IF_GPLLWE, LP_ICALL_PRECALL);
+  ASSERT_EQ(call.status, LP_STATUS_OK);
   EXPECT_EQ(call.state[0], 0.0);
   // The liquid molar weight takes the missing half at 75; the enthalpy is divided by the sum.
   const datasets::Array& mw = *datasets::find_member(1.0, Member::MW);
@@ -119,8 +121,8 @@ TEST_F(LweTest, SlotsAreWrittenByTheFirstCallAfterThePrecallOnly) {
 
   for (int k = kKLW; k <= kML; ++k) call.in(k) = -1.0;
   call.in(kT) = T + 10.0;
-  call.call(&LM55IF_GPLLWE, 0);
-  ASSERT_EQ(call.status, 1);
+  call.call(&LM55IF_GPLLWE, LP_ICALL_NORMAL);
+  ASSERT_EQ(call.status, LP_STATUS_OK);
   for (int k = kKLW; k <= kML; ++k) EXPECT_EQ(call.in(k), -1.0) << k;
 }
 
@@ -146,9 +148,9 @@ TEST_F(LweTest, OnlyTheParametersOfPhasesPresentAreTested) {
     SCOPED_TRACE(p.name);
     datasets::reset_store();
     PackedCall call = lwe(c, T, P, x, p.L, p.W);
-    call.call(&LM55IF_GPLLWE, 1);
-    call.call(&LM55IF_GPLLWE, 0);
-    ASSERT_EQ(call.status, 1);
+    call.call(&LM55IF_GPLLWE, LP_ICALL_PRECALL);
+    call.call(&LM55IF_GPLLWE, LP_ICALL_NORMAL);
+    ASSERT_EQ(call.status, LP_STATUS_OK);
     ASSERT_EQ(call.dataset(), 1.0);
     expect_tested_as_planned(call, &LM55IF_GPLLWE, moves, p);
   }
@@ -158,15 +160,15 @@ TEST_F(LweTest, EndOfPrecallIsReportedAtPrintLevelTwo) {
   Context c(kSystem, "PENG-ROB", "STEAM");
   PackedCall call = lwe(c, T, P, x, L, W);
   TK_PRINT_LEVEL = 1;
-  call.call(&LM55IF_GPLLWE, 1);
+  call.call(&LM55IF_GPLLWE, LP_ICALL_PRECALL);
   EXPECT_EQ(printed("End of Procedure precall"), 0);
   TK_PRINT_LEVEL = 2;
-  call.call(&LM55IF_GPLLWE, 1);
+  call.call(&LM55IF_GPLLWE, LP_ICALL_PRECALL);
   EXPECT_EQ(printed("\n     End of Procedure precall: pLWE_par/GPLLWE. ICALL = 1.", 0), 1);
   EXPECT_TRUE(platform_printed("AHL(i,2)"));
   EXPECT_TRUE(platform_printed("Component Molar Weights"));
   EXPECT_FALSE(platform_printed("KLW values"));
-  call.call(&LM55IF_GPLLWE, 0);
+  call.call(&LM55IF_GPLLWE, LP_ICALL_NORMAL);
   EXPECT_EQ(printed("End of Procedure precall"), 1);  // not after a normal call
   for (const char* text : {"KLW values", "Liquid 1 Enthalpy", "Free Water Enthalpy", "Liquid 1 Fraction",
                            "Free Water Fraction"})
@@ -176,9 +178,9 @@ TEST_F(LweTest, EndOfPrecallIsReportedAtPrintLevelTwo) {
 TEST_F(LweTest, PressureBelowOnePascalIsEvaluatedAtOnePascal) {
   Context c(kSystem, "PENG-ROB", "STEAM");
   PackedCall zero = lwe(c, T, 0.0, x, L, W), one = lwe(c, T, 1e-5, x, L, W);
-  zero.call(&LM55IF_GPLLWE, 1);
-  one.call(&LM55IF_GPLLWE, 1);
-  ASSERT_EQ(zero.status, 1);
+  zero.call(&LM55IF_GPLLWE, LP_ICALL_PRECALL);
+  one.call(&LM55IF_GPLLWE, LP_ICALL_PRECALL);
+  ASSERT_EQ(zero.status, LP_STATUS_OK);
   for (Member m : {Member::AKLW, Member::AHL, Member::AVL, Member::AHW}) {
     const datasets::Array &a = *datasets::find_member(1.0, m), &b = *datasets::find_member(2.0, m);
     for (int64_t k = 0; k < a.size(); ++k) EXPECT_EQ(a.data()[k], b.data()[k]) << static_cast<int>(m);
@@ -190,11 +192,11 @@ TEST_F(LweTest, PressureBelowOnePascalIsEvaluatedAtOnePascal) {
 TEST_F(LweTest, StopsEndTheFirstCallAndNeverWriteAMissingDataSet) {
   Context c(kSystem, "PENG-ROB", "STEAM");
   PackedCall call = lwe(c, T, P, x, L, W);
-  call.call(&LM55IF_GPLLWE, 1);
+  call.call(&LM55IF_GPLLWE, LP_ICALL_PRECALL);
   ASSERT_EQ(call.state[0], 999.0);
   call.record = 987654;  // no such context
-  call.call(&LM55IF_GPLLWE, 0);
-  EXPECT_EQ(call.status, 4);
+  call.call(&LM55IF_GPLLWE, LP_ICALL_NORMAL);
+  EXPECT_EQ(call.status, LP_STATUS_FAILED);
   EXPECT_EQ(call.state[0], 0.0);
 
   for (double word : {0.0, std::numeric_limits<double>::quiet_NaN(), 2.0}) {
@@ -204,8 +206,8 @@ TEST_F(LweTest, StopsEndTheFirstCallAndNeverWriteAMissingDataSet) {
     PackedCall lost = lwe(c, T + 10.0, P, x, L, W);
     lost.state[0] = 999.0;
     lost.state[1] = word;
-    lost.call(&LM55IF_GPLLWE, 0);
-    EXPECT_EQ(lost.status, 4);
+    lost.call(&LM55IF_GPLLWE, LP_ICALL_NORMAL);
+    EXPECT_EQ(lost.status, LP_STATUS_FAILED);
     EXPECT_EQ(printed("pLWE_par/GPLLWE not precalled", -1), 1);
     EXPECT_EQ(lost.state[0], 0.0);
     EXPECT_EQ(datasets::store().count, 1);

@@ -34,12 +34,12 @@ class EveryParameterProcedure : public LiquidsTest, public ::testing::WithParamI
   // it, its state marked as past the first call.
   ExactCall precalled(const Context& c) {
     ExactCall call = exact_parameter_call(procedure(), c.record, 40.0, 3.0, kFeed);
-    call.icall = 1;
-    call.status = 1;
+    call.icall = LP_ICALL_PRECALL;
+    call.status = LP_STATUS_OK;
     EXPECT_LE(call.call(), 2);
     EXPECT_TRUE(call.guards_intact());
     call.state[0] = 0.0;
-    call.icall = 0;
+    call.icall = LP_ICALL_NORMAL;
     return call;
   }
   double& data_set_word(ExactCall& call) const { return call.state[static_cast<std::size_t>(procedure().dataset_word)]; }
@@ -77,13 +77,13 @@ TEST_P(EveryParameterProcedure, ReleaseComesBeforeTheSetupCall) {
   sink.messages.clear();
   call.record = 987654;  // no such context: a setup call would fail
   call.status = 3;
-  call.icall = 2;
+  call.icall = LP_ICALL_RELEASE;
   EXPECT_EQ(call.call(), procedure().leaves_status ? 3 : 1);
   EXPECT_EQ(datasets::store().count, 0);
   EXPECT_TRUE(sink.messages.empty());
   // The released data set's number names none now.
   call.record = c.record;
-  call.icall = 0;
+  call.icall = LP_ICALL_NORMAL;
   data_set_word(call) = released;
   EXPECT_EQ(call.call(), 4);
   EXPECT_EQ(printed(not_precalled(), kSeverityError), 1);

@@ -43,7 +43,7 @@ std::vector<double> outputs_of(const ExactCall& c) {
 int64_t water_call(int64_t record, int64_t icall) {
   std::vector<double> in = {60.0, 3.0}, out = {-1.0}, state(4, 0.0), derivs(1, 0.0);
   std::vector<int64_t> in_offsets = {1, 2}, out_offsets = {1}, sizes = {0};
-  int64_t status = 1, reserved = 0, ld = 1;
+  int64_t status = LP_STATUS_OK, reserved = 0, ld = 1;
   LM55IF_GPLWPR(in.data(), sizes.data(), out.data(), sizes.data(), in_offsets.data(), out_offsets.data(), &status,
                 &record, state.data(), &reserved, derivs.data(), &ld, &reserved, &icall);
   return status;
@@ -69,7 +69,7 @@ TEST_F(RefusedCallsTest, CallsFromTheOptionsHandlerDuringACallAreRefused) {
     const char* name;
     int nested_calls;
     int64_t icall;
-  } kinds[] = {{"release", 1, 2}, {"three hundred precalls", 300, 1}};
+  } kinds[] = {{"release", 1, LP_ICALL_RELEASE}, {"three hundred precalls", 300, LP_ICALL_PRECALL}};
   struct Outcome {
     int64_t status;
     DataSetSnapshot stored;
@@ -87,9 +87,9 @@ TEST_F(RefusedCallsTest, CallsFromTheOptionsHandlerDuringACallAreRefused) {
         auto run = [&](ZRVOptionsHandler* handler) {
           datasets::reset_store();
           ExactCall call = exact_parameter_call(*p, c.record, 40.0, 3.0, kFeed);
-          call.icall = 1;
-          EXPECT_NE(call.call(), 4);
-          call.icall = 0;
+          call.icall = LP_ICALL_PRECALL;
+          EXPECT_NE(call.call(), LP_STATUS_FAILED);
+          call.icall = LP_ICALL_NORMAL;
           call.in[0] = 41.0;
           const DLLInitializationData host{3, &sink, handler, nullptr};
           EXPECT_EQ(WXInitialize(&host), 1);
@@ -109,9 +109,9 @@ TEST_F(RefusedCallsTest, CallsFromTheOptionsHandlerDuringACallAreRefused) {
         sink.messages.clear();
         const Outcome called_back = run(&calling);
         ASSERT_EQ(nested_status.size(), static_cast<std::size_t>(kind.nested_calls));
-        for (int64_t s : nested_status) EXPECT_EQ(s, 4);
+        for (int64_t s : nested_status) EXPECT_EQ(s, LP_STATUS_FAILED);
         EXPECT_EQ(printed(std::string("LM55IF_GPLWPR") + kOverlap, kSeverityError), kind.nested_calls);
-        EXPECT_NE(called_back.status, 4);
+        EXPECT_NE(called_back.status, LP_STATUS_FAILED);
         const Outcome plain = run(&options);
         EXPECT_EQ(called_back.status, plain.status);
         EXPECT_TRUE(called_back.stored == plain.stored);
@@ -128,22 +128,22 @@ TEST_F(RefusedCallsTest, StateVectorsKeptThroughAReleaseNameNoDataSet) {
     SCOPED_TRACE(p.name);
     datasets::reset_store();
     ExactCall stale = exact_parameter_call(p, c.record, 40.0, 3.0, kFeed);
-    stale.icall = 1;
-    ASSERT_NE(stale.call(), 4);
+    stale.icall = LP_ICALL_PRECALL;
+    ASSERT_NE(stale.call(), LP_STATUS_FAILED);
     const double old_number = stale.state[static_cast<std::size_t>(p.dataset_word)];
-    ASSERT_EQ(water_call(c.record, 2), 1);  // any procedure's release releases every data set
+    ASSERT_EQ(water_call(c.record, LP_ICALL_RELEASE), LP_STATUS_OK);  // any procedure's release releases every data set
 
     ExactCall other = exact_parameter_call(p, c.record, 45.0, 2.0, kFeed);
-    other.icall = 1;
-    ASSERT_NE(other.call(), 4);
+    other.icall = LP_ICALL_PRECALL;
+    ASSERT_NE(other.call(), LP_STATUS_FAILED);
     const double other_number = other.state[static_cast<std::size_t>(p.dataset_word)];
     EXPECT_NE(datasets::record_number(other_number), datasets::record_number(old_number));
     const DataSetSnapshot others = snapshot(other_number);
 
-    stale.icall = 0;
+    stale.icall = LP_ICALL_NORMAL;
     sink.messages.clear();
     const std::vector<double> before = outputs_of(stale);
-    EXPECT_EQ(stale.call(), 4);
+    EXPECT_EQ(stale.call(), LP_STATUS_FAILED);
     EXPECT_EQ(printed(std::string(p.name) + " not precalled", kSeverityError), 1);
     EXPECT_TRUE(same_bits(outputs_of(stale), before));
     EXPECT_TRUE(snapshot(other_number) == others);
@@ -170,24 +170,24 @@ TEST_F(RefusedCallsTest, RefusedFitsWriteNoOutput) {
                                                   "flash3_par",  "pLWE_par/GPLLWE", "llekc_par"};
   for (const ParameterProcedure& p : kParameterProcedures)
     for (const auto& at : states)
-      for (const int64_t icall : {1, 0}) {
+      for (const int64_t icall : {LP_ICALL_PRECALL, LP_ICALL_NORMAL}) {
         if (!at.every_procedure && std::find(fits_k_values.begin(), fits_k_values.end(), p.name) == fits_k_values.end())
           continue;
         SCOPED_TRACE(std::string(p.name) + " at " + std::to_string(at.T) + " C, " + std::to_string(at.P) +
                      " bar, ICALL " + std::to_string(icall));
         datasets::reset_store();
         ExactCall fit = exact_parameter_call(p, c.record, 40.0, 3.0, kFeed);
-        fit.icall = 1;
-        ASSERT_NE(fit.call(), 4);
+        fit.icall = LP_ICALL_PRECALL;
+        ASSERT_NE(fit.call(), LP_STATUS_FAILED);
         const double number = fit.state[static_cast<std::size_t>(p.dataset_word)];
         const DataSetSnapshot stored = snapshot(number);
         ExactCall call = exact_parameter_call(p, c.record, at.T, at.P, kFeed);
         call.icall = icall;
-        if (icall != 1) call.state = fit.state;
+        if (icall != LP_ICALL_PRECALL) call.state = fit.state;
         for (int64_t offset : call.out_offsets) call.out[static_cast<std::size_t>(offset - 1)] = 0.5;
         const std::vector<double> before = outputs_of(call);
         sink.messages.clear();
-        EXPECT_EQ(call.call(), 4);
+        EXPECT_EQ(call.call(), LP_STATUS_FAILED);
         EXPECT_EQ(printed(at.text, kSeverityError), 1);
         EXPECT_TRUE(same_bits(outputs_of(call), before));
         EXPECT_TRUE(snapshot(number) == stored);

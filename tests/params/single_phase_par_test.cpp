@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "params/end_to_end.h"
+#include "params/monitor_reference.h"
 #include "procif/dataset_store.h"
 
 namespace lp::testing::e2e {
@@ -38,42 +39,69 @@ class SinglePhaseTest : public EndToEndTest {
 const std::vector<std::string> kLight = {"PROPANE", "METHANE", "N-BUTANE", "ETHANE"};
 
 TEST_F(SinglePhaseTest, LiquidDataSetReproducesTheRigorousLiquid) {
-  for (const char* method : {"PENG-ROB", "IDEAL"}) {
-    SCOPED_TRACE(method);
+  struct State {
+    const char* method;
+    double T, P;
+  };
+  for (const State& st : {State{"PENG-ROB", -30.0, 15.0}, State{"PENG-ROB", 20.0, 60.0}, State{"IDEAL", -30.0, 15.0}}) {
+    const char* method = st.method;
+    const double T = st.T, P = st.P;
+    SCOPED_TRACE(std::string(method) + " at " + std::to_string(T) + " C");
     datasets::reset_store();
     Context c(kLight, method);
-    PackedCall call = single(c, -30.0, 15.0, &x);
+    PackedCall call = single(c, T, P, &x);
     call.status = 0;  // left as the host set it
-    call.call(&LM55IF_GPLLPR, 1);
+    call.call(&LM55IF_GPLLPR, LP_ICALL_PRECALL);
     EXPECT_EQ(call.status, 0);
     ASSERT_EQ(call.dataset(), 1.0);
     EXPECT_EQ(members(1.0), (std::vector<Member>{Member::AHL, Member::AVL, Member::MW}));
-    const RigorousState at = rigorous(c, -30.0 - kOffsetDifference, 15.0, x, y);
-    EXPECT_NEAR(liquid_enthalpy(-30.0, x, 1.0), at.HL, 1e-9 * std::fabs(at.HL));
-    EXPECT_NEAR(liquid_density(-30.0, 1.0), at.rhoL, 1e-9 * at.rhoL);
+    const RigorousState at = rigorous(c, T - kOffsetDifference, P, x, y);
+    EXPECT_NEAR(liquid_enthalpy(T, x, 1.0), at.HL, 1e-12 * std::fabs(at.HL));
+    EXPECT_NEAR(liquid_density(T, 1.0), at.rhoL, 1e-12 * at.rhoL);
     EXPECT_NEAR(molar_weight(x, 1.0), at.MWL, 1e-12 * at.MWL);
     int64_t status = 0;
-    k_values(-30.0, 15.0, 1.0, c.n, &status);  // no K-values in a liquid data set
-    EXPECT_EQ(status, 4);
+    k_values(T, P, 1.0, c.n, &status);  // no K-values in a liquid data set
+    EXPECT_EQ(status, LP_STATUS_FAILED);
   }
 }
 
 TEST_F(SinglePhaseTest, VapourDataSetReproducesTheRigorousVapour) {
-  Context c(kLight, "PENG-ROB");
-  PackedCall call = single(c, 40.0, 20.0, &y);
-  call.call(&LM55IF_GPLVPR, 1);
-  ASSERT_EQ(call.dataset(), 1.0);
-  EXPECT_EQ(members(1.0), (std::vector<Member>{Member::AHV, Member::AVV}));
-  const RigorousState at = rigorous(c, 40.0 - kOffsetDifference, 20.0, x, y);
-  EXPECT_NEAR(vapour_enthalpy(40.0, 20.0, y, 1.0), at.HV, 1e-9 * std::fabs(at.HV));
-  EXPECT_NEAR(vapour_density(40.0, 20.0, 1.0), at.denV, 1e-9 * at.denV);
+  for (const auto& [T, P] : {std::pair{40.0, 20.0}, std::pair{150.0, 2.0}}) {
+    SCOPED_TRACE(T);
+    datasets::reset_store();
+    Context c(kLight, "PENG-ROB");
+    PackedCall call = single(c, T, P, &y);
+    call.call(&LM55IF_GPLVPR, LP_ICALL_PRECALL);
+    ASSERT_EQ(call.dataset(), 1.0);
+    EXPECT_EQ(members(1.0), (std::vector<Member>{Member::AHV, Member::AVV}));
+    const RigorousState at = rigorous(c, T - kOffsetDifference, P, x, y);
+    EXPECT_NEAR(vapour_enthalpy(T, P, y, 1.0), at.HV, 1e-12 * std::fabs(at.HV));
+    EXPECT_NEAR(vapour_density(T, P, 1.0), at.denV, 1e-12 * at.denV);
+  }
+}
+
+// pWat_par's data set reproduces the platform's free water (IF97 with STEAM) at its fit point, at
+// two states: the enthalpy to round-off, the density within the single-precision molar weight.
+TEST_F(SinglePhaseTest, FreeWaterDataSetReproducesThePlatformAtTheFitPoint) {
+  double T = 0, P = 0;
+  for_each_state(T, P, {{25.0, 1.0}, {90.0, 3.0}}, [&] {
+    Context c({"PROPANE", "WATER", "METHANE"}, "PENG-ROB", "STEAM");
+    PackedCall call = single(c, T, P, nullptr);
+    call.call(&LM55IF_GPLWPR, LP_ICALL_PRECALL);
+    ASSERT_EQ(call.dataset(), 1.0);
+    c.set_up();
+    const PhaseValues w = MonitorReference(c).free_water(T + 273.1499938964844, P * 1e5);
+    const double H = TK_EnthalpyToHost(&w.h), Mw = *HS_Real(HS_OFFSETS[305] + c.setup.water_number());
+    EXPECT_NEAR(water_enthalpy(T, 1.0), H, 1e-12 * std::fabs(H));
+    EXPECT_NEAR(water_density(T, 1.0), Mw / w.v, 1e-7 * Mw / w.v);  // 18.01527976989746 for 18.01528
+  });
 }
 
 TEST_F(SinglePhaseTest, FreeWaterDataSetAgainstTheSteamTables) {
   Context c({"PROPANE", "WATER", "METHANE"}, "PENG-ROB", "STEAM");
   const std::vector<int64_t> list = c.list();
   PackedCall call = single(c, 25.0, 1.0, nullptr);
-  call.call(&LM55IF_GPLWPR, 1);
+  call.call(&LM55IF_GPLWPR, LP_ICALL_PRECALL);
   ASSERT_EQ(call.dataset(), 1.0);
   EXPECT_EQ(members(1.0), (std::vector<Member>{Member::AVL, Member::AHW}));
   EXPECT_EQ(datasets::find_member(1.0, Member::AVL)->extent(1), 2);
@@ -81,10 +109,10 @@ TEST_F(SinglePhaseTest, FreeWaterDataSetAgainstTheSteamTables) {
   EXPECT_EQ(c.list(), list);  // the call's component list as it was
   // Liquid water at 25 degrees C and 1 bar: 997.05 kg/m3 (IAPWS-95 and IF97 tables).
   EXPECT_NEAR(water_density(25.0, 1.0), 997.05, 0.01);
-  // Its specific heat capacity, 4.1813 kJ/(kg K), is the enthalpy slope per kg. (The stand-in's
-  // water gives 4.1779, 0.08 % low.)
+  // Its specific heat capacity, 4.1813 kJ/(kg K), is the enthalpy slope per kg: IF97's own
+  // enthalpy difference from 25 to 26 degrees C, 4.1817 kJ/kg.
   const double slope = water_enthalpy(26.0, 1.0) - water_enthalpy(25.0, 1.0);  // GJ/kmol per K
-  EXPECT_NEAR(slope * 1e6 / 18.015268, 4.1813, 0.005);
+  EXPECT_NEAR(slope * 1e6 / 18.015268, 4.1813, 0.001);
 }
 
 TEST_F(SinglePhaseTest, NormalCallsSignMovementAndKeepTheHostStatus) {
@@ -97,14 +125,14 @@ TEST_F(SinglePhaseTest, NormalCallsSignMovementAndKeepTheHostStatus) {
   for (const Procedure& p : procedures) {
     SCOPED_TRACE(p.name);
     PackedCall call = single(c, 60.0, 30.0, p.z);
-    call.call(p.entry, 1);
+    call.call(p.entry, LP_ICALL_PRECALL);
     const double number = call.dataset();
     call.status = 0;
-    call.call(p.entry, 0);
+    call.call(p.entry, LP_ICALL_NORMAL);
     EXPECT_EQ(call.dataset(), number);
     EXPECT_EQ(call.status, 0);
     call.in(1) = 61.0;
-    call.call(p.entry, 0);
+    call.call(p.entry, LP_ICALL_NORMAL);
     EXPECT_EQ(call.dataset(), -number);
     EXPECT_EQ(call.status, 0);
   }

@@ -19,7 +19,7 @@ inline bool negated_after_moving(PackedCall& call, LM55IF_Procedure* entry, data
   double& stored = datasets::record(1)->member(member)(index[0], index[1], index[2]);
   const double fresh = stored;
   stored = fresh * 1.5 + 1.0;
-  call.call(entry, 0);
+  call.call(entry, LP_ICALL_NORMAL);
   EXPECT_EQ(stored, fresh);
   return call.dataset() < 0;
 }

@@ -90,12 +90,11 @@ class ThreePhaseTest : public EndToEndTest {
   }
 
   // The data set reproduces the rigorous values of liquid 1 (its phase 1), liquid 2 (its phase 2)
-  // and the vapour at the fit point: the kelvin temperature T - fit_shift (the procedure's own
-  // offset; 0 for the kernel's 273.15), named by the host temperature T - fit_shift +
-  // kOffsetDifference through the evaluation procedures' offset.
-  void expect_data_set_reproduces(Context& c, const ThreePhaseState& s, double ds, double fit_shift) {
-    const ThreePhaseReference at = reference(c, s.T - fit_shift, s);
-    const double T = s.T - fit_shift + kOffsetDifference;
+  // and the vapour at the fit point: the platform at the module's kelvin temperature (host degrees
+  // + 273.15 in single precision), to round-off.
+  void expect_data_set_reproduces(Context& c, const ThreePhaseState& s, double ds) {
+    const ThreePhaseReference at = reference(c, s.T - kOffsetDifference, s);
+    const double T = s.T;
     const int64_t n = c.n;
     for (int64_t phase : {1, 2}) {
       SCOPED_TRACE(phase == 1 ? "liquid 1" : "liquid 2");
@@ -104,13 +103,13 @@ class ThreePhaseTest : public EndToEndTest {
       int64_t status = 0;
       const std::vector<double> K = k_values_of(phase, T, s.P, ds, n, &status);
       EXPECT_EQ(status, 0);
-      for (std::size_t i = 0; i < K.size(); ++i) EXPECT_NEAR(K[i], l.K[i], 1e-9 * l.K[i]) << i;
-      EXPECT_NEAR(liquid_enthalpy_of(phase, T, x, ds), l.HL, 1e-9 * std::fabs(l.HL));
-      EXPECT_NEAR(liquid_density_of(phase, T, ds), l.rhoL, 1e-9 * l.rhoL);
+      for (std::size_t i = 0; i < K.size(); ++i) EXPECT_NEAR(K[i], l.K[i], 1e-12 * l.K[i]) << i;
+      EXPECT_NEAR(liquid_enthalpy_of(phase, T, x, ds), l.HL, 1e-12 * std::fabs(l.HL));
+      EXPECT_NEAR(liquid_density_of(phase, T, ds), l.rhoL, 1e-12 * l.rhoL);
       EXPECT_NEAR(molar_weight(x, ds), l.MWL, 1e-12 * l.MWL);
     }
-    EXPECT_NEAR(vapour_enthalpy(T, s.P, s.y, ds), at.l1.HV, 1e-9 * std::fabs(at.l1.HV));
-    EXPECT_NEAR(vapour_density(T, s.P, ds), at.l1.denV, 1e-9 * at.l1.denV);
+    EXPECT_NEAR(vapour_enthalpy(T, s.P, s.y, ds), at.l1.HV, 1e-12 * std::fabs(at.l1.HV));
+    EXPECT_NEAR(vapour_density(T, s.P, ds), at.l1.denV, 1e-12 * at.l1.denV);
   }
 };
 

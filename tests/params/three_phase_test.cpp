@@ -19,14 +19,13 @@ struct Procedure {
   const char* name;
   LM55IF_Procedure* entry;
   const char* criterion;   // nullptr: GPL3PF
-  double slot_T_shift;     // its kelvin offset short of the kernel's 273.15 (GPL3PF: the kernel's)
   bool sign_follows;       // the sign changes at each refresh beyond tolerance
   const char* allocation_failure;
 };
 
 const Procedure kProcedures[] = {
-    {"pFlash3_par", &LM55IF_GPL3PF, nullptr, 0.0, false, "Allocation  failure: pFlash3_par. System Error Code = 12."},
-    {"flash3_par", &LM55IF_GPL3PFKC, "Density", kOffsetDifference, true,
+    {"pFlash3_par", &LM55IF_GPL3PF, nullptr, false, "Allocation  failure: pFlash3_par. System Error Code = 12."},
+    {"flash3_par", &LM55IF_GPL3PFKC, "Density", true,
      "Allocation failure in gpl3pfkc, system error code = 12"},
 };
 
@@ -36,15 +35,15 @@ class ThreePhaseBoth : public ThreePhaseTest, public ::testing::WithParamInterfa
     return three_phase(c, s, itol, GetParam().criterion);
   }
   void call(PackedCall& p, int64_t icall) { p.call(GetParam().entry, icall); }
-  void time(double t) { options.answers[31] = {0, 0, t}; }
+  void time(double t) { options.answers[LP_OPTION_TIME] = {0, 0, t}; }
   ThreePhaseState s;
 };
 
 TEST_P(ThreePhaseBoth, PrecallDataSetAndSlotsReproduceTheRigorousValuesOfTheThreePhases) {
   Context c(kWaterButanolNitrogen, "PENG-ROB");
   PackedCall p = make(c, s);
-  call(p, 1);
-  ASSERT_EQ(p.status, 1);
+  call(p, LP_ICALL_PRECALL);
+  ASSERT_EQ(p.status, LP_STATUS_OK);
   EXPECT_EQ(p.dataset(), 1.0);
   EXPECT_EQ(p.state[16], 1.0);
   EXPECT_EQ(p.state[0], 999.0);
@@ -52,62 +51,61 @@ TEST_P(ThreePhaseBoth, PrecallDataSetAndSlotsReproduceTheRigorousValuesOfTheThre
   EXPECT_EQ(p.outputs[3], 0.0);
   EXPECT_TRUE(p.gaps_intact());
 
-  const ThreePhaseReference K_at = reference(c, s.T - GetParam().slot_T_shift, s);
   const ThreePhaseReference at = reference(c, s.T - kOffsetDifference, s);
   const int64_t n = c.n;
   const std::vector<double> K1 = p.vec(kK1, n), K2 = p.vec(kK2, n);
   for (std::size_t i = 0; i < K1.size(); ++i) {
-    EXPECT_NEAR(K1[i], K_at.l1.K[i], 1e-9 * K_at.l1.K[i]) << i;
-    EXPECT_NEAR(K2[i], K_at.l2.K[i], 1e-9 * K_at.l2.K[i]) << i;
+    EXPECT_NEAR(K1[i], at.l1.K[i], 1e-12 * at.l1.K[i]) << i;
+    EXPECT_NEAR(K2[i], at.l2.K[i], 1e-12 * at.l2.K[i]) << i;
   }
-  EXPECT_NEAR(p.in(kHL1), at.l1.HL, 1e-9 * std::fabs(at.l1.HL));
-  EXPECT_NEAR(p.in(kHL2), at.l2.HL, 1e-9 * std::fabs(at.l2.HL));
-  EXPECT_NEAR(p.in(kHV3), at.l1.HV, 1e-9 * std::fabs(at.l1.HV));
-  EXPECT_NEAR(p.in(kRHOL1), at.l1.rhoL, 1e-9 * at.l1.rhoL);
-  EXPECT_NEAR(p.in(kRHOL2), at.l2.rhoL, 1e-9 * at.l2.rhoL);
-  EXPECT_NEAR(p.in(kDENL1), at.l1.rhoL / at.l1.MWL, 1e-9 * at.l1.rhoL / at.l1.MWL);
-  EXPECT_NEAR(p.in(kDENL2), at.l2.rhoL / at.l2.MWL, 1e-9 * at.l2.rhoL / at.l2.MWL);
-  EXPECT_NEAR(p.in(kDENV), at.l1.denV, 5e-8 * at.l1.denV);
+  EXPECT_NEAR(p.in(kHL1), at.l1.HL, 1e-12 * std::fabs(at.l1.HL));
+  EXPECT_NEAR(p.in(kHL2), at.l2.HL, 1e-12 * std::fabs(at.l2.HL));
+  EXPECT_NEAR(p.in(kHV3), at.l1.HV, 1e-12 * std::fabs(at.l1.HV));
+  EXPECT_NEAR(p.in(kRHOL1), at.l1.rhoL, 1e-12 * at.l1.rhoL);
+  EXPECT_NEAR(p.in(kRHOL2), at.l2.rhoL, 1e-12 * at.l2.rhoL);
+  EXPECT_NEAR(p.in(kDENL1), at.l1.rhoL / at.l1.MWL, 1e-12 * at.l1.rhoL / at.l1.MWL);
+  EXPECT_NEAR(p.in(kDENL2), at.l2.rhoL / at.l2.MWL, 1e-12 * at.l2.rhoL / at.l2.MWL);
+  EXPECT_NEAR(p.in(kDENV), at.l1.denV, 1e-12 * at.l1.denV);
   EXPECT_NEAR(p.in(kMWL1), at.l1.MWL, 1e-12 * at.l1.MWL);
   EXPECT_NEAR(p.in(kMWL2), at.l2.MWL, 1e-12 * at.l2.MWL);
   EXPECT_NEAR(p.in(kMWV3), at.l1.MWV, 1e-12 * at.l1.MWV);
   EXPECT_LT(p.in(kRHOL1), p.in(kRHOL2));  // the butanol-rich liquid is the lighter one
 
-  expect_data_set_reproduces(c, s, 1.0, GetParam().slot_T_shift);
+  expect_data_set_reproduces(c, s, 1.0);
 }
 
 TEST_P(ThreePhaseBoth, NormalCallsSignMovementAndReleaseEndsEverything) {
   Context c(kWaterButanolNitrogen, "PENG-ROB");
   PackedCall p = make(c, s);
-  call(p, 1);
+  call(p, LP_ICALL_PRECALL);
   ASSERT_EQ(p.dataset(), 1.0);
-  call(p, 0);  // the first normal call, at the same state
-  EXPECT_EQ(p.status, 1);
+  call(p, LP_ICALL_NORMAL);  // the first normal call, at the same state
+  EXPECT_EQ(p.status, LP_STATUS_OK);
   EXPECT_EQ(p.dataset(), 1.0);
   EXPECT_EQ(p.state[0], 0.0);
 
   ThreePhaseState moved = s;
   moved.T = s.T + 5.0;
   p.in(kT3) = moved.T;
-  call(p, 0);
-  EXPECT_EQ(p.status, 1);
+  call(p, LP_ICALL_NORMAL);
+  EXPECT_EQ(p.status, LP_STATUS_OK);
   EXPECT_EQ(p.dataset(), -1.0);
-  expect_data_set_reproduces(c, moved, p.dataset(), GetParam().slot_T_shift);
+  expect_data_set_reproduces(c, moved, p.dataset());
 
   // Moved again: pFlash3_par returns -1 once more, flash3_par changes the sign back.
   moved.T += 5.0;
   p.in(kT3) = moved.T;
-  call(p, 0);
+  call(p, LP_ICALL_NORMAL);
   EXPECT_EQ(p.dataset(), GetParam().sign_follows ? 1.0 : -1.0);
-  call(p, 0);  // standing still keeps the sign the host passed back (flash3_par) or resets it
+  call(p, LP_ICALL_NORMAL);  // standing still keeps the sign the host passed back (flash3_par) or resets it
   EXPECT_EQ(p.dataset(), 1.0);
 
-  call(p, 2);
-  EXPECT_EQ(p.status, 1);
+  call(p, LP_ICALL_RELEASE);
+  EXPECT_EQ(p.status, LP_STATUS_OK);
   EXPECT_EQ(datasets::store().count, 0);
   int64_t status = 0;
   k_values_of(1, s.T, s.P, 1.0, c.n, &status);
-  EXPECT_EQ(status, 4);
+  EXPECT_EQ(status, LP_STATUS_FAILED);
 }
 
 // The host hands back the liquids with their labels exchanged (the density order reversed
@@ -121,9 +119,9 @@ TEST_P(ThreePhaseBoth, ReversedDensityOrderFlipsEveryLiquidQuantity) {
     time(1.0);
     Context c(kWaterButanolNitrogen, "PENG-ROB");
     PackedCall p = make(c, s);
-    call(p, 1);
-    call(p, 0);  // the first normal call starts the history: liquid 1 the lighter
-    ASSERT_EQ(p.status, 1);
+    call(p, LP_ICALL_PRECALL);
+    call(p, LP_ICALL_NORMAL);  // the first normal call starts the history: liquid 1 the lighter
+    ASSERT_EQ(p.status, LP_STATUS_OK);
     const std::vector<double> K1 = p.vec(kK1, c.n), K2 = p.vec(kK2, c.n);
     const double HL1 = p.in(kHL1), HL2 = p.in(kHL2), RHO1 = p.in(kRHOL1), RHO2 = p.in(kRHOL2);
     const double DEN1 = p.in(kDENL1), DEN2 = p.in(kDENL2), MW1 = p.in(kMWL1), MW2 = p.in(kMWL2);
@@ -139,7 +137,7 @@ TEST_P(ThreePhaseBoth, ReversedDensityOrderFlipsEveryLiquidQuantity) {
     }
     p.in(kFL1) = swapped.FL1;
     p.in(kFL2) = swapped.FL2;
-    call(p, 0);
+    call(p, LP_ICALL_NORMAL);
     TK_PRINT_LEVEL = 0;
     EXPECT_EQ(p.status, level >= 2 ? 2 : 1);
     EXPECT_EQ(printed("pFlash3_par-W-Liquid phases have flipped around", lp::kSeverityInfo), level >= 2 ? 1 : 0);
@@ -162,7 +160,7 @@ TEST_P(ThreePhaseBoth, ReversedDensityOrderFlipsEveryLiquidQuantity) {
     EXPECT_NEAR(p.in(kMWL2), MW2, 1e-12 * MW2);
     // Liquid index 1 of the data set is the butanol-rich liquid's still, so nothing moved.
     EXPECT_EQ(p.dataset(), 1.0);
-    expect_data_set_reproduces(c, s, 1.0, GetParam().slot_T_shift);
+    expect_data_set_reproduces(c, s, 1.0);
   }
 }
 
@@ -172,15 +170,15 @@ TEST_P(ThreePhaseBoth, StopsReportAndLeaveTheDataSetAlone) {
     SCOPED_TRACE("allocation failure");
     PackedCall p = make(c, s);
     allocation_faults().fail_after = 1;
-    call(p, 1);
+    call(p, LP_ICALL_PRECALL);
     reset_allocation_faults();
-    EXPECT_EQ(p.status, 4);
+    EXPECT_EQ(p.status, LP_STATUS_FAILED);
     EXPECT_EQ(printed(GetParam().allocation_failure, lp::kSeverityError), 1);
   }
   datasets::reset_store();
   PackedCall p = make(c, s);
-  call(p, 1);
-  ASSERT_EQ(p.status, 1);
+  call(p, LP_ICALL_PRECALL);
+  ASSERT_EQ(p.status, LP_STATUS_OK);
   const std::vector<double> K_before = k_values_of(1, s.T, s.P, 1.0, c.n);
   for (int64_t length : {2, -1}) {
     SCOPED_TRACE("a vector length that is not the context's, on the first call");
@@ -189,8 +187,8 @@ TEST_P(ThreePhaseBoth, StopsReportAndLeaveTheDataSetAlone) {
     q.state = p.state;
     q.state[0] = 999.0;
     q.sizes[0] = length;  // X1
-    call(q, 0);
-    EXPECT_EQ(q.status, 4);
+    call(q, LP_ICALL_NORMAL);
+    EXPECT_EQ(q.status, LP_STATUS_FAILED);
     EXPECT_EQ(printed(std::string(GetParam().name) + "-F-Vector length " + std::to_string(length) + " does not match"),
               1);
   }
@@ -200,8 +198,8 @@ TEST_P(ThreePhaseBoth, StopsReportAndLeaveTheDataSetAlone) {
     q.state = p.state;
     q.record = 987654;
     q.in(kT3) = s.T + 30.0;
-    call(q, 0);
-    EXPECT_EQ(q.status, 4);
+    call(q, LP_ICALL_NORMAL);
+    EXPECT_EQ(q.status, LP_STATUS_FAILED);
     EXPECT_EQ(q.state[0], 0.0);
   }
   {
@@ -211,8 +209,8 @@ TEST_P(ThreePhaseBoth, StopsReportAndLeaveTheDataSetAlone) {
     q.state[0] = 0.0;
     for (int i = 0; i < 3; ++i) q.in(kX2, i) = 0.0;
     q.in(kT3) = s.T + 30.0;
-    call(q, 0);
-    EXPECT_EQ(q.status, 4);
+    call(q, LP_ICALL_NORMAL);
+    EXPECT_EQ(q.status, LP_STATUS_FAILED);
   }
   EXPECT_EQ(k_values_of(1, s.T, s.P, 1.0, c.n), K_before);
 }
@@ -249,8 +247,8 @@ TEST_F(ThreePhaseTest, UnequalVectorLengthsAreRefusedBeforeTheFirstCallsComposit
       double T = 40.0, P = 3.0, FL1 = 0.3, FL2 = 0.3, out[11] = {}, dsno = 0.0, abs1 = 0.0, abs2 = 0.0;
       std::vector<double> state(24, 0.0);
       state[0] = 999.0;  // the first call of an instance
-      const int64_t itol = 0, nkeys = 0, reserved = 0, icall = 1;
-      int64_t status = 1;
+      const int64_t itol = 0, nkeys = 0, reserved = 0, icall = LP_ICALL_PRECALL;
+      int64_t status = LP_STATUS_OK;
       if (by_keys) {
         const std::string criterion = pad("Density"), keys = pad("");
         GPL3PFKC(&T, &P, X1.data(), &k.nx1, X2.data(), &k.nx2, Y.data(), &k.ny, &FL1, &FL2, K1.data(), &k.nx1,
@@ -262,7 +260,7 @@ TEST_F(ThreePhaseTest, UnequalVectorLengthsAreRefusedBeforeTheFirstCallsComposit
                K2.data(), &k.nx1, &out[0], &out[1], &out[2], &out[3], &out[4], &out[5], &out[6], &out[7], &out[8],
                &out[9], &out[10], &itol, &dsno, &abs1, &abs2, &status, &c.record, state.data(), &reserved, &icall);
       }
-      EXPECT_EQ(status, 4);
+      EXPECT_EQ(status, LP_STATUS_FAILED);
       EXPECT_EQ(printed("-F-Vector length", lp::kSeverityError), 1);
       EXPECT_EQ(X1, X1_in);
       EXPECT_EQ(X2, X2_in);

@@ -13,10 +13,10 @@ namespace {
 
 class DataSetStore : public ::testing::Test {
  protected:
-  void SetUp() override { release_all(); }
+  void SetUp() override { reset_store(); }
   void TearDown() override {
     reset_allocation_faults();
-    release_all();
+    reset_store();
   }
 
   static double create() {

@@ -177,7 +177,7 @@ TEST(EntryPoint, EveryNullListIsRefused) {
     double outputs[4] = {5.0, 5.0, 5.0, 5.0};
     const int64_t output_sizes[] = {1};
     const int64_t output_offsets[] = {1, 2};
-    int64_t status = 1;
+    int64_t status = LP_STATUS_OK;
     const int64_t zero = 0;
     double derivs[4] = {};
     LM55IF_everything(missing == 0 ? nullptr : inputs, missing == 1 ? nullptr : input_sizes,
@@ -185,7 +185,7 @@ TEST(EntryPoint, EveryNullListIsRefused) {
                       missing == 4 ? nullptr : input_offsets, missing == 5 ? nullptr : output_offsets,
                       missing == 6 ? nullptr : &status, &zero, nullptr, &zero, derivs, &zero, &zero, &zero);
     EXPECT_EQ(seen.status, nullptr) << "the procedure ran";
-    EXPECT_EQ(status, missing == 6 ? 1 : 4);
+    EXPECT_EQ(status, missing == 6 ? LP_STATUS_OK : LP_STATUS_FAILED);
     for (double o : outputs) EXPECT_EQ(o, 5.0);
     ASSERT_EQ(capture.messages.size(), 1u);
     EXPECT_NE(capture.messages[0].text().find(
@@ -199,10 +199,10 @@ TEST(EntryPoint, AnExceptionBecomesStatusFourAndAMessage) {
   capture.clear();
   double inputs[1] = {0.0};
   const int64_t offsets[] = {1};
-  int64_t status = 1;
+  int64_t status = LP_STATUS_OK;
   LM55IF_throws(inputs, nullptr, nullptr, nullptr, offsets, nullptr, &status, nullptr, nullptr, nullptr, nullptr,
                 nullptr, nullptr, nullptr);
-  EXPECT_EQ(status, 4);
+  EXPECT_EQ(status, LP_STATUS_FAILED);
   ASSERT_FALSE(capture.messages.empty());
   EXPECT_NE(capture.messages.back().text().find("boom"), std::string::npos);
 }

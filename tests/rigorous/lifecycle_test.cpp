@@ -46,9 +46,9 @@ class LifecycleTest : public RigorousTest {
   // A precall that stores p; returns the data-set number.
   double precall(Params& p) {
     double out = 0;
-    int64_t status = 1;
-    EXPECT_TRUE(store_parameters(kProcedure, kPrecall, state, &out, &status, p));
-    EXPECT_EQ(status, 1);
+    int64_t status = LP_STATUS_OK;
+    EXPECT_TRUE(store_parameters(kProcedure, LP_ICALL_PRECALL, state, &out, &status, p));
+    EXPECT_EQ(status, LP_STATUS_OK);
     return out;
   }
   double state[20] = {};
@@ -62,10 +62,10 @@ TEST_F(LifecycleTest, ReleaseComesFirstAndLeavesNoDataSet) {
   }
   state[0] = 999.0;
   int64_t status = 7;
-  const CallStart start = begin_call(kProcedure, kRelease, state, &status);
+  const CallStart start = begin_call(kProcedure, LP_ICALL_RELEASE, state, &status);
   EXPECT_TRUE(start.ended);
   EXPECT_FALSE(start.first_call);
-  EXPECT_EQ(status, 1);
+  EXPECT_EQ(status, LP_STATUS_OK);
   EXPECT_EQ(datasets::store().count, 0);
   EXPECT_EQ(datasets::record(1), nullptr);
   EXPECT_EQ(state[0], 999.0);  // the marker is not touched
@@ -85,7 +85,7 @@ TEST_F(LifecycleTest, FirstCallFlagIsTheMarkerBeforeThePrecallWritesIt) {
     SCOPED_TRACE(k.word0);
     SCOPED_TRACE(k.icall);
     state[0] = k.word0;
-    int64_t status = 1;
+    int64_t status = LP_STATUS_OK;
     const CallStart start = begin_call(kProcedure, k.icall, state, &status);
     EXPECT_EQ(start.first_call, k.first);
     if (std::isnan(k.after)) {
@@ -103,7 +103,7 @@ TEST_F(LifecycleTest, FirstCallFlagIsTheMarkerBeforeThePrecallWritesIt) {
   plain.first_call_marker = false;
   state[0] = 999.0;
   int64_t status = 5;
-  EXPECT_FALSE(begin_call(plain, kPrecall, state, &status).first_call);
+  EXPECT_FALSE(begin_call(plain, LP_ICALL_PRECALL, state, &status).first_call);
   EXPECT_EQ(state[0], 999.0);
 }
 
@@ -155,9 +155,9 @@ TEST_F(LifecycleTest, ToleranceSignAndTheCopy) {
     fresh.test(kAHL, k.planned);
     fresh.test(kAVL);
     double out = 0;
-    int64_t status = 1;
+    int64_t status = LP_STATUS_OK;
     ASSERT_TRUE(store_parameters(kProcedure, 0, state, &out, &status, fresh));
-    EXPECT_EQ(status, 1);
+    EXPECT_EQ(status, LP_STATUS_OK);
     EXPECT_EQ(out, k.sign * 1.0);
     EXPECT_EQ(state[1], 1.0);
     // The data set holds the new parameters whatever the test found.
@@ -176,9 +176,11 @@ TEST_F(LifecycleTest, TheTolerancesAreAskedOncePerCallAndOnlyWithSomethingToTest
     fresh.test(kAHL, tested);
     options.asked.clear();
     double out = 0;
-    int64_t status = 1;
+    int64_t status = LP_STATUS_OK;
     ASSERT_TRUE(store_parameters(kProcedure, 0, state, &out, &status, fresh));
-    EXPECT_EQ(options.asked, tested ? (std::vector<int32_t>{31, 33, 34}) : std::vector<int32_t>{});
+    EXPECT_EQ(options.asked, tested ? (std::vector<int32_t>{LP_OPTION_TIME, LP_OPTION_RELATIVE_TOLERANCE_INITIAL,
+                                                            LP_OPTION_ABSOLUTE_TOLERANCE_INITIAL})
+                                    : std::vector<int32_t>{});
   }
 }
 
@@ -190,7 +192,7 @@ TEST_F(LifecycleTest, RelaxedBlocksAreTestedAndStoredRelaxed) {
   fresh(kAHL, 1, 1) = 11.0 + 4.0;  // moved by 4: relaxed by 0.75 it moves by 1, not beyond
   fresh.test(kAHL, true, 0.75);
   double out = 0;
-  int64_t status = 1;
+  int64_t status = LP_STATUS_OK;
   datasets::Record* set = open_data_set(kProcedure, 0, state, &out, &status, fresh);
   ASSERT_NE(set, nullptr);
   EXPECT_DOUBLE_EQ(test_against(datasets::record_number(state[1]), fresh, &out), 1.0);
@@ -211,7 +213,7 @@ TEST_F(LifecycleTest, SignFollowsTheIncomingOutputWhereTheProcedureAsksForIt) {
     Params fresh = parameters(2);
     fresh(kAHL, 1, 1) += 10.0;
     fresh.test(kAHL);
-    int64_t status = 1;
+    int64_t status = LP_STATUS_OK;
     ASSERT_TRUE(store_parameters(flips, 0, state, &out, &status, fresh));
     EXPECT_EQ(out, expected);
     datasets::record(1)->member(Member::AHL)(1, 1, 1) = 11.0;  // moved again next time
@@ -224,9 +226,9 @@ TEST_F(LifecycleTest, OwnPlanIsMadeOnNormalCallsWithADataSetOnly) {
   tolerances(0.0, 0.5);
   int plans = 0;
   double out = 0;
-  int64_t status = 1;
+  int64_t status = LP_STATUS_OK;
   Params p = parameters(2);
-  ASSERT_TRUE(store_parameters(kProcedure, kPrecall, state, &out, &status, p, [&](Params&) { ++plans; }));
+  ASSERT_TRUE(store_parameters(kProcedure, LP_ICALL_PRECALL, state, &out, &status, p, [&](Params&) { ++plans; }));
   EXPECT_EQ(plans, 0);
   for (bool tested : {false, true}) {
     SCOPED_TRACE(tested);
@@ -244,7 +246,7 @@ TEST_F(LifecycleTest, OwnPlanIsMadeOnNormalCallsWithADataSetOnly) {
   EXPECT_EQ(plans, 2);
   datasets::reset_store();
   EXPECT_FALSE(store_parameters(kProcedure, 0, state, &out, &status, p, [&](Params&) { ++plans; }));
-  EXPECT_EQ(status, 4);
+  EXPECT_EQ(status, LP_STATUS_FAILED);
   EXPECT_EQ(plans, 2);
 }
 
@@ -279,9 +281,9 @@ TEST_F(LifecycleTest, NormalCallWithoutADataSetIsStopped) {
     fresh(kAHL, 1, 1) = -5.0;
     fresh.test(kAHL);
     double out = 123.0;
-    int64_t status = 1;
+    int64_t status = LP_STATUS_OK;
     EXPECT_FALSE(store_parameters(kProcedure, 0, state, &out, &status, fresh));
-    EXPECT_EQ(status, 4);
+    EXPECT_EQ(status, LP_STATUS_FAILED);
     EXPECT_EQ(printed("pTest_par/GPLTST not precalled", -1), 1);
     EXPECT_EQ(datasets::store().count, 1);
     EXPECT_EQ(datasets::record(1)->member(Member::AHL)(1, 1, 1), 11.0);
@@ -300,7 +302,7 @@ TEST_F(LifecycleTest, ParametersThatAreNotFiniteAreRefusedWherever) {
     for (std::size_t b = 0; b < p.blocks(); ++b)
       for (int64_t i = 1; i <= p.rows(b); ++i)
         for (int64_t k = 1; k <= p.layout(b).columns; ++k)
-          for (const int64_t icall : {kPrecall, int64_t{0}}) {
+          for (const int64_t icall : {int64_t{LP_ICALL_PRECALL}, int64_t{LP_ICALL_NORMAL}}) {
             SCOPED_TRACE(std::to_string(bad) + " at block " + std::to_string(b) + " (" + std::to_string(i) + ", " +
                          std::to_string(k) + "), ICALL " + std::to_string(icall));
             sink.messages.clear();
@@ -308,10 +310,10 @@ TEST_F(LifecycleTest, ParametersThatAreNotFiniteAreRefusedWherever) {
             fresh(b, i, k) = bad;
             fresh.test(kAHL);
             double out = 123.0;
-            int64_t status = 1;
+            int64_t status = LP_STATUS_OK;
             const double word = state[1];
             EXPECT_FALSE(store_parameters(kProcedure, icall, state, &out, &status, fresh));
-            EXPECT_EQ(status, 4);
+            EXPECT_EQ(status, LP_STATUS_FAILED);
             EXPECT_EQ(printed("pTest_par/GPLTST-F-Fitted parameters are not finite numbers, the data set is left as it was.",
                               -1),
                       1);
@@ -328,9 +330,9 @@ TEST_F(LifecycleTest, ADataSetOfAnotherShapeIsNotWritten) {
   Params wider = parameters(3);
   wider.test(kAHL);
   double out = 0;
-  int64_t status = 1;
+  int64_t status = LP_STATUS_OK;
   EXPECT_FALSE(store_parameters(kProcedure, 0, state, &out, &status, wider));
-  EXPECT_EQ(status, 4);
+  EXPECT_EQ(status, LP_STATUS_FAILED);
   EXPECT_EQ(printed("pTest_par/GPLTST-F-Data set 1 does not hold this procedure's parameters for 3 components.", -1),
             1);
   EXPECT_EQ(datasets::record(1)->member(Member::AHL).extent(2), 2);
@@ -344,10 +346,10 @@ TEST_F(LifecycleTest, AllocationFailures) {
     allocation_faults().fail_after = before;
     Params p = parameters(2);
     double out = -3.0;
-    int64_t status = 1;
+    int64_t status = LP_STATUS_OK;
     state[1] = 0.0;
-    EXPECT_FALSE(store_parameters(kProcedure, kPrecall, state, &out, &status, p));
-    EXPECT_EQ(status, 4);
+    EXPECT_FALSE(store_parameters(kProcedure, LP_ICALL_PRECALL, state, &out, &status, p));
+    EXPECT_EQ(status, LP_STATUS_FAILED);
     EXPECT_EQ(printed("Allocation  failure: pTest_par/GPLTST. System Error Code = 12.", -1), 1);
     // A refused call hands out nothing: neither the output nor the state names the data set the
     // store may have made.

@@ -39,7 +39,7 @@ struct Context {
     set_up();
   }
   void set_up() {
-    int64_t status = 1;
+    int64_t status = LP_STATUS_OK;
     EXPECT_TRUE(rigorous::setup_call(&record, setup, &status));
   }
   // The call's component list (kernel numbers).
@@ -85,9 +85,15 @@ class RigorousTest : public ::testing::Test {
  protected:
   void SetUp() override {
     reset_all();
-    options.answers = {{30, {0, 1}},      {38, {0, 1}},      {37, {0, 1}},      {31, {0, 0, 0.0}},
-                       {33, {0, 0, 1e-5}}, {34, {0, 0, 1e-5}}, {35, {0, 0}},      {36, {0, 0, 1e-5}},
-                       {42, {0, 0, 1e-5}}};
+    options.answers = {{LP_OPTION_PROCEDURE_TEARING, {0, 1}},
+                       {LP_OPTION_TEAR_UPDATE, {0, 1}},
+                       {LP_OPTION_INTEGRATION_METHOD, {0, 1}},
+                       {LP_OPTION_TIME, {0, 0, 0.0}},
+                       {LP_OPTION_RELATIVE_TOLERANCE_INITIAL, {0, 0, 1e-5}},
+                       {LP_OPTION_ABSOLUTE_TOLERANCE_INITIAL, {0, 0, 1e-5}},
+                       {LP_OPTION_SOLUTION_MODE, {0, 0}},
+                       {LP_OPTION_ABSOLUTE_TOLERANCE, {0, 0, 1e-5}},
+                       {LP_OPTION_RELATIVE_TOLERANCE, {0, 0, 1e-5}}};
     const DLLInitializationData host{3, &sink, &options, nullptr};
     ASSERT_EQ(WXInitialize(&host), 1);
     tp_set_print_sink(&keep_print, &platform_lines);
@@ -105,8 +111,8 @@ class RigorousTest : public ::testing::Test {
 
   // Tolerances of the tolerance test (time 0: codes 33 and 34).
   void tolerances(double relative, double absolute) {
-    options.answers[33] = {0, 0, relative};
-    options.answers[34] = {0, 0, absolute};
+    options.answers[LP_OPTION_RELATIVE_TOLERANCE_INITIAL] = {0, 0, relative};
+    options.answers[LP_OPTION_ABSOLUTE_TOLERANCE_INITIAL] = {0, 0, absolute};
   }
 
   // Messages of the module that contain text (at this severity).

@@ -54,7 +54,7 @@ class SalparTest : public RigorousTest {
       words[2] = 1;
       words[3] = 0;
     }
-    int64_t status = 1;
+    int64_t status = LP_STATUS_OK;
     rigorous::salpar(input(c, flags, T, P), r, status);
     c.setup.option_record()[2] = saved2;
     c.setup.option_record()[3] = saved3;
@@ -62,9 +62,9 @@ class SalparTest : public RigorousTest {
   // SALPAR at T, P on the fixture's compositions, which must succeed.
   SalparResult fitted(const Context& c, RequestFlags flags, double T, double P) {
     SalparResult r(c.n);
-    int64_t status = 1;
+    int64_t status = LP_STATUS_OK;
     rigorous::salpar(input(c, flags, T, P), r, status);
-    EXPECT_EQ(status, 1);
+    EXPECT_EQ(status, LP_STATUS_OK);
     return r;
   }
   static double M(int64_t k) { return *HS_Real(HS_OFFSETS[305] + k); }  // kernel component k (1-based)
@@ -96,9 +96,9 @@ TEST_P(ResidualRuleTest, ComponentModelsCarryTheMixtureDeparture) {
   for (const int64_t entropy : {1, 2}) {
     SCOPED_TRACE(entropy == 2 ? "entropy requested" : "enthalpy and volume");
     SalparResult r(c.n);
-    int64_t status = 1;
+    int64_t status = LP_STATUS_OK;
     rigorous::salpar(input(c, request(entropy, 0, 0, entropy), T, P), r, status);
-    ASSERT_EQ(status, 1);
+    ASSERT_EQ(status, LP_STATUS_OK);
     for (std::size_t i = 0; i < 3; ++i) {
       SCOPED_TRACE(i);
       const double H0 = p.H0[i] + p.CP[i] * T, S0 = p.S0[i] + p.CP[i] * std::log(T);
@@ -171,7 +171,7 @@ TEST_F(SalparTest, LiquidVolumePerMassWithTheEmptyPhaseDivisor) {
     SalparInput in = input(c, request(1, 0, 0, 0), T, P);
     in.s1 = k.s1;
     SalparResult r(c.n);
-    int64_t status = 1;
+    int64_t status = LP_STATUS_OK;
     rigorous::salpar(in, r, status);
     EXPECT_NEAR(r.vl1_b, (L.v0 / P) / k.divisor, 1e-15);
     EXPECT_NEAR(r.vl1_a + r.vl1_b * T, L.V(T, P) / k.divisor, 1e-12);
@@ -183,7 +183,7 @@ TEST_F(SalparTest, APhaseWithoutCompositionSharesItsDepartureEqually) {
   use_prescribed(c.n);
   x = {0.0, 0.0, 0.0};
   SalparResult r(c.n);
-  int64_t status = 1;
+  int64_t status = LP_STATUS_OK;
   rigorous::salpar(input(c, request(1, 0, 0, 0), 300.0, 1e5), r, status);
   const PhaseModel& L = prescribed().liquid;
   for (std::size_t i = 0; i < 3; ++i) {
@@ -238,7 +238,7 @@ TEST_F(SalparTest, LiquidOverVapourFitAndTheFixedComponent) {
   use_prescribed(c.n);
   const double T = 280.0, P = 5.0e5;
   SalparResult r(c.n);
-  int64_t status = 1;
+  int64_t status = LP_STATUS_OK;
   rigorous::salpar(input(c, request(1, 0, 0, 1), T, P), r, status);
   const Prescribed& p = prescribed();
   for (std::size_t i = 0; i < 3; ++i) {
@@ -277,7 +277,7 @@ TEST_F(SalparTest, PressureFloorAndPressureStep) {
     sink.messages.clear();
     TK_PRINT_LEVEL = k.level;
     SalparResult r(c.n);
-    int64_t status = 1;
+    int64_t status = LP_STATUS_OK;
     rigorous::salpar(input(c, request(0, 0, 0, 1), 300.0, k.P), r, status);
     EXPECT_EQ(status, k.status);
     EXPECT_EQ(printed("SALPAR-W-Input pressure < 10 Pa, local property\n         parameters evaluated at 10 Pa.", 0),
@@ -305,9 +305,9 @@ TEST_F(SalparTest, NonFiniteStateIsRefused) {
     sink.messages.clear();
     const int64_t blocks = tp::store_live_blocks();
     SalparResult r(c.n);
-    int64_t status = 1;
+    int64_t status = LP_STATUS_OK;
     rigorous::salpar(input(c, request(1, 0, 0, 1), k.T, k.P), r, status);
-    EXPECT_EQ(status, 4);
+    EXPECT_EQ(status, LP_STATUS_FAILED);
     EXPECT_EQ(printed("SALPAR-F-Temperature and pressure must be finite numbers.", -1), 1);
     EXPECT_TRUE(prescribed().calls.empty());
     EXPECT_EQ(tp::store_live_blocks(), blocks);
@@ -325,7 +325,7 @@ TEST_F(SalparTest, SolidsWarningOncePerLoadedModule) {
     for (int call = 0; call < 2; ++call) {
       SCOPED_TRACE(call);
       SalparResult r(c.n);
-      int64_t status = 1;
+      int64_t status = LP_STATUS_OK;
       rigorous::salpar(input(c, request(1, 0, 0, 1), 300.0, 1e5), r, status);
       EXPECT_EQ(status, call == 0 ? 2 : 1);
     }
@@ -341,9 +341,9 @@ TEST_F(SalparTest, SolidsWarningOncePerLoadedModule) {
   for (const int64_t level : {0, 1}) {
     TK_PRINT_LEVEL = level;
     SalparResult r(c.n);
-    int64_t status = 1;
+    int64_t status = LP_STATUS_OK;
     rigorous::salpar(input(c, request(1, 0, 0, 1), 300.0, 1e5), r, status);
-    EXPECT_EQ(status, 1);
+    EXPECT_EQ(status, LP_STATUS_OK);
   }
   EXPECT_EQ(printed(warning), 0);
 }
@@ -366,7 +366,7 @@ TEST_F(SalparTest, OptionWordsCacheAndBlocksRestoredOnEveryWayOut) {
     if (way == Way::MonitorThrows) prescribed().throw_in_vapour = true;
     if (way == Way::NoRoom) in.n = int64_t{1} << 40;
     SalparResult r(3);
-    int64_t status = 1;
+    int64_t status = LP_STATUS_OK;
     bool threw = false;
     try {
       rigorous::salpar(in, r, status);
@@ -389,9 +389,9 @@ TEST_F(SalparTest, FreeWaterUsesTheFreeWaterMethodAndThePhaseSetOfThree) {
   use_prescribed(c.n);
   const int64_t method = c.setup.option_record()[0], water_method = c.setup.option_record()[4];
   SalparResult r(c.n);
-  int64_t status = 1;
+  int64_t status = LP_STATUS_OK;
   rigorous::salpar(input(c, request(1, 0, 1, 0), 350.0, 2e5), r, status);
-  ASSERT_EQ(status, 1);
+  ASSERT_EQ(status, LP_STATUS_OK);
   int pure_water_calls = 0;
   for (const MonitorCall& call : prescribed().calls) {
     if (call.phase == 'L' && call.option0 == water_method) {

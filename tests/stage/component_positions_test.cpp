@@ -44,7 +44,7 @@ TEST_F(ComponentPositionsTest, EveryContextGetsItsOwnPositionsWhateverWasEvicted
           const std::string field = std::string(id) + std::string(40 - std::string(id).size(), ' ');
           const int64_t position = stage::component_position(field.data(), 40, &records[c], &status);
           ASSERT_EQ(position, expected(c, id)) << id << " in context " << c << ", round " << round;
-          ASSERT_EQ(status, 1);
+          ASSERT_EQ(status, LP_STATUS_OK);
         }
 }
 

@@ -102,12 +102,12 @@ TEST_F(LocalStageTest, ResidualsFollowTheRelation) {
       v.phase = phase;
       const int64_t component = id[0] == 'M' ? 1 : id[0] == 'p' ? 2 : 3;
       const double K = k_value(phase, component);
-      const StageOutcome plain = run_stage(spykxl(v, record), 0);
-      EXPECT_EQ(plain.status, 1);  // set by the component lookup
+      const StageOutcome plain = run_stage(spykxl(v, record), LP_MODE_VALUES);
+      EXPECT_EQ(plain.status, LP_STATUS_OK);  // set by the component lookup
       EXPECT_NEAR(plain.values[0], K < 1.0 ? v.y - a * v.E * K * v.x : v.y / K - a * v.E * v.x, 1e-15);
       // Murphree as the effective factor I of y = I·a·K·x states it.
       const double I = (1.0 - v.E) * v.yin / (a * K * v.x) + v.E;
-      const StageOutcome m = run_stage(murphreel(v, record), 0);
+      const StageOutcome m = run_stage(murphreel(v, record), LP_MODE_VALUES);
       EXPECT_NEAR(m.values[0], K < 1.0 ? v.y - a * I * K * v.x : v.y / K - a * I * v.x, 1e-15);
     }
   }
@@ -128,7 +128,7 @@ TEST_F(LocalStageTest, KAndItsSlopesAreTheSharedModel) {
     const models::KState at = models::k_state(c.T + kOffset_K, c.P);
     const double K = models::k_value(a[0], a[1], a[2], at);
     ASSERT_LT(K, 1.0);
-    const StageOutcome o = run_stage(spykxl(v, record), 4);
+    const StageOutcome o = run_stage(spykxl(v, record), LP_MODE_VALUES_AND_DERIVATIVES);
     EXPECT_EQ(o.values[0], -K);
     EXPECT_EQ(o.derivatives[4], -models::k_slope_T(a[1], K, at));
     EXPECT_EQ(o.derivatives[5], -models::k_slope_P(a[2], K, at));
@@ -186,14 +186,14 @@ TEST_F(LocalStageTest, ClampedFactor) {
     Stage empty;  // no liquid: I = 1
     empty.id = id;
     empty.x = 0.0;
-    const StageOutcome e = run_stage(murphreel(empty, record), 4);
+    const StageOutcome e = run_stage(murphreel(empty, record), LP_MODE_VALUES_AND_DERIVATIVES);
     EXPECT_EQ(e.values[0], empty.y * over_K);
     EXPECT_EQ(entry_at(e, 1, 1, 5), 0.0);
     Stage pulled = empty;  // J < 0: I = 0
     pulled.x = 0.05;
     pulled.E = 2.0;
     pulled.yin = 0.9;
-    const StageOutcome p = run_stage(murphreel(pulled, record), 4);
+    const StageOutcome p = run_stage(murphreel(pulled, record), LP_MODE_VALUES_AND_DERIVATIVES);
     EXPECT_EQ(p.values[0], pulled.y * over_K);
     EXPECT_EQ(entry_at(p, 1, 1, 2), 0.0);
     EXPECT_DOUBLE_EQ(entry_at(p, 1, 1, 3), -a * pulled.x * (K < 1.0 ? K : 1.0));
@@ -201,7 +201,7 @@ TEST_F(LocalStageTest, ClampedFactor) {
     // E = 1 with liquid present: exactly the plain relation with E = 1.
     Stage one = pulled;
     one.E = 1.0;
-    EXPECT_EQ(run_stage(murphreel(one, record), 0).values[0], run_stage(spykxl(one, record), 0).values[0]);
+    EXPECT_EQ(run_stage(murphreel(one, record), LP_MODE_VALUES).values[0], run_stage(spykxl(one, record), LP_MODE_VALUES).values[0]);
   }
 }
 
@@ -210,13 +210,13 @@ TEST_F(LocalStageTest, DataSetNumberAndClamps) {
   ASSERT_EQ(third, 3.0);
   (void)second;
   Stage v;
-  const double phase_1 = run_stage(spykxl(v, record), 0).values[0];  // data sets 1 and 3 hold the same phase 1
+  const double phase_1 = run_stage(spykxl(v, record), LP_MODE_VALUES).values[0];  // data sets 1 and 3 hold the same phase 1
   for (double number : {2.5, -3.0, 3.4}) {
     v.dataset = number;
     v.phase = 1;
-    EXPECT_EQ(run_stage(spykxl(v, record), 0).values[0], phase_1) << number;
+    EXPECT_EQ(run_stage(spykxl(v, record), LP_MODE_VALUES).values[0], phase_1) << number;
     v.phase = 2;  // data set 3 has one liquid phase only
-    EXPECT_EQ(run_stage(spykxl(v, record), 0).status, 4) << number;
+    EXPECT_EQ(run_stage(spykxl(v, record), LP_MODE_VALUES).status, 4) << number;
     expect_one_error(kAbsent);
   }
   // Below absolute zero the model is taken at 1 K; at or below the pressure floor at 1e-10 bar.
@@ -226,9 +226,9 @@ TEST_F(LocalStageTest, DataSetNumberAndClamps) {
   low.P = 0.0;
   lower.P = -5.0;
   floor.P = 1e-10;
-  EXPECT_EQ(run_stage(spykxl(cold, record), 0).values[0], run_stage(spykxl(colder, record), 0).values[0]);
-  EXPECT_EQ(run_stage(spykxl(low, record), 0).values[0], run_stage(spykxl(floor, record), 0).values[0]);
-  EXPECT_EQ(run_stage(spykxl(lower, record), 0).values[0], run_stage(spykxl(floor, record), 0).values[0]);
+  EXPECT_EQ(run_stage(spykxl(cold, record), LP_MODE_VALUES).values[0], run_stage(spykxl(colder, record), LP_MODE_VALUES).values[0]);
+  EXPECT_EQ(run_stage(spykxl(low, record), LP_MODE_VALUES).values[0], run_stage(spykxl(floor, record), LP_MODE_VALUES).values[0]);
+  EXPECT_EQ(run_stage(spykxl(lower, record), LP_MODE_VALUES).values[0], run_stage(spykxl(floor, record), LP_MODE_VALUES).values[0]);
 }
 
 // Missing AKVL, a number naming no data set, a phase index or component beyond AKVL: the
@@ -258,11 +258,11 @@ TEST_F(LocalStageTest, AbsentDataIsRefused) {
     v.id = "N-BUTANE";
   });
   for (const Case& c : cases) {
-    for (int64_t mode : {4, 3, 1, 2}) {
+    for (int64_t mode : {LP_MODE_VALUES_AND_DERIVATIVES, LP_MODE_DERIVATIVES, LP_ICALL_PRECALL, LP_ICALL_RELEASE}) {
       for (const StageProcedure& p : {spykxl(c.v, record), murphreel(c.v, record)}) {
         SCOPED_TRACE(std::string(c.what) + ", mode " + std::to_string(mode));
         const StageOutcome o = run_stage(p, mode);
-        EXPECT_EQ(o.status, 4);
+        EXPECT_EQ(o.status, LP_STATUS_FAILED);
         EXPECT_TRUE(none_written(o.values_written));
         EXPECT_TRUE(none_written(o.derivatives_written));
         EXPECT_TRUE(o.canaries_intact);
@@ -277,8 +277,8 @@ TEST_F(LocalStageTest, UnknownComponentEndsTheCallAtTheLookup) {
   v.id = "UNOBTAINIUM";
   v.dataset = empty_set();  // not even looked at
   for (const StageProcedure& p : {spykxl(v, record), murphreel(v, record)}) {
-    const StageOutcome o = run_stage(p, 4);
-    EXPECT_EQ(o.status, 4);
+    const StageOutcome o = run_stage(p, LP_MODE_VALUES_AND_DERIVATIVES);
+    EXPECT_EQ(o.status, LP_STATUS_FAILED);
     EXPECT_TRUE(none_written(o.values_written));
     EXPECT_TRUE(none_written(o.derivatives_written));
     EXPECT_TRUE(sink.lines.empty()) << "the platform reports it";
@@ -295,22 +295,22 @@ TEST_F(LocalStageTest, PositionsFollowAContextReopenedInAnotherOrder) {
     const double K = k_value(1, component);
     return K < 1.0 ? v.y - a * v.E * K * v.x : v.y / K - a * v.E * v.x;
   };
-  for (int repeat = 0; repeat < 2; ++repeat) EXPECT_NEAR(run_stage(spykxl(v, record), 0).values[0], residual(2), 1e-15);
+  for (int repeat = 0; repeat < 2; ++repeat) EXPECT_NEAR(run_stage(spykxl(v, record), LP_MODE_VALUES).values[0], residual(2), 1e-15);
   ASSERT_EQ(tp_context_close(record), TP_OK);
   const int64_t reopened = open_context({"PROPANE", "METHANE"});
   for (const char* id : {"PROPANE", " propane", "PROPANE"}) {
     SCOPED_TRACE(id);
     v.id = id;
-    const StageOutcome o = run_stage(spykxl(v, reopened), 0);
-    EXPECT_EQ(o.status, 1);
+    const StageOutcome o = run_stage(spykxl(v, reopened), LP_MODE_VALUES);
+    EXPECT_EQ(o.status, LP_STATUS_OK);
     EXPECT_NEAR(o.values[0], residual(1), 1e-15);
   }
   v.id = "N-BUTANE";
-  for (int repeat = 0; repeat < 2; ++repeat) EXPECT_EQ(run_stage(spykxl(v, reopened), 0).status, 4);
+  for (int repeat = 0; repeat < 2; ++repeat) EXPECT_EQ(run_stage(spykxl(v, reopened), LP_MODE_VALUES).status, 4);
   v.id = "METHANE";
   const double K = k_value(1, 2);  // methane now at position 2, where the set holds K < 1
   ASSERT_LT(K, 1.0);
-  EXPECT_NEAR(run_stage(murphreel(v, reopened), 0).values[0], v.y - (1.0 - v.E) * v.yin - a * v.E * K * v.x, 1e-15);
+  EXPECT_NEAR(run_stage(murphreel(v, reopened), LP_MODE_VALUES).values[0], v.y - (1.0 - v.E) * v.yin - a * v.E * K * v.x, 1e-15);
 }
 
 // The host asks for a stage's components in one order on every iteration, and the lookup tries
@@ -324,8 +324,8 @@ TEST_F(LocalStageTest, PositionsHoldInAnyOrderOfCalls) {
     v.id = ids[component - 1];
     const double K = k_value(1, component);
     const double expected = K < 1.0 ? v.y - a * v.E * K * v.x : v.y / K - a * v.E * v.x;
-    const StageOutcome o = run_stage(spykxl(v, record), 0);
-    EXPECT_EQ(o.status, 1);
+    const StageOutcome o = run_stage(spykxl(v, record), LP_MODE_VALUES);
+    EXPECT_EQ(o.status, LP_STATUS_OK);
     EXPECT_NEAR(o.values[0], expected, 1e-15);
   }
 }
@@ -333,12 +333,12 @@ TEST_F(LocalStageTest, PositionsHoldInAnyOrderOfCalls) {
 TEST_F(LocalStageTest, CallModesAndBadInput) {
   const Stage v;
   for (const StageProcedure& p : {spykxl(v, record), murphreel(v, record)}) {
-    const StageOutcome derivs_only = run_stage(p, 3);
+    const StageOutcome derivs_only = run_stage(p, LP_MODE_DERIVATIVES);
     EXPECT_TRUE(none_written(derivs_only.values_written));
     EXPECT_TRUE(all_written(derivs_only.derivatives_written));
     for (int64_t idle : {1, 2, 5}) {
       const StageOutcome o = run_stage(p, idle);
-      EXPECT_EQ(o.status, 1);
+      EXPECT_EQ(o.status, LP_STATUS_OK);
       EXPECT_TRUE(none_written(o.values_written));
       EXPECT_TRUE(none_written(o.derivatives_written));
     }
@@ -347,8 +347,8 @@ TEST_F(LocalStageTest, CallModesAndBadInput) {
   nan_T.T = std::nan("");
   inf_y.y = std::numeric_limits<double>::infinity();
   for (const StageProcedure& p : {spykxl(nan_T, record), murphreel(inf_y, record)}) {
-    const StageOutcome o = run_stage(p, 4);
-    EXPECT_EQ(o.status, 4);
+    const StageOutcome o = run_stage(p, LP_MODE_VALUES_AND_DERIVATIVES);
+    EXPECT_EQ(o.status, LP_STATUS_FAILED);
     EXPECT_TRUE(none_written(o.values_written));
     expect_one_error("pyKx-F-An input value is not a finite number");
   }

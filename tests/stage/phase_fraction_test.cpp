@@ -26,8 +26,8 @@ struct Result {
 class PhaseFractionTest : public StageTest {
  protected:
   // One call at time t with the work array w; the entries it does not write keep their canaries.
-  Result call(double a, double b, double t, int64_t mode = 4, double* work = nullptr) {
-    options.answers[kOptTime] = {0, 0, t};
+  Result call(double a, double b, double t, int64_t mode = LP_MODE_VALUES_AND_DERIVATIVES, double* work = nullptr) {
+    options.answers[LP_OPTION_TIME] = {0, 0, t};
     double inputs[] = {kStageCanary, b, kStageCanary, a};
     const int64_t input_offsets[] = {4, 2};
     const int64_t output_offsets[] = {2};
@@ -46,7 +46,7 @@ class PhaseFractionTest : public StageTest {
   void expect_slopes(const Result& got, double d_da, double d_db) {
     EXPECT_EQ(got.d_da, d_da);
     EXPECT_EQ(got.d_db, d_db);
-    EXPECT_EQ(got.status, 1);
+    EXPECT_EQ(got.status, LP_STATUS_OK);
   }
   double counter() const { return w[kPfCounter]; }
 
@@ -103,19 +103,19 @@ TEST_F(PhaseFractionTest, HistoryWalk) {
 
 TEST_F(PhaseFractionTest, ValuesOnlyCallsLeaveTheHistory) {
   call(9e-14, 5e-14, 1.0);
-  const Result r = call(-5e-13, -5e-13, 1.0, 0);
-  EXPECT_EQ(r.status, 1);
+  const Result r = call(-5e-13, -5e-13, 1.0, LP_MODE_VALUES);
+  EXPECT_EQ(r.status, LP_STATUS_OK);
   EXPECT_EQ(r.r, 1.0 - 25e-26);
   EXPECT_TRUE(is_canary(r.d_da));
   EXPECT_EQ(w[kPfLatestA], 9e-14);
   EXPECT_EQ(w[kPfEarlierB], 5e-14);
   // So the next derivative evaluation still compares with the earlier state.
-  expect_slopes(call(-5e-13, -5e-13, 1.0, 3), kFalling, 0.0);
+  expect_slopes(call(-5e-13, -5e-13, 1.0, LP_MODE_DERIVATIVES), kFalling, 0.0);
   for (int64_t idle : {1, 2, 5}) {
     const Result o = call(0.0, 0.0, 1.0, idle);
     EXPECT_TRUE(is_canary(o.r));
     EXPECT_TRUE(is_canary(o.d_da));
-    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.status, LP_STATUS_OK);
   }
 }
 
@@ -154,12 +154,12 @@ TEST_F(PhaseFractionTest, NonFiniteInputsAreRefused) {
   };
   const Case cases[] = {{nan, 0.0}, {0.0, nan}, {inf, 0.0}, {1.0, -inf}};
   for (const Case& c : cases) {
-    for (int64_t mode : {0, 3, 4}) {
+    for (int64_t mode : {LP_MODE_VALUES, LP_MODE_DERIVATIVES, LP_MODE_VALUES_AND_DERIVATIVES}) {
       SCOPED_TRACE(::testing::Message() << "a " << c.a << ", b " << c.b << ", mode " << mode);
       double before[kPfSlotCount];
       std::copy(std::begin(w), std::end(w), before);
       const Result o = call(c.a, c.b, 2.0, mode);
-      EXPECT_EQ(o.status, 4);
+      EXPECT_EQ(o.status, LP_STATUS_FAILED);
       EXPECT_TRUE(is_canary(o.r));
       EXPECT_TRUE(is_canary(o.d_da) && is_canary(o.d_db));
       EXPECT_TRUE(std::equal(std::begin(w), std::end(w), before));
@@ -167,7 +167,7 @@ TEST_F(PhaseFractionTest, NonFiniteInputsAreRefused) {
     }
   }
   // A call that computes nothing reads neither value.
-  EXPECT_EQ(call(nan, nan, 2.0, 1).status, 1);
+  EXPECT_EQ(call(nan, nan, 2.0, 1).status, LP_STATUS_OK);
   EXPECT_TRUE(sink.lines.empty());
   expect_slopes(call(0.0, 5e-14, 2.0), kFalling, 0.0);
 }
@@ -180,7 +180,7 @@ TEST_F(PhaseFractionTest, FreshArrayIsNeverSeededWithAValueThatIsNotFinite) {
       SCOPED_TRACE(::testing::Message() << "a " << bad << ", mode " << mode);
       std::fill(std::begin(w), std::end(w), 0.0);
       const Result o = call(bad, 0.5, 1.0, mode);
-      EXPECT_EQ(o.status, 4);
+      EXPECT_EQ(o.status, LP_STATUS_FAILED);
       EXPECT_TRUE(std::all_of(std::begin(w), std::end(w), [](double v) { return v == 0.0; }));
       expect_one_error("SPPHASEF-F-An input value is not a finite number");
     }
@@ -191,14 +191,14 @@ TEST_F(PhaseFractionTest, MissingWorkArrayOrBadLeadingDimension) {
   const int64_t input_offsets[] = {1, 2}, output_offsets[] = {1};
   double r = kStageCanary, derivs[2] = {kStageCanary, kStageCanary};
   int64_t status = kHostStatus;
-  const int64_t zero = 0, mode = 4;
+  const int64_t zero = 0, mode = LP_MODE_VALUES_AND_DERIVATIVES;
   LM55IF_SPPHASEF(inputs, nullptr, &r, nullptr, input_offsets, output_offsets, &status, &zero, nullptr, &zero, derivs,
                   &zero, &zero, &mode);
-  EXPECT_EQ(status, 4);
+  EXPECT_EQ(status, LP_STATUS_FAILED);
   expect_one_error("SPPHASEF-F-No work array passed by the host");
   LM55IF_SPPHASEF(inputs, nullptr, &r, nullptr, input_offsets, output_offsets, &status, &zero, w, &zero, derivs,
                   &zero, &zero, &mode);
-  EXPECT_EQ(status, 4);
+  EXPECT_EQ(status, LP_STATUS_FAILED);
   expect_one_error("SPPHASEF-F-Leading dimension 0 of the derivative array is below 1 rows");
   EXPECT_TRUE(is_canary(r) && is_canary(derivs[0]) && is_canary(derivs[1]));
 }

@@ -62,7 +62,7 @@ class RigorousStageTest : public StageTest {
     record = open_context(kHydrocarbons);
   }
   int64_t option_word(int64_t word) {
-    int64_t o[6] = {}, status = 1;
+    int64_t o[6] = {}, status = LP_STATUS_OK;
     TK_SetupCall(&record, &o[0], &o[1], &o[2], &o[3], &o[4], &o[5], &status);
     return *HS_Int(o[5] + word);
   }
@@ -106,7 +106,7 @@ TEST_F(RigorousStageTest, DerivativesMatchDifferencesOfTheResiduals) {
 TEST_F(RigorousStageTest, ShortBlocksHaveNoDiagonalBeyondTheirLength) {
   const int64_t n = 4, ne = 3, nyin = 2;
   const StageProcedure p = murphree(LM55IF_SPYKX_MURPHREED, record, head(kE, ne), head(kYin, nyin));
-  const StageOutcome o = run_stage(p, 4);
+  const StageOutcome o = run_stage(p, LP_MODE_VALUES_AND_DERIVATIVES);
   const int64_t e_first = 2 * n + 1, yin_first = e_first + ne + 1;  // s lies between the E and yin blocks
   for (int64_t row = 1; row <= n; ++row) {
     for (int64_t j = 1; j <= ne; ++j)
@@ -141,7 +141,7 @@ TEST_F(RigorousStageTest, ResidualsTakeTheFormOfEachComponentsK) {
   const double a = 1.0 + kS;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const StageOutcome o = run_stage(c.procedure, 0);
+    const StageOutcome o = run_stage(c.procedure, LP_MODE_VALUES);
     EXPECT_EQ(o.status, kHostStatus);
     EXPECT_TRUE(o.canaries_intact);
     for (std::size_t i = 0; i < 4; ++i) {
@@ -156,8 +156,8 @@ TEST_F(RigorousStageTest, ResidualsTakeTheFormOfEachComponentsK) {
 // yin = y with E = 0 leaves nothing.
 TEST_F(RigorousStageTest, MurphreeLimits) {
   const std::vector<double> ones(4, 1.0), zeros(4, 0.0);
-  const StageOutcome m = run_stage(murphree(LM55IF_SPYKX_MURPHREED, record, ones), 4);
-  const StageOutcome p = run_stage(plain(LM55IF_SPYKXD, record, ones), 4);
+  const StageOutcome m = run_stage(murphree(LM55IF_SPYKX_MURPHREED, record, ones), LP_MODE_VALUES_AND_DERIVATIVES);
+  const StageOutcome p = run_stage(plain(LM55IF_SPYKXD, record, ones), LP_MODE_VALUES_AND_DERIVATIVES);
   const int64_t n = 4;
   for (int64_t i = 1; i <= n; ++i) {
     EXPECT_DOUBLE_EQ(m.values[i - 1], p.values[i - 1]);
@@ -166,7 +166,7 @@ TEST_F(RigorousStageTest, MurphreeLimits) {
     for (int64_t col = 0; col < 2; ++col)  // T and P follow the yin block
       EXPECT_DOUBLE_EQ(entry_at(m, n, i, 4 * n + 2 + col), entry_at(p, n, i, 3 * n + 2 + col));
   }
-  const StageOutcome still = run_stage(murphree(LM55IF_SPYKX_MURPHREE, record, zeros, kY), 0);
+  const StageOutcome still = run_stage(murphree(LM55IF_SPYKX_MURPHREE, record, zeros, kY), LP_MODE_VALUES);
   for (double r : still.values) EXPECT_EQ(r, 0.0);
 }
 
@@ -174,18 +174,18 @@ TEST_F(RigorousStageTest, MurphreeLimits) {
 TEST_F(RigorousStageTest, EmptyLiquidGoesToThePlatformAsUniform) {
   const std::vector<double> zeros(4, 0.0), uniform(4, 0.25);
   const std::vector<double> K = platform_k(record, uniform, kY);
-  const StageOutcome o = run_stage(plain(LM55IF_SPYKX, record, kE, "", zeros), 0);
+  const StageOutcome o = run_stage(plain(LM55IF_SPYKX, record, kE, "", zeros), LP_MODE_VALUES);
   for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(o.values[i], K[i] < 1.0 ? kY[i] : kY[i] / K[i], 1e-15);
   // 1e-16 in total still counts as empty.
   const std::vector<double> trace = {1e-16, 0.0, 0.0, 0.0};
-  const StageOutcome t = run_stage(plain(LM55IF_SPYKX, record, kE, "", trace), 0);
+  const StageOutcome t = run_stage(plain(LM55IF_SPYKX, record, kE, "", trace), LP_MODE_VALUES);
   const double a = 1.0 + kS;
   EXPECT_NEAR(t.values[0], kY[0] / K[0] - a * kE[0] * 1e-16, 1e-15);
 }
 
 TEST_F(RigorousStageTest, CallModes) {
   const StageProcedure p = plain(LM55IF_SPYKXD, record);
-  const StageOutcome derivs_only = run_stage(p, 3);
+  const StageOutcome derivs_only = run_stage(p, LP_MODE_DERIVATIVES);
   EXPECT_TRUE(none_written(derivs_only.values_written));
   EXPECT_TRUE(all_written(derivs_only.derivatives_written));
   for (int64_t mode : {1, 2, 5, -1}) {
@@ -205,13 +205,13 @@ TEST_F(RigorousStageTest, CallModes) {
 TEST_F(RigorousStageTest, PhaseOptionSpellings) {
   // Water with hydrocarbons splits into two liquids, so the two phase sets give different K-values.
   const int64_t wet = open_context({"METHANE", "WATER", "N-BUTANE", "PENTANE"});
-  const std::vector<double> two_phase = run_stage(plain(LM55IF_SPYKX, wet), 0).values;
+  const std::vector<double> two_phase = run_stage(plain(LM55IF_SPYKX, wet), LP_MODE_VALUES).values;
   std::vector<double> three_phase;
   {
-    int64_t o[6] = {}, status = 1;
+    int64_t o[6] = {}, status = LP_STATUS_OK;
     TK_SetupCall(&wet, &o[0], &o[1], &o[2], &o[3], &o[4], &o[5], &status);
     *HS_Int(o[5] + 5) = TK_PHASES_VLL;
-    three_phase = run_stage(plain(LM55IF_SPYKX, wet), 0).values;
+    three_phase = run_stage(plain(LM55IF_SPYKX, wet), LP_MODE_VALUES).values;
     *HS_Int(o[5] + 5) = TK_PHASES_VL;
   }
   ASSERT_NE(three_phase, two_phase) << "the mixture must tell the phase sets apart";
@@ -229,12 +229,12 @@ TEST_F(RigorousStageTest, PhaseOptionSpellings) {
     for (const StageProcedure& p : {plain(LM55IF_SPYKX, wet, kE, c.option), plain(LM55IF_SPYKXD, wet, kE, c.option),
                                     murphree(LM55IF_SPYKX_MURPHREE, wet, kE, kYin, c.option),
                                     murphree(LM55IF_SPYKX_MURPHREED, wet, kE, kYin, c.option)}) {
-      const StageOutcome o = run_stage(p, 4);
+      const StageOutcome o = run_stage(p, LP_MODE_VALUES_AND_DERIVATIVES);
       EXPECT_EQ(o.status, kHostStatus);
       EXPECT_EQ(option_word(5), TK_PHASES_VL);
     }
-    const std::vector<double> r = run_stage(plain(LM55IF_SPYKX, wet, kE, c.option), 0).values;
-    const std::vector<double> rd = run_stage(plain(LM55IF_SPYKXD, wet, kE, c.option), 0).values;
+    const std::vector<double> r = run_stage(plain(LM55IF_SPYKX, wet, kE, c.option), LP_MODE_VALUES).values;
+    const std::vector<double> rd = run_stage(plain(LM55IF_SPYKXD, wet, kE, c.option), LP_MODE_VALUES).values;
     for (std::size_t i = 0; i < 4; ++i) {
       EXPECT_EQ(r[i], expected[i]);
       EXPECT_EQ(rd[i], expected[i]);
@@ -254,7 +254,7 @@ TEST_F(RigorousStageTest, FreeWaterKValueForWaterOnly) {
   const StageProcedure spykxw{LM55IF_SPYKXW, {vec(y), vec(x), vec(E), real(kT), real(kP)}, n, wet, {}};
   const StageProcedure murphreew{LM55IF_SPYKX_MURPHREEW, {vec(y), vec(x), vec(E), vec(yin), real(kT), real(kP)}, n,
                                  wet, {}};
-  const StageOutcome plain_w = run_stage(spykxw, 0), murphree_w = run_stage(murphreew, 0);
+  const StageOutcome plain_w = run_stage(spykxw, LP_MODE_VALUES), murphree_w = run_stage(murphreew, LP_MODE_VALUES);
   for (const StageOutcome* o : {&plain_w, &murphree_w}) {
     EXPECT_EQ(o->status, kHostStatus);
     EXPECT_TRUE(o->canaries_intact);
@@ -266,8 +266,8 @@ TEST_F(RigorousStageTest, FreeWaterKValueForWaterOnly) {
     EXPECT_NEAR(murphree_w.values[i], K[i] < 1.0 ? w - E[i] * K[i] * x[i] : w / K[i] - E[i] * x[i], 1e-14);
   }
   // Without water there is no free-water K-value to take.
-  const StageOutcome dry = run_stage({LM55IF_SPYKXW, {vec(kY), vec(kX), vec(kE), real(kT), real(kP)}, 4, record, {}}, 0);
-  EXPECT_EQ(dry.status, 4);
+  const StageOutcome dry = run_stage({LM55IF_SPYKXW, {vec(kY), vec(kX), vec(kE), real(kT), real(kP)}, 4, record, {}}, LP_MODE_VALUES);
+  EXPECT_EQ(dry.status, LP_STATUS_FAILED);
   EXPECT_TRUE(none_written(dry.values_written));
   expect_one_error("SPYKXW-F-No water among the components for the free-water K-value");
 }
@@ -293,8 +293,8 @@ TEST_F(RigorousStageTest, AllocationFailureLeavesEverythingAlone) {
       SCOPED_TRACE(std::string(c.text) + ", allocation " + std::to_string(failing));
       reset_allocation_faults();
       allocation_faults().fail_after = failing - 1;
-      const StageOutcome o = run_stage(c.procedure, 4);
-      EXPECT_EQ(o.status, 4);
+      const StageOutcome o = run_stage(c.procedure, LP_MODE_VALUES_AND_DERIVATIVES);
+      EXPECT_EQ(o.status, LP_STATUS_FAILED);
       EXPECT_TRUE(none_written(o.values_written));
       EXPECT_TRUE(none_written(o.derivatives_written));
       EXPECT_TRUE(o.canaries_intact);
@@ -313,12 +313,12 @@ TEST_F(RigorousStageTest, SizesThatDoNotFitAreRefused) {
   StageProcedure no_components = plain(LM55IF_SPYKX, record);
   no_components.rows = 0;
   no_components.sizes = {0, 0, 0};
-  const StageOutcome first = run_stage(short_y, 4);
+  const StageOutcome first = run_stage(short_y, LP_MODE_VALUES_AND_DERIVATIVES);
   expect_one_error("SPYKXD-F-Sizes y 3, x 4, E 4, yin 0, residuals 4 do not fit one entry per component");
   (void)first;
   for (const StageProcedure& p : {short_y, long_x, negative_e, no_components}) {
-    const StageOutcome o = run_stage(p, 4);
-    EXPECT_EQ(o.status, 4);
+    const StageOutcome o = run_stage(p, LP_MODE_VALUES_AND_DERIVATIVES);
+    EXPECT_EQ(o.status, LP_STATUS_FAILED);
     EXPECT_TRUE(none_written(o.values_written));
     EXPECT_TRUE(none_written(o.derivatives_written));
     EXPECT_TRUE(o.canaries_intact);
@@ -332,7 +332,7 @@ TEST_F(RigorousStageTest, SizesThatDoNotFitAreRefused) {
   double r = kStageCanary, one = 1.0;
   int64_t status = kHostStatus;
   SPYKX(&one, &huge, &one, &huge, &one, &four, &one, &kT, &kP, "", &r, &huge, &status, &record, 0);
-  EXPECT_EQ(status, 4);
+  EXPECT_EQ(status, LP_STATUS_FAILED);
   EXPECT_TRUE(is_canary(r));
   expect_one_error("SPYKX-F-Sizes y 1099511627776, x 1099511627776, E 4, yin 0, residuals 1099511627776 do not fit "
                    "one entry per component");
@@ -364,8 +364,8 @@ TEST_F(RigorousStageTest, InputsThatAreNotNumbersAreRefused) {
                        std::to_string(element + 1) + " " + std::to_string(bad));
           StageProcedure call = p.call;
           call.inputs[input].values[element] = bad;
-          const StageOutcome o = run_stage(call, 4);
-          EXPECT_EQ(o.status, 4);
+          const StageOutcome o = run_stage(call, LP_MODE_VALUES_AND_DERIVATIVES);
+          EXPECT_EQ(o.status, LP_STATUS_FAILED);
           EXPECT_TRUE(none_written(o.values_written));
           EXPECT_TRUE(none_written(o.derivatives_written));
           expect_one_error(std::string(p.name) + "-F-An input value is not a finite number");
@@ -394,8 +394,8 @@ TEST_F(RigorousStageTest, RefusedKValueCallLeavesTheOutputsAlone) {
   for (const StageProcedure& p : procedures) {
     SCOPED_TRACE(&p - procedures);
     platform_lines.clear();
-    const StageOutcome o = run_stage(p, 4);
-    EXPECT_EQ(o.status, 4);
+    const StageOutcome o = run_stage(p, LP_MODE_VALUES_AND_DERIVATIVES);
+    EXPECT_EQ(o.status, LP_STATUS_FAILED);
     EXPECT_TRUE(none_written(o.values_written));
     EXPECT_TRUE(none_written(o.derivatives_written));
     EXPECT_TRUE(o.canaries_intact);
@@ -409,8 +409,8 @@ TEST_F(RigorousStageTest, RefusedKValueCallLeavesTheOutputsAlone) {
 
 TEST_F(RigorousStageTest, UnknownContextIsTheCallersFailure) {
   for (const StageProcedure& p : {plain(LM55IF_SPYKXD, record + 977), murphree(LM55IF_SPYKX_MURPHREE, record + 977)}) {
-    const StageOutcome o = run_stage(p, 4);
-    EXPECT_EQ(o.status, 4);
+    const StageOutcome o = run_stage(p, LP_MODE_VALUES_AND_DERIVATIVES);
+    EXPECT_EQ(o.status, LP_STATUS_FAILED);
     EXPECT_TRUE(none_written(o.values_written));
     EXPECT_TRUE(none_written(o.derivatives_written));
   }

@@ -169,9 +169,9 @@ struct Exempt {
 };
 inline void expect_derivatives_match_differences(const StageProcedure& p, double tolerance = 2e-6,
                                                  std::vector<Exempt> by_design = {}, double min_step = 1e-6) {
-  const StageOutcome both = run_stage(p, 4), values = run_stage(p, 0), derivs = run_stage(p, 3);
+  const StageOutcome both = run_stage(p, LP_MODE_VALUES_AND_DERIVATIVES), values = run_stage(p, LP_MODE_VALUES), derivs = run_stage(p, LP_MODE_DERIVATIVES);
   for (const StageOutcome* o : {&both, &values, &derivs}) {
-    EXPECT_NE(o->status, 4);  // the host's value, or the component lookup's 1
+    EXPECT_NE(o->status, LP_STATUS_FAILED);  // the host's value, or the component lookup's 1
     EXPECT_EQ(o->status, both.status);
     EXPECT_TRUE(o->canaries_intact);
     EXPECT_TRUE(o->inputs_intact);
@@ -196,7 +196,7 @@ inline void expect_derivatives_match_differences(const StageProcedure& p, double
     StageProcedure up = p, down = p;
     up.inputs[k].values[element] = x + h;
     down.inputs[k].values[element] = x - h;
-    const StageOutcome vu = run_stage(up, 0), vd = run_stage(down, 0);
+    const StageOutcome vu = run_stage(up, LP_MODE_VALUES), vd = run_stage(down, LP_MODE_VALUES);
     for (int64_t row = 1; row <= rows; ++row) {
       const bool exempt = std::any_of(by_design.begin(), by_design.end(),
                                       [&](const Exempt& e) { return e.row == row && e.col == col; });

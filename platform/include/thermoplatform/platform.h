@@ -6,8 +6,9 @@
  *  - every argument is passed by reference (a pointer); integers are int64_t, reals double;
  *  - a text argument is a blank-padded character field, not NUL-terminated; its length follows
  *    all other arguments, passed by value as int64_t, one length per text in the order of the texts;
- *  - status arguments: 1 success, 2 warning, 4 failure (abandon the call). Unless a declaration
- *    says otherwise an operation leaves the status as it was on success and sets 4 on failure;
+ *  - status arguments: TP_STATUS_OK, TP_STATUS_WARNING, TP_STATUS_FAILED (abandon the call;
+ *    thermoplatform/status.h). Unless a declaration says otherwise an operation leaves the status
+ *    as it was on success and sets TP_STATUS_FAILED on failure;
  *  - "kernel order" is the order of the call's component list; "host order" is the order in which
  *    the host opened its property context (thermoplatform/context.h). The two always differ for
  *    two or more components, so every missing reordering shows;
@@ -28,6 +29,7 @@
 #ifndef THERMOPLATFORM_PLATFORM_H
 #define THERMOPLATFORM_PLATFORM_H
 
+#include "thermoplatform/status.h"      /* the status words of every operation */
 #include "thermoplatform/hoststore.h"    /* the shared store and its records */
 #include "thermoplatform/thermokernel.h" /* kernel services, call setup, K-values */
 #include "thermoplatform/thermoutil.h"   /* utilities */

@@ -31,9 +31,9 @@ TEST_F(CallCountTest, EveryEntryCallCountsOnceWithItsTime) {
   std::vector<double> K(2);
   const int64_t two = 2, sizes[] = {2};
   const double T = 40.0, P = 5.0;
-  int64_t status = 1;
+  int64_t status = TP_STATUS_OK;
   TK_KValues(&T, &P, z.data(), &two, z.data(), &two, K.data(), sizes, &status, &record);
-  EXPECT_EQ(status, 1);
+  EXPECT_EQ(status, TP_STATUS_OK);
   EXPECT_EQ(calls(), 3);
   // A refused call still came in.
   EXPECT_EQ(tp_phase_properties(record, 7, 40.0, 5.0, z.data(), 2, &p, nullptr, message, sizeof message), TP_REFUSED);

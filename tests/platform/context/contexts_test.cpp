@@ -142,10 +142,10 @@ TEST_F(ContextTest, ClosedAndForeignRecordsAreUnknown) {
   EXPECT_EQ(tp_context_component_count(record), 0);
   for (int64_t bad : {record, int64_t{0}, int64_t{1}, other + 1, other & 0xFFFFFFFF}) {
     SCOPED_TRACE(bad);
-    int64_t o[6] = {9, 9, 9, 9, 9, 9}, status = 1;
+    int64_t o[6] = {9, 9, 9, 9, 9, 9}, status = TP_STATUS_OK;
     lines.clear();
     TK_SetupCall(&bad, &o[0], &o[1], &o[2], &o[3], &o[4], &o[5], &status);
-    EXPECT_EQ(status, 4);
+    EXPECT_EQ(status, TP_STATUS_FAILED);
     for (int64_t v : o) EXPECT_EQ(v, 0);
     EXPECT_NE(printed().find("TK_SetupCall-F-"), std::string::npos);
   }

@@ -38,9 +38,9 @@ class PlatformTest : public ::testing::Test {
   // TK_SetupCall for the record; expects success.
   Offsets setup(int64_t record) {
     Offsets o;
-    int64_t status = 1;
+    int64_t status = TP_STATUS_OK;
     TK_SetupCall(&record, &o.settings, &o.list, &o.map, &o.flags, &o.mw, &o.options, &status);
-    EXPECT_EQ(status, 1);
+    EXPECT_EQ(status, TP_STATUS_OK);
     return o;
   }
 

@@ -12,7 +12,7 @@
 namespace bubble_flash {
 
 struct Flash {
-  int64_t status = -1;
+  int64_t flash_status = -1;  // 0 converged, 1 loosely; other values: no result
   double P = NAN, h = NAN, beta2 = NAN, iterations = NAN, vf = NAN;
   std::vector<double> K, x1, x2, y, phil, phiv;
 };
@@ -29,7 +29,7 @@ inline Flash bubble(testctx::OpenContext& c, double T, std::vector<double> feed,
   EQ_Flash(&kind, &T, &vf, feed.data(), &n, list.data(), &flash_spec, &level, &limit, &tol, c.option_words(),
            &HS_USER_CONTROL[6], &HS_USER_CONTROL[7], &c.h1, &f.vf, &f.P, &f.h, &f.beta2, &f.iterations, f.K.data(),
            f.x1.data(), f.x2.data(), f.y.data(), f.phil.data(), f.phiv.data(), &zero, w1.data(), w2.data(),
-           &f.status);
+           &f.flash_status);
   return f;
 }
 

@@ -165,7 +165,7 @@ TEST(TpFlash, MeetsTheBubblePointFlashAtTheBubbleAndDewPoints) {
   std::vector<double> kernel_feed(kDrumFeed.size());
   for (size_t h = 0; h < kDrumFeed.size(); ++h) kernel_feed[c.kernel_of_host(h + 1) - 1] = kDrumFeed[h];
   const bubble_flash::Flash b = bubble_flash::bubble(c, T_C + kKelvin, kernel_feed, 2);
-  ASSERT_EQ(b.status, 0);
+  ASSERT_EQ(b.flash_status, 0);
   std::vector<double> y_bubble(kDrumFeed.size());
   for (size_t h = 0; h < kDrumFeed.size(); ++h) y_bubble[h] = b.y[c.kernel_of_host(h + 1) - 1];
   const double P_bar = b.P / 1e5;
@@ -233,7 +233,7 @@ TEST(TpFlash, StabilityTellsOnePhaseWhereWilsonsKValuesPromiseTwo) {
   std::vector<double> kernel_feed(2);
   for (size_t h = 0; h < 2; ++h) kernel_feed[c.kernel_of_host(h + 1) - 1] = cases[0].z[h];
   const bubble_flash::Flash b = bubble_flash::bubble(c, cases[0].T_C + kKelvin, kernel_feed, 2);
-  ASSERT_EQ(b.status, 0);
+  ASSERT_EQ(b.flash_status, 0);
   EXPECT_LT(b.P, 0.8 * cases[0].P_bar * 1e5);
 }
 

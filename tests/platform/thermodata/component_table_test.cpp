@@ -67,7 +67,7 @@ TEST(ComponentTable, EveryRowMatchesComponentsCsv) {
 
 TEST(ComponentTable, EveryKijRowIsFoundBothWaysAndOtherPairsAreZero) {
   const auto rows = read_csv(kDataDir / "pr_kij.csv");
-  ASSERT_EQ(rows.size(), 83u);
+  ASSERT_EQ(rows.size(), 92u);
   for (const auto& r : rows) {
     SCOPED_TRACE(r[0] + "-" + r[1]);
     EXPECT_EQ(tp::pr_kij(r[0], r[1]), std::stod(r[2]));

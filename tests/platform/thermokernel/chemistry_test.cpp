@@ -17,7 +17,7 @@ using ChemistryTest = tp_test::PlatformTest;
 struct SortResult {
   std::vector<double> x1, x2, y, x_true;
   std::vector<int64_t> l1, m1, l2, m2, lv, mv, fixed_k, solids;
-  int64_t n1 = -1, n2 = -1, nv = -1, differs = -1, nsolids = -1, status = 1;
+  int64_t n1 = -1, n2 = -1, nv = -1, differs = -1, nsolids = -1, status = TP_STATUS_OK;
 };
 
 SortResult sort(const tp_test::Offsets& o, int64_t n, const double* x1, const double* x2, const double* y) {
@@ -40,7 +40,7 @@ TEST_F(ChemistryTest, SortKeepsFullSetsAndTakesFlagsFromTheContextInKernelOrder)
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double x1[4] = {0.1, 0.2, 0.3, 0.4}, x2[4] = {nan, nan, nan, nan}, y[4] = {0.4, 0.3, 0.2, 0.1};
   const SortResult r = sort(o, 4, x1, x2, y);
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, TP_STATUS_OK);
   EXPECT_EQ(r.differs, 0);
   EXPECT_EQ(r.n1, 4);
   EXPECT_EQ(r.n2, 4);
@@ -71,11 +71,11 @@ TEST_F(ChemistryTest, SortRefusesRecordsOfNoContextAndNumbersOfNoComponent) {
   const double x[2] = {0.5, 0.5};
   const int64_t saved = *HS_Int(o.options + 6);
   *HS_Int(o.options + 6) = 999;
-  EXPECT_EQ(sort(o, 2, x, x, x).status, 4);
+  EXPECT_EQ(sort(o, 2, x, x, x).status, TP_STATUS_FAILED);
   *HS_Int(o.options + 6) = saved;
   *HS_Int(o.list + 1) = 7;
   lines.clear();
-  EXPECT_EQ(sort(o, 2, x, x, x).status, 4);
+  EXPECT_EQ(sort(o, 2, x, x, x).status, TP_STATUS_FAILED);
   EXPECT_NE(printed().find("TK_ChemistrySort-F-"), std::string::npos);
 }
 

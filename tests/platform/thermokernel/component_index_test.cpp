@@ -18,10 +18,10 @@ TEST_F(ComponentIndexTest, GivesTheHostPositionAndStatusOne) {
   };
   for (const Case& c : {Case{"TOLUENE", 1}, Case{"methane", 2}, Case{"WATER                                   ", 3}}) {
     SCOPED_TRACE(c.id);
-    int64_t index = 0, status = 4;
+    int64_t index = 0, status = TP_STATUS_FAILED;
     TK_ComponentIdToIndex(c.id, &record, &index, &status, static_cast<int64_t>(std::string(c.id).size()));
     EXPECT_EQ(index, c.index);
-    EXPECT_EQ(status, 1);
+    EXPECT_EQ(status, TP_STATUS_OK);
   }
 }
 
@@ -42,10 +42,10 @@ TEST_F(ComponentIndexTest, UnknownIdsAndRecordsAreRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     lines.clear();
-    int64_t index = 5, status = 1;
+    int64_t index = 5, status = TP_STATUS_OK;
     TK_ComponentIdToIndex(c.id, c.record, &index, &status, static_cast<int64_t>(std::string(c.id).size()));
     EXPECT_EQ(index, 0);
-    EXPECT_EQ(status, 4);
+    EXPECT_EQ(status, TP_STATUS_FAILED);
     EXPECT_NE(printed().find(c.report), std::string::npos) << printed();
   }
 }

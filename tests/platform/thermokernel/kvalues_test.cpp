@@ -15,7 +15,7 @@ namespace {
 
 struct KCall {
   std::vector<double> K, D;
-  int64_t status = 1;
+  int64_t status = TP_STATUS_OK;
 };
 
 KCall kvalues(testctx::OpenContext& c, double T, double P, const std::vector<double>& x, const std::vector<double>& y,
@@ -35,7 +35,7 @@ void check_columns(testctx::OpenContext& c, double T, double P, std::vector<doub
                    double rel_tol) {
   const int64_t n = static_cast<int64_t>(x.size());
   const KCall k = kvalues(c, T, P, x, y, true);
-  ASSERT_EQ(k.status, 1);
+  ASSERT_EQ(k.status, TP_STATUS_OK);
   for (int64_t col = 0; col < 2 * n + 2; ++col) {
     const double h = col == 0 ? 1e-3 : col == 1 ? 1e-4 * P : 1e-5;
     auto shifted = [&](double s) {
@@ -59,7 +59,7 @@ TEST(KValues, AreThePhiRatioInHostOrderWithEveryDerivativeColumn) {
   testctx::OpenContext c({"HEXANE", "METHANE", "PROPANE"}, "PENG-ROB");
   const std::vector<double> x{0.6, 0.1, 0.3}, y{0.05, 0.7, 0.25};  // host order
   const KCall k = kvalues(c, 40.0, 20.0, x, y, false);
-  ASSERT_EQ(k.status, 1);
+  ASSERT_EQ(k.status, TP_STATUS_OK);
   EXPECT_GT(k.K[1], 1.0);  // methane
   EXPECT_LT(k.K[0], k.K[2]);  // hexane less volatile than propane
   // The same ratio from the monitors, in kernel order.
@@ -88,14 +88,14 @@ TEST(KValues, AreThePhiRatioInHostOrderWithEveryDerivativeColumn) {
   // A slightly negative fraction, as an equation solver may pass on its way, counts as 0.
   const KCall neg = kvalues(c, 40.0, 20.0, {0.6, -1e-4, 0.3}, y, true);
   const KCall clipped = kvalues(c, 40.0, 20.0, {0.6, 0.0, 0.3}, y, true);
-  ASSERT_EQ(neg.status, 1);
+  ASSERT_EQ(neg.status, TP_STATUS_OK);
   EXPECT_EQ(neg.K, clipped.K);
 }
 
 TEST(KValues, IdealMethodGivesVapourPressureOverPressure) {
   testctx::OpenContext c({"HEXANE", "BENZENE"}, "IDEAL");
   const KCall k = kvalues(c, 60.0, 1.0, {0.5, 0.5}, {0.5, 0.5}, true);
-  ASSERT_EQ(k.status, 1);
+  ASSERT_EQ(k.status, TP_STATUS_OK);
   const double T = 333.15;
   EXPECT_NEAR(k.K[0], std::exp(104.65 - 6995.5 / T - 12.702 * std::log(T) + 1.2381e-05 * T * T) / 1e5, 1e-10);
   EXPECT_NEAR(k.D[2 * 1 + 0], -k.K[0] / 1.0, 1e-10);  // dK/dP per bar = -K/P
@@ -127,7 +127,7 @@ TEST(KValues, ThreePhaseKValuesAreVapourOverTheOverallLiquid) {
   const int64_t saved = *word5;
   *word5 = TK_PHASES_VLL;
   const KCall three = kvalues(c, T - 273.15, P / 1e5, z, y, true);
-  ASSERT_EQ(three.status, 1);
+  ASSERT_EQ(three.status, TP_STATUS_OK);
   EXPECT_NEAR(three.K[0] * z[0] + three.K[1] * z[1], 1.0, 1e-6);
   check_columns(c, T - 273.15, P / 1e5, z, y, 1e-4);
   *word5 = saved;
@@ -166,8 +166,8 @@ TEST(KValues, ThreePhaseSetLeavesASingleLiquidAsItIs) {
     *word5 = TK_PHASES_VLL;
     const KCall three = kvalues(c, k.T, k.P, k.x, k.y, true);
     *word5 = saved;
-    ASSERT_EQ(two.status, 1);
-    ASSERT_EQ(three.status, 1);
+    ASSERT_EQ(two.status, TP_STATUS_OK);
+    ASSERT_EQ(three.status, TP_STATUS_OK);
     if (k.splits) {
       EXPECT_GT(std::fabs(three.K[1] / two.K[1] - 1.0), 0.1);
     } else {
@@ -199,9 +199,9 @@ TEST(KValues, FreeWaterKValueIsOneOnTheSaturationLine) {
     const int64_t n = 2;
     auto Kw = [&](double T, double P_bar, double& dK) {
       double K = NAN;
-      int64_t status = 1;
+      int64_t status = TP_STATUS_OK;
       TK_KValuesWater(&T, &P_bar, x.data(), &n, y.data(), &n, &K, &dK, &status, &c.record);
-      EXPECT_EQ(status, 1);
+      EXPECT_EQ(status, TP_STATUS_OK);
       return K;
     };
     for (const Case& k : cases) {
@@ -220,10 +220,10 @@ TEST(KValues, FreeWaterKValueIsOneOnTheSaturationLine) {
     double dK = 0, junk = 0;
     const std::vector<double> y_mix{0.8, 0.2};
     double K = NAN;
-    int64_t status = 1;
+    int64_t status = TP_STATUS_OK;
     const double T = 60.0, P_bar = 1.0;
     TK_KValuesWater(&T, &P_bar, x.data(), &n, y_mix.data(), &n, &K, &dK, &status, &c.record);
-    ASSERT_EQ(status, 1);
+    ASSERT_EQ(status, TP_STATUS_OK);
     // Ideal gas: Psat/P times the Poynting factor, 1 + 5.3e-4 here.
     if (std::string(method) == "IDEAL") {
       EXPECT_NEAR(K * 1e5 / thermo::if97::saturation_pressure_Pa(333.15), 1.00053, 1e-5);
@@ -243,36 +243,36 @@ TEST(KValues, BadCallsAreRefusedWithStatus4) {
   const std::vector<double> x{0.5, 0.5}, zero{0, 0};
   const int64_t two = 2, three = 3, sizes[] = {2};
   const double T = 40, P = 5, Tbad = NAN;
-  int64_t status = 1, bad_record = 999;
+  int64_t status = TP_STATUS_OK, bad_record = 999;
   TK_KValues(&T, &P, x.data(), &two, x.data(), &two, K.data(), sizes, &status, &bad_record);
-  EXPECT_EQ(status, 4);
-  status = 1;
+  EXPECT_EQ(status, TP_STATUS_FAILED);
+  status = TP_STATUS_OK;
   TK_KValues(&T, &P, x.data(), &three, x.data(), &two, K.data(), sizes, &status, &c.record);
-  EXPECT_EQ(status, 4);
-  status = 1;
+  EXPECT_EQ(status, TP_STATUS_FAILED);
+  status = TP_STATUS_OK;
   TK_KValues(&T, &P, zero.data(), &two, x.data(), &two, K.data(), sizes, &status, &c.record);
-  EXPECT_EQ(status, 4);
-  status = 1;
+  EXPECT_EQ(status, TP_STATUS_FAILED);
+  status = TP_STATUS_OK;
   TK_KValues(&Tbad, &P, x.data(), &two, x.data(), &two, K.data(), sizes, &status, &c.record);
-  EXPECT_EQ(status, 4);
+  EXPECT_EQ(status, TP_STATUS_FAILED);
   EXPECT_EQ(K[0], -5);  // nothing written
   std::vector<double> D(2 * 5);
   const int64_t ld = 2, wrong_cols = 5, request = 4;
-  status = 1;
+  status = TP_STATUS_OK;
   TK_KValuesWithDerivs(&T, &P, x.data(), &two, x.data(), &two, K.data(), sizes, &status, &c.record, D.data(), &ld,
                        &wrong_cols, &request);
-  EXPECT_EQ(status, 4);
-  status = 1;
+  EXPECT_EQ(status, TP_STATUS_FAILED);
+  status = TP_STATUS_OK;
   double Kw = -5, extra = 0;
   TK_KValuesWater(&T, &P, x.data(), &two, x.data(), &two, &Kw, &extra, &status, &c.record);
-  EXPECT_EQ(status, 4);  // no water in this context
+  EXPECT_EQ(status, TP_STATUS_FAILED);  // no water in this context
   EXPECT_EQ(Kw, -5);
   // Above water's critical temperature IF97 has no saturation line: no free water.
   testctx::OpenContext wet({"HEXANE", "WATER"}, "PENG-ROB", "STEAM");
   const double T_hot = 380.0;
-  status = 1;
+  status = TP_STATUS_OK;
   TK_KValuesWater(&T_hot, &P, x.data(), &two, x.data(), &two, &Kw, &extra, &status, &wet.record);
-  EXPECT_EQ(status, 4);
+  EXPECT_EQ(status, TP_STATUS_FAILED);
   EXPECT_EQ(Kw, -5);
 }
 

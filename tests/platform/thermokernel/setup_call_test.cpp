@@ -82,12 +82,12 @@ TEST_F(SetupCallTest, TheLatestSetupChoosesTheCurrentContext) {
 
 TEST_F(SetupCallTest, MissingArgumentsAreRefused) {
   const int64_t record = open({"WATER", "METHANE"});
-  int64_t o[6] = {}, status = 1;
+  int64_t o[6] = {}, status = TP_STATUS_OK;
   TK_SetupCall(nullptr, &o[0], &o[1], &o[2], &o[3], &o[4], &o[5], &status);
-  EXPECT_EQ(status, 4);
-  status = 1;
+  EXPECT_EQ(status, TP_STATUS_FAILED);
+  status = TP_STATUS_OK;
   TK_SetupCall(&record, &o[0], &o[1], nullptr, &o[3], &o[4], &o[5], &status);
-  EXPECT_EQ(status, 4);
+  EXPECT_EQ(status, TP_STATUS_FAILED);
   EXPECT_EQ(o[0], 0);
 }
 

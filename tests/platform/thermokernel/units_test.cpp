@@ -25,14 +25,14 @@ TEST_F(UnitsTest, HostMetricUnitsConvertToAndFromKernelUnits) {
 TEST_F(UnitsTest, FlowsBecomeFractionsAlsoInPlace) {
   const int64_t n = 3;
   double flows[3] = {1.0, 3.0, 4.0}, fractions[3] = {};
-  int64_t status = 2;
+  int64_t status = TP_STATUS_WARNING;
   TK_FlowsToFractions(&n, flows, fractions, &status);
-  EXPECT_EQ(status, 2);
+  EXPECT_EQ(status, TP_STATUS_WARNING);
   EXPECT_DOUBLE_EQ(fractions[0], 0.125);
   EXPECT_DOUBLE_EQ(fractions[2], 0.5);
   TK_FlowsToFractions(&n, flows, flows, &status);
   EXPECT_DOUBLE_EQ(flows[1], 0.375);
-  EXPECT_EQ(status, 2);
+  EXPECT_EQ(status, TP_STATUS_WARNING);
 }
 
 TEST_F(UnitsTest, FlowsWithoutAUsableSumAreRefused) {
@@ -47,10 +47,10 @@ TEST_F(UnitsTest, FlowsWithoutAUsableSumAreRefused) {
     SCOPED_TRACE(c.what);
     const int64_t n = static_cast<int64_t>(c.flows.size());
     double out[2] = {7.0, 7.0};
-    int64_t status = 1;
+    int64_t status = TP_STATUS_OK;
     lines.clear();
     TK_FlowsToFractions(&n, c.flows.data(), out, &status);
-    EXPECT_EQ(status, 4);
+    EXPECT_EQ(status, TP_STATUS_FAILED);
     EXPECT_EQ(out[0], 7.0);
     EXPECT_EQ(out[1], 7.0);
     EXPECT_NE(printed().find("TK_FlowsToFractions-F-"), std::string::npos);

@@ -31,9 +31,9 @@ struct OpenContext {
   ~OpenContext() { tp_platform_reset(); }
 
   void setup() {
-    int64_t flags = 0, mw = 0, status = 1;
+    int64_t flags = 0, mw = 0, status = TP_STATUS_OK;
     TK_SetupCall(&record, &settings, &list, &map, &flags, &mw, &options, &status);
-    ASSERT_EQ(status, 1);
+    ASSERT_EQ(status, TP_STATUS_OK);
     h1 = *HS_Int(settings + 1);
   }
   int64_t* option_words() { return HS_Int(options); }

@@ -51,6 +51,7 @@ inline constexpr uint8_t kReleasePhase = 2;
 // Value bytes of a real input: 0 nominal, 1 to 15 special values, 16 raw, 17 to 127 the nominal
 // value times byte / 64, 128 to 255 the nominal value plus (byte - 192).
 inline constexpr uint8_t kZero = 4;
+inline constexpr uint8_t kMillion = 12;  // 1e6
 inline constexpr uint8_t kOne = 15;
 inline constexpr uint8_t kPlus(int shift) { return static_cast<uint8_t>(192 + shift); }
 

@@ -142,6 +142,16 @@ int main(int argc, char** argv) {
   }
   ok = write(dir, "stale_state", stale) && ok;
 
+  // Fits refused for parameters that are not finite (T = 1e6 C), precall and
+  // normal call, after a fit that succeeded: their outputs stay as the host had them.
+  Bytes overflow;
+  for (uint8_t p : kParameters) {
+    call(overflow, p, kPrecallPhase);
+    call(overflow, p, kPrecallPhase, 0, kMillion);
+    call(overflow, p, 0, 0, kMillion);
+  }
+  ok = write(dir, "refused_fits", overflow) && ok;
+
   if (!ok) std::fprintf(stderr, "could not write the seeds into %s\n", dir.c_str());
   return ok ? 0 : 1;
 }

@@ -36,7 +36,7 @@ AGREEMENT = [("T_C", "temperature", "tab:blue", "C"), ("P_bar", "pressure", "tab
 LIMIT_STYLE = dict(color="black", lw=1.4, ls="-.", zorder=4)
 # A quantity whose smallest positive value is below this fraction of its largest spans decades:
 # a log axis shows its small values.
-DECADES = 1e-3
+DECADES = 1e-2
 
 
 def component_styles(n):

@@ -4,6 +4,12 @@
 
 namespace lpsim {
 
+namespace {
+
+constexpr double kSmallestStep = 1e-6;
+
+}  // namespace
+
 NewtonReport newton(DaeSystem& f, double t, Vec& u, const Accumulation& acc, double tolerance, int max_iterations,
                     Vec& holdups, LinearSolver& solver) {
   NewtonReport rep;
@@ -20,6 +26,10 @@ NewtonReport newton(DaeSystem& f, double t, Vec& u, const Accumulation& acc, dou
     if (!solver.solve(f, R, du)) return rep;
     if (!du.allFinite()) return rep;
     const double lam = f.step_limit(u, du);
+    // A direction the limits cut to almost nothing comes from a nearly singular Jacobian: taking
+    // even that sliver can throw the state far out (a temperature of 1e10 K), where the property
+    // methods refuse it; the solve fails instead, and the caller retries with a shorter step.
+    if (!(lam > kSmallestStep)) return rep;
     u += lam * du;
     f.project(u);
     ++rep.iterations;

@@ -336,7 +336,7 @@ TEST(TpFlash, FreeWaterByThePropertyMethodBoilsWhereItShould) {
     EXPECT_EQ(saturated.x2, water);
     expect_material_balance(saturated, wet);
     EXPECT_EQ(saturated.x1[1], 0.0);
-    if (code == TK_METHOD_PENG_ROB) {  // water's fugacity in the vapour is the free water's
+    {  // water's fugacity in the vapour is the free water's, by either method
       const double T = 60.0 + kKelvin, P = 2e5;
       double ln_phi_free = 0.0, d_dT = 0.0;
       ASSERT_TRUE(thermo::free_water_ln_phi(set, code, code, T, P, ln_phi_free, d_dT));

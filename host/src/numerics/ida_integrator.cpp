@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -21,6 +23,9 @@ namespace lpsim {
 bool ida_available() { return true; }
 
 namespace {
+
+// The step that moves an accepted point onto refitted models, as a fraction of the output interval.
+constexpr double kSettlingFraction = 1e-3;
 
 // IDA's own counters (cleared by each re-initialisation) added to c.
 void add_counters(void* mem, IntegratorCounts& c) {
@@ -60,6 +65,7 @@ struct IdaIntegrator::Solver {
   N_Vector y = nullptr, yp = nullptr, id = nullptr;
   SUNMatrix J = nullptr;
   SUNLinearSolver ls = nullptr;
+  LinearSolver linear;  // for moving a point onto refitted models
 
   double t = 0.0;      // where IDA's last step ended
   bool restart = false;  // re-initialise there before the next step
@@ -90,6 +96,7 @@ struct IdaIntegrator::Solver {
       failure = e.what();
       return -1;
     }
+    if (std::getenv("IDA_DEBUG")) std::fprintf(stderr, "eval t=%.6g c=%g |F|=%g at %s |yp|=%g\n", tt, c, F.cwiseAbs().maxCoeff(), s.unknown_name([&]{Eigen::Index k; F.cwiseAbs().maxCoeff(&k); return std::size_t(k);}()).c_str(), ypv.cwiseAbs().maxCoeff());
     return F.allFinite() ? 0 : 1;  // a state where the equations cannot be evaluated: a smaller step
   }
 
@@ -190,29 +197,50 @@ struct IdaIntegrator::Solver {
   void harvest() { add_counters(mem, harvested); }
 
   // Consistent algebraic unknowns and y' at t from the differential unknowns held. Where the
-  // equations already hold as closely as the error control asks (a kink such as a ramp's start,
-  // or a refit that moved the models little), IDACalcIC's line search may find nothing to lower
-  // at the rounding level and fail: the values held are then consistent enough and stay.
+  // equations already hold as closely as a Newton solve makes them, nothing is done (IDACalcIC's
+  // line search cannot lower a residual at its rounding level and would fail there). With
+  // fitted properties, whose last refit moved the equations under unknowns IDACalcIC holds,
+  // a failed IDACalcIC is followed by the short step onto the models in use and a second one.
+  // A residual left within the error test's relative tolerance (a kink such as a ramp's start)
+  // is consistent enough.
   void consistent(double toward) {
+    if (holds()) return;
     const Vec y0 = copy(y), yp0 = copy(yp);
-    ++counted.residuals;
-    if (evaluate(t, y, yp, 0.0) == 0 && F.cwiseAbs().maxCoeff() < settings.newton_tolerance) return;
     const double before = F.allFinite() ? F.cwiseAbs().maxCoeff() : HUGE_VAL;
-    const int flag = IDACalcIC(mem, IDA_YA_YDP_INIT, toward);
+    int flag = IDACalcIC(mem, IDA_YA_YDP_INIT, toward);
+    if (flag < 0 && refits) {
+      put(y, y0);
+      put(yp, yp0);
+      onto_models(held);
+      restart_here();
+      if (holds()) return;
+      flag = IDACalcIC(mem, IDA_YA_YDP_INIT, toward);
+    }
     if (flag >= 0) {
       check(IDAGetConsistentIC(mem, y, yp), "consistent initial values");
       return;
     }
     if (!(before < settings.relative_tolerance)) fail("found no consistent initial values", flag);
-    Eigen::Map<Vec>(N_VGetArrayPointer(y), y0.size()) = y0;
-    Eigen::Map<Vec>(N_VGetArrayPointer(yp), yp0.size()) = yp0;
+    put(y, y0);
+    put(yp, yp0);
+    restart_here();
+  }
+
+  // Whether the equations hold at (t, y, y') as closely as a Newton solve makes them.
+  bool holds() {
+    ++counted.residuals;
+    return evaluate(t, y, yp, 0.0) == 0 && F.cwiseAbs().maxCoeff() < settings.newton_tolerance;
+  }
+
+  static void put(N_Vector v, const Vec& values) { Eigen::Map<Vec>(N_VGetArrayPointer(v), values.size()) = values; }
+
+  void restart_here() {
     harvest();
     check(IDAReInit(mem, t, y, yp), "not re-initialised");
   }
 
   void reinitialise(double toward) {
-    harvest();
-    check(IDAReInit(mem, t, y, yp), "not re-initialised");
+    restart_here();
     ++counted.reinitialisations;
     consistent(toward);
   }
@@ -234,6 +262,7 @@ struct IdaIntegrator::Solver {
     IDAGetLastOrder(mem, &order);
     counted.max_order = std::max(counted.max_order, order);
     const bool again = refits && refit();
+    if (std::getenv("IDA_DEBUG")) std::fprintf(stderr, "step to %.6g order %d again %d\n", t, order, int(again));
     if (again) ++r.refreshes;
     // Re-initialised before the next step, so that the output times before t still read the
     // interpolant of the steps that reached it.
@@ -241,13 +270,38 @@ struct IdaIntegrator::Solver {
   }
 
   // The fitted properties refitted at the accepted point (the system evaluated there first, so
-  // that the models' error is measured at it): true when they ask for the equations again.
+  // that the models' error is measured at it and the holdups are those IDA integrated): true
+  // when they ask for the equations again, and then the point is moved onto the fresh models.
   bool refit() {
     ++counted.residuals;
     if (evaluate(t, y, yp, 0.0) != 0) fail("could not evaluate the accepted point", IDA_RES_FAIL);
+    const Vec holdups = held;
     const bool again = s.after_solve(copy(y));
     s.begin_solve();
+    if (again) onto_models(holdups);
     return again;
+  }
+
+  // From the accepted point onto the fresh models' equations: a short implicit-Euler step from
+  // its holdups (the conserved amounts and energy, as IDA integrated them) with the fresh
+  // models. The holdups carry on in time; the unknowns they do not pin down move onto the new
+  // equations, which IDA could not do itself (its consistent initialisation holds every
+  // unknown the holdups depend on, and the new models' volume and equilibrium relations need
+  // those to move).
+  void onto_models(const Vec& holdups) {
+    Accumulation acc;
+    acc.steady = false;
+    acc.alpha = 1.0;
+    acc.dt_s = kSettlingFraction * settings.step_s;
+    acc.base = holdups;
+    Vec moved = copy(y), at;
+    t += acc.dt_s;
+    clock(t);
+    const NewtonReport rep =
+        newton(s, t, moved, acc, settings.newton_tolerance, settings.max_newton_iterations, at, linear);
+    counted.residuals += rep.iterations + 1;
+    if (!rep.converged) fail("could not move the accepted point onto the refitted models", IDA_RES_FAIL);
+    put(y, moved);
   }
 };
 

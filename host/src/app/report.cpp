@@ -209,6 +209,25 @@ class Summary {
     row("factorisations (new structures)", [](const RunResult& r) {
       return std::to_string(r.factorisations) + " (" + std::to_string(r.symbolic_analyses) + ")";
     });
+    if (c_.solver.integrator == "ida") integrator_counts();
+  }
+
+  // What IDA did: its internal steps (time steps above are output times), the rejected ones, the
+  // highest order, its evaluations (residual-only and with the Jacobian) and factorisations, and
+  // the re-initialisations after events and refused refits.
+  void integrator_counts() {
+    const auto count = [this](const char* label, long IntegratorCounts::*field) {
+      row(label, [field](const RunResult& r) { return std::to_string(r.integrator.*field); });
+    };
+    count("IDA internal steps", &IntegratorCounts::steps);
+    count("  rejected (error test, corrector)", &IntegratorCounts::rejected);
+    row("  highest order", [](const RunResult& r) { return std::to_string(r.integrator.max_order); });
+    count("  nonlinear iterations", &IntegratorCounts::nonlinear_iterations);
+    count("  residual evaluations", &IntegratorCounts::residuals);
+    count("  Jacobian evaluations", &IntegratorCounts::jacobians);
+    count("  factorisations (KLU)", &IntegratorCounts::factorisations);
+    count("  re-initialisations", &IntegratorCounts::reinitialisations);
+    count("  short steps onto consistent values", &IntegratorCounts::short_steps);
   }
 
   void speedups() {

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -24,8 +22,8 @@ bool ida_available() { return true; }
 
 namespace {
 
-// The step that moves an accepted point onto refitted models, as a fraction of the output interval.
-constexpr double kSettlingFraction = 1e-3;
+// The short implicit-Euler step onto consistent values, as a fraction of the output interval.
+constexpr double kShortStepFraction = 1e-3;
 
 // IDA's own counters (cleared by each re-initialisation) added to c.
 void add_counters(void* mem, IntegratorCounts& c) {
@@ -96,7 +94,6 @@ struct IdaIntegrator::Solver {
       failure = e.what();
       return -1;
     }
-    if (std::getenv("IDA_DEBUG")) std::fprintf(stderr, "eval t=%.6g c=%g |F|=%g at %s |yp|=%g\n", tt, c, F.cwiseAbs().maxCoeff(), s.unknown_name([&]{Eigen::Index k; F.cwiseAbs().maxCoeff(&k); return std::size_t(k);}()).c_str(), ypv.cwiseAbs().maxCoeff());
     return F.allFinite() ? 0 : 1;  // a state where the equations cannot be evaluated: a smaller step
   }
 
@@ -196,33 +193,23 @@ struct IdaIntegrator::Solver {
 
   void harvest() { add_counters(mem, harvested); }
 
-  // Consistent algebraic unknowns and y' at t from the differential unknowns held. Where the
-  // equations already hold as closely as a Newton solve makes them, nothing is done (IDACalcIC's
-  // line search cannot lower a residual at its rounding level and would fail there). With
-  // fitted properties, whose last refit moved the equations under unknowns IDACalcIC holds,
-  // a failed IDACalcIC is followed by the short step onto the models in use and a second one.
-  // A residual left within the error test's relative tolerance (a kink such as a ramp's start)
-  // is consistent enough.
+  // Consistent algebraic unknowns and y' at t from the differential unknowns held, by
+  // IDACalcIC, unless the equations already hold as closely as a Newton solve makes them (its
+  // line search cannot lower a residual at its rounding level and would fail there). Where
+  // IDACalcIC fails (it holds every unknown the holdups depend on, and its Jacobian leaves out
+  // how dN/dy changes with y, which matters where y' jumps), a short implicit-Euler step from
+  // the point's holdups gives the unknowns at its end and y' as their difference quotient,
+  // consistent to the step's first order, and IDA starts there.
   void consistent(double toward) {
     if (holds()) return;
-    const Vec y0 = copy(y), yp0 = copy(yp);
-    const double before = F.allFinite() ? F.cwiseAbs().maxCoeff() : HUGE_VAL;
-    int flag = IDACalcIC(mem, IDA_YA_YDP_INIT, toward);
-    if (flag < 0 && refits) {
-      put(y, y0);
-      put(yp, yp0);
-      onto_models(held);
-      restart_here();
-      if (holds()) return;
-      flag = IDACalcIC(mem, IDA_YA_YDP_INIT, toward);
-    }
-    if (flag >= 0) {
+    const Vec y0 = copy(y), yp0 = copy(yp), holdups = held;
+    if (IDACalcIC(mem, IDA_YA_YDP_INIT, toward) >= 0) {
       check(IDAGetConsistentIC(mem, y, yp), "consistent initial values");
       return;
     }
-    if (!(before < settings.relative_tolerance)) fail("found no consistent initial values", flag);
     put(y, y0);
-    put(yp, yp0);
+    const double dt = short_step(holdups);
+    put(yp, (copy(y) - y0) / dt);
     restart_here();
   }
 
@@ -262,7 +249,6 @@ struct IdaIntegrator::Solver {
     IDAGetLastOrder(mem, &order);
     counted.max_order = std::max(counted.max_order, order);
     const bool again = refits && refit();
-    if (std::getenv("IDA_DEBUG")) std::fprintf(stderr, "step to %.6g order %d again %d\n", t, order, int(again));
     if (again) ++r.refreshes;
     // Re-initialised before the next step, so that the output times before t still read the
     // interpolant of the steps that reached it.
@@ -282,17 +268,17 @@ struct IdaIntegrator::Solver {
     return again;
   }
 
-  // From the accepted point onto the fresh models' equations: a short implicit-Euler step from
-  // its holdups (the conserved amounts and energy, as IDA integrated them) with the fresh
-  // models. The holdups carry on in time; the unknowns they do not pin down move onto the new
-  // equations, which IDA could not do itself (its consistent initialisation holds every
-  // unknown the holdups depend on, and the new models' volume and equilibrium relations need
-  // those to move).
-  void onto_models(const Vec& holdups) {
+  // From the accepted point onto the fresh models' equations by the short step, y' kept: the
+  // holdups carry on in time and the unknowns they do not pin down move onto the new equations.
+  void onto_models(const Vec& holdups) { short_step(holdups); }
+
+  // A short implicit-Euler step from y with these holdups (the conserved amounts and energy as
+  // IDA integrated them) and the models in use: y and t at its end; returns its length.
+  double short_step(const Vec& holdups) {
     Accumulation acc;
     acc.steady = false;
     acc.alpha = 1.0;
-    acc.dt_s = kSettlingFraction * settings.step_s;
+    acc.dt_s = kShortStepFraction * settings.step_s;
     acc.base = holdups;
     Vec moved = copy(y), at;
     t += acc.dt_s;
@@ -300,8 +286,10 @@ struct IdaIntegrator::Solver {
     const NewtonReport rep =
         newton(s, t, moved, acc, settings.newton_tolerance, settings.max_newton_iterations, at, linear);
     counted.residuals += rep.iterations + 1;
-    if (!rep.converged) fail("could not move the accepted point onto the refitted models", IDA_RES_FAIL);
+    ++counted.short_steps;
+    if (!rep.converged) fail("could not take the short step onto consistent values", IDA_RES_FAIL);
     put(y, moved);
+    return acc.dt_s;
   }
 };
 

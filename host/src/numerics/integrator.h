@@ -39,6 +39,7 @@ struct IntegratorCounts {
   long jacobians = 0;
   long factorisations = 0;
   long reinitialisations = 0;
+  long short_steps = 0;  // short implicit-Euler steps onto consistent values (IDA)
 };
 
 // What one advance to an output time took.

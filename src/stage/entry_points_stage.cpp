@@ -22,6 +22,7 @@ using namespace lp::entry;
 using Text40 = Text<40>;
 using RigorousItems = Items<RealOut, OutputSizes, Status, HostCallRecord>;
 using DerivativeItems = Items<Derivatives, LeadingDim, Reserved13, CallPhase>;
+constexpr lp::FpRegisters kLocalStageFlags = lp::FpRegisters::sse_only;
 }  // namespace
 
 // y(NY), x(NX), E(NE), s, T, P, phase option -> r(n)
@@ -35,11 +36,16 @@ LP_ENTRY_POINT(SPYKX_MURPHREED, Vector, Vector, Vector, Real, Vector, Real, Real
                DerivativeItems)
 // y(NY), x(NX), E(NE), yin(NYin), T, P -> r(n)
 LP_ENTRY_POINT(SPYKX_MURPHREEW, Vector, Vector, Vector, Vector, Real, Real, RigorousItems)
+// The data-set relations run the module's own arithmetic and exp, and reach the platform only for
+// a component's position on a cache miss (a text lookup): like the evaluation procedures, their
+// guard keeps the SSE flags alone (see FpRegisters), which pays for the overlap check of a call
+// this short.
 // y, x, E, s, T, P, component id, data set, phase index -> r
-LP_ENTRY_POINT(SPYKXL, Real, Real, Real, Real, Real, Real, Text40, Real, Integer, RealOut, EvaluationItems)
+LP_ENTRY_POINT_KEEPING(SPYKXL, SPYKXL, kLocalStageFlags, Real, Real, Real, Real, Real, Real, Text40, Real, Integer,
+                       RealOut, EvaluationItems)
 // y, x, E, s, yin, T, P, component id, data set, phase index -> r
-LP_ENTRY_POINT(SPYKX_MURPHREEL, Real, Real, Real, Real, Real, Real, Real, Text40, Real, Integer, RealOut,
-               EvaluationItems)
+LP_ENTRY_POINT_KEEPING(SPYKX_MURPHREEL, SPYKX_MURPHREEL, kLocalStageFlags, Real, Real, Real, Real, Real, Real, Real,
+                       Text40, Real, Integer, RealOut, EvaluationItems)
 // a, b -> r; the work array is the procedure state vector
 LP_ENTRY_POINT(SPPHASEF, Real, Real, RealOut, Status, HostCallRecord, State, Reserved10, Derivatives, LeadingDim,
                Reserved13, CallPhase)

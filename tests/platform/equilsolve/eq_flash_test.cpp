@@ -168,7 +168,7 @@ TEST(EqFlash, BubbleCurvesReachTheCriticalRegion) {
     double x_start = 0.3, P_start = 0.0;
     for (double x = 0.3; x < 0.99; x += 0.05) {
       const Flash f = bubble(c, b.T, {x, 1.0 - x}, 2);
-      if (f.status != 0) break;
+      if (f.flash_status != 0) break;
       x_start = x;
       P_start = f.P;
     }
@@ -188,14 +188,14 @@ TEST(EqFlash, BubbleCurvesReachTheCriticalRegion) {
     for (double x = 0.05; x <= cp.x1 - 0.01; x += 0.005) {
       SCOPED_TRACE(x);
       const Flash f = bubble(c, b.T, {x, 1.0 - x}, 2);
-      ASSERT_EQ(f.status, 0);
+      ASSERT_EQ(f.flash_status, 0);
       EXPECT_GT(f.y[0], x);
       EXPECT_GT(f.P, last_P);
       EXPECT_LT(f.P, cp.P_Pa);
       last_P = f.P;
     }
     EXPECT_GT(last_P, 0.95 * cp.P_Pa);
-    for (double x : {cp.x1 + 0.01, cp.x1 + 0.05}) EXPECT_EQ(bubble(c, b.T, {x, 1.0 - x}, 2).status, 3) << x;
+    for (double x : {cp.x1 + 0.01, cp.x1 + 0.05}) EXPECT_EQ(bubble(c, b.T, {x, 1.0 - x}, 2).flash_status, 3) << x;
   }
 }
 

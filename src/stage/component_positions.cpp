@@ -4,11 +4,20 @@
 #include <cstring>
 #include <vector>
 
+#include "hostlink/export_guard.h"
 #include "localprops/host_abi.h"
 #include "thermoplatform/platform.h"
 
 namespace lp::stage {
 namespace {
+
+// The platform's lookup, the one platform call of the data-set stage relations: their entry
+// points keep only the SSE flags (the module's own code leaves the x87 ones alone), so the x87
+// flags are kept here, around the call that may change them, and only when it is made.
+void look_up(const char* id, const int64_t* host_call_record, int64_t* position, int64_t* status, int64_t length) {
+  const FpFlagsKeeper<FpRegisters::sse_and_x87> keep_flags;
+  TK_ComponentIdToIndex(id, host_call_record, position, status, length);
+}
 
 // Identifiers longer than this are looked up on every call (the host's fields are 40 long).
 constexpr int64_t kMaxKeptLength = 64;
@@ -130,7 +139,7 @@ int64_t component_position(const char* id, int64_t id_length, const int64_t* hos
   const bool keepable = host_call_record != nullptr && id != nullptr && id_length > 0 && id_length <= kMaxKeptLength;
   if (!keepable) {
     int64_t position = 0;
-    TK_ComponentIdToIndex(id, host_call_record, &position, status, id_length);
+    look_up(id, host_call_record, &position, status, id_length);
     return position;
   }
   Positions& p = positions_of(*host_call_record);
@@ -150,7 +159,7 @@ int64_t component_position(const char* id, int64_t id_length, const int64_t* hos
     }
   }
   int64_t position = 0;
-  TK_ComponentIdToIndex(id, host_call_record, &position, status, id_length);
+  look_up(id, host_call_record, &position, status, id_length);
   if (*status != LP_STATUS_OK) return position;
   if (!mine) {
     // Another context in this place: its order may be any other, so nothing kept here applies.

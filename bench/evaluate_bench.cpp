@@ -32,7 +32,7 @@ double make_set(int64_t n) {
   double number = 0.0;
   int64_t status = 0;
   lp::datasets::new_data_set(&number, &status);
-  lp::datasets::Record& set = *lp::datasets::record(1);
+  lp::datasets::Record& set = *lp::datasets::record(lp::datasets::record_number(number));
   lp::datasets::allocate(set, Member::AKVL, {1, n, 3});
   lp::datasets::allocate(set, Member::AHV, {n, 3});
   lp::datasets::allocate(set, Member::ASL, {n, 2});
@@ -118,7 +118,7 @@ void BM_GPP0KX_mode4(benchmark::State& state) {
 
   // The exponents the procedure forms, so the floor takes exp of the same arguments.
   std::vector<double> exponents;
-  const lp::datasets::Array& akvl = lp::datasets::record(1)->member(Member::AKVL);
+  const lp::datasets::Array& akvl = lp::datasets::record(lp::datasets::record_number(set))->member(Member::AKVL);
   for (int64_t i = 1; i <= n; ++i)
     exponents.push_back(akvl(1, i, 1) + akvl(1, i, 2) / (kT_C + 273.1499938964844) + akvl(1, i, 3) * kP_bar);
   const double floor = floor_ns(exponents, 1, state.iterations(), [](double x) { return std::exp(x); });

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "localprops/host_abi.h"
-#include "module_bindings.h"
+#include "modulelink/module_bindings.h"
 #include "thermoplatform/platform.h"
 
 namespace validation {
@@ -25,7 +25,7 @@ ModuleCase::ModuleCase(const std::vector<std::string>& ids, const std::string& m
   session_ = std::make_unique<lpsim::Session>(case_, module_path, true);
   rigorous_provider_ =
       std::make_unique<lpsim::RigorousProvider>(session_->module(), call_record(), ids.size(), &session_->sink());
-  rigorous_ = rigorous_provider_->stage(lpsim::PhaseSet::vapour_liquid, "validation");
+  rigorous_ = rigorous_provider_->two_phase_stage("validation");
 }
 
 ModuleCase::~ModuleCase() {
@@ -61,7 +61,7 @@ void ModuleCase::fit(double T_C, double P_bar, const std::vector<double>& x, con
   local_provider_.reset();
   local_provider_ = std::make_unique<lpsim::LocalProvider>(session_->module(), call_record(), case_.components, false,
                                                            lpsim::kDefaultModelErrorLimit, &session_->sink());
-  local_ = local_provider_->stage(lpsim::PhaseSet::vapour_liquid, "validation");
+  local_ = local_provider_->two_phase_stage("validation");
   x_ = to_vec(x);
   y_ = to_vec(y);
   lpsim::StageState state;

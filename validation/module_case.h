@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "case_file.h"
-#include "local_properties.h"
-#include "properties.h"
+#include "case/case_file.h"
+#include "properties/local/local_properties.h"
+#include "properties/properties.h"
 #include "platform_calls.h"
-#include "rigorous_properties.h"
-#include "session.h"
+#include "properties/rigorous/rigorous_properties.h"
+#include "app/session.h"
 
 namespace validation {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "checks.h"
-#include "install_paths.h"
+#include "app/install_paths.h"
 #include "reference_data.h"
 
 namespace {

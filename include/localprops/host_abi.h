@@ -377,7 +377,10 @@ LP_EXPORT void GPL3PFKC(const double* T, double* P, double* X1, const int64_t* N
  * for n components, kept for the life of the module. By icall (LP_ICALL_PRECALL, LP_ICALL_RELEASE,
  * LP_ICALL_LOCATE, others a normal call) it is reserved, reserved anew when n grows beyond the
  * count it was made for, found again or released; base receives its offset (left as passed when a
- * release finds no block) and o1..o22 the offsets base + k * n. */
+ * release finds no block) and o1..o22 the offsets base + k * n. A count below 1 or above 2^32
+ * (the block as it was), or a block the store cannot give (no block then), is refused: a
+ * GPLAWS-F- message at LP_SEVERITY_ERROR, base and o1..o22 0. A release needs no count: with one
+ * outside 1 to 2^32 it still releases, leaves base as passed and sets o1..o22 to 0. */
 LP_EXPORT void GPLAWS(const int64_t* n, int64_t* base, int64_t* o1, int64_t* o2, int64_t* o3, int64_t* o4,
                       int64_t* o5, int64_t* o6, int64_t* o7, int64_t* o8, int64_t* o9, int64_t* o10, int64_t* o11,
                       int64_t* o12, int64_t* o13, int64_t* o14, int64_t* o15, int64_t* o16, int64_t* o17,

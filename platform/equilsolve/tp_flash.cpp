@@ -347,10 +347,16 @@ SaturatedVapour saturated_vapour(const TpFlashRequest& rq, double ln_phi_free, s
   for (int it = 0; it < 100 && !settled; ++it) {
     const double h = residual(u, slope);
     if (!std::isfinite(h)) throw ModelFailure{};
+    // A root already found stays: the bracket's bisection must not replace it (an ideal vapour's
+    // first guess, exp(ln phi_free), is the root itself).
+    if (std::fabs(h) < 1e-14) {
+      settled = true;
+      break;
+    }
     (h < 0.0 ? lo : hi) = u;
     double next = u - h / slope;
     if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
-    settled = std::fabs(h) < 1e-14 || std::fabs(next - u) < 1e-15;
+    settled = std::fabs(next - u) < 1e-15;
     u = next;
   }
   if (!settled || !(u < 1.0 - 1e-12)) throw ModelFailure{};

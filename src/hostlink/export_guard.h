@@ -2,6 +2,7 @@
 // host's floating-point exception flags are left as the module found them.
 #pragma once
 
+#include <atomic>
 #include <cfenv>
 #include <cstdint>
 #include <exception>
@@ -89,13 +90,9 @@ class FpFlagsKeeper {
 
 #endif
 
-// Runs body(). An exception is reported through the message call and sets *status to 4 (when a
-// status is given); the result is then a value-initialised Result. Kept names the flag registers
-// the body may change.
-template <FpRegisters Kept = FpRegisters::sse_and_x87, class Body>
-auto guarded(const char* where, int64_t* status, Body&& body) noexcept -> decltype(body()) {
-  using Result = decltype(body());
-  FpFlagsKeeper<Kept> keep_host_flags;
+// The body of guarded(): the exception barrier.
+template <class Result, class Body>
+Result run_guarded(const char* where, int64_t* status, Body& body) noexcept {
   try {
     return body();
   } catch (const std::exception& e) {
@@ -105,6 +102,59 @@ auto guarded(const char* where, int64_t* status, Body&& body) noexcept -> declty
   }
   if (status) *status = LP_STATUS_FAILED;
   if constexpr (!std::is_void_v<Result>) return Result{};
+}
+
+// Whether an export may run while another call of the module is in progress. The module's state
+// (the data-set store, the handshake, the formatter, the parameter work storage, the caches of
+// the stage procedures, the platform's shared store) has no locks, so a call made from a callback
+// of a running call (the options handler, the message sink) or from another thread is refused.
+// Only the exports that touch no module state allow it: the unit conversions and the look-up of
+// the stored handshake record.
+enum class Overlap { refused, allowed };
+
+// Held by the call in progress. One flag for the whole module: taking it is one atomic exchange.
+inline constinit std::atomic<bool> g_call_in_progress{false};
+
+class CallInProgress {
+ public:
+  CallInProgress() noexcept : held_(!g_call_in_progress.exchange(true, std::memory_order_acquire)) {}
+  ~CallInProgress() {
+    if (held_) g_call_in_progress.store(false, std::memory_order_release);
+  }
+  CallInProgress(const CallInProgress&) = delete;
+  CallInProgress& operator=(const CallInProgress&) = delete;
+  // False when another call holds the flag: this one must not run.
+  bool held() const { return held_; }
+
+ private:
+  bool held_;
+};
+
+// "<where>-F-Another call of the module is in progress ...", at severity -1. The line goes
+// straight to the host's sink (or standard output), past the formatter, whose buffers belong to
+// the call in progress.
+void report_overlap(const char* where) noexcept;
+
+// Runs body(). An exception is reported through the message call and sets *status to 4 (when a
+// status is given); the result is then a value-initialised Result. Kept names the flag registers
+// the body may change. A call made while another is in progress is refused in the same way
+// (report_overlap), unless the export allows it.
+template <FpRegisters Kept = FpRegisters::sse_and_x87, Overlap overlap = Overlap::refused, class Body>
+auto guarded(const char* where, int64_t* status, Body&& body) noexcept -> decltype(body()) {
+  using Result = decltype(body());
+  FpFlagsKeeper<Kept> keep_host_flags;
+  if constexpr (overlap == Overlap::refused) {
+    const CallInProgress call;
+    if (!call.held()) {
+      report_overlap(where);
+      if (status) *status = LP_STATUS_FAILED;
+      if constexpr (!std::is_void_v<Result>) return Result{};
+      else return;
+    }
+    return run_guarded<Result>(where, status, body);
+  } else {
+    return run_guarded<Result>(where, status, body);
+  }
 }
 
 }  // namespace lp

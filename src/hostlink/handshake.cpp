@@ -81,7 +81,7 @@ int32_t WXInitialize(const DLLInitializationData* record) {
 }
 
 DLLInitializationData* GetDLLInitializationData(void) {
-  return lp::guarded("GetDLLInitializationData", nullptr, [] { return &lp::host_link().record; });
+  return lp::guarded<lp::FpRegisters::sse_and_x87, lp::Overlap::allowed>("GetDLLInitializationData", nullptr, [] { return &lp::host_link().record; });
 }
 
 int32_t RegisterDummyOptionsHandler(ZRVOptionsHandler* handler) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "hostlink/host_calls.h"
+#include "hostlink/export_guard.h"
 #include "hostlink/formatter.h"
 #include "hostlink/handshake.h"
 #include "hostlink/messages.h"
@@ -73,6 +74,21 @@ void print_string_list(const int64_t* severity, const int64_t* count, const char
   }
   std::fflush(stdout);
   if (sink != nullptr) host::end_message(sink, code);
+}
+
+void report_overlap(const char* where) noexcept {
+  char line[kLineMax + 1];
+  std::snprintf(line, sizeof line,
+                "%s-F-Another call of the module is in progress (a call from the options handler or the message "
+                "sink, or from another thread): this call is refused",
+                where != nullptr ? where : "localprops");
+  if (MessageSink* sink = host_link().sink) {
+    host::print_line(sink, line);
+    host::end_message(sink, kSeverityError);
+    return;
+  }
+  std::printf("%s\n", line);
+  std::fflush(stdout);
 }
 
 void report_exception(const char* where, const char* what) noexcept {

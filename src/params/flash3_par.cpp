@@ -86,7 +86,7 @@ bool split_test(const PlatformCall& at, Args& a, const Criterion& c, int& s) {
     if (exchange) exchange_kernel_liquids(n);
     return liquids_to_host(setup, n, a.X1, a.X2, a.status);
   }
-  if (o.return_code > kSplitNone) raise_status(a.status, 2);
+  warn_failed_split(kProcedure.name, o.return_code, a.status);
   liquids_from_fractions(setup, n);
   return true;
 }
@@ -163,10 +163,10 @@ void flash3_par(Args& a, const char* crit, int64_t crit_length, const char* keys
   } else if (properties) {
     labels = label_liquids_by_keys(criterion.keys, s, a.X1, a.X2);
   }
-  set_absent_markers(a, labels.state);
   if (labels.flip) flip_liquids(a, p, properties);
 
   if (!store(kProcedure, a, p, relaxing)) return;
+  set_absent_markers(a, labels.state);  // outputs are written once nothing can refuse the call
   print_results("GPL3PFKC", setup, a, true);
 }
 

@@ -168,8 +168,6 @@ datasets::Record* open_data_set(const ProcedureInfo& procedure, int64_t icall, d
       allocation_failure(procedure, code, status);
       return nullptr;
     }
-    word = number;
-    *dataset_out = word;
     datasets::Record* set = datasets::record(datasets::record_number(number));
     for (std::size_t b = 0; b < p.blocks(); ++b) {
       const BlockLayout& L = p.layout(b);
@@ -179,10 +177,12 @@ datasets::Record* open_data_set(const ProcedureInfo& procedure, int64_t icall, d
         return nullptr;
       }
     }
+    // Only a data set made whole is named to the host: a refused call writes no output.
+    word = number;
+    *dataset_out = word;
     return set;
   }
 
-  if (!(procedure.sign_follows_output && std::fabs(*dataset_out) == word)) *dataset_out = word;
   datasets::Record* set = datasets::record(datasets::record_number(word));
   if (!set) {
     report(kSeverityError, std::string(procedure.name) + " not precalled");
@@ -199,10 +199,11 @@ datasets::Record* open_data_set(const ProcedureInfo& procedure, int64_t icall, d
       *status = LP_STATUS_FAILED;
       return nullptr;
     }
+  if (!(procedure.sign_follows_output && std::fabs(*dataset_out) == word)) *dataset_out = word;
   return set;
 }
 
-double test_against(datasets::Record& set, Params& p, double* dataset_out) {
+double test_against(int64_t number, Params& p, double* dataset_out) {
   double largest = 0.0;
   // The host is asked for the tolerances once per call, and only when there is something to test.
   bool anything = false;
@@ -210,6 +211,8 @@ double test_against(datasets::Record& set, Params& p, double* dataset_out) {
     anything = anything || (p.tested(b) && p.rows(b) > 0 && p.layout(b).columns > 0);
   if (!anything) return largest;
   const Tolerances tolerances = current_tolerances();
+  // Found after the host's answers: no address into the store is held across a callback.
+  datasets::Record& set = *datasets::record(number);
   for (std::size_t b = 0; b < p.blocks(); ++b) {
     if (!p.tested(b)) continue;
     const BlockLayout& L = p.layout(b);

@@ -129,12 +129,14 @@ double sum_of(const double* v, int64_t n);
 // the layout allocated for the call's shape and zeroed. Normal call: the data set named by the
 // data-set word (output := that word). nullptr, with the report made and status 4, when creation
 // or allocation failed, or when the word names no data set ("<name> not precalled") or one that
-// does not hold this procedure's members in the call's shape.
+// does not hold this procedure's members in the call's shape; the output and the data-set word
+// are then as they were. The record's address is good until the next callback to the host.
 datasets::Record* open_data_set(const ProcedureInfo& procedure, int64_t icall, double* state, double* dataset_out,
                                 int64_t* status, const Params& p);
-// Normal call: relax and test the planned blocks against the stored values; negate the output
-// when the largest scaled deviation exceeds 1.0. Returns that deviation.
-double test_against(datasets::Record& set, Params& p, double* dataset_out);
+// Normal call: relax and test the planned blocks against the stored values of data set number
+// (found after the host has answered the tolerance requests, which may call back); negate the
+// output when the largest scaled deviation exceeds 1.0. Returns that deviation.
+double test_against(int64_t number, Params& p, double* dataset_out);
 // Every block into the data set.
 void copy_into(datasets::Record& set, const Params& p);
 
@@ -155,13 +157,13 @@ template <class Plan>
 bool store_parameters(const ProcedureInfo& procedure, int64_t icall, double* state, double* dataset_out,
                       int64_t* status, Params& p, Plan&& plan) {
   if (!parameters_finite(procedure, p, status)) return false;
-  datasets::Record* set = open_data_set(procedure, icall, state, dataset_out, status, p);
-  if (!set) return false;
+  if (!open_data_set(procedure, icall, state, dataset_out, status, p)) return false;
+  const int64_t number = datasets::record_number(state[procedure.dataset_word]);
   if (icall != LP_ICALL_PRECALL) {
     plan(p);
-    test_against(*set, p, dataset_out);
+    test_against(number, p, dataset_out);
   }
-  copy_into(*set, p);
+  copy_into(*datasets::record(number), p);
   return true;
 }
 

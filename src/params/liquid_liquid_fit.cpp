@@ -141,7 +141,7 @@ bool test_for_split(const Variant& v, LiquidLiquid& a, const PlatformCall& setup
     if (exchanged) exchange_kernel_liquids(n);
     if (!liquids_to_host(setup, n, a.X1, a.X2, status)) return false;
   } else {
-    if (v.second_variant && rc > kSplitNone) raise_status(status, 2);
+    if (v.second_variant) warn_failed_split(v.procedure.name, rc, status);
     liquids_from_fractions(setup, n);
   }
   if (v.second_variant) {
@@ -322,10 +322,6 @@ void fit_liquid_liquid(const Variant& v, LiquidLiquid& a, const Labelling* label
     const bool from = start.first_call ? f0 : v.second_variant && exchanged;
     d = label_liquids_by_density(state, s, *a.RHOL1, *a.RHOL2, from);
   }
-  if (labelling) {
-    *labelling->ABS1 = d.state == kLiquid2Only ? kAbsentMarker : 0.0;
-    *labelling->ABS2 = d.state == kLiquid1Only ? kAbsentMarker : 0.0;
-  }
   if (d.flip) {
     if (print_level_at_least(2)) {
       message(kSeverityInfo, v.flip_text);
@@ -343,6 +339,11 @@ void fit_liquid_liquid(const Variant& v, LiquidLiquid& a, const Labelling* label
     q.test(b.avl2, liquid2);
   };
   if (!store_parameters(procedure, icall, state, dataset, status, p, plan)) return;
+  // The outputs are written once nothing can refuse the call.
+  if (labelling) {
+    *labelling->ABS1 = d.state == kLiquid2Only ? kAbsentMarker : 0.0;
+    *labelling->ABS2 = d.state == kLiquid1Only ? kAbsentMarker : 0.0;
+  }
 
   if (print_level_at_least(2))
     for (const PrintedOutput& o : v.outputs) {

@@ -55,6 +55,14 @@ void report_split(const char* prefix, int64_t return_code) {
   message(kSeverityInfo, text.c_str(), &return_code);
 }
 
+void warn_failed_split(const char* procedure, int64_t return_code, int64_t* status) {
+  if (return_code <= kSplitNone) return;
+  const std::string text = std::string(procedure) +
+                           "-W-The liquid-split test failed (return code %d); the liquids are kept as given.\\n";
+  message(kSeverityInfo, text.c_str(), &return_code);
+  if (*status < LP_STATUS_WARNING) *status = LP_STATUS_WARNING;
+}
+
 void exchange_kernel_liquids(int64_t n) {
   double *x1 = work_vector(Work::kLiquid1), *x2 = work_vector(Work::kLiquid2);
   for (int64_t i = 0; i < n; ++i) std::swap(x1[i], x2[i]);

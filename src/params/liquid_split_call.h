@@ -40,6 +40,11 @@ bool liquid_split_in_store(const rigorous::PlatformCall& setup, int64_t n, doubl
 // each followed by "(Return code from EQ_LiquidSplit is <code>)."; nothing for other codes.
 void report_split(const char* prefix, int64_t return_code);
 
+// A liquid-split test that failed (return code above kSplitNone) is a warning: "<procedure>-W-The
+// liquid-split test failed (return code <code>); the liquids are kept as given.", severity 0,
+// status raised to 2. Nothing for other codes.
+void warn_failed_split(const char* procedure, int64_t return_code, int64_t* status);
+
 // Exchanges the kernel-order liquid compositions (Work::kLiquid1, kLiquid2) element by element.
 void exchange_kernel_liquids(int64_t n);
 

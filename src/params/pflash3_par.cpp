@@ -96,10 +96,10 @@ void pflash3_par(Args& a) {
   if (start.first_call) init_split_history(a.state, s, *a.RHOL1, *a.RHOL2);
   const bool f0 = start.first_call && s == kTwoLiquids && identical && *a.RHOL2 < *a.RHOL1;
   const FlipDecision labels = label_liquids_by_density(a.state, s, *a.RHOL1, *a.RHOL2, f0);
-  set_absent_markers(a, labels.state);
   if (labels.flip) flip_liquids(a, p, properties);
 
   if (!store(kProcedure, a, p, relaxing)) return;
+  set_absent_markers(a, labels.state);  // outputs are written once nothing can refuse the call
   print_results("pFlash3_par/gpl3pf", setup, a, false);
 }
 

@@ -37,7 +37,7 @@ bool bubble_point(PlatformCall& at, int64_t n, int64_t flash_specification, doub
   at.to_host_order(count, work_vector(Work::kVapour), y);
   if (!fractions_in_kernel_order(at, y, n, Work::kVapourHost, Work::kVapour, status)) return false;
   if (std::fabs(at.P_host - kUnspecifiedPressure_bar) < kUnspecifiedPressureWindow) {
-    *P = GPPRES(&P_bubble, &units::kToHost, &units::kMetric);
+    *P = units::convert(units::Quantity::GPPRES, P_bubble, units::kToHost, units::kMetric);
     at.take_pressure(*P);
   }
   return true;

@@ -14,6 +14,9 @@ namespace lp::params {
 
 inline constexpr int64_t kWorkBlockVectors = 23;
 inline constexpr int64_t kWorkBlockWordsPerComponent = 25;
+// The largest count a block is reserved for; larger ones are refused before they are multiplied
+// (the store holds far fewer words: it refuses what it cannot hold).
+inline constexpr int64_t kWorkBlockLargestCount = int64_t{1} << 32;
 
 // Module-wide state of the work block.
 struct WorkBlockState {

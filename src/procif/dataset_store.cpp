@@ -80,7 +80,8 @@ void new_data_set(double* number, int64_t* status) {
       s.exists = true;
     }
     const int64_t k = s.count + 1;
-    *number = static_cast<double>(k);
+    if (s.released + k >= kLastNumber) throw std::bad_alloc();  // no number left that a double holds exactly
+    *number = static_cast<double>(s.released + k);
     if (k > s.capacity) {
       std::unique_ptr<Record[]> grown = allocate_array<Record>(s.capacity + kGrowthStep);
       // Moving a record hands over each member's storage; no element is copied.
@@ -101,8 +102,14 @@ void release_all() {
   if (!s.exists) return;
   s.records.reset();
   s.capacity = 0;
+  s.released += s.count;
   s.count = 0;
   s.exists = false;
+}
+
+void reset_store() {
+  release_all();
+  store().released = 0;
 }
 
 }  // namespace lp::datasets

@@ -3,12 +3,14 @@
 //
 // A data set is a record of thirteen optional real arrays (members), numbered from 1 in order of
 // creation. The store is one module-wide growing array of records (capacity 14, grown by 14 with
-// every record's storage moved, never copied), released all at once. Numbers are never reused
-// until the store is released.
+// every record's storage moved, never copied), released all at once. Numbers are never given
+// twice, not even after a release: the first data set after a release takes the number after the
+// last one given before it, so that a number a host kept from before the release (in a procedure
+// state vector, say) names no data set instead of another procedure's new one.
 //
 // Writers (parameter procedures):
 //   double number; int64_t status; new_data_set(&number, &status);   // status 0 on success
-//   Record* set = record(record_number(number));
+//   Record* set = record(record_number(number));                      // by its number, not its place
 //   allocate(*set, Member::AKVL, {m, n, 3});                           // zeroed; 0 or an error code
 //   allocate(*set, Member::AKVL, shape_of(Member::AKVL, m, n, 3));     // the same
 //   set->member(Member::AKVL)(u, i, k) = value;                        // 1-based
@@ -121,13 +123,16 @@ struct Record {
 int64_t allocate(Record& set, Member member, const Shape& shape);
 int64_t allocate(Record& set, Member member, std::initializer_list<int64_t> shape);
 
-// Module-wide state of the store.
+// Module-wide state of the store. Record i (from 0) has the number released + i + 1.
 struct StoreState {
   std::unique_ptr<Record[]> records;
   int64_t capacity = 0;
-  int64_t count = 0;
+  int64_t count = 0;     // data sets since the last release
+  int64_t released = 0;  // numbers given before the last release
   bool exists = false;
 };
+// Numbers stay below 2^52, where a double holds every integer and its halves.
+inline constexpr int64_t kLastNumber = int64_t{1} << 52;
 inline constexpr int64_t kInitialCapacity = 14;
 inline constexpr int64_t kGrowthStep = 14;
 
@@ -140,12 +145,16 @@ inline StoreState& store() { return g_store; }
 // status 0, or kAllocationFailed with the store unchanged (the number must then not be used).
 void new_data_set(double* number, int64_t* status);
 
-// Releases every data set; the next one is number 1 again.
+// Releases every data set; their numbers are not given again.
 void release_all();
 
-// The record number named by a data-set number as the host carries it: the nearest integer to
-// its absolute value, halves rounded up. 0 when it names no record: NaN, infinite, below 0.5 or
-// above the count of data sets.
+// Releases every data set and numbers from 1 again, as the store is at load (for tests that
+// start from a freshly loaded module).
+void reset_store();
+
+// The number of the data set named by a data-set number as the host carries it: the nearest
+// integer to its absolute value, halves rounded up. 0 when it names no data set of the store's
+// present life: NaN, infinite, below 0.5, a number released or not given yet.
 inline int64_t record_number(double dataset_number) {
   const double magnitude = std::fabs(dataset_number);
   // The comparisons are false for NaN, and the bound keeps the value far inside int64_t before it
@@ -156,14 +165,16 @@ inline int64_t record_number(double dataset_number) {
   constexpr double kLargestExact = 0x1p52;
   if (!(magnitude >= 0.5) || !(magnitude < kLargestExact)) return 0;
   const auto k = static_cast<int64_t>(magnitude + 0.5);
-  return k <= store().count ? k : 0;
+  const StoreState& s = store();
+  return k > s.released && k - s.released <= s.count ? k : 0;
 }
 
-// Record k (1-based), or nullptr when there is none.
+// The data set numbered k, or nullptr when there is none.
 inline Record* record(int64_t k) {
   StoreState& s = store();
-  if (!s.exists || k < 1 || k > s.count) return nullptr;
-  return &s.records[k - 1];
+  const int64_t i = k - s.released;
+  if (!s.exists || i < 1 || i > s.count) return nullptr;
+  return &s.records[i - 1];
 }
 
 // The member of the data set named by dataset_number, or nullptr when that data set does not

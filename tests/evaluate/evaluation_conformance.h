@@ -321,12 +321,12 @@ class EvaluationTest : public ::testing::Test {
  protected:
   void SetUp() override {
     captured_messages().clear();
-    datasets::release_all();
+    datasets::reset_store();
     int64_t on = 1;
     GPLSETAH(&on);
   }
   void TearDown() override {
-    datasets::release_all();
+    datasets::reset_store();
     int64_t off = 0;
     GPLSETAH(&off);
   }

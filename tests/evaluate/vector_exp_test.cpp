@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -100,38 +102,49 @@ TEST_F(VectorKValues, WithinTheBoundOfTheScalarFormula) {
 
 // Every count from 1 to 9 (one shorter block, whole blocks, a last block overlapping the one
 // before), with the coefficients side by side (3 columns, as the fits store them) and in a wider
-// member (4 columns, read lane by lane), in call mode 4. Components 2 and 5 have exponents beyond
-// the vector exp's own range (large and small), which the scalar exp answers. Each K within the
-// bound of the scalar formula; each derivative row exactly the model's slopes of the K written, the
-// zero columns 0; nothing written outside the n rows.
+// member (4 columns, read lane by lane), in call mode 4. Exponents beyond the vector exp's own
+// range (large and small), which the scalar exp answers, sit at components 2 and 5 together, and
+// alone at every position of every count (the first lane of a block included). Each K within the
+// bound of the scalar formula; each derivative row exactly the model's slopes of the K written,
+// the zero columns 0; nothing written outside the n rows.
 TEST_F(VectorKValues, EveryCountAndLayoutAgreesWithTheScalarFormula) {
   constexpr double T = 137.3, P = 3.5;
   const models::KState s = models::k_state(T + 273.1499938964844, P);
   int64_t largest = 0;
+  // The first coefficient of component i: out of range where `out` says (0: none).
+  auto check = [&](int64_t n, int64_t columns, const std::function<double(int64_t)>& out, const std::string& what) {
+    std::vector<double> akvl;
+    for (int64_t i = 1; i <= n; ++i) {
+      const double f = static_cast<double>(i) / 9.0;
+      const double a0 = out(i) != 0.0 ? out(i) : -6.0 + 20.0 * f;
+      akvl.insert(akvl.end(), {a0, -400.0 - 9000.0 * f, 0.02 - 0.05 * f});
+      if (columns == 4) akvl.push_back(99.0);  // not a coefficient of the model
+    }
+    datasets::reset_store();
+    const double set = make_set({{datasets::Member::AKVL, {1, n, columns}, akvl}});
+    const Outcome o = run({"pKValues", LM55IF_GPP0KX, {real(T), real(P), dataset(set), integer(1)}, n, true, ""}, LP_MODE_VALUES_AND_DERIVATIVES);
+    ASSERT_EQ(o.status, kStatusIn) << what;
+    EXPECT_TRUE(o.canaries_intact) << what;
+    for (int64_t i = 1; i <= n; ++i) {
+      const double* a = &akvl[static_cast<std::size_t>((i - 1) * columns)];
+      const double K = o.values[static_cast<std::size_t>(i - 1)];
+      const int64_t d = ulps(K, std::exp(a[0] + a[1] / s.T_K + a[2] * P) / P);
+      EXPECT_LE(d, kKValueUlpBound) << "component " << i << ", " << what;
+      largest = std::max(largest, d);
+      EXPECT_EQ(derivative(o, n, i, 1), models::k_slope_T(a[1], K, s)) << "component " << i << ", " << what;
+      EXPECT_EQ(derivative(o, n, i, 2), models::k_slope_P(a[2], K, s)) << "component " << i << ", " << what;
+      EXPECT_EQ(derivative(o, n, i, 3), 0.0);
+      EXPECT_EQ(derivative(o, n, i, 4), 0.0);
+    }
+  };
   for (int64_t columns : {3, 4})
     for (int64_t n = 1; n <= 9; ++n) {
-      std::vector<double> akvl;
-      for (int64_t i = 1; i <= n; ++i) {
-        const double f = static_cast<double>(i) / 9.0;
-        const double a0 = i == 2 ? 712.0 : i == 5 ? -707.0 : -6.0 + 20.0 * f;
-        akvl.insert(akvl.end(), {a0, -400.0 - 9000.0 * f, 0.02 - 0.05 * f});
-        if (columns == 4) akvl.push_back(99.0);  // not a coefficient of the model
-      }
-      const double set = make_set({{datasets::Member::AKVL, {1, n, columns}, akvl}});
-      const Outcome o = run({"pKValues", LM55IF_GPP0KX, {real(T), real(P), dataset(set), integer(1)}, n, true, ""}, LP_MODE_VALUES_AND_DERIVATIVES);
-      ASSERT_EQ(o.status, kStatusIn);
-      EXPECT_TRUE(o.canaries_intact) << n << " components, " << columns << " columns";
-      for (int64_t i = 1; i <= n; ++i) {
-        const double* a = &akvl[static_cast<std::size_t>((i - 1) * columns)];
-        const double K = o.values[static_cast<std::size_t>(i - 1)];
-        const int64_t d = ulps(K, std::exp(a[0] + a[1] / s.T_K + a[2] * P) / P);
-        EXPECT_LE(d, kKValueUlpBound) << "component " << i << " of " << n << ", " << columns << " columns";
-        largest = std::max(largest, d);
-        EXPECT_EQ(derivative(o, n, i, 1), models::k_slope_T(a[1], K, s)) << "component " << i << " of " << n;
-        EXPECT_EQ(derivative(o, n, i, 2), models::k_slope_P(a[2], K, s)) << "component " << i << " of " << n;
-        EXPECT_EQ(derivative(o, n, i, 3), 0.0);
-        EXPECT_EQ(derivative(o, n, i, 4), 0.0);
-      }
+      const std::string layout = std::to_string(n) + " components, " + std::to_string(columns) + " columns";
+      check(n, columns, [](int64_t i) { return i == 2 ? 712.0 : i == 5 ? -707.0 : 0.0; }, layout);
+      for (double exponent : {-707.0, 712.0})
+        for (int64_t lone = 1; lone <= n; ++lone)
+          check(n, columns, [&](int64_t i) { return i == lone ? exponent : 0.0; },
+                layout + ", " + std::to_string(exponent) + " alone at " + std::to_string(lone));
     }
   RecordProperty("largest_ulps", static_cast<int>(largest));
 }

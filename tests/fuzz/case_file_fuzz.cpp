@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "case_file.h"
-#include "flowsheet.h"
-#include "water_properties.h"
+#include "case/case_file.h"
+#include "flowsheet/flowsheet.h"
+#include "properties/properties.h"
 
 namespace {
 
@@ -39,15 +39,47 @@ class InertTwoLiquids : public lpsim::TwoLiquidProperties {
                      lpsim::LiquidLiquidRows&) override {}
 };
 
+class InertTray final : public lpsim::TrayProperties {
+ public:
+  void start(const lpsim::StageState&) override {}
+  bool refresh(const lpsim::StageState&) override { return false; }
+  void begin_solve() override {}
+  void murphree(double, double, const lpsim::Vec&, const lpsim::Vec&, const lpsim::Vec&, double, double,
+                lpsim::MurphreeRows&) override {}
+  void liquid_enthalpy(double, double, const lpsim::Vec&, lpsim::Scalar&) override {}
+  void vapour_enthalpy(double, double, const lpsim::Vec&, lpsim::Scalar&) override {}
+  void liquid_molar_volume(double, double, const lpsim::Vec&, lpsim::Scalar&) override {}
+};
+class InertSinglePhase final : public lpsim::SinglePhaseProperties {
+ public:
+  void start(double, double, const lpsim::Vec&) override {}
+  bool refresh(double, double, const lpsim::Vec&) override { return false; }
+  void enthalpy(double, double, const lpsim::Vec&, lpsim::Scalar&) override {}
+};
+class InertPhaseFraction final : public lpsim::PhaseFractionRelation {
+ public:
+  void evaluate(double, double, double&, double&, double&) override {}
+};
+
+// Hands out inert properties of every kind, so that every unit type a case names is built.
 class InertProvider final : public lpsim::PropertyProvider {
  public:
   const char* name() const override { return "inert"; }
-  std::unique_ptr<lpsim::StageProperties> stage(lpsim::PhaseSet phases, const std::string&) override {
-    switch (phases) {
-      case lpsim::PhaseSet::vapour_liquid_free_water: return std::make_unique<InertStageOf<InertFreeWater>>();
-      case lpsim::PhaseSet::vapour_two_liquids: return std::make_unique<InertStageOf<InertTwoLiquids>>();
-      default: return std::make_unique<InertStageOf<lpsim::StageProperties>>();
-    }
+  std::unique_ptr<lpsim::StageProperties> two_phase_stage(const std::string&) override {
+    return std::make_unique<InertStageOf<lpsim::StageProperties>>();
+  }
+  std::unique_ptr<lpsim::FreeWaterProperties> free_water_stage(const std::string&) override {
+    return std::make_unique<InertStageOf<InertFreeWater>>();
+  }
+  std::unique_ptr<lpsim::TwoLiquidProperties> two_liquid_stage(const std::string&) override {
+    return std::make_unique<InertStageOf<InertTwoLiquids>>();
+  }
+  std::unique_ptr<lpsim::TrayProperties> tray(const std::string&) override { return std::make_unique<InertTray>(); }
+  std::unique_ptr<lpsim::SinglePhaseProperties> single_phase(bool, const std::string&) override {
+    return std::make_unique<InertSinglePhase>();
+  }
+  std::unique_ptr<lpsim::PhaseFractionRelation> phase_fraction_relation(const std::string&) override {
+    return std::make_unique<InertPhaseFraction>();
   }
 };
 

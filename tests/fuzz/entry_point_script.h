@@ -29,6 +29,7 @@ enum Control : uint8_t {
   kOptionAnswer,                  // how the host's options handler answers one code
   kPrintLevel,                    // TK_PRINT_LEVEL and the flash diagnostic level
   kStore,                         // shared-store blocks, compaction, allocation failures
+  kCallback,                      // the options handler or the sink calls back into the module
   kOperationCount
 };
 
@@ -50,11 +51,28 @@ inline constexpr uint8_t kReleasePhase = 2;
 // Value bytes of a real input: 0 nominal, 1 to 15 special values, 16 raw, 17 to 127 the nominal
 // value times byte / 64, 128 to 255 the nominal value plus (byte - 192).
 inline constexpr uint8_t kZero = 4;
+inline constexpr uint8_t kMillion = 12;  // 1e6
 inline constexpr uint8_t kOne = 15;
 inline constexpr uint8_t kPlus(int shift) { return static_cast<uint8_t>(192 + shift); }
 
 // Text bytes: 2 followed by k picks the k-th known text (0 "Vapor-Liquid-Liquid").
 inline constexpr uint8_t kKnownText = 2;
+
+// Callback payload: where (0 the options handler, 1 the message sink), what the nested call is
+// (kNested...), how many callbacks pass first, and how many nested calls are made.
+inline constexpr uint8_t kFromOptions = 0;
+inline constexpr uint8_t kFromSink = 1;
+enum NestedCall : uint8_t {
+  kNestedRelease,     // a parameter procedure's release (ICALL 2)
+  kNestedPrecalls,    // three hundred precalls, enough to grow the data-set store
+  kNestedEvaluation,  // an evaluation of the latest data set
+  kNestedHandshake,   // WXInitialize again
+  kNestedWorkBlock,   // GPLAWS releasing the work block
+  kNestedConversion,  // a unit conversion
+  kNestedSwitch,      // GPLSETAH
+  kNestedFallback,    // RegisterDummyOptionsHandler
+  kNestedCount
+};
 
 // Option-answer payload: the code's index (4 is code 31, the time), then 3 and a real value byte.
 inline constexpr uint8_t kTimeCode = 4;

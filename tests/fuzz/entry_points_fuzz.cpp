@@ -20,7 +20,17 @@
 //  - a parameter procedure's status 1 or 2 came without a data-set number;
 //  - an evaluation or stage procedure that set status 4, or was called in a mode that computes
 //    nothing, changed its outputs or derivatives; values-only mode changed derivatives, and
-//    derivatives-only mode changed values.
+//    derivatives-only mode changed values;
+//  - status 2 came without a message;
+//  - a parameter procedure that set status 4 changed its outputs;
+//  - a call changed a data set it does not own: only a parameter procedure's successful call may
+//    change one, its precall by adding the data set whose number it returns, its normal call the
+//    data set its own instance's precall made since the last release (a state vector from before
+//    a release must never name a data set made after it), its release by emptying the store;
+//  - a call changed the state vector of another instance;
+//  - a call that the options handler or the message sink made into the module while a call was in
+//    progress (a kCallback control arms them) was not refused with status 4 and its message, or
+//    changed anything.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -38,6 +48,7 @@
 #include "fuzz/entry_point_script.h"
 #include "fuzz/host_buffer.h"
 #include "hostlink/handshake.h"
+#include "hostlink/options.h"
 #include "localprops/host_abi.h"
 #include "params/work_block.h"
 #include "procif/allocation_faults.h"
@@ -68,10 +79,16 @@ const bool trace = std::getenv("LP_FUZZ_TRACE") != nullptr;
 
 // ---- The host's objects --------------------------------------------------------------------
 
+// The host's objects may call back into the module while a call is in progress (call_back_in).
+void call_back_in(uint8_t from);
+
 struct CheckingSink final : MessageSink {
   int messages = 0;
+  std::string last_line;
   void PrintLine(const char* text) override {
     if (std::strlen(text) > 256) finding("message sink", "a line longer than 256 characters");
+    last_line = text;
+    call_back_in(kFromSink);
   }
   void EndMessage(int32_t) override { ++messages; }
 };
@@ -103,6 +120,7 @@ struct ScriptedOptions final : ZRVOptionsHandler {
       answers[code].real = 1e-5;
   }
   int32_t Request(int32_t code, int32_t* integer_value, double* real_value, const char** text) override {
+    call_back_in(kFromOptions);
     const auto found = answers.find(code);
     if (found == answers.end() || !found->second.answered) return -1;
     *integer_value = found->second.integer;
@@ -253,12 +271,173 @@ struct Returned {
   int context;
 };
 
+using InstanceKey = std::pair<int, int>;  // procedure index, instance
+
 struct Script {
   std::vector<Returned> datasets;  // numbers the parameter procedures returned, latest last
-  std::map<std::pair<int, int>, HostBuffer<double>> states;
-  std::map<std::pair<int, int>, std::array<double, 3>> kept_outputs;  // the host keeps its outputs
+  std::map<InstanceKey, HostBuffer<double>> states;
+  std::map<InstanceKey, std::array<double, 3>> kept_outputs;  // the host keeps its outputs
+  std::map<InstanceKey, double> owned;  // the data set each instance's precall made since the last release
   std::vector<int64_t> blocks;     // shared-store blocks reserved by the script
 };
+
+// Every data set's members (presence, extents, elements), by number.
+using StoreDigest = std::map<int64_t, std::vector<double>>;
+
+StoreDigest store_digest() {
+  StoreDigest digest;
+  const datasets::StoreState& st = datasets::store();
+  for (int64_t k = st.released + 1; k <= st.released + st.count; ++k) {
+    const datasets::Record* set = datasets::record(k);
+    std::vector<double>& d = digest[k];
+    for (const datasets::Array& a : set->members) {
+      d.push_back(a.rank());
+      if (!a.present()) continue;
+      for (int dim = 1; dim <= 3; ++dim) d.push_back(static_cast<double>(a.extent(dim)));
+      d.insert(d.end(), a.data(), a.data() + a.size());
+    }
+  }
+  return digest;
+}
+
+bool same_words(const std::vector<double>& a, const std::vector<double>& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
+}
+
+// The data sets other than `except` (0: none) are as they were; those in `before` are all still there.
+bool others_unchanged(const StoreDigest& before, const StoreDigest& after, int64_t except) {
+  for (const auto& [k, d] : before) {
+    if (k == except) continue;
+    const auto found = after.find(k);
+    if (found == after.end() || !same_words(found->second, d)) return false;
+  }
+  return true;
+}
+
+// The words of every state vector but one instance's.
+std::vector<double> other_states(Script& s, const InstanceKey& except) {
+  std::vector<double> words;
+  for (auto& [key, state] : s.states)
+    if (key != except) words.insert(words.end(), state.data(), state.data() + state.size());
+  return words;
+}
+
+Script* current_script = nullptr;
+
+// ---- Calls back into the module -------------------------------------------------------------
+
+// Armed by a kCallback control: while an entry-point call of the script is in progress, the
+// options handler or the sink (from) makes `left` nested calls of kind `what`, after letting
+// `skip` callbacks pass. Every nested call must be refused and change nothing.
+struct Reentry {
+  bool armed = false;
+  uint8_t from = kFromOptions;
+  uint8_t what = kNestedRelease;
+  int skip = 0;
+  int left = 0;
+  bool in_entry = false;  // an entry-point call of the script is in progress
+  bool nesting = false;   // a nested call is in progress
+};
+Reentry reentry;
+
+constexpr const char* kOverlapText = "-F-Another call of the module is in progress";
+
+// One packed call of an entry point with contiguous inputs and outputs (one word each).
+int64_t nested_packed_call(LM55IF_Procedure* entry, std::vector<double> in, int64_t phase, bool with_state) {
+  std::vector<int64_t> in_offsets, out_offsets = {1}, sizes = {0};
+  for (std::size_t k = 0; k < in.size(); ++k) in_offsets.push_back(static_cast<int64_t>(k) + 1);
+  std::vector<double> out = {kUnwritten}, state(8, 0.0), derivs(in.size(), kUnwritten);
+  const std::vector<double> state_before = state;
+  int64_t status = LP_STATUS_OK, record = context_records[1], reserved = 0, ld = 1;
+  entry(in.data(), sizes.data(), out.data(), sizes.data(), in_offsets.data(), out_offsets.data(), &status, &record,
+        with_state ? state.data() : nullptr, &reserved, derivs.data(), &ld, &reserved, &phase);
+  if (out[0] != kUnwritten || !same_words(state, state_before) ||
+      std::any_of(derivs.begin(), derivs.end(), [](double d) { return d != kUnwritten; }))
+    finding("nested call", "a refused nested call wrote an output, its state or derivatives");
+  return status;
+}
+
+// Makes one nested call and checks that it was refused, with its message, changing nothing.
+void nested_call(uint8_t what) {
+  const StoreDigest before = store_digest();
+  const HostLinkState& link = host_link();
+  const MessageSink* sink_before = link.sink;
+  const ZRVOptionsHandler* options_before = link.options;
+  const ZRVOptionsHandler* fallback_before = link.proxy.fallback;
+  const int64_t switch_before = option_state().builtin_answers;
+  const double latest = current_script->datasets.empty() ? 1.0 : current_script->datasets.back().number;
+  int expected_messages = 1;
+  bool refused = true;
+  const int messages_before = sink.messages;
+  switch (what) {
+    case kNestedRelease:
+      refused = nested_packed_call(&LM55IF_GPLWPR, {60.0, 3.0}, LP_ICALL_RELEASE, true) == LP_STATUS_FAILED;
+      break;
+    case kNestedPrecalls:
+      expected_messages = 300;
+      for (int k = 0; k < 300; ++k) refused = nested_packed_call(&LM55IF_GPLWPR, {60.0, 3.0}, LP_ICALL_PRECALL, true) == LP_STATUS_FAILED && refused;
+      break;
+    case kNestedEvaluation:
+      refused = nested_packed_call(&LM55IF_GPPWDX, {60.0, latest}, LP_MODE_VALUES_AND_DERIVATIVES, false) == LP_STATUS_FAILED;
+      break;
+    case kNestedHandshake: {
+      const DLLInitializationData record{3, &sink, &fallback_options, nullptr};
+      refused = WXInitialize(&record) == 0;
+      break;
+    }
+    case kNestedWorkBlock: {
+      const int64_t n = 3, icall = LP_ICALL_RELEASE;
+      int64_t base = -5, o[22];
+      std::fill(std::begin(o), std::end(o), int64_t{-5});
+      GPLAWS(&n, &base, &o[0], &o[1], &o[2], &o[3], &o[4], &o[5], &o[6], &o[7], &o[8], &o[9], &o[10], &o[11], &o[12],
+             &o[13], &o[14], &o[15], &o[16], &o[17], &o[18], &o[19], &o[20], &o[21], &icall);
+      refused = base == -5 && std::all_of(std::begin(o), std::end(o), [](int64_t v) { return v == -5; });
+      break;
+    }
+    case kNestedConversion: {
+      const double bar = 1.0;
+      const int32_t direction = 1, unit_set = 1;
+      refused = GPPRES(&bar, &direction, &unit_set) == 0.0;
+      break;
+    }
+    case kNestedSwitch: {
+      const int64_t on = switch_before == 0 ? 1 : 0;
+      GPLSETAH(&on);
+      break;
+    }
+    default:
+      RegisterDummyOptionsHandler(&fallback_options);
+      break;
+  }
+  if (!refused) finding("nested call", "a call made while another was in progress was not refused");
+  if (sink.messages - messages_before != expected_messages || sink.last_line.find(kOverlapText) == std::string::npos)
+    finding("nested call", "a refused nested call did not say that another call is in progress");
+  if (store_digest() != before) finding("nested call", "a refused nested call changed a data set");
+  if (link.sink != sink_before || link.options != options_before || link.proxy.fallback != fallback_before ||
+      option_state().builtin_answers != switch_before)
+    finding("nested call", "a refused nested call changed the handshake or the option switch");
+}
+
+void call_back_in(uint8_t from) {
+  Reentry& r = reentry;
+  if (!r.armed || !r.in_entry || r.nesting || r.from != from || r.left <= 0) return;
+  if (r.skip > 0) {
+    --r.skip;
+    return;
+  }
+  --r.left;
+  r.nesting = true;
+  nested_call(r.what);
+  r.nesting = false;
+}
+
+void arm_callback(ByteReader& r) {
+  reentry.armed = true;
+  reentry.from = r.byte() % 2;
+  reentry.what = r.byte() % kNestedCount;
+  reentry.skip = r.byte() % 16;
+  reentry.left = 1 + r.byte() % 4;
+}
 
 // ---- Values chosen by the script -----------------------------------------------------------
 
@@ -502,7 +681,7 @@ void call_entry(Script& s, int index, ByteReader& r) {
     output_gaps.push_back(output_words++);
   }
   HostBuffer<double> outputs(output_words, kGuardWords);
-  const auto instance_key = std::make_pair(index, header[kInstanceByte] % kInstances);
+  const InstanceKey instance_key = std::make_pair(index, header[kInstanceByte] % kInstances);
   std::array<double, 3>& kept = s.kept_outputs.try_emplace(instance_key, std::array<double, 3>{}).first->second;
   for (std::size_t k = 0; k < output_words; ++k) outputs[k] = kUnwritten;
   if (p.family == Family::Parameter)
@@ -549,10 +728,15 @@ void call_entry(Script& s, int index, ByteReader& r) {
   const std::vector<double> outputs_before = snapshot(outputs, output_words, output_gaps);
   const std::vector<double> derivs_before = snapshot(derivs, derivative_words, {});
   const int messages_before = sink.messages, lines_before = platform_lines;
+  const StoreDigest store_before = store_digest();
+  const std::vector<double> others_before = other_states(s, instance_key);
 
+  current_script = &s;
+  reentry.in_entry = true;
   p.entry(inputs.data(), input_sizes.data(), outputs.data(), output_sizes.data(), input_offsets.data(),
           output_offset_list.data(), &status, &record, state, &reserved10, no_array ? nullptr : derivs.data(), &ld,
           &reserved13, &phase);
+  reentry.in_entry = false;
 
   const bool told = sink.messages > messages_before || platform_lines > lines_before;
   if (trace)
@@ -572,8 +756,14 @@ void call_entry(Script& s, int index, ByteReader& r) {
   if (!documented) finding(p.name, "the status is not a documented value");
   if (status == LP_STATUS_FAILED && host_status != LP_STATUS_FAILED && !told)
     finding(p.name, "status 4 without a message");
+  const bool host_status_kept = (p.family != Family::Parameter || p.keeps_host_status) && status == host_status;
+  if (status == LP_STATUS_WARNING && !host_status_kept && !told) finding(p.name, "status 2 without a message");
+  if (!same_words(other_states(s, instance_key), others_before))
+    finding(p.name, "a call changed the state vector of another instance");
+  const StoreDigest store_after = store_digest();
 
   if (p.family != Family::Parameter) {
+    if (store_after != store_before) finding(p.name, "an evaluation or stage call changed a data set");
     auto same = [](const std::vector<double>& now, const std::vector<double>& before) {
       return now.empty() || std::memcmp(now.data(), before.data(), now.size() * sizeof(double)) == 0;
     };
@@ -587,12 +777,35 @@ void call_entry(Script& s, int index, ByteReader& r) {
       finding(p.name, "derivatives written in a mode without derivatives");
     return;
   }
+  if (status == LP_STATUS_FAILED && !(p.keeps_host_status && host_status == LP_STATUS_FAILED)) {
+    if (!same_words(snapshot(outputs, output_words, output_gaps), outputs_before))
+      finding(p.name, "a refused call changed its outputs");
+    // A precall may leave a data set made before it was refused; the host never learns its number.
+    if (!others_unchanged(store_before, store_after, 0) || (phase != LP_ICALL_PRECALL && store_after.size() != store_before.size()))
+      finding(p.name, "a refused call changed a data set");
+    return;
+  }
   if (status == LP_STATUS_FAILED) return;
   for (int k = 0; k < p.outputs; ++k) kept[k] = outputs[static_cast<std::size_t>(output_offsets[k] - 1)];
   const double number = kept[0];
   if ((status == LP_STATUS_OK || status == LP_STATUS_WARNING) && phase != LP_ICALL_RELEASE &&
       !(std::isfinite(number) && std::fabs(number) >= 0.5))
     finding(p.name, "a call that succeeded returned no data-set number");
+  const auto own = static_cast<int64_t>(std::fabs(number) + 0.5);
+  if (phase == LP_ICALL_RELEASE) {
+    if (!store_after.empty()) finding(p.name, "a release left data sets behind");
+    s.owned.clear();
+  } else if (phase == LP_ICALL_PRECALL) {
+    if (store_before.count(own) || !store_after.count(own) || !others_unchanged(store_before, store_after, 0))
+      finding(p.name, "a precall did not add the one data set whose number it returned");
+    s.owned[instance_key] = static_cast<double>(own);
+  } else {
+    const auto found = s.owned.find(instance_key);
+    if (found == s.owned.end() || found->second != static_cast<double>(own))
+      finding(p.name, "a normal call succeeded on a data set its instance's precall did not make since the last release");
+    if (!others_unchanged(store_before, store_after, own) || store_after.size() != store_before.size())
+      finding(p.name, "a normal call changed a data set other than its own");
+  }
   if (phase != LP_ICALL_RELEASE && std::isfinite(number) && std::fabs(number) >= 0.5)
     s.datasets.push_back({std::fabs(number), context});
 }
@@ -688,7 +901,8 @@ void store(Script& s, ByteReader& r) {
 // A freshly loaded module and platform, the handshake and the three contexts.
 void start() {
   reset_hostlink();
-  datasets::release_all();
+  datasets::reset_store();
+  reentry = Reentry{};
   reset_allocation_faults();
   rigorous::reset_bridge();
   params::reset_work_block();
@@ -724,6 +938,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     else if (operation == kBuiltinAnswers) builtin_answers(r);
     else if (operation == kOptionAnswer) option_answer(r);
     else if (operation == kPrintLevel) print_level(r);
+    else if (operation == kCallback) arm_callback(r);
     else store(script, r);
   }
   for (int64_t handle : script.blocks) HS_Release(&handle);

@@ -112,6 +112,46 @@ int main(int argc, char** argv) {
   call(controls, kGPL3PFKC);
   ok = write(dir, "controls", controls) && ok;
 
+  // The options handler and the sink call back into the module during fits and evaluations
+  // (the tolerance requests of a normal call, the prerequisite check of an evaluation, prints).
+  for (uint8_t from : {kFromOptions, kFromSink})
+    for (uint8_t what = 0; what < kNestedCount; ++what) {
+      Bytes nested;
+      if (from == kFromSink) add(nested, kPrintLevel, {2});
+      call(nested, kGPL2PF, kPrecallPhase);
+      call(nested, kGPL3PFKC, kPrecallPhase);
+      add(nested, kCallback, {from, what, 0, 3});
+      call(nested, kGPL2PF, 0, 0, kPlus(1));
+      call(nested, kGPL3PFKC, 0, 0, kPlus(1));
+      add(nested, kCallback, {from, what, 1, 3});
+      call(nested, kGPP0KX);
+      call(nested, kGPLLLEKC, kPrecallPhase);
+      call(nested, kGPLLLEKC, 0, 0, kPlus(1));
+      ok = write(dir, "callback_" + std::to_string(from) + "_" + std::to_string(what), nested) && ok;
+    }
+
+  // A state vector kept through a release, then another instance's precall.
+  Bytes stale;
+  for (uint8_t p : {kGPL2PF, kGPLWPR, kGPL3PF, kGPL3PFKC, kGPLLLEKC}) {
+    call(stale, p, kPrecallPhase);
+    call(stale, p);
+    call(stale, kGPLWPR, kReleasePhase);
+    add(stale, p, {0, kPrecallPhase, 1});  // instance 1
+    call(stale, p);                        // instance 0, stale
+    add(stale, p, {0, 0, 1});
+  }
+  ok = write(dir, "stale_state", stale) && ok;
+
+  // Fits refused for parameters that are not finite (T = 1e6 C), precall and
+  // normal call, after a fit that succeeded: their outputs stay as the host had them.
+  Bytes overflow;
+  for (uint8_t p : kParameters) {
+    call(overflow, p, kPrecallPhase);
+    call(overflow, p, kPrecallPhase, 0, kMillion);
+    call(overflow, p, 0, 0, kMillion);
+  }
+  ok = write(dir, "refused_fits", overflow) && ok;
+
   if (!ok) std::fprintf(stderr, "could not write the seeds into %s\n", dir.c_str());
   return ok ? 0 : 1;
 }

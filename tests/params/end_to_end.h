@@ -23,14 +23,14 @@ namespace lp::testing::e2e {
 inline constexpr double kOffsetDifference = 273.15 - 273.1499938964844;
 
 // Runs body once per host state (T, P), with the fixture's T and P set to it, under a trace and
-// with no data set left from the state before.
+// with no data set left from the state before (numbered from 1 again).
 template <class Body>
 void for_each_state(double& T, double& P, std::initializer_list<std::pair<double, double>> states, Body body) {
   for (const auto& [T_state, P_state] : states) {
     T = T_state;
     P = P_state;
     SCOPED_TRACE(::testing::Message() << T << " C, " << P << " bar");
-    datasets::release_all();
+    datasets::reset_store();
     body();
   }
 }

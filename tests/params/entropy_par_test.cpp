@@ -63,7 +63,7 @@ TEST_F(EntropyParTest, ModelsReproduceThePlatformsEntropiesAtTheFitPoint) {
       Context c(kSystem, method, "STEAM");
       for (const Procedure* p : {&kLiquid, &kVapour, &kWater}) {
         SCOPED_TRACE(p->name);
-        datasets::release_all();
+        datasets::reset_store();
         PackedCall call = entropy(*p, c, T, P);
         call.status = 3;
         call.call(p->entry, LP_ICALL_PRECALL);
@@ -107,7 +107,7 @@ TEST_F(EntropyParTest, EvaluationReproducesThePlatformsMixtureEntropies) {
   Context c(kSystem, "PENG-ROB", "STEAM");
   for (const Procedure* p : {&kLiquid, &kVapour}) {
     SCOPED_TRACE(p->name);
-    datasets::release_all();
+    datasets::reset_store();
     PackedCall call = entropy(*p, c, T, P);
     call.call(p->entry, LP_ICALL_PRECALL);
     ASSERT_EQ(call.status, LP_STATUS_OK);
@@ -177,7 +177,7 @@ TEST_F(EntropyParTest, NormalCallsSignMovementAndStoreTheRefit) {
   Context c(kSystem, "PENG-ROB", "STEAM");
   for (const Procedure* p : {&kLiquid, &kVapour, &kWater}) {
     SCOPED_TRACE(p->name);
-    datasets::release_all();
+    datasets::reset_store();
     PackedCall call = entropy(*p, c, T, P);
     call.call(p->entry, LP_ICALL_PRECALL);
     const Member member = p->liquid ? Member::ASL : p->vapour ? Member::ASV : Member::ASW;

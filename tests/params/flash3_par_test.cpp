@@ -3,9 +3,13 @@
 // labelling that waits for the time to start, and the vapour guess of the first call.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
+#include <string>
 
+#include "hostlink/messages.h"
 #include "params/full_store.h"
 #include "params/three_phase_call.h"
 #include "params/work_block.h"
@@ -83,11 +87,56 @@ TEST_F(Flash3KcTest, WorkBlockIsReservedGrownFoundAgainAndReleased) {
   EXPECT_NE(params::work_block().handle, 0);
 }
 
-TEST_F(Flash3KcTest, WorkBlockRefusesANegativeCountAndReplacesALostBlock) {
+// A count the block cannot be made for, or a block the store cannot give, is refused in words:
+// base and every offset 0 (never offsets made from the count), the block as it was. A release
+// needs no count: it releases, leaves the base passed and gives offsets 0.
+TEST_F(Flash3KcTest, WorkBlockRefusesCountsItCannotServe) {
+  const int64_t kMax = std::numeric_limits<int64_t>::max();
+  const struct {
+    int64_t n;
+    const char* text;
+  } counts[] = {{-1, "GPLAWS-F-No work block for -1 components: the count must be 1 to 4294967296."},
+                {0, "GPLAWS-F-No work block for 0 components"},
+                {int64_t{1} << 40, "GPLAWS-F-No work block for 1099511627776 components"},
+                {kMax, "GPLAWS-F-No work block for 9223372036854775807 components"},
+                {int64_t{1} << 31, "GPLAWS-F-The store could not give a work block of 53687091200 reals"}};
+  for (const auto& c : counts)
+    for (const int64_t icall : {LP_ICALL_PRECALL, LP_ICALL_NORMAL, LP_ICALL_LOCATE, LP_ICALL_RELEASE}) {
+      SCOPED_TRACE(std::to_string(c.n) + ", ICALL " + std::to_string(icall));
+      Offsets kept;
+      kept.call(3, LP_ICALL_PRECALL);
+      const int64_t handle = params::work_block().handle;
+      ASSERT_NE(handle, 0);
+      sink.messages.clear();
+      Offsets w;
+      w.base = 1000;
+      w.o.fill(-9);
+      w.call(c.n, icall);
+      const bool countable = c.n >= 1 && c.n <= params::kWorkBlockLargestCount;
+      const bool zeros = std::all_of(w.o.begin(), w.o.end(), [](int64_t v) { return v == 0; });
+      EXPECT_TRUE(icall == LP_ICALL_RELEASE && countable ? w.evenly_spaced(c.n) : zeros);  // a release spaces by a count it can
+      if (icall == LP_ICALL_RELEASE) {
+        EXPECT_EQ(w.base, 1000);
+        EXPECT_EQ(params::work_block().handle, 0);
+        EXPECT_TRUE(sink.messages.empty());
+        continue;
+      }
+      EXPECT_EQ(w.base, 0);
+      EXPECT_EQ(printed(c.text, kSeverityError), 1);
+      if (!countable) {  // refused before the store is asked
+        EXPECT_EQ(params::work_block().handle, handle);
+        EXPECT_EQ(HS_Locate(&handle), kept.base);
+      }
+      Offsets after;
+      after.call(3, LP_ICALL_NORMAL);
+      EXPECT_GT(after.base, 0);
+      EXPECT_TRUE(after.evenly_spaced(3));
+      after.call(3, LP_ICALL_RELEASE);
+    }
+}
+
+TEST_F(Flash3KcTest, WorkBlockReplacesALostBlock) {
   Offsets w;
-  w.call(-3, LP_ICALL_PRECALL);
-  EXPECT_EQ(params::work_block().handle, 0);
-  EXPECT_EQ(w.base, 0);
   // A block that went away with the platform's store is reserved anew, not used at offset 0.
   w.call(3, LP_ICALL_PRECALL);
   const int64_t handle = params::work_block().handle;
@@ -132,7 +181,7 @@ TEST_F(Flash3KcTest, KeyComponentsGatherInLiquid2) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.criterion);
-    datasets::release_all();
+    datasets::reset_store();
     Context c(kWaterButanolNitrogen, "PENG-ROB");
     PackedCall p = three_phase(c, s, 0, k.criterion, k.keys);
     p.call(&LM55IF_GPL3PFKC, LP_ICALL_PRECALL);
@@ -156,7 +205,7 @@ TEST_F(Flash3KcTest, ASplitPutsTheKeysInLiquid2) {
   } cases[] = {{"Keys", {"WATER"}, 1}, {"Keys", {"BUTANOL"}, 2}, {"Density", {"BUTANOL"}, 1}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.keys[0] + " " + k.criterion);
-    datasets::release_all();
+    datasets::reset_store();
     Context c(kWaterButanolNitrogen, "PENG-ROB");
     ThreePhaseState one = s;
     one.x1 = one.x2 = {0.5, 0.5, 0.0};

@@ -118,9 +118,6 @@ struct BadInput {
   const char* name;
   std::function<ExactCall()> make;
   std::string text;  // the message, the module's or the platform's
-  // The data-set number output takes the state's word before the word is found to name no data
-  // set, as every normal call starts.
-  bool output_takes_the_word = false;
 };
 
 TEST_F(HostBoundaryTest, BadInputsAreRefusedAndTheFittedDataSetsStayAsTheyWere) {
@@ -209,7 +206,7 @@ TEST_F(HostBoundaryTest, BadInputsAreRefusedAndTheFittedDataSetsStayAsTheyWere) 
       {"pFlash2_par, no state vector", [&] { return with(flash2(), [](ExactCall& c) { c.no_state = true; }); },
        "pFlash2_par-F-No procedure state vector passed by the host"},
       {"pFlash2_par, a state naming no data set", [&] { return normal("pFlash2_par", light, kLightX, 9.0); },
-       "pFlash2_par not precalled", true},
+       "pFlash2_par not precalled"},
       {"pFlash2_par, unknown host call record", [&] { return with(flash2(), [](ExactCall& c) { c.record = 424242; }); },
        "TK_SetupCall-F-host call record 424242 names no open property context"},
       {"pFlash2_par, no host call record", [&] { return with(flash2(), [](ExactCall& c) { c.no_record = true; }); },
@@ -283,8 +280,7 @@ TEST_F(HostBoundaryTest, BadInputsAreRefusedAndTheFittedDataSetsStayAsTheyWere) 
     for (const std::string& line : platform_lines) found += line.find(row.text) != std::string::npos;
     EXPECT_EQ(found, 1) << (sink.messages.empty() ? std::string("(no message)") : sink.messages[0].text);
     EXPECT_TRUE(call.guards_intact());
-    if (row.output_takes_the_word) EXPECT_EQ(call.out[0], call.state[1]);
-    else EXPECT_TRUE(same_bits(call.out, outputs));
+    EXPECT_TRUE(same_bits(call.out, outputs));
     EXPECT_TRUE(same_bits(call.derivs, derivatives));
     EXPECT_EQ(datasets::store().count, 2);
     EXPECT_TRUE(snapshot(1.0) == set1);

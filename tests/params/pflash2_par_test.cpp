@@ -37,7 +37,7 @@ TEST_F(Flash2Test, PrecallDataSetReproducesTheRigorousValuesAtTheFitPoint) {
     T = st.T;
     P = st.P;
     SCOPED_TRACE(std::string(method) + " at " + std::to_string(T) + " C, " + std::to_string(P) + " bar");
-    datasets::release_all();
+    datasets::reset_store();
     Context c(kLight, method);
     const int64_t n = c.n;
     PackedCall call = flash2(c, T, P, x, y, L);
@@ -323,7 +323,7 @@ TEST_F(Flash2Test, StateWithoutFiniteParametersIsRefusedAndStoresNothing) {
   for (const auto& k : cases)
     for (const int64_t icall : {LP_ICALL_PRECALL, LP_ICALL_NORMAL}) {
       SCOPED_TRACE(std::string(k.name) + " ICALL " + std::to_string(icall));
-      datasets::release_all();
+      datasets::reset_store();
       PackedCall call = flash2(c, T, P, x, y, L);
       call.call(&LM55IF_GPL2PF, LP_ICALL_PRECALL);
       ASSERT_EQ(call.dataset(), 1.0);

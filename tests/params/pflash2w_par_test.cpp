@@ -132,7 +132,7 @@ TEST_F(Flash2wTest, PrecallReproducesTheRigorousValuesAtTheFitPoint) {
 TEST_F(Flash2wTest, FreeWaterKValueAtTheNormalBoilingPointIsThePlatformsOwn) {
   for (const char* method : {"PENG-ROB", "IDEAL"}) {
     SCOPED_TRACE(method);
-    datasets::release_all();
+    datasets::reset_store();
     Context c({"WATER", "HEXANE"}, method, "STEAM");
     const std::vector<double> x1 = {0.001, 0.999}, yw = {1.0, 0.0};
     PackedCall call = flash2w(c, 100.0, 1.01325, x1, yw, 0.3, 0.3);
@@ -156,7 +156,7 @@ TEST_F(Flash2wTest, FreeWaterKValueAtTheNormalBoilingPointIsThePlatformsOwn) {
 TEST_F(Flash2wTest, FreeWaterKValueIsOneAtTheNormalBoilingPoint) {
   for (const char* method : {"PENG-ROB", "IDEAL"}) {
     SCOPED_TRACE(method);
-    datasets::release_all();
+    datasets::reset_store();
     Context c({"WATER", "HEXANE"}, method, "STEAM");
     PackedCall call = flash2w(c, 100.0, 1.01325, {0.001, 0.999}, {1.0, 0.0}, 0.3, 0.3);
     call.call(&LM55IF_GPL2PW, LP_ICALL_PRECALL);
@@ -191,7 +191,7 @@ TEST_F(Flash2wTest, OnlyTheParametersOfPhasesPresentAreTested) {
   Context c(kSystem, "PENG-ROB", "STEAM");
   for (const Presence& p : presences) {
     SCOPED_TRACE(p.name);
-    datasets::release_all();
+    datasets::reset_store();
     PackedCall call = flash2w(c, T, P, x, y, p.L1, p.Lw);
     call.call(&LM55IF_GPL2PW, LP_ICALL_PRECALL);
     call.call(&LM55IF_GPL2PW, LP_ICALL_NORMAL);  // the first call after the precall: its own work

@@ -30,7 +30,7 @@ class Flash3Test : public ThreePhaseTest {
   static double sum(const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0); }
   // A case of its own: no data set, no message yet; one liquid composition given for both.
   ThreePhaseState fresh_case(const std::vector<double>& x, double FL1, double FL2) {
-    datasets::release_all();
+    datasets::reset_store();
     sink.messages.clear();
     ThreePhaseState one = s;
     one.x1 = one.x2 = x;
@@ -125,7 +125,7 @@ TEST_F(Flash3Test, AnAbsentLiquidIsEstimatedFromTheVapourAndMarked) {
 TEST_F(Flash3Test, FirstCallWithoutVapourFindsTheBubblePoint) {
   for (double P : {0.001234, 2.0}) {
     SCOPED_TRACE(P);
-    datasets::release_all();
+    datasets::reset_store();
     Context c(kWaterButanolNitrogen, "PENG-ROB");
     ThreePhaseState liquid = s;
     liquid.P = P;
@@ -166,7 +166,7 @@ TEST_F(Flash3Test, FirstCallFillsEmptyCompositions) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    datasets::release_all();
+    datasets::reset_store();
     Context c(kWaterButanolNitrogen, "PENG-ROB");
     ThreePhaseState given = s;
     given.x1 = k.x1;

@@ -36,7 +36,7 @@ TEST_F(PlleTest, PrecallDataSetReproducesTheRigorousLiquidsAtTheFitPoint) {
   for (const double T : {kT_C, kT_C + 15.0})
   for (const Procedure& p : kBoth) {
     SCOPED_TRACE(::testing::Message() << p.name << " at " << T << " C");
-    datasets::release_all();
+    datasets::reset_store();
     PackedCall call = liquids(*c, T, kP_bar, light, heavy, share, 1.0 - share, p.crit);
     call.call(p.entry, LP_ICALL_PRECALL);
     ASSERT_EQ(call.status, LP_STATUS_OK);
@@ -83,7 +83,7 @@ TEST_F(PlleTest, PrecallDataSetReproducesTheRigorousLiquidsAtTheFitPoint) {
 TEST_F(PlleTest, ReversedDensityOrderFlipsTheLiquidsBack) {
   for (const Procedure& p : kBoth) {
     SCOPED_TRACE(p.name);
-    datasets::release_all();
+    datasets::reset_store();
     TK_PRINT_LEVEL = 2;
     PackedCall call = call_of(p, light, heavy, share, 1.0 - share);
     call.call(p.entry, LP_ICALL_PRECALL);
@@ -158,7 +158,7 @@ TEST_F(PlleTest, TwoLiquidsOfEqualDensityAreReported) {
 TEST_F(PlleTest, PressureBelowOnePascalIsFittedAt10Pa) {
   for (const Procedure& p : kBoth) {
     SCOPED_TRACE(p.name);
-    datasets::release_all();
+    datasets::reset_store();
     PackedCall call = call_of(p, light, heavy, share, 1.0 - share);
     call.in(kLP) = 0.0;
     call.call(p.entry, LP_ICALL_PRECALL);
@@ -281,7 +281,7 @@ TEST_F(PlleTest, LoneLiquidThatDoesNotSplitLendsItsCompositionToTheOther) {
 TEST_F(PlleTest, BadInputIsRefusedAndTheDataSetKept) {
   for (const Procedure& p : kBoth) {
     SCOPED_TRACE(p.name);
-    datasets::release_all();
+    datasets::reset_store();
     PackedCall good = call_of(p, light, heavy, share, 1.0 - share);
     good.call(p.entry, LP_ICALL_PRECALL);
     const std::vector<double> K = kll_values(kT_C, 1.0, c->n);
@@ -323,7 +323,7 @@ TEST_F(PlleTest, AllocationFailureInThePrecallIsReported) {
   for (int k = 0; k < 2; ++k) {
     SCOPED_TRACE(kBoth[k].name);
     for (int64_t before : {0, 1, 2}) {  // the data set itself, then its members
-      datasets::release_all();
+      datasets::reset_store();
       allocation_faults().fail_after = before;
       sink.messages.clear();
       PackedCall call = call_of(kBoth[k], light, heavy, share, 1.0 - share);

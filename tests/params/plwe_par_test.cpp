@@ -146,7 +146,7 @@ TEST_F(LweTest, OnlyTheParametersOfPhasesPresentAreTested) {
   Context c(kSystem, "PENG-ROB", "STEAM");
   for (const Presence& p : presences) {
     SCOPED_TRACE(p.name);
-    datasets::release_all();
+    datasets::reset_store();
     PackedCall call = lwe(c, T, P, x, p.L, p.W);
     call.call(&LM55IF_GPLLWE, LP_ICALL_PRECALL);
     call.call(&LM55IF_GPLLWE, LP_ICALL_NORMAL);

@@ -47,7 +47,7 @@ TEST_F(SinglePhaseTest, LiquidDataSetReproducesTheRigorousLiquid) {
     const char* method = st.method;
     const double T = st.T, P = st.P;
     SCOPED_TRACE(std::string(method) + " at " + std::to_string(T) + " C");
-    datasets::release_all();
+    datasets::reset_store();
     Context c(kLight, method);
     PackedCall call = single(c, T, P, &x);
     call.status = 0;  // left as the host set it
@@ -68,7 +68,7 @@ TEST_F(SinglePhaseTest, LiquidDataSetReproducesTheRigorousLiquid) {
 TEST_F(SinglePhaseTest, VapourDataSetReproducesTheRigorousVapour) {
   for (const auto& [T, P] : {std::pair{40.0, 20.0}, std::pair{150.0, 2.0}}) {
     SCOPED_TRACE(T);
-    datasets::release_all();
+    datasets::reset_store();
     Context c(kLight, "PENG-ROB");
     PackedCall call = single(c, T, P, &y);
     call.call(&LM55IF_GPLVPR, LP_ICALL_PRECALL);

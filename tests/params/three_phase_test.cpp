@@ -114,7 +114,7 @@ TEST_P(ThreePhaseBoth, NormalCallsSignMovementAndReleaseEndsEverything) {
 TEST_P(ThreePhaseBoth, ReversedDensityOrderFlipsEveryLiquidQuantity) {
   for (int64_t level : {0, 2}) {
     SCOPED_TRACE(level);
-    datasets::release_all();
+    datasets::reset_store();
     sink.messages.clear();
     time(1.0);
     Context c(kWaterButanolNitrogen, "PENG-ROB");
@@ -175,7 +175,7 @@ TEST_P(ThreePhaseBoth, StopsReportAndLeaveTheDataSetAlone) {
     EXPECT_EQ(p.status, LP_STATUS_FAILED);
     EXPECT_EQ(printed(GetParam().allocation_failure, lp::kSeverityError), 1);
   }
-  datasets::release_all();
+  datasets::reset_store();
   PackedCall p = make(c, s);
   call(p, LP_ICALL_PRECALL);
   ASSERT_EQ(p.status, LP_STATUS_OK);

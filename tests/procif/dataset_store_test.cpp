@@ -13,10 +13,10 @@ namespace {
 
 class DataSetStore : public ::testing::Test {
  protected:
-  void SetUp() override { release_all(); }
+  void SetUp() override { reset_store(); }
   void TearDown() override {
     reset_allocation_faults();
-    release_all();
+    reset_store();
   }
 
   static double create() {
@@ -74,17 +74,29 @@ TEST_F(DataSetStore, GrowthPastFourteenKeepsEverySetAndMovesStorage) {
   }
 }
 
-TEST_F(DataSetStore, ReleaseAllStartsAgainAtOne) {
+// A number kept from before a release (a procedure's state vector holds one) must never name a
+// data set made after it: numbers go on from the last one given, through every release.
+TEST_F(DataSetStore, ReleaseAllNeverGivesANumberAgain) {
   for (int k = 0; k < 16; ++k) create();
   release_all();
   EXPECT_FALSE(store().exists);
   EXPECT_EQ(store().count, 0);
-  EXPECT_EQ(find_member(1.0, Member::AKVL), nullptr);
-  EXPECT_EQ(create(), 1.0);
+  for (int64_t k = 1; k <= 17; ++k) EXPECT_EQ(find_member(static_cast<double>(k), Member::AKVL), nullptr) << k;
+  EXPECT_EQ(create(), 17.0);
   EXPECT_EQ(store().capacity, kInitialCapacity);
+  for (int64_t k = 1; k <= 16; ++k) EXPECT_EQ(record(k), nullptr) << k;
+  fill_identifiable(17);
+  expect_identifiable(17);
+  for (int k = 0; k < 15; ++k) create();  // growth after a release
+  expect_identifiable(17);
+  EXPECT_EQ(record_number(32.0), 32);
+  EXPECT_EQ(record_number(33.0), 0);
   release_all();
   release_all();  // releasing an empty store does nothing
   EXPECT_FALSE(store().exists);
+  EXPECT_EQ(create(), 33.0);
+  reset_store();  // as loaded: from 1 again
+  EXPECT_EQ(create(), 1.0);
 }
 
 TEST_F(DataSetStore, RoundingOfDataSetNumbers) {

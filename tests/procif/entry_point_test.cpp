@@ -161,6 +161,39 @@ TEST(EntryPoint, NullHostScalarsCountAsZero) {
   for (int64_t copy : seen.copied) EXPECT_EQ(copy, 0);
 }
 
+// Each list the procedure reads, left out by the host, is refused before the procedure runs:
+// the message, status 4 (when there is a status to set) and nothing written.
+TEST(EntryPoint, EveryNullListIsRefused) {
+  auto& capture = lp::testing::captured_messages();
+  const char* lists[] = {"input vector", "input sizes", "output vector", "output sizes", "input offsets",
+                         "output offsets", "status"};
+  for (int missing = 0; missing < 7; ++missing) {
+    SCOPED_TRACE(lists[missing]);
+    capture.clear();
+    seen = Seen{};
+    double inputs[25] = {};
+    const int64_t input_sizes[] = {1, 1};
+    const int64_t input_offsets[] = {1, 2, 3, 4};
+    double outputs[4] = {5.0, 5.0, 5.0, 5.0};
+    const int64_t output_sizes[] = {1};
+    const int64_t output_offsets[] = {1, 2};
+    int64_t status = LP_STATUS_OK;
+    const int64_t zero = 0;
+    double derivs[4] = {};
+    LM55IF_everything(missing == 0 ? nullptr : inputs, missing == 1 ? nullptr : input_sizes,
+                      missing == 2 ? nullptr : outputs, missing == 3 ? nullptr : output_sizes,
+                      missing == 4 ? nullptr : input_offsets, missing == 5 ? nullptr : output_offsets,
+                      missing == 6 ? nullptr : &status, &zero, nullptr, &zero, derivs, &zero, &zero, &zero);
+    EXPECT_EQ(seen.status, nullptr) << "the procedure ran";
+    EXPECT_EQ(status, missing == 6 ? LP_STATUS_OK : LP_STATUS_FAILED);
+    for (double o : outputs) EXPECT_EQ(o, 5.0);
+    ASSERT_EQ(capture.messages.size(), 1u);
+    EXPECT_NE(capture.messages[0].text().find(
+                  "LM55IF_everything-F-No input or output vector, offset list, size list or status passed by the host"),
+              std::string::npos);
+  }
+}
+
 TEST(EntryPoint, AnExceptionBecomesStatusFourAndAMessage) {
   auto& capture = lp::testing::captured_messages();
   capture.clear();

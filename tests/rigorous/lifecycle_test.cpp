@@ -8,8 +8,10 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
+#include "params/data_set_snapshot.h"
 #include "rigorous/rigorous_fixture.h"
 
 namespace lp::testing {
@@ -144,7 +146,7 @@ TEST_F(LifecycleTest, ToleranceSignAndTheCopy) {
                {"molar weights are not tested", 0.0, 100.0, true, 1.0}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    datasets::release_all();
+    datasets::reset_store();
     Params p = parameters(2);
     precall(p);
     Params fresh = parameters(2);
@@ -193,7 +195,7 @@ TEST_F(LifecycleTest, RelaxedBlocksAreTestedAndStoredRelaxed) {
   int64_t status = LP_STATUS_OK;
   datasets::Record* set = open_data_set(kProcedure, 0, state, &out, &status, fresh);
   ASSERT_NE(set, nullptr);
-  EXPECT_DOUBLE_EQ(test_against(*set, fresh, &out), 1.0);
+  EXPECT_DOUBLE_EQ(test_against(datasets::record_number(state[1]), fresh, &out), 1.0);
   EXPECT_EQ(out, 1.0);
   copy_into(*set, fresh);
   EXPECT_DOUBLE_EQ(set->member(Member::AHL)(1, 1, 1), 12.0);
@@ -242,7 +244,7 @@ TEST_F(LifecycleTest, OwnPlanIsMadeOnNormalCallsWithADataSetOnly) {
     datasets::record(1)->member(Member::AHL)(1, 1, 1) = 11.0;
   }
   EXPECT_EQ(plans, 2);
-  datasets::release_all();
+  datasets::reset_store();
   EXPECT_FALSE(store_parameters(kProcedure, 0, state, &out, &status, p, [&](Params&) { ++plans; }));
   EXPECT_EQ(status, LP_STATUS_FAILED);
   EXPECT_EQ(plans, 2);
@@ -288,6 +290,40 @@ TEST_F(LifecycleTest, NormalCallWithoutADataSetIsStopped) {
   }
 }
 
+// A fitted parameter that is not a finite number, NaN or either infinity, at any place of any
+// block, stops the call before the data set: a precall makes none, a normal call leaves the
+// stored parameters, and neither writes the output or the state's data-set word.
+TEST_F(LifecycleTest, ParametersThatAreNotFiniteAreRefusedWherever) {
+  const double inf = std::numeric_limits<double>::infinity();
+  Params p = parameters(2);
+  precall(p);
+  const DataSetSnapshot stored = snapshot(1.0);
+  for (const double bad : {std::numeric_limits<double>::quiet_NaN(), inf, -inf})
+    for (std::size_t b = 0; b < p.blocks(); ++b)
+      for (int64_t i = 1; i <= p.rows(b); ++i)
+        for (int64_t k = 1; k <= p.layout(b).columns; ++k)
+          for (const int64_t icall : {int64_t{LP_ICALL_PRECALL}, int64_t{LP_ICALL_NORMAL}}) {
+            SCOPED_TRACE(std::to_string(bad) + " at block " + std::to_string(b) + " (" + std::to_string(i) + ", " +
+                         std::to_string(k) + "), ICALL " + std::to_string(icall));
+            sink.messages.clear();
+            Params fresh = parameters(2);
+            fresh(b, i, k) = bad;
+            fresh.test(kAHL);
+            double out = 123.0;
+            int64_t status = LP_STATUS_OK;
+            const double word = state[1];
+            EXPECT_FALSE(store_parameters(kProcedure, icall, state, &out, &status, fresh));
+            EXPECT_EQ(status, LP_STATUS_FAILED);
+            EXPECT_EQ(printed("pTest_par/GPLTST-F-Fitted parameters are not finite numbers, the data set is left as it was.",
+                              -1),
+                      1);
+            EXPECT_EQ(out, 123.0);
+            EXPECT_EQ(state[1], word);
+            EXPECT_EQ(datasets::store().count, 1);
+            EXPECT_TRUE(snapshot(1.0) == stored);
+          }
+}
+
 TEST_F(LifecycleTest, ADataSetOfAnotherShapeIsNotWritten) {
   Params p = parameters(2);
   precall(p);
@@ -305,7 +341,7 @@ TEST_F(LifecycleTest, ADataSetOfAnotherShapeIsNotWritten) {
 TEST_F(LifecycleTest, AllocationFailures) {
   for (const int64_t before : {0, 1, 2}) {
     SCOPED_TRACE(before);  // 0: the store's array, 1: the first member, 2: the second member
-    datasets::release_all();
+    datasets::reset_store();
     sink.messages.clear();
     allocation_faults().fail_after = before;
     Params p = parameters(2);
@@ -315,10 +351,10 @@ TEST_F(LifecycleTest, AllocationFailures) {
     EXPECT_FALSE(store_parameters(kProcedure, LP_ICALL_PRECALL, state, &out, &status, p));
     EXPECT_EQ(status, LP_STATUS_FAILED);
     EXPECT_EQ(printed("Allocation  failure: pTest_par/GPLTST. System Error Code = 12.", -1), 1);
-    // The store could not make a data set: nothing is handed out. A member failed: the number
-    // the store gave stays.
-    EXPECT_EQ(out, before == 0 ? -3.0 : 1.0);
-    EXPECT_EQ(state[1], before == 0 ? 0.0 : 1.0);
+    // A refused call hands out nothing: neither the output nor the state names the data set the
+    // store may have made.
+    EXPECT_EQ(out, -3.0);
+    EXPECT_EQ(state[1], 0.0);
   }
 }
 

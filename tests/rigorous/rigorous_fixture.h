@@ -102,7 +102,7 @@ class RigorousTest : public ::testing::Test {
 
   static void reset_all() {
     reset_hostlink();
-    datasets::release_all();
+    datasets::reset_store();
     reset_allocation_faults();
     rigorous::reset_bridge();
     tp_platform_reset();

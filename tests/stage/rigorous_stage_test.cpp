@@ -338,22 +338,40 @@ TEST_F(RigorousStageTest, SizesThatDoNotFitAreRefused) {
                    "one entry per component");
 }
 
+// A value that is not a finite number in any element of any real input (compositions,
+// efficiencies, correction, entering vapour, T, P) of every rigorous stage procedure is refused
+// by the stage's own check, before the platform is asked: its one message, status 4, nothing
+// written.
 TEST_F(RigorousStageTest, InputsThatAreNotNumbersAreRefused) {
-  StageProcedure nan_T = plain(LM55IF_SPYKXD, record), inf_x = murphree(LM55IF_SPYKX_MURPHREE, record),
-                 nan_yin = murphree(LM55IF_SPYKX_MURPHREED, record);
-  nan_T.inputs[4].values[0] = std::nan("");
-  inf_x.inputs[1].values[2] = INFINITY;
-  nan_yin.inputs[4].values[3] = std::nan("");
-  for (const StageProcedure& p : {nan_T, inf_x, nan_yin}) {
-    const StageOutcome o = run_stage(p, LP_MODE_VALUES_AND_DERIVATIVES);
-    EXPECT_EQ(o.status, LP_STATUS_FAILED);
-    EXPECT_TRUE(none_written(o.values_written));
-    EXPECT_TRUE(none_written(o.derivatives_written));
-    EXPECT_EQ(sink.ends, std::vector<int32_t>{-1});
-    EXPECT_NE(sink.joined().find("-F-An input value is not a finite number"), std::string::npos);
-    sink.lines.clear();
-    sink.ends.clear();
-  }
+  const int64_t wet = open_context({"METHANE", "WATER", "PROPANE", "N-BUTANE"}, "PENG-ROB", "STEAM");
+  const struct {
+    const char* name;
+    StageProcedure call;
+  } procedures[] = {
+      {"SPYKX", plain(LM55IF_SPYKX, record)},
+      {"SPYKXD", plain(LM55IF_SPYKXD, record)},
+      {"SPYKX_MURPHREE", murphree(LM55IF_SPYKX_MURPHREE, record)},
+      {"SPYKX_MURPHREED", murphree(LM55IF_SPYKX_MURPHREED, record)},
+      {"SPYKXW", {LM55IF_SPYKXW, {vec(kY), vec(kX), vec(kE), real(kT), real(kP)}, 4, wet, {}}},
+      {"SPYKX_MURPHREEW", {LM55IF_SPYKX_MURPHREEW, {vec(kY), vec(kX), vec(kE), vec(kYin), real(kT), real(kP)}, 4, wet, {}}},
+  };
+  for (const auto& p : procedures)
+    for (std::size_t input = 0; input < p.call.inputs.size(); ++input)
+      for (std::size_t element = 0; element < p.call.inputs[input].values.size(); ++element)
+        for (const double bad : {std::nan(""), double{INFINITY}, -double{INFINITY}}) {
+          if (p.call.inputs[input].kind == Slot::Text) continue;
+          SCOPED_TRACE(std::string(p.name) + ", input " + std::to_string(input + 1) + " element " +
+                       std::to_string(element + 1) + " " + std::to_string(bad));
+          StageProcedure call = p.call;
+          call.inputs[input].values[element] = bad;
+          const StageOutcome o = run_stage(call, LP_MODE_VALUES_AND_DERIVATIVES);
+          EXPECT_EQ(o.status, LP_STATUS_FAILED);
+          EXPECT_TRUE(none_written(o.values_written));
+          EXPECT_TRUE(none_written(o.derivatives_written));
+          expect_one_error(std::string(p.name) + "-F-An input value is not a finite number");
+          sink.lines.clear();
+          sink.ends.clear();
+        }
 }
 
 // The platform refuses the K-value call (vectors of 4 in a context of 5): status 4, the platform's

@@ -216,14 +216,14 @@ class StageTest : public HostlinkTest {
   void SetUp() override {
     HostlinkTest::SetUp();
     tp_platform_reset();
-    datasets::release_all();
+    datasets::reset_store();
     reset_allocation_faults();
     stage::reset_component_positions();
     attach(&sink, &options);
   }
   void TearDown() override {
     reset_allocation_faults();
-    datasets::release_all();
+    datasets::reset_store();
     tp_platform_reset();
     HostlinkTest::TearDown();
   }

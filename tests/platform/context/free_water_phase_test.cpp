@@ -24,8 +24,9 @@ TpPhaseProperties free_water(int64_t record, double T_C, double P_bar, const std
   const int64_t r = tp_phase_properties(record, TP_PHASE_FREE_WATER, T_C, P_bar, z.data(),
                                         static_cast<int64_t>(z.size()), &p, dz.data(), message, sizeof message);
   if (result) *result = r;
-  if (r == TP_OK)
+  if (r == TP_OK) {
     for (double d : dz) EXPECT_EQ(d, 0.0) << "free water is pure: no composition derivatives";
+  }
   return p;
 }
 

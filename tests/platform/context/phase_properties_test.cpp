@@ -99,7 +99,9 @@ TEST_F(PhasePropertiesTest, DerivativesMatchCentralDifferencesOfTheValues) {
       up[j] += 1e-6;
       down[j] -= 1e-6;
       const double dz[] = {c.dz[j], c.dz[3 + j], c.dz[6 + j]};
-      check(("z" + std::to_string(j + 1)).c_str(), properties(record, k.phase, T, P, up),
+      std::string name = "z";  // appended: gcc takes "z" + std::to_string for an overlapping copy (-Wrestrict)
+      name += std::to_string(j + 1);
+      check(name.c_str(), properties(record, k.phase, T, P, up),
             properties(record, k.phase, T, P, down), 1e-6, dz);
     }
     tp_context_close(record);

@@ -182,7 +182,9 @@ TEST(TpFlash, MeetsTheBubblePointFlashAtTheBubbleAndDewPoints) {
     ASSERT_EQ(inside.r.phases, TP_FLASH_HAS_VAPOUR | TP_FLASH_HAS_LIQUID1);
     const double trace = s.liquid_feed ? inside.r.vapour_fraction : inside.r.liquid1_fraction;
     EXPECT_LT(trace, 1e-4);
-    if (s.liquid_feed) EXPECT_NEAR(inside.r.h_mixture / (b.h * 1e-9), 1.0, 1e-6);  // the liquid's enthalpy
+    if (s.liquid_feed) {
+      EXPECT_NEAR(inside.r.h_mixture / (b.h * 1e-9), 1.0, 1e-6);  // the liquid's enthalpy
+    }
     for (size_t i = 0; i < s.feed.size(); ++i)
       EXPECT_NEAR(s.liquid_feed ? inside.y[i] : inside.x1[i], s.incipient[i], 1e-4) << kHydrocarbons[i];
     // Just outside, one phase.
@@ -218,7 +220,9 @@ TEST(TpFlash, StabilityTellsOnePhaseWhereWilsonsKValuesPromiseTwo) {
       f0 += k.z[i] * (K - 1.0);
       f1 += k.z[i] * (1.0 - 1.0 / K);
     }
-    if (k.phase == TP_FLASH_HAS_LIQUID1) EXPECT_TRUE(f0 > 0.0 && f1 < 0.0) << "Wilson's K-values give no two phases here";
+    if (k.phase == TP_FLASH_HAS_LIQUID1) {
+      EXPECT_TRUE(f0 > 0.0 && f1 < 0.0) << "Wilson's K-values give no two phases here";
+    }
     const Flashed f = flash(c, TP_FLASH_VL, k.T_C, k.P_bar, k.z);
     ASSERT_EQ(f.status, TP_OK) << f.message;
     EXPECT_EQ(f.r.phases, k.phase);
@@ -256,7 +260,9 @@ TEST(TpFlash, FreeWaterFormsWhereTheVapourIsSaturated) {
     // Water's fugacity in the vapour is the free water's: near its IF97 vapour pressure at 2 bar,
     // where the vapour is nearly ideal.
     const std::vector<double> fv = ln_fugacity(set, TK_METHOD_PENG_ROB, thermo::Phase::vapour, T, P, f.y);
-    if (P_bar < 5.0) EXPECT_NEAR(f.y[1] * P / thermo::if97::saturation_pressure_Pa(T), 1.0, 0.02);
+    if (P_bar < 5.0) {
+      EXPECT_NEAR(f.y[1] * P / thermo::if97::saturation_pressure_Pa(T), 1.0, 0.02);
+    }
     EXPECT_LT(std::exp(fv[1]) * P, 1.05 * thermo::if97::saturation_pressure_Pa(T));
     EXPECT_GT(std::exp(fv[1]) * P, 0.95 * thermo::if97::saturation_pressure_Pa(T));
     double ln_phi_free = 0.0, d_dT = 0.0;
@@ -301,6 +307,50 @@ TEST(TpFlash, FreeWaterFormsWhereTheVapourIsSaturated) {
   EXPECT_EQ(flash(c, TP_FLASH_FREE_WATER, 125.0, 2.0, water).r.phases, TP_FLASH_HAS_VAPOUR);
 }
 
+// Without STEAM the free water is pure liquid water by the property method itself, and the
+// flash decides by it whether water boils: water alone at 2 bar is free water at 100 C and a
+// vapour at 140 C (its boiling point lies near 120 C by either method); with hexane and methane
+// free water stands beside a vapour at 60 C (by Peng-Robinson the vapour's water has the free
+// water's fugacity), and a vapour with 5 % water at 150 C takes it all.
+TEST(TpFlash, FreeWaterByThePropertyMethodBoilsWhereItShould) {
+  const std::vector<std::string> ids{"HEXANE", "WATER", "METHANE"};
+  for (const char* method : {"PENG-ROB", "IDEAL"}) {
+    SCOPED_TRACE(method);
+    testctx::OpenContext c(ids, method);
+    const int code = std::string(method) == "IDEAL" ? TK_METHOD_IDEAL : TK_METHOD_PENG_ROB;
+    const thermo::ComponentSet set = host_set(ids, code == TK_METHOD_PENG_ROB);
+    const std::vector<double> water{0.0, 1.0, 0.0};
+    const Flashed cold = flash(c, TP_FLASH_FREE_WATER, 100.0, 2.0, water);
+    ASSERT_EQ(cold.status, TP_OK) << cold.message;
+    EXPECT_EQ(cold.r.phases, TP_FLASH_HAS_LIQUID2);
+    const Flashed hot = flash(c, TP_FLASH_FREE_WATER, 140.0, 2.0, water);
+    ASSERT_EQ(hot.status, TP_OK) << hot.message;
+    EXPECT_EQ(hot.r.phases, TP_FLASH_HAS_VAPOUR);
+
+    const std::vector<double> wet{0.4, 0.4, 0.2}, damp{0.45, 0.05, 0.5};
+    const Flashed saturated = flash(c, TP_FLASH_FREE_WATER, 60.0, 2.0, wet);
+    ASSERT_EQ(saturated.status, TP_OK) << saturated.message;
+    EXPECT_NE(saturated.r.phases & TP_FLASH_HAS_LIQUID2, 0);
+    EXPECT_NE(saturated.r.phases & TP_FLASH_HAS_VAPOUR, 0);
+    EXPECT_EQ(saturated.r.liquid2_is_free_water, 1);
+    EXPECT_EQ(saturated.x2, water);
+    expect_material_balance(saturated, wet);
+    EXPECT_EQ(saturated.x1[1], 0.0);
+    {  // water's fugacity in the vapour is the free water's, by either method
+      const double T = 60.0 + kKelvin, P = 2e5;
+      double ln_phi_free = 0.0, d_dT = 0.0;
+      ASSERT_TRUE(thermo::free_water_ln_phi(set, code, code, T, P, ln_phi_free, d_dT));
+      const std::vector<double> fv = ln_fugacity(set, code, thermo::Phase::vapour, T, P, saturated.y);
+      EXPECT_NEAR(fv[1], ln_phi_free, 1e-8);
+    }
+    const Flashed dry = flash(c, TP_FLASH_FREE_WATER, 150.0, 2.0, damp);
+    ASSERT_EQ(dry.status, TP_OK) << dry.message;
+    EXPECT_EQ(dry.r.phases & TP_FLASH_HAS_LIQUID2, 0);
+    EXPECT_GT(dry.r.vapour_fraction, 0.0);
+    expect_material_balance(dry, damp);
+  }
+}
+
 // Water and n-hexane by Peng-Robinson split into two liquids; with methane a vapour joins them,
 // and all three phases share each component's fugacity.
 TEST(TpFlash, WaterAndHexaneGiveTwoLiquids) {
@@ -334,8 +384,9 @@ TEST(TpFlash, WaterAndHexaneGiveTwoLiquids) {
     for (size_t i = 0; i < ids.size(); ++i) {
       if (k.z[i] == 0.0) continue;
       EXPECT_NEAR(f1[i], f2[i], 1e-8) << ids[i];
-      if (f.r.vapour_fraction > 0.0)
+      if (f.r.vapour_fraction > 0.0) {
         EXPECT_NEAR(ln_fugacity(set, TK_METHOD_PENG_ROB, thermo::Phase::vapour, T, P, f.y)[i], f1[i], 1e-8) << ids[i];
+      }
     }
   }
   // Vapour-liquid only: one liquid.

@@ -53,6 +53,22 @@ const int64_t kAll[5] = {3, 3, 3, 3, 3};
 // Methane, propane and n-hexane (kernel order follows the database).
 struct Hydrocarbons : testing::Test {
   std::vector<double> x{0.2, 0.3, 0.5};
+
+  // run(context, options, phase, T, P) for both methods, both liquid routes and both phases.
+  template <class Run>
+  static void for_every_method_route_and_phase(Run&& run) {
+    for (const char* method : {"PENG-ROB", "IDEAL"})
+      for (int64_t route : {0, 1}) {
+        testctx::OpenContext c({"HEXANE", "METHANE", "PROPANE"}, method);
+        int64_t options[TK_OPTION_WORDS];
+        std::copy(c.option_words(), c.option_words() + TK_OPTION_WORDS, options);
+        options[2] = route;
+        for (Which w : {Which::vapour, Which::liquid}) {
+          SCOPED_TRACE(testing::Message() << method << " route " << route << (w == Which::vapour ? " vapour" : " liquid"));
+          run(c, options, w, w == Which::vapour ? 420.0 : 300.0, w == Which::vapour ? 5e5 : 4e6);
+        }
+      }
+  }
 };
 
 TEST_F(Hydrocarbons, EveryTemperatureDerivativeMatchesCentralDifference) {
@@ -109,57 +125,81 @@ TEST_F(Hydrocarbons, UnrequestedOutputsAndRecordWordsKeepTheMarker) {
 // are those of the full request, bit for bit, for both methods, both phases and both liquid routes.
 TEST_F(Hydrocarbons, NarrowRequestsGiveTheBitsOfTheFullRequest) {
   const int64_t values[5] = {1, 1, 1, 1, 1}, fugacities[5] = {1, 0, 0, 0, 0};
-  for (const char* method : {"PENG-ROB", "IDEAL"})
-    for (int64_t route : {0, 1}) {
-      testctx::OpenContext c({"HEXANE", "METHANE", "PROPANE"}, method);
-      int64_t options[TK_OPTION_WORDS];
-      std::copy(c.option_words(), c.option_words() + TK_OPTION_WORDS, options);
-      options[2] = route;
-      for (Which w : {Which::vapour, Which::liquid}) {
-        SCOPED_TRACE(testing::Message() << method << " route " << route << (w == Which::vapour ? " vapour" : " liquid"));
-        const double T = w == Which::vapour ? 420.0 : 300.0, P = w == Which::vapour ? 5e5 : 4e6;
-        mark_records();
-        const MonitorOut full = call(w, c, T, P, x, c.components(), kAll, options);
-        const std::vector<double> mix(TD_MIX_VAP, TD_MIX_VAP + TD_RESULT_WORDS), pure(TD_PURE_VAP, TD_PURE_VAP + TD_RESULT_WORDS),
-            mix_l(TD_MIX_LIQ, TD_MIX_LIQ + TD_RESULT_WORDS), pure_l(TD_PURE_LIQ, TD_PURE_LIQ + TD_RESULT_WORDS);
-        const std::vector<double> ig(std::begin(TM_IG_MIX), std::end(TM_IG_MIX));
-        mark_records();
-        const MonitorOut v = call(w, c, T, P, x, c.components(), values, options);
-        const MonitorOut f = call(w, c, T, P, x, c.components(), fugacities, options);
-        ASSERT_EQ(full.error, 0);
-        ASSERT_EQ(v.error, 0);
-        ASSERT_EQ(f.error, 0);
-        EXPECT_EQ(v.phi, full.phi);
-        EXPECT_EQ(f.phi, full.phi);
-        EXPECT_EQ(f.h, kMarker);
-        EXPECT_EQ(v.dphi, std::vector<double>(3, kMarker));
-        EXPECT_EQ(v.dh, kMarker);
-        for (auto [narrow, wide] : {std::pair{v.h, full.h}, {v.s, full.s}, {v.g, full.g}, {v.v, full.v}})
-          EXPECT_EQ(narrow, wide);
-        for (int word : {0, 6}) {
-          EXPECT_EQ(TD_MIX_VAP[word], mix[word]) << word;
-          EXPECT_EQ(TD_PURE_VAP[word], pure[word]) << word;
-          EXPECT_EQ(TD_MIX_LIQ[word], mix_l[word]) << word;
-          EXPECT_EQ(TD_PURE_LIQ[word], pure_l[word]) << word;
+  for_every_method_route_and_phase([&](testctx::OpenContext& c, const int64_t* options, Which w, double T, double P) {
+    mark_records();
+    const MonitorOut full = call(w, c, T, P, x, c.components(), kAll, options);
+    const std::vector<double> mix(TD_MIX_VAP, TD_MIX_VAP + TD_RESULT_WORDS), pure(TD_PURE_VAP, TD_PURE_VAP + TD_RESULT_WORDS),
+        mix_l(TD_MIX_LIQ, TD_MIX_LIQ + TD_RESULT_WORDS), pure_l(TD_PURE_LIQ, TD_PURE_LIQ + TD_RESULT_WORDS);
+    const std::vector<double> ig(std::begin(TM_IG_MIX), std::end(TM_IG_MIX));
+    mark_records();
+    const MonitorOut v = call(w, c, T, P, x, c.components(), values, options);
+    const MonitorOut f = call(w, c, T, P, x, c.components(), fugacities, options);
+    ASSERT_EQ(full.error, 0);
+    ASSERT_EQ(v.error, 0);
+    ASSERT_EQ(f.error, 0);
+    EXPECT_EQ(v.phi, full.phi);
+    EXPECT_EQ(f.phi, full.phi);
+    EXPECT_EQ(f.h, kMarker);
+    EXPECT_EQ(v.dphi, std::vector<double>(3, kMarker));
+    EXPECT_EQ(v.dh, kMarker);
+    for (auto [narrow, wide] : {std::pair{v.h, full.h}, {v.s, full.s}, {v.g, full.g}, {v.v, full.v}})
+      EXPECT_EQ(narrow, wide);
+    for (int word : {0, 6}) {
+      EXPECT_EQ(TD_MIX_VAP[word], mix[word]) << word;
+      EXPECT_EQ(TD_PURE_VAP[word], pure[word]) << word;
+      EXPECT_EQ(TD_MIX_LIQ[word], mix_l[word]) << word;
+      EXPECT_EQ(TD_PURE_LIQ[word], pure_l[word]) << word;
+    }
+    for (int word : {0, 3}) EXPECT_EQ(TM_IG_MIX[word], ig[word]) << word;
+    const int64_t no_entropy[5] = {3, 3, 0, 0, 3}, values_no_entropy[5] = {1, 1, 0, 0, 1};
+    const MonitorOut e = call(w, c, T, P, x, c.components(), no_entropy, options);
+    const MonitorOut ev = call(w, c, T, P, x, c.components(), values_no_entropy, options);
+    EXPECT_EQ(e.phi, full.phi);
+    EXPECT_EQ(e.dphi, full.dphi);
+    EXPECT_EQ(ev.phi, full.phi);
+    for (auto [narrow, wide] : {std::pair{e.h, full.h}, {e.dh, full.dh}, {e.v, full.v}, {e.dv, full.dv},
+                                {ev.h, full.h}, {ev.v, full.v}})
+      EXPECT_EQ(narrow, wide);
+    EXPECT_EQ(e.s, kMarker);
+    EXPECT_EQ(e.g, kMarker);
+    EXPECT_EQ(TD_MIX_VAP[1], mix[1]);
+    EXPECT_EQ(TD_PURE_VAP[1], pure[1]);
+    EXPECT_EQ(TD_MIX_LIQ[1], mix_l[1]);
+    EXPECT_EQ(TD_PURE_LIQ[1], pure_l[1]);
+  });
+}
+
+// Every request, each of the five outputs not wanted, its value, or its value and temperature
+// derivative (the Gibbs energy without the entropy among them): what is asked for has the bits of
+// the full request, for both methods, both phases and both liquid routes.
+TEST_F(Hydrocarbons, EveryRequestGivesTheBitsOfTheFullRequest) {
+  for_every_method_route_and_phase([&](testctx::OpenContext& c, const int64_t* options, Which w, double T, double P) {
+    const MonitorOut full = call(w, c, T, P, x, c.components(), kAll, options);
+    ASSERT_EQ(full.error, 0);
+    for (int request = 1; request < 243; ++request) {  // every code of {0, 1, 3} for each output
+      int64_t codes[5];
+      for (int k = 0, r = request; k < 5; ++k, r /= 3) codes[k] = r % 3 == 2 ? 3 : r % 3;
+      SCOPED_TRACE(testing::Message() << "codes " << codes[0] << codes[1] << codes[2] << codes[3] << codes[4]);
+      const MonitorOut o = call(w, c, T, P, x, c.components(), codes, options);
+      ASSERT_EQ(o.error, 0);
+      if (codes[0] != 0) {
+        EXPECT_EQ(o.phi, full.phi);
+      }
+      if (codes[0] == 3) {
+        EXPECT_EQ(o.dphi, full.dphi);
+      }
+      const double MonitorOut::*values[] = {&MonitorOut::h, &MonitorOut::s, &MonitorOut::g, &MonitorOut::v};
+      const double MonitorOut::*slopes[] = {&MonitorOut::dh, &MonitorOut::ds, &MonitorOut::dg, &MonitorOut::dv};
+      for (int k = 0; k < 4; ++k) {
+        if (codes[k + 1] != 0) {
+          EXPECT_EQ(o.*values[k], full.*values[k]) << "output " << k + 2;
         }
-        for (int word : {0, 3}) EXPECT_EQ(TM_IG_MIX[word], ig[word]) << word;
-        const int64_t no_entropy[5] = {3, 3, 0, 0, 3}, values_no_entropy[5] = {1, 1, 0, 0, 1};
-        const MonitorOut e = call(w, c, T, P, x, c.components(), no_entropy, options);
-        const MonitorOut ev = call(w, c, T, P, x, c.components(), values_no_entropy, options);
-        EXPECT_EQ(e.phi, full.phi);
-        EXPECT_EQ(e.dphi, full.dphi);
-        EXPECT_EQ(ev.phi, full.phi);
-        for (auto [narrow, wide] : {std::pair{e.h, full.h}, {e.dh, full.dh}, {e.v, full.v}, {e.dv, full.dv},
-                                    {ev.h, full.h}, {ev.v, full.v}})
-          EXPECT_EQ(narrow, wide);
-        EXPECT_EQ(e.s, kMarker);
-        EXPECT_EQ(e.g, kMarker);
-        EXPECT_EQ(TD_MIX_VAP[1], mix[1]);
-        EXPECT_EQ(TD_PURE_VAP[1], pure[1]);
-        EXPECT_EQ(TD_MIX_LIQ[1], mix_l[1]);
-        EXPECT_EQ(TD_PURE_LIQ[1], pure_l[1]);
+        if (codes[k + 1] == 3) {
+          EXPECT_EQ(o.*slopes[k], full.*slopes[k]) << "slope of output " << k + 2;
+        }
       }
     }
+  });
 }
 
 // Every branch of the residual rule gives one answer. The departures are taken from the

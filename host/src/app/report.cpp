@@ -1,0 +1,389 @@
+#include "app/report.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iomanip>
+#include <sstream>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace lpsim {
+
+Deviation compare(const RunResult& local, const RunResult& rigorous) {
+  Deviation d;
+  const std::size_t count = std::min(local.samples.size(), rigorous.samples.size());
+  const std::size_t columns = std::min(local.columns.size(), rigorous.columns.size());
+  for (std::size_t j = 0; j < columns; ++j) {
+    LargestDifference* kind = nullptr;
+    switch (local.columns[j].kind) {
+      case Kind::temperature: kind = &d.T_C; break;
+      case Kind::pressure: kind = &d.P_bar; break;
+      case Kind::phase_fraction: kind = &d.vapour_fraction; break;
+      case Kind::mole_fraction: kind = &d.mole_fraction; break;
+      default: continue;
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+      const double diff = std::fabs(local.samples[k].values[j] - rigorous.samples[k].values[j]);
+      // Not a number counts as the largest difference.
+      if (diff > kind->value || std::isnan(diff)) *kind = {std::isnan(diff) ? INFINITY : diff, local.samples[k].t_s, local.columns[j].name};
+    }
+  }
+  return d;
+}
+
+void Timings::add(const RunResult& r) {
+  (r.mode == "local" ? local_s : rigorous_s).push_back(r.wall_s);
+  (r.mode == "local" ? local_platform_s : rigorous_platform_s).push_back(r.platform_s);
+}
+
+double projected_speedup(double local_s, double local_platform_s, double rigorous_s, double rigorous_platform_s,
+                         double factor) {
+  const double local = local_s + (factor - 1.0) * local_platform_s;
+  const double rigorous = rigorous_s + (factor - 1.0) * rigorous_platform_s;
+  return local > 0.0 ? rigorous / local : 0.0;
+}
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0.0;
+  std::sort(v.begin(), v.end());
+  const std::size_t m = v.size() / 2;
+  return v.size() % 2 ? v[m] : 0.5 * (v[m - 1] + v[m]);
+}
+
+namespace {
+
+// The units' own words for what they call of the platform in each mode, each said once, in the
+// order of the case's units; the calls both modes make are said once for both.
+struct PlatformCalls {
+  std::vector<std::string> local, rigorous, both;
+};
+
+PlatformCalls platform_calls_of(const Case& c) {
+  PlatformCalls p;
+  const auto add = [](std::vector<std::string>& to, const std::string& s) {
+    if (std::find(to.begin(), to.end(), s) == to.end()) to.push_back(s);
+  };
+  for (const CaseUnit& u : c.units)
+    for (const UnitType& t : unit_types()) {
+      if (t.name != u.type) continue;
+      for (const std::string& s : t.local_platform_calls) {
+        const bool in_both = std::find(t.rigorous_platform_calls.begin(), t.rigorous_platform_calls.end(), s) !=
+                             t.rigorous_platform_calls.end();
+        add(in_both ? p.both : p.local, s);
+      }
+      for (const std::string& s : t.rigorous_platform_calls)
+        if (std::find(p.both.begin(), p.both.end(), s) == p.both.end()) add(p.rigorous, s);
+    }
+  return p;
+}
+
+std::string joined(const std::vector<std::string>& parts) {
+  std::string s;
+  for (std::size_t i = 0; i < parts.size(); ++i) s += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
+  return s;
+}
+
+// The text in lines of at most width characters, each started by indent.
+std::string wrapped(const std::string& text, const std::string& first, const std::string& indent, std::size_t width) {
+  std::string out, line = first;
+  std::istringstream words(text);
+  std::string w;
+  bool empty = true;
+  while (words >> w) {
+    if (!empty && line.size() + 1 + w.size() > width) {
+      out += line + "\n";
+      line = indent;
+      empty = true;
+    }
+    if (!empty) line += ' ';
+    line += w;
+    empty = false;
+  }
+  return out + line + "\n";
+}
+
+// The note under the table on what the platform-call counts hold, for this case's units.
+std::string platform_calls_note(const Case& c) {
+  const PlatformCalls p = platform_calls_of(c);
+  std::vector<std::string> what;
+  if (!p.local.empty()) what.push_back("in local mode " + joined(p.local));
+  if (!p.rigorous.empty()) what.push_back("in rigorous mode " + joined(p.rigorous));
+  if (!p.both.empty()) what.push_back("in both " + joined(p.both));
+  std::string text = "(platform calls: every call of the platform's thermodynamic entry points, as the platform counts them";
+  for (std::size_t i = 0; i < what.size(); ++i) text.append(i == 0 ? ": " : "; ").append(what[i]);
+  text.append(
+      ". Projected: this run's time outside the platform plus its platform time times the factor; a projection, "
+      "not a measurement. The split of the wall time is of the last run; the module's own time is shown where a "
+      "unit times its calls of the module, the column does)");
+  return wrapped(text, "  ", "   ", 103);
+}
+
+}  // namespace
+
+namespace {
+
+std::string fixed(double v, int digits, const char* suffix = "") {
+  std::ostringstream s;
+  s << std::fixed << std::setprecision(digits) << v << suffix;
+  return s.str();
+}
+
+std::string seconds(double v) {
+  std::ostringstream s;
+  s << std::setprecision(4) << v;
+  return s.str();
+}
+
+// The summary's sections, one column per run.
+class Summary {
+ public:
+  Summary(const Case& c, const std::vector<const RunResult*>& runs, const Timings& timings)
+      : c_(c), runs_(runs), timings_(timings),
+        repeated_(timings.local_s.size() > 1 || timings.rigorous_s.size() > 1) {}
+
+  void header() {
+    o_ << "\nlpsim: " << c_.name << "\n  units:";
+    for (const CaseUnit& u : c_.units) o_ << " " << u.id << " (" << u.type << ")";
+    o_ << "\n  " << c_.n() << " components, " << c_.property_method << ", "
+       << (c_.solver.integrator == "bdf2" ? "BDF2" : "implicit Euler") << " with Newton, step " << c_.solver.step_s
+       << " s to " << c_.solver.end_s << " s\n\n";
+    o_ << std::left << std::setw(38) << "" << std::right;
+    for (const RunResult* r : runs_) o_ << std::setw(kWidth) << r->mode;
+    o_ << "\n";
+  }
+
+  void counts() {
+    const auto dash_if_rigorous = [](const RunResult& r, long v) {
+      return r.mode == "rigorous" ? std::string("-") : std::to_string(v);
+    };
+    row("time steps", [](const RunResult& r) { return std::to_string(r.steps); });
+    row("Newton iterations", [](const RunResult& r) { return std::to_string(r.newton_iterations); });
+    row("steps retried in halves", [](const RunResult& r) { return std::to_string(r.step_retries); });
+    row("data-set refreshes (negative number)",
+        [&](const RunResult& r) { return dash_if_rigorous(r, r.counters.refreshes); });
+    row("re-solves for local-model error",
+        [&](const RunResult& r) { return dash_if_rigorous(r, r.counters.model_error_resolves); });
+    row("parameter-procedure calls (fits)",
+        [&](const RunResult& r) { return dash_if_rigorous(r, r.counters.parameter_calls); });
+    row("  of them at predicted step ends",
+        [&](const RunResult& r) { return dash_if_rigorous(r, r.counters.predicted_fits); });
+    row("platform calls (as the platform counts)", [](const RunResult& r) { return std::to_string(r.platform_calls); });
+    row("module procedure calls", [](const RunResult& r) { return std::to_string(r.counters.evaluations); });
+  }
+
+  void times() {
+    row(repeated_ ? "wall time, median of runs [s]" : "wall time [s]", [&](const RunResult& r) { return seconds(wall(r)); });
+    row(repeated_ ? "  of it in the platform, median [s]" : "  of it in the platform [s]",
+        [&](const RunResult& r) { return seconds(in_platform(r)); });
+    row("  share in the platform",
+        [&](const RunResult& r) { return fixed(wall(r) > 0.0 ? 100.0 * in_platform(r) / wall(r) : 0.0, 1, " %"); });
+    // Where the (last) run's time went: the host's linear algebra, the module's own work (timed
+    // where a unit times its module calls: the column), the platform, and the rest of the host.
+    row("  host linear algebra [s]", [&](const RunResult& r) { return seconds(r.linear_algebra_s); });
+    const auto module_own = [](const RunResult& r) {
+      return std::max(0.0, r.counters.module_s - (r.platform_s - r.counters.host_platform_s));
+    };
+    row("  module, outside the platform [s]", [&](const RunResult& r) {
+      return r.counters.module_s > 0.0 ? seconds(module_own(r)) : std::string("-");
+    });
+    row("  host, the rest [s]", [&](const RunResult& r) {
+      return seconds(std::max(0.0, r.wall_s - r.platform_s - r.linear_algebra_s - module_own(r)));
+    });
+    row("factorisations (new structures)", [](const RunResult& r) {
+      return std::to_string(r.factorisations) + " (" + std::to_string(r.symbolic_analyses) + ")";
+    });
+  }
+
+  void speedups() {
+    if (timings_.local_s.empty() || timings_.rigorous_s.empty()) return;
+    const RunResult* local = nullptr;
+    const RunResult* rigorous = nullptr;
+    for (const RunResult* r : runs_) (r->mode == "local" ? local : rigorous) = r;
+    std::vector<double> ratios;
+    for (std::size_t k = 0; k < std::min(timings_.local_s.size(), timings_.rigorous_s.size()); ++k)
+      ratios.push_back(timings_.rigorous_s[k] / timings_.local_s[k]);
+    const auto speedup_row = [&](const std::string& label, double value, const std::string& after) {
+      o_ << std::left << std::setw(38) << label << std::right << std::setw(kWidth) << "" << std::setw(kWidth - 1)
+         << std::fixed << std::setprecision(2) << value << "x" << after << "\n";
+    };
+    speedup_row(repeated_ ? "speed-up (rigorous / local, median)" : "speed-up (rigorous / local)", median(ratios),
+                repeated_ ? "   over " + std::to_string(ratios.size()) + " runs of each mode" : "");
+    if (local && rigorous)
+      for (const double factor : {10.0, 100.0})
+        speedup_row("projected, platform " + fixed(factor, 0) + "x costlier",
+                    projected_speedup(wall(*local), in_platform(*local), wall(*rigorous), in_platform(*rigorous), factor),
+                    "   (projection)");
+  }
+
+  void notes() {
+    for (const RunResult* r : runs_)
+      if (!r->note.empty()) o_ << "  " << r->note << "\n";
+    o_ << platform_calls_note(c_);
+  }
+
+  void model_errors() {
+    for (const RunResult* r : runs_) {
+      if (!r->fitted_models) continue;
+      o_ << "\nlargest local-model error over the run     error      limit   at t [s]\n";
+      for (std::size_t p = 0; p < kModelProperties; ++p) {
+        const ModelErrorPeak& e = r->model_error_peaks[p];
+        // Free water's and a second liquid's rows only for flowsheets that have them.
+        if (p >= static_cast<std::size_t>(ModelProperty::K_free_water) && e.value == 0.0) continue;
+        o_ << std::left << std::setw(38) << model_property_label(p) << std::right << std::scientific
+           << std::setprecision(2) << std::setw(12) << e.value << std::setw(11) << c_.solver.model_error_limit
+           << std::fixed << std::setprecision(0) << std::setw(11) << e.t_s << "\n";
+      }
+      o_ << "  (after each converged step: the models the step was solved with against a fresh fit at its\n"
+            "   solution, the largest relative difference; enthalpies relative to cp T, T in kelvin;\n"
+            "   beyond the limit the step is solved again with the fresh fit)\n";
+    }
+  }
+
+  void deviations(const Deviation& dev) {
+    const Agreement& a = c_.agreement;
+    o_ << "\nlargest deviation, local - rigorous        deviation   accepted   at t [s]\n";
+    const auto line = [&](const char* label, const LargestDifference& d, double accepted) {
+      o_ << std::left << std::setw(38) << label << std::right << std::scientific << std::setprecision(2)
+         << std::setw(12) << d.value << std::setw(11) << accepted << std::fixed << std::setprecision(0) << std::setw(11)
+         << d.t_s << (d.value <= accepted ? "   ok" : "   EXCEEDED") << (d.where.empty() ? "" : "   (" + d.where + ")")
+         << "\n";
+    };
+    line("temperature [C]", dev.T_C, a.T_C);
+    line("pressure [bar]", dev.P_bar, a.P_bar);
+    line("phase fraction of a holdup [-]", dev.vapour_fraction, a.vapour_fraction);
+    line("mole fraction, x and y [-]", dev.mole_fraction, a.mole_fraction);
+    o_ << (dev.within(a) ? "\nThe two modes agree within the case's tolerances.\n"
+                         : "\nThe two modes do NOT agree within the case's tolerances.\n");
+  }
+
+  std::string text() const { return o_.str(); }
+
+ private:
+  static constexpr int kWidth = 16;
+
+  template <class Value>
+  void row(const char* label, Value value) {
+    o_ << std::left << std::setw(38) << label << std::right;
+    for (const RunResult* r : runs_) o_ << std::setw(kWidth) << value(*r);
+    o_ << "\n";
+  }
+  // A run's wall time and platform time: the medians over the repetitions, else the run's own.
+  double wall(const RunResult& r) const {
+    const auto& t = r.mode == "local" ? timings_.local_s : timings_.rigorous_s;
+    return t.empty() ? r.wall_s : median(t);
+  }
+  double in_platform(const RunResult& r) const {
+    const auto& t = r.mode == "local" ? timings_.local_platform_s : timings_.rigorous_platform_s;
+    return t.empty() ? r.platform_s : median(t);
+  }
+
+  const Case& c_;
+  const std::vector<const RunResult*>& runs_;
+  const Timings& timings_;
+  const bool repeated_;
+  std::ostringstream o_;
+};
+
+}  // namespace
+
+std::string summary_table(const Case& c, const std::vector<const RunResult*>& runs, const Deviation* dev,
+                          const Timings& timings) {
+  Summary s(c, runs, timings);
+  s.header();
+  s.counts();
+  s.times();
+  s.speedups();
+  s.notes();
+  s.model_errors();
+  if (dev) s.deviations(*dev);
+  return s.text();
+}
+
+void write_trajectory_csv(const std::string& path, const RunResult& r) {
+  std::ofstream f(path);
+  if (!f) throw std::runtime_error("cannot write " + path);
+  f << "t_s";
+  for (const Column& c : r.columns) f << ',' << c.name;
+  f << ",newton_iterations,refreshes";
+  if (r.fitted_models)
+    for (std::size_t p = 0; p < kModelProperties; ++p) f << ",model_error_" << model_property_key(p);
+  f << '\n' << std::setprecision(10);
+  for (const Sample& s : r.samples) {
+    f << s.t_s;
+    for (double v : s.values) f << ',' << v;
+    f << ',' << s.newton_iterations << ',' << s.refreshes;
+    if (r.fitted_models)
+      for (double e : s.model_error.value) f << ',' << e;
+    f << '\n';
+  }
+  if (!f) throw std::runtime_error("cannot write " + path);
+}
+
+void write_limits_csv(const std::string& path, const Case& c) {
+  std::ofstream f(path);
+  if (!f) throw std::runtime_error("cannot write " + path);
+  const Agreement& a = c.agreement;
+  f << "quantity,limit\n" << std::setprecision(10) << "T_C," << a.T_C << "\nP_bar," << a.P_bar << "\nvapour_fraction,"
+    << a.vapour_fraction << "\nmole_fraction," << a.mole_fraction << "\nmodel_error," << c.solver.model_error_limit
+    << "\n";
+  if (!f) throw std::runtime_error("cannot write " + path);
+}
+
+void write_deviation_csv(const std::string& path, const RunResult& local, const RunResult& rigorous) {
+  std::ofstream f(path);
+  if (!f) throw std::runtime_error("cannot write " + path);
+  // The unknowns and reported quantities that both modes have, local - rigorous, under the
+  // names of the trajectory files.
+  const std::size_t columns = std::min(local.columns.size(), rigorous.columns.size());
+  f << "t_s";
+  for (std::size_t j = 0; j < columns; ++j) f << ',' << local.columns[j].name;
+  f << '\n' << std::setprecision(6);
+  const std::size_t count = std::min(local.samples.size(), rigorous.samples.size());
+  for (std::size_t k = 0; k < count; ++k) {
+    f << local.samples[k].t_s;
+    for (std::size_t j = 0; j < columns; ++j) f << ',' << local.samples[k].values[j] - rigorous.samples[k].values[j];
+    f << '\n';
+  }
+  if (!f) throw std::runtime_error("cannot write " + path);
+}
+
+namespace {
+
+// Runs a program with its arguments (no shell); true when it exits with 0.
+bool run_program(const std::vector<std::string>& args, bool silent) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (silent) {
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  }
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return false;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+std::string make_plot(const std::string& python, const std::string& script, const std::string& out_dir) {
+  if (!run_program({python, "-c", "import matplotlib"}, true))
+    return "note: no plot: " + python +
+           " cannot import matplotlib (install Debian's python3-matplotlib); the CSV files are written";
+  if (!run_program({python, script, out_dir}, false))
+    return "note: the plot script " + script + " failed; the CSV files are written";
+  return out_dir + "/trajectories.png";
+}
+
+}  // namespace lpsim

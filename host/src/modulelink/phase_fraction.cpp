@@ -1,0 +1,27 @@
+#include "modulelink/phase_fraction.h"
+
+namespace lpsim {
+
+namespace {
+
+constexpr double kCorner = 1e-13;  // SPPHASEF's threshold below which both count as vanished
+
+}  // namespace
+
+ModulePhaseFraction::ModulePhaseFraction(const Module& m, int64_t host_record, const TerminalMessageSink* sink,
+                                         const PropertyProvider& provider)
+    : binding_(m, "the column's phase-fraction residual"), host_record_(host_record), sink_(sink),
+      provider_(provider), state_(kPhaseFractionStateWords, 0.0) {}
+
+void ModulePhaseFraction::evaluate(double a, double b, double& r, double& dr_da, double& dr_db) {
+  PackedCall& c = binding_.call;
+  c.set(binding_.a, a);
+  c.set(binding_.b, b);
+  evaluate_timed(binding_, host_record_, sink_, provider_.tally().counters, state_.data());
+  if (a < kCorner && b < kCorner) ++corner_calls_;
+  r = c.get(binding_.r);
+  dr_da = c.d(binding_.r, binding_.a);
+  dr_db = c.d(binding_.r, binding_.b);
+}
+
+}  // namespace lpsim

@@ -1,0 +1,84 @@
+#include "modulelink/water_bindings.h"
+
+namespace lpsim {
+
+FreeWaterKBinding::FreeWaterKBinding(const Module& m, const char* why)
+    : Binding(m, Entry::GPP0KW, "pKValues_Wat", why) {
+  T = call.real();
+  P = call.real();
+  dataset = call.real();
+  K = call.out_scalar();
+  call.derivatives();
+}
+
+FreeWaterEnthalpyBinding::FreeWaterEnthalpyBinding(const Module& m, const char* why)
+    : Binding(m, Entry::GPPWEX, "pEnth_Mol_Wat", why) {
+  T = call.real();
+  dataset = call.real();
+  h = call.out_scalar();
+  call.derivatives();
+}
+
+FreeWaterDensityBinding::FreeWaterDensityBinding(const Module& m, const char* why)
+    : Binding(m, Entry::GPPWDX, "pDens_Mass_Wat", why) {
+  T = call.real();
+  dataset = call.real();
+  rho = call.out_scalar();
+  call.derivatives();
+}
+
+LiquidLiquidKBinding::LiquidLiquidKBinding(const Module& m, std::size_t n, const char* why)
+    : Binding(m, Entry::GPPKLL, "pKllValues", why) {
+  T = call.real();
+  dataset = call.real();
+  K = call.out_vector(n);
+  call.derivatives();
+}
+
+Flash2wBinding::Flash2wBinding(const Module& m, std::size_t n, const char* why)
+    : Binding(m, Entry::GPL2PW, "pFlash2w_par", why) {
+  T = call.real();
+  P = call.real();
+  x = call.vector(n);
+  y = call.vector(n);
+  L1 = call.real();
+  Lw = call.real();
+  K = call.vector(n);
+  for (RealIn* a : {&Kw, &hL, &hW, &hV, &rhoL, &rhoW, &denL, &denW, &denV, &mwL, &mwV}) *a = call.real();
+  dataset = call.out_scalar();
+}
+
+Flash3Binding::Flash3Binding(const Module& m, std::size_t n, const char* why)
+    : Binding(m, Entry::GPL3PF, "pFlash3_par", why) {
+  T = call.real();
+  P = call.real();
+  x1 = call.vector(n);
+  x2 = call.vector(n);
+  y = call.vector(n);
+  L1 = call.real();
+  L2 = call.real();
+  K1 = call.vector(n);
+  K2 = call.vector(n);
+  for (RealIn* a : {&h1, &h2, &hV, &rho1, &rho2, &den1, &den2, &denV, &mw1, &mw2, &mwV}) *a = call.real();
+  relaxation = call.integer(0);
+  dataset = call.out_scalar();
+  absent1 = call.out_scalar();
+  absent2 = call.out_scalar();
+}
+
+LiquidLiquidBinding::LiquidLiquidBinding(const Module& m, std::size_t n, const char* why)
+    : Binding(m, Entry::GPLLLE, "pLLE_par", why) {
+  T = call.real();
+  P = call.real();
+  x1 = call.vector(n);
+  x2 = call.vector(n);
+  L1 = call.real();
+  L2 = call.real();
+  KLL = call.vector(n);
+  for (RealIn* a : {&h1, &h2, &rho1, &rho2, &den1, &den2, &mw1, &mw2}) *a = call.real();
+  dataset = call.out_scalar();
+  unused1 = call.out_scalar();
+  unused2 = call.out_scalar();
+}
+
+}  // namespace lpsim

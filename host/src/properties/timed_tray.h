@@ -1,0 +1,59 @@
+// A column tray's two-phase properties from the provider's own two-phase stage, timed: the time
+// spent in them goes to the module's or the host's platform seconds of the run's tally. The
+// Murphree relation is the provider's own.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "properties/properties.h"
+
+namespace lpsim {
+
+class TimedTray : public TrayProperties {
+ public:
+  // seconds: the tally's counter this tray's property time adds to.
+  TimedTray(PropertyProvider& p, const std::string& label, double PropertyCounters::*seconds)
+      : provider_(p), base_(p.two_phase_stage(label)), seconds_(seconds) {}
+
+  void start(const StageState& s) override {
+    Timed t(counters().module_s);
+    base_->start(s);
+  }
+  bool refresh(const StageState& s) override {
+    Timed t(counters().module_s);
+    return base_->refresh(s);
+  }
+  void begin_solve() override { base_->begin_solve(); }
+  void liquid_enthalpy(double T, double P, const Vec& x, Scalar& out) override {
+    Timed t(counters().*seconds_);
+    base_->liquid_enthalpy(T, P, x, out);
+  }
+  void vapour_enthalpy(double T, double P, const Vec& y, Scalar& out) override {
+    Timed t(counters().*seconds_);
+    base_->vapour_enthalpy(T, P, y, out);
+  }
+  void liquid_molar_volume(double T, double P, const Vec& x, Scalar& out) override {
+    Timed t(counters().*seconds_);
+    base_->liquid_molar_volume(T, P, x, out);
+  }
+
+ protected:
+  PropertyCounters& counters() const { return provider_.tally().counters; }
+  // Sized for n components.
+  static void size_rows(MurphreeRows& out, Eigen::Index n) {
+    out.r.resize(n);
+    out.dT.resize(n);
+    out.dP.resize(n);
+    out.ds.resize(n);
+    out.dy.setZero(n, n);
+    out.dx.setZero(n, n);
+    out.dyin.setZero(n, n);
+  }
+
+  PropertyProvider& provider_;
+  std::unique_ptr<StageProperties> base_;
+  double PropertyCounters::*seconds_;
+};
+
+}  // namespace lpsim

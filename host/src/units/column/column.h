@@ -1,0 +1,104 @@
+// A dynamic distillation column: trays with Murphree efficiency, a total condenser with its
+// reflux drum, a kettle reboiler, one feed onto a tray in the middle. Numbered from the top:
+// trays 1 to N, then the reboiler. Tray unknowns: T, P, x, y, the liquid holdup, the vapour
+// flow leaving the tray upwards and the K-value correction s; the reboiler has no s (it is an
+// equilibrium stage); the drum holds subcooled liquid at the reflux temperature (unknowns: its
+// composition and holdup). Liquid leaves a tray over a Francis weir, vapour rises by the
+// pressure difference to the stage above less that stage's liquid head. Vapour holdup is
+// neglected.
+//
+// A tray may lose its vapour (cold reflux and little boil-up): then V = 0 and s > 0, the vapour
+// composition is the incipient one, y = (1 - E) yin + E (1 + s) K x with sum(y) = 1. While the
+// tray holds both phases s = 0. The phase-fraction product (V / F) * s = 0 keeps the equations
+// square through the change; its Jacobian at the corner where both vanish comes from SPPHASEF's
+// history of the two.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "case/unit_registry.h"
+#include "units/column/column_case.h"
+#include "properties/properties.h"
+#include "flowsheet/unit_operation.h"
+
+namespace lpsim {
+
+class DistillationColumn final : public UnitOperation {
+ public:
+  DistillationColumn(std::string id, ColumnSpec spec, std::vector<std::string> component_ids, PropertyProvider& provider);
+  const char* type() const override { return "column"; }
+
+  std::vector<Quantity> unknowns() const override;
+  std::size_t holdup_count() const override { return n_ + stages() * (n_ + 1); }
+  std::size_t inlet_count() const override { return 1; }
+
+  void at_time(double t_s) override { duty_GJ_per_s_ = spec_.duty_at_kW(t_s) * 1e-6; }
+  std::vector<double> event_times() const override { return ramp_events(spec_.duty_changes); }
+  void start() override;
+  void initial_guess(VecRef u) override;
+  void begin_solve() override;
+  void evaluate(VecView u, UnitEquations& eq, VecRef holdups) override;
+  bool after_converged(VecView u) override;
+  std::vector<Quantity> reported() const override;
+  void report(VecView u, double t_s, std::vector<double>& out) const override;
+
+  // Trays and the reboiler.
+  std::size_t stages() const { return static_cast<std::size_t>(spec_.trays) + 1; }
+  // Position of stage k's first unknown (k = 0 is tray 1, k = trays the reboiler) and of its
+  // unknowns within the block.
+  std::size_t base(std::size_t k) const { return n_ + 1 + k * tray_size(); }
+  std::size_t tray_size() const { return 2 * n_ + 5; }
+  static constexpr std::size_t iT = 0, iP = 1;
+  std::size_t ix(std::size_t i) const { return 2 + i; }
+  std::size_t iy(std::size_t i) const { return 2 + n_ + i; }
+  std::size_t iML() const { return 2 + 2 * n_; }
+  std::size_t iV() const { return 3 + 2 * n_; }
+  std::size_t is() const { return 4 + 2 * n_; }
+  // The tray's phase-fraction residual (its SPPHASEF state); k < trays.
+  const PhaseFractionRelation& phase_fraction(std::size_t k) const { return *phase_[k]; }
+  const ColumnSpec& spec() const { return spec_; }
+
+ private:
+  // Work values carry their derivatives by the column's own unknowns.
+  bool is_tray(std::size_t k) const { return k < static_cast<std::size_t>(spec_.trays); }
+  Value from_scalar(const Scalar& s, std::size_t b, std::size_t z_first) const;
+  StageState stage_state(VecView u, std::size_t k) const;
+  // The guessed state (with the holdups over the weirs, which need the liquid volumes, or 0).
+  void guess(Vec& u, bool with_holdups);
+  void stage_properties(VecView u, std::size_t k);
+  void stage_equations(VecView u, std::size_t k, UnitEquations& eq, VecRef held);
+  struct Neighbours;
+  Neighbours neighbours(VecView u, std::size_t k) const;
+  void add_terms(UnitEquations& eq, std::size_t row, const Value& t, double factor) const;
+  void component_balances(VecView u, std::size_t k, const Neighbours& s, UnitEquations& eq, VecRef held);
+  void energy_balance(VecView u, std::size_t k, const Neighbours& s, UnitEquations& eq, VecRef held);
+  void murphree_rows(std::size_t k, const Neighbours& s, UnitEquations& eq);
+  void summation_rows(VecView u, std::size_t b, UnitEquations& eq);
+  void vapour_flow_row(VecView u, std::size_t k, UnitEquations& eq);
+  void phase_fraction_row(VecView u, std::size_t k, UnitEquations& eq);
+  void drum_equations(VecView u, UnitEquations& eq, VecRef held);
+
+  ColumnSpec spec_;
+  std::vector<std::string> ids_;
+  std::size_t n_;
+  std::vector<std::unique_ptr<TrayProperties>> props_;  // per stage
+  std::unique_ptr<SinglePhaseProperties> drum_liquid_, condenser_vapour_;
+  std::vector<std::unique_ptr<PhaseFractionRelation>> phase_;  // per tray
+  double duty_GJ_per_s_ = 0.0;
+  double fs_ = 0.0, es_ = 0.0;  // scales of the balances, from the feed at the start
+  // Per-stage work storage reused by every evaluation.
+  std::vector<Value> hL_, hV_, L_;
+  std::vector<Scalar> vL_;
+  std::vector<MurphreeRows> rows_;
+  Value hD_;  // the reflux's enthalpy
+  Derivatives dN_;  // a holdup's derivatives by the unknowns, reused from row to row
+  Value dU_;
+  Scalar hD_scalar_, scratch_;
+  std::vector<double> guessed_liquid_fraction_;
+  double condenser_duty_kW_ = 0.0;  // at the last converged state
+};
+
+
+}  // namespace lpsim

@@ -1,0 +1,189 @@
+// Every unit type's analytic Jacobian, accumulation terms and inlet derivatives included, against
+// central differences of its residuals, in both modes, at a state off the solution: the flash
+// drum, the free-water drum, the decanter (with liquid outflow constants that differ, so that
+// exchanging them shows), and the recycle (mixer, splitter and the torn stream's rows). The feed
+// has no unknowns; its stream enters every case. The column's own test does the same for it. And
+// the holdups' time derivatives formed from the unknowns' agree with those of the holdups.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <string>
+
+#include "app/session.h"
+#include "case/case_file.h"
+#include "host/simple_properties.h"
+
+namespace lpsim {
+namespace {
+
+struct UnitCase {
+  const char* file;
+  const char* patch;  // merged into units[k] of the file, as {"k": {...}}
+};
+
+void PrintTo(const UnitCase& c, std::ostream* os) { *os << c.file; }
+
+Case load(const UnitCase& u) {
+  std::ifstream in(std::string(LPSIM_EXAMPLES_DIR) + "/" + u.file);
+  nlohmann::json j = nlohmann::json::parse(in);
+  const nlohmann::json patches = nlohmann::json::parse(u.patch);
+  for (const auto& [k, patch] : patches.items()) j["units"][std::stoul(k)].merge_patch(patch);
+  return parse_case(j, u.file, platform_knows_component);
+}
+
+// Each column of J against (R(u + h e_k) - R(u - h e_k)) / 2h, for a steady and a transient
+// accumulation (holdups 1 % below those at u, at one step of 5 s).
+void expect_central_differences(Flowsheet& f, const Vec& u, double tolerance) {
+  Vec R, held;
+  f.evaluate(u, Accumulation{}, R, held);
+  Accumulation transient;
+  transient.steady = false;
+  transient.alpha = 1.5;
+  transient.dt_s = 5.0;
+  transient.base = 0.99 * held;
+  for (const Accumulation& acc : {Accumulation{}, transient}) {
+    SCOPED_TRACE(acc.steady ? "steady" : "transient");
+    Eigen::MatrixXd J;
+    f.evaluate(u, acc, R, held);
+    f.jacobian(J);
+    for (Eigen::Index k = 0; k < u.size(); ++k) {
+      const double h = 1e-6 * std::max(1.0, std::fabs(u[k]));
+      Vec up = u, down = u, Rp, Rm, scratch;
+      up[k] += h;
+      down[k] -= h;
+      f.evaluate(up, acc, Rp, scratch);
+      f.evaluate(down, acc, Rm, scratch);
+      const Vec fd = (Rp - Rm) / (2.0 * h);
+      for (Eigen::Index r = 0; r < u.size(); ++r)
+        EXPECT_NEAR(J(r, k), fd[r], tolerance * std::max({1.0, std::fabs(fd[r]), std::fabs(J(r, k))}))
+            << "d(" << f.unknown_name(static_cast<std::size_t>(r)) << ") / d("
+            << f.unknown_name(static_cast<std::size_t>(k)) << ")";
+    }
+  }
+}
+
+// The units' guess moved off itself, every unknown by its own small factor.
+Vec off_the_guess(Flowsheet& f) {
+  f.at_time(0.0);
+  f.start();
+  Vec u = f.initial_guess();
+  for (Eigen::Index k = 0; k < u.size(); ++k) u[k] *= 1.0 + 1e-3 * std::sin(static_cast<double>(k) + 1.0);
+  return u;
+}
+
+// The residuals with the holdups' derivatives formed from the unknowns' (N' = dN/dy y', as a
+// general DAE integrator gives them) against the same residuals with N' the central difference
+// of the holdups along y' (formed from the holdups, (alpha N - base) / dt with alpha = 0): every
+// unit's dN/dy is the one its holdups have.
+void expect_holdup_derivatives(Flowsheet& f, const Vec& y, double tolerance) {
+  Vec ydot(y.size());
+  for (Eigen::Index k = 0; k < y.size(); ++k) ydot[k] = 1e-3 * std::cos(static_cast<double>(k)) * std::max(1.0, std::fabs(y[k]));
+  const double e = 1e-4;
+  Vec R, Np, Nm, scratch;
+  f.evaluate(y + e * ydot, Accumulation{}, R, Np);
+  f.evaluate(y - e * ydot, Accumulation{}, R, Nm);
+  Accumulation by_holdups;
+  by_holdups.steady = false;
+  by_holdups.alpha = 0.0;
+  by_holdups.dt_s = 2.0 * e;
+  by_holdups.base = Nm - Np;
+  Accumulation by_unknowns;
+  by_unknowns.steady = false;
+  by_unknowns.ydot = &ydot;
+  Vec Rh, Ru;
+  f.evaluate(y, by_holdups, Rh, scratch);
+  f.evaluate(y, by_unknowns, Ru, scratch);
+  for (Eigen::Index r = 0; r < y.size(); ++r)
+    EXPECT_NEAR(Ru[r], Rh[r], tolerance * std::max(1.0, std::fabs(Rh[r]))) << f.unknown_name(static_cast<std::size_t>(r));
+}
+
+// Every unknown the holdups depend on is called differential: a y' on an algebraic unknown
+// changes no residual. (A differential one may change none where a property does not depend on
+// it in that mode: the local liquid enthalpy on P.)
+void expect_differential_flags(Flowsheet& f, const Vec& y) {
+  const std::vector<bool> differential = f.differential();
+  Vec steady, moved, scratch;
+  f.evaluate(y, Accumulation{}, steady, scratch);
+  for (Eigen::Index k = 0; k < y.size(); ++k) {
+    Vec ydot = Vec::Zero(y.size());
+    ydot[k] = 1.0;
+    Accumulation acc;
+    acc.steady = false;
+    acc.ydot = &ydot;
+    f.evaluate(y, acc, moved, scratch);
+    if (!differential[static_cast<std::size_t>(k)])
+      EXPECT_EQ((moved - steady).cwiseAbs().maxCoeff(), 0.0) << f.unknown_name(static_cast<std::size_t>(k));
+  }
+}
+
+class UnitJacobians : public ::testing::TestWithParam<UnitCase> {};
+
+TEST_P(UnitJacobians, MatchCentralDifferencesInBothModes) {
+  const Case c = load(GetParam());
+  Session session(c, LPSIM_DEFAULT_MODULE, true);
+  for (const Mode mode : {Mode::local, Mode::rigorous}) {
+    SCOPED_TRACE(mode == Mode::local ? "local" : "rigorous");
+    const std::unique_ptr<PropertyProvider> props = session.provider(mode);
+    Flowsheet f;
+    build_flowsheet(c, *props, f);
+    const Vec u = off_the_guess(f);
+    expect_central_differences(f, u, 2e-5);
+    expect_holdup_derivatives(f, u, 1e-6);
+    expect_differential_flags(f, u);
+  }
+}
+
+// The column's holdups likewise (its Jacobian has a test of its own).
+TEST(ColumnHoldups, DerivativesFromTheUnknownsAreThoseOfTheHoldupsInBothModes) {
+  const Case c = load({"column_short.json", "{}"});
+  Session session(c, LPSIM_DEFAULT_MODULE, true);
+  for (const Mode mode : {Mode::local, Mode::rigorous}) {
+    SCOPED_TRACE(mode == Mode::local ? "local" : "rigorous");
+    const std::unique_ptr<PropertyProvider> props = session.provider(mode);
+    Flowsheet f;
+    build_flowsheet(c, *props, f);
+    const Vec u = off_the_guess(f);
+    expect_holdup_derivatives(f, u, 1e-6);
+    expect_differential_flags(f, u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryUnitType, UnitJacobians,
+    ::testing::Values(UnitCase{"flash_drum_short.json", "{}"},
+                      // Free water standing at the guess.
+                      UnitCase{"flash_drum_free_water_short.json", "{}"},
+                      UnitCase{"decanter_short.json", R"({"1": {"liquid1_outflow_per_s": 0.003, "liquid2_outflow_per_s": 0.0017}})"},
+                      UnitCase{"recycle_short.json", "{}"}),
+    [](const ::testing::TestParamInfo<UnitCase>& i) {
+      std::string name = i.param.file;
+      return name.substr(0, name.find('.'));
+    });
+
+// The tests' simple properties serve every unit type of the shipped cases (the column's trays,
+// its single phases and phase-fraction relation included), and a recycle of simple drums keeps
+// its Jacobian.
+TEST(SimpleProperties, ServeEveryUnitTypeAndARecycleKeepsItsJacobian) {
+  for (const char* file : {"flash_drum_short.json", "flash_drum_free_water_short.json", "decanter_short.json",
+                           "column_short.json", "recycle_short.json"}) {
+    test::SimpleProvider p;
+    Flowsheet f;
+    EXPECT_NO_THROW(build_flowsheet(load({file, "{}"}), p, f)) << file;
+  }
+  nlohmann::json j = test::simple_case_json();
+  j["units"][1]["inlet"] = "mix";
+  j["units"].push_back({{"type", "mixer"}, {"id", "mix"}, {"inlets", {"feed", "split.back"}}});
+  j["units"].push_back({{"type", "splitter"}, {"id", "split"}, {"inlet", "drum.liquid"},
+                        {"fractions", {{"out", 0.7}, {"back", 0.3}}}});
+  const Case c = parse_case(j, "test", nullptr);
+  test::SimpleProvider p;
+  Flowsheet f;
+  build_flowsheet(c, p, f);
+  // The drum reads the mixer, and the mixer the splitter, before they are evaluated: both torn.
+  EXPECT_EQ(f.torn_streams(), (std::vector<std::string>{"mix", "split.back"}));
+  expect_central_differences(f, off_the_guess(f), 1e-6);
+}
+
+}  // namespace
+}  // namespace lpsim

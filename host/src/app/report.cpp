@@ -147,12 +147,23 @@ class Summary {
       : c_(c), runs_(runs), timings_(timings),
         repeated_(timings.local_s.size() > 1 || timings.rigorous_s.size() > 1) {}
 
+  // The integrator as the case chose it; IDA with its tolerances and output interval.
+  std::string integrator_line() const {
+    std::ostringstream m;
+    const SolverSettings& s = c_.solver;
+    if (s.integrator == "ida")
+      m << "IDA (variable-order BDF, KLU), tolerances " << s.relative_tolerance << " / " << s.absolute_tolerance
+        << ", output every " << s.step_s;
+    else
+      m << (s.integrator == "bdf2" ? "BDF2" : "implicit Euler") << " with Newton, step " << s.step_s;
+    return m.str();
+  }
+
   void header() {
     o_ << "\nlpsim: " << c_.name << "\n  units:";
     for (const CaseUnit& u : c_.units) o_ << " " << u.id << " (" << u.type << ")";
-    o_ << "\n  " << c_.n() << " components, " << c_.property_method << ", "
-       << (c_.solver.integrator == "bdf2" ? "BDF2" : "implicit Euler") << " with Newton, step " << c_.solver.step_s
-       << " s to " << c_.solver.end_s << " s\n\n";
+    o_ << "\n  " << c_.n() << " components, " << c_.property_method << ", " << integrator_line() << " s to "
+       << c_.solver.end_s << " s\n\n";
     o_ << std::left << std::setw(38) << "" << std::right;
     for (const RunResult* r : runs_) o_ << std::setw(kWidth) << r->mode;
     o_ << "\n";
@@ -198,6 +209,25 @@ class Summary {
     row("factorisations (new structures)", [](const RunResult& r) {
       return std::to_string(r.factorisations) + " (" + std::to_string(r.symbolic_analyses) + ")";
     });
+    if (c_.solver.integrator == "ida") integrator_counts();
+  }
+
+  // What IDA did: its internal steps (time steps above are output times), the rejected ones, the
+  // highest order, its evaluations (residual-only and with the Jacobian) and factorisations, and
+  // the re-initialisations after events and refused refits.
+  void integrator_counts() {
+    const auto count = [this](const char* label, long IntegratorCounts::*field) {
+      row(label, [field](const RunResult& r) { return std::to_string(r.integrator.*field); });
+    };
+    count("IDA internal steps", &IntegratorCounts::steps);
+    count("  rejected (error test, corrector)", &IntegratorCounts::rejected);
+    row("  highest order", [](const RunResult& r) { return std::to_string(r.integrator.max_order); });
+    count("  nonlinear iterations", &IntegratorCounts::nonlinear_iterations);
+    count("  residual evaluations", &IntegratorCounts::residuals);
+    count("  Jacobian evaluations", &IntegratorCounts::jacobians);
+    count("  factorisations (KLU)", &IntegratorCounts::factorisations);
+    count("  re-initialisations", &IntegratorCounts::reinitialisations);
+    count("  short steps onto consistent values", &IntegratorCounts::short_steps);
   }
 
   void speedups() {

@@ -16,7 +16,7 @@ namespace {
 
 struct Figures {
   double wall_s = 0.0, platform_s = 0.0, linear_algebra_s = 0.0, module_s = 0.0;
-  long platform_calls = 0, module_calls = 0, newton = 0, factorisations = 0;
+  long platform_calls = 0, module_calls = 0, newton = 0, factorisations = 0, refreshes = 0, resolves = 0, fits = 0;
 };
 
 Figures run_mode(Session& session, Mode mode, int repeat) {
@@ -32,6 +32,9 @@ Figures run_mode(Session& session, Mode mode, int repeat) {
     f.module_calls = r.counters.evaluations + r.counters.parameter_calls;
     f.newton = r.newton_iterations;
     f.factorisations = r.factorisations;
+    f.refreshes = r.counters.refreshes;
+    f.resolves = r.counters.model_error_resolves;
+    f.fits = r.counters.parameter_calls;
   }
   f.wall_s = median(wall);
   return f;
@@ -45,12 +48,13 @@ std::string tray_scaling_table(const std::string& case_path, const std::vector<i
   if (!in) throw CaseError("", "cannot open case file " + case_path);
   const nlohmann::json doc = nlohmann::json::parse(in);
   std::ostringstream o;
-  char line[256];
-  std::snprintf(line, sizeof line, "%6s %9s %-9s %9s %10s %12s %10s %10s %10s %14s %9s\n", "trays", "unknowns",
-                "mode", "wall [s]", "platform", "module", "platform", "module", "lin. alg.", "lin. alg. per", "speed-up");
+  char line[320];
+  const char* format = "%6s %9s %-9s %9s %7s %8s %8s %7s %10s %12s %10s %10s %10s %14s %9s\n";
+  std::snprintf(line, sizeof line, format, "trays", "unknowns", "mode", "wall [s]", "Newton", "data-set", "re-solves",
+                "fits", "platform", "module", "platform", "module", "lin. alg.", "lin. alg. per", "speed-up");
   o << line;
-  std::snprintf(line, sizeof line, "%6s %9s %-9s %9s %10s %12s %10s %10s %10s %14s %9s\n", "", "", "", "", "calls",
-                "calls", "[s]", "own [s]", "[s]", "fact.+unk.[ns]", "");
+  std::snprintf(line, sizeof line, format, "", "", "", "", "iter.", "refresh.", "(error)", "", "calls", "calls",
+                "[s]", "own [s]", "[s]", "fact.+unk.[ns]", "");
   o << line;
   // Per mode: the linear algebra per factorisation and unknown of each size, for the ratio of the
   // largest size's over the smallest's (1 for linear growth).
@@ -78,9 +82,10 @@ std::string tray_scaling_table(const std::string& case_path, const std::vector<i
       (std::string(name) == "local" ? per_local : per_rigorous).push_back(per);
       char speed[32] = "";
       if (std::string(name) == "rigorous") std::snprintf(speed, sizeof speed, "%.2fx", f.wall_s / local.wall_s);
-      std::snprintf(line, sizeof line, "%6d %9zu %-9s %9.4f %10ld %12ld %10.4f %10.4f %10.4f %14.1f %9s\n", n_trays,
-                    unknowns, name, f.wall_s, f.platform_calls, f.module_calls, f.platform_s, f.module_s,
-                    f.linear_algebra_s, per, speed);
+      std::snprintf(line, sizeof line,
+                    "%6d %9zu %-9s %9.4f %7ld %8ld %8ld %7ld %10ld %12ld %10.4f %10.4f %10.4f %14.1f %9s\n", n_trays,
+                    unknowns, name, f.wall_s, f.newton, f.refreshes, f.resolves, f.fits, f.platform_calls,
+                    f.module_calls, f.platform_s, f.module_s, f.linear_algebra_s, per, speed);
       o << line;
     }
   }
@@ -93,7 +98,8 @@ std::string tray_scaling_table(const std::string& case_path, const std::vector<i
     o << line;
   }
   o << "(wall: median of " << repeat
-    << " run(s) per mode; the rest from the last; module calls: evaluation, stage and parameter procedures;\n"
+    << " run(s) per mode; the rest from the last; data-set refreshes: numbers returned negative; re-solves\n"
+       " (error): solves repeated for the models' error; fits: parameter-procedure calls; module calls: evaluation, stage and parameter procedures;\n"
        " module own: time in the module's entry points outside the platform; lin. alg.: the host's Jacobian\n"
        " assembly, factorisations and solves, per factorisation and unknown in the next column: flat when the\n"
        " host's linear algebra grows linearly with the trays)\n";

@@ -5,15 +5,21 @@
 #include <iterator>
 #include <sstream>
 
+#include "numerics/ida_integrator.h"
+
 
 namespace lpsim {
 
 // BDF2 is answered as 2, a method the module treats as neither implicit Euler nor the Gear family.
-int SolverSettings::integration_method() const { return integrator == "implicit-euler" ? LP_INTEGRATION_IMPLICIT_EULER : 2; }
+// IDA, a variable-order BDF code, is answered as the Gear family (with the case's variant).
+int SolverSettings::integration_method() const {
+  if (integrator == "ida") return LP_INTEGRATION_GEAR_FAMILY;
+  return integrator == "implicit-euler" ? LP_INTEGRATION_IMPLICIT_EULER : 2;
+}
 
 IntegratorSettings SolverSettings::integrator_settings() const {
-  return {integrator == "bdf2", step_s, end_s, newton_tolerance, max_newton_iterations, max_refreshes_per_step,
-          refit_at_prediction};
+  return {integrator == "bdf2", step_s,           end_s,       newton_tolerance, max_newton_iterations,
+          max_refreshes_per_step, refit_at_prediction, integrator == "ida", relative_tolerance, absolute_tolerance};
 }
 
 namespace {
@@ -29,8 +35,14 @@ const Schema kToleranceSchema{
 const Schema kSolverSchema{
     "solver",
     "The host's solver settings; the options handler answers the module's option requests from them.",
-    {choice_or("integrator", "bdf2", {"implicit-euler", "bdf2"}, "Time integration (option 37)."),
-     number_or("step_s", "s", 5.0, 0.0, 1e6, "Time step.", true),
+    {choice_or("integrator", "bdf2", {"implicit-euler", "bdf2", "ida"},
+               "Time integration (option 37): the fixed-step implicit Euler or BDF2, or SUNDIALS IDA (variable "
+               "order and step with error control, answered as the Gear family)."),
+     number_or("step_s", "s", 5.0, 0.0, 1e6, "Time step; with `ida` the output interval.", true),
+     number_or("relative_tolerance", "", 1e-6, 0.0, 1e-1, "`ida`: relative tolerance of its error test. In local mode each refit after a step moves the "
+               "equations by up to the refresh tolerance, which the error test sees as error: a tolerance much "
+               "tighter than the refresh tolerance makes IDA reject most steps.", true),
+     number_or("absolute_tolerance", "", 1e-8, 0.0, 1.0, "`ida`: absolute tolerance of its error test.", true),
      number_or("end_s", "s", 1800.0, 0.0, 1e9, "End time; at least one step.", true),
      number_or("newton_tolerance", "", 1e-9, 0.0, 1e-2, "Largest scaled residual of a converged Newton solve.", true),
      integer_or("max_newton_iterations", 25, 1, 1000, "Newton iterations before a step is retried in halves."),
@@ -121,6 +133,11 @@ SolverSettings read_solver(const Reader& s) {
   v.end_s = s.number("end_s");
   if (v.end_s < v.step_s) throw CaseError(s.path("end_s"), "shorter than one step");
   v.newton_tolerance = s.number("newton_tolerance");
+  v.relative_tolerance = s.number("relative_tolerance");
+  v.absolute_tolerance = s.number("absolute_tolerance");
+  if (v.integrator == "ida" && !ida_available())
+    throw CaseError(s.path("integrator"), "this lpsim was built without SUNDIALS IDA (install libsundials-dev and "
+                                          "libsuitesparse-dev, e.g. by tools/setup, and build again)");
   v.max_newton_iterations = s.integer("max_newton_iterations");
   v.max_refreshes_per_step = s.integer("max_refreshes_per_step");
   const std::string tearing = s.choice("procedure_tearing");

@@ -25,8 +25,10 @@ inline constexpr double kDefaultModelErrorLimit = 1e-4;
 
 // Settings of the host's solver; the options handler answers the module's requests from them.
 struct SolverSettings {
-  std::string integrator = "bdf2";  // "implicit-euler" or "bdf2"
-  double step_s = 5.0;
+  std::string integrator = "bdf2";  // "implicit-euler", "bdf2" or "ida"
+  double step_s = 5.0;              // with "ida": the output interval
+  double relative_tolerance = 1e-6; // "ida": its error test's
+  double absolute_tolerance = 1e-8;
   double end_s = 1800.0;
   double newton_tolerance = 1e-9;   // on the scaled residuals
   int max_newton_iterations = 25;

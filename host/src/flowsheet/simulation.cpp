@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 
 #include "numerics/bdf_stepper.h"
+#include "numerics/ida_integrator.h"
 #include "numerics/steady_state.h"
 
 namespace lpsim {
@@ -25,7 +27,8 @@ class Simulation {
     const auto t0 = std::chrono::steady_clock::now();
     Vec u = start(res);
     if (progress) progress(res, s_.end_s);
-    FixedStepBdf integrator(f_, s_, provider_.name(), clock_, solver_);
+    const std::unique_ptr<Integrator> chosen = integrator();
+    Integrator& integrator = *chosen;
     integrator.start(0.0, u, held_);
     double t = 0.0;
     while (t < s_.end_s - 1e-9 * s_.step_s) {
@@ -40,11 +43,18 @@ class Simulation {
       record(res, u, t, r.newton_iterations, r.refreshes);
       if (progress) progress(res, s_.end_s);
     }
+    res.integrator = integrator.counts();
     finish(res, t0);
     return res;
   }
 
  private:
+  std::unique_ptr<Integrator> integrator() {
+    if (s_.variable_order)
+      return std::make_unique<IdaIntegrator>(f_, s_, provider_.name(), clock_, provider_.fitted_models());
+    return std::make_unique<FixedStepBdf>(f_, s_, provider_.name(), clock_, solver_);
+  }
+
   // The units started and their initial steady state, recorded as the first sample.
   Vec start(RunResult& res) {
     clock_(0.0);

@@ -52,6 +52,7 @@ struct RunResult {
   long factorisations = 0;
   long symbolic_analyses = 0;
   long settling_steps = 0;  // pseudo-time steps taken before the initial steady state
+  IntegratorCounts integrator;  // from an integrator that keeps its own counts (IDA)
 };
 
 using Progress = std::function<void(const RunResult&, double end_s)>;  // after each new sample

@@ -20,6 +20,26 @@ struct IntegratorSettings {
   int max_newton_iterations = 25;
   int max_refreshes_per_step = 6;  // re-solves of one step after a refresh beyond tolerance
   bool refit_at_prediction = true;  // see RefitPrediction
+  // The variable-order integrator: its error control's tolerances on the unknowns.
+  bool variable_order = false;
+  double relative_tolerance = 1e-6;
+  double absolute_tolerance = 1e-8;
+};
+
+// What an integrator did over a run, for the summary and the comparison of integrators: its
+// internal steps and rejected ones (error test or nonlinear solve failed), the highest order it
+// used, its nonlinear iterations, residual and Jacobian evaluations and factorisations, and the
+// re-initialisations it made after the local models moved.
+struct IntegratorCounts {
+  long steps = 0;
+  long rejected = 0;
+  int max_order = 0;
+  long nonlinear_iterations = 0;
+  long residuals = 0;
+  long jacobians = 0;
+  long factorisations = 0;
+  long reinitialisations = 0;
+  long short_steps = 0;  // short implicit-Euler steps onto consistent values (IDA)
 };
 
 // What one advance to an output time took.
@@ -40,6 +60,8 @@ class Integrator {
   // Advances to t_out (stopping at the system's events on the way); y: the solution there. A
   // step that cannot be solved is a SolveError.
   virtual StepReport advance(double t_out, Vec& y) = 0;
+  // What it did so far; an integrator that keeps no such counts leaves them to the run.
+  virtual IntegratorCounts counts() const { return {}; }
 };
 
 }  // namespace lpsim

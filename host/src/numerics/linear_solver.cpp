@@ -28,6 +28,9 @@ struct LinearSolver::Workspace {
   // A small system: dense, factorised in place.
   Eigen::MatrixXd dense_J;
   DenseLU dense_lu;
+  // Which factorisation the last call left, and of what size.
+  enum class Kind { none, dense, band, sparse } last = Kind::none;
+  std::size_t last_size = 0;
 };
 
 LinearSolver::LinearSolver() : work_(std::make_unique<Workspace>()) {}
@@ -66,8 +69,11 @@ bool LinearSolver::solve(const DaeSystem& f, const Vec& R, Vec& du) {
   ++factorisations;
   const std::size_t m = f.size();
   const Triplets& entries = f.jacobian_entries();
+  work_->last = Workspace::Kind::none;
+  work_->last_size = m;
   if (m <= kLargestDenseSystem) {
     solve_dense(entries, m, work_->dense_J, work_->dense_lu, R, du);
+    work_->last = Workspace::Kind::dense;
     return true;
   }
   // A banded Jacobian (a column's block-tridiagonal one, its stages in order) goes to the band LU
@@ -89,8 +95,24 @@ bool LinearSolver::solve_band(const Triplets& entries, std::size_t m, std::size_
   }
   for (const auto& t : entries) band.add(static_cast<std::size_t>(t.row()), static_cast<std::size_t>(t.col()), t.value());
   if (!band.factorize()) return false;
+  work_->last = Workspace::Kind::band;
   du = -R;
   band.solve(du);
+  return true;
+}
+
+bool LinearSolver::solve_with_last_factorisation(const Vec& R, Vec& du) {
+  const auto t0 = std::chrono::steady_clock::now();
+  Workspace& s = *work_;
+  if (s.last == Workspace::Kind::none || s.last_size != static_cast<std::size_t>(R.size())) return false;
+  du = -R;
+  switch (s.last) {
+    case Workspace::Kind::dense: s.dense_lu.solve(du, du); break;
+    case Workspace::Kind::band: s.band.solve(du); break;
+    case Workspace::Kind::sparse: du = s.lu.solve(-R); break;
+    case Workspace::Kind::none: break;
+  }
+  seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   return true;
 }
 
@@ -117,6 +139,7 @@ bool LinearSolver::solve_sparse(const Triplets& entries, std::size_t m, const Ve
     s.analysed = false;  // analysed again next time, in case the ordering is what failed
     return false;
   }
+  s.last = Workspace::Kind::sparse;
   du = s.lu.solve(-R);
   return true;
 }

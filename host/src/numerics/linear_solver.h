@@ -20,6 +20,10 @@ class LinearSolver {
   LinearSolver& operator=(const LinearSolver&) = delete;
   // du = -J^-1 R with J the system's Jacobian at its last evaluation; false when J is singular.
   bool solve(const DaeSystem& s, const Vec& R, Vec& du);
+  // du = -J0^-1 R with J0 the Jacobian of the last factorisation (a chord step, for a solve that
+  // starts where the last one converged and whose Jacobian has barely moved); false when there is
+  // no factorisation of that size.
+  bool solve_with_last_factorisation(const Vec& R, Vec& du);
 
   double seconds = 0.0;  // assembly, factorisation and solve
   long factorisations = 0;

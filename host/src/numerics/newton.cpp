@@ -1,13 +1,22 @@
 #include "numerics/newton.h"
 
+#include <cmath>
 #include <sstream>
 
 namespace lpsim {
 
+namespace {
+
+constexpr double kSmallestStep = 1e-6;
+constexpr double kChordContraction = 0.1;
+
+}  // namespace
+
 NewtonReport newton(DaeSystem& f, double t, Vec& u, const Accumulation& acc, double tolerance, int max_iterations,
-                    Vec& holdups, LinearSolver& solver) {
+                    Vec& holdups, LinearSolver& solver, bool chord) {
   NewtonReport rep;
   Vec R, du;
+  double last_residual = INFINITY;
   for (;;) {
     f.residual(t, u, acc, R, holdups);
     if (R.size() == 0) break;  // a flowsheet of sources only has nothing to solve
@@ -17,9 +26,15 @@ NewtonReport newton(DaeSystem& f, double t, Vec& u, const Accumulation& acc, dou
     rep.worst = static_cast<std::size_t>(worst);
     if (rep.residual < tolerance && rep.iterations > 0) break;
     if (rep.iterations >= max_iterations) return rep;
-    if (!solver.solve(f, R, du)) return rep;
+    chord = chord && rep.residual < kChordContraction * last_residual;
+    last_residual = rep.residual;
+    if (!(chord && solver.solve_with_last_factorisation(R, du)) && !solver.solve(f, R, du)) return rep;
     if (!du.allFinite()) return rep;
     const double lam = f.step_limit(u, du);
+    // A direction the limits cut to almost nothing comes from a nearly singular Jacobian: taking
+    // even that sliver can throw the state far out (a temperature of 1e10 K), where the property
+    // methods refuse it; the solve fails instead, and the caller retries with a shorter step.
+    if (!(lam > kSmallestStep)) return rep;
     u += lam * du;
     f.project(u);
     ++rep.iterations;
@@ -31,10 +46,14 @@ NewtonReport newton(DaeSystem& f, double t, Vec& u, const Accumulation& acc, dou
 int solve_with_refresh(DaeSystem& s, Vec& y, double t, const Accumulation& acc, Vec& holdups, int& refreshes,
                        int max_refreshes, const NewtonSettings& settings, LinearSolver& solver) {
   int iterations = 0;
+  bool resolve = false;
   for (;;) {
     s.begin_solve();
     Vec trial = y;
-    const NewtonReport rep = newton(s, t, trial, acc, settings.tolerance, settings.max_iterations, holdups, solver);
+    // A re-solve starts where the last solve converged, with models refitted there: the last
+    // factorisation serves it while its iterations contract fast.
+    const NewtonReport rep =
+        newton(s, t, trial, acc, settings.tolerance, settings.max_iterations, holdups, solver, resolve);
     iterations += rep.iterations;
     if (!rep.converged) {
       std::ostringstream m;
@@ -49,6 +68,7 @@ int solve_with_refresh(DaeSystem& s, Vec& y, double t, const Accumulation& acc, 
     // again with them unless it has been solved again too often.
     if (!s.after_solve(y)) return iterations;
     if (++refreshes > max_refreshes) return iterations;
+    resolve = true;
   }
 }
 

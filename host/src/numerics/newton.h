@@ -24,8 +24,10 @@ struct NewtonReport {
 
 // Newton's method on the system's equations at time t from y; y holds the last iterate, holdups
 // the holdups there.
+// With chord, the iterations start with the solver's last factorisation and keep it while each
+// cuts the largest residual at least tenfold (a re-solve from a converged state after a refit).
 NewtonReport newton(DaeSystem& s, double t, Vec& y, const Accumulation& acc, double tolerance, int max_iterations,
-                    Vec& holdups, LinearSolver& solver);
+                    Vec& holdups, LinearSolver& solver, bool chord = false);
 
 // What a solve takes from the case's settings; label names the run in messages ("local").
 struct NewtonSettings {

@@ -142,6 +142,7 @@ void DistillationColumn::guess(Vec& u, bool with_holdups) {
     }
     at(b + iV()) = V;
     if (k < N) at(b + is()) = 0.0;
+    if (with_holdups) at(b + iT) = bubble_temperature(k, at(b + iT), P, x);
     const double L = k + 1 < static_cast<std::size_t>(spec_.feed_tray) ? R : R + F;
     double ML = 0.0;
     if (with_holdups) {
@@ -161,6 +162,30 @@ void DistillationColumn::guess(Vec& u, bool with_holdups) {
     guessed_liquid_fraction_.resize(N + 1);
     guessed_liquid_fraction_[k] = k < N ? L / (L + V) : (L - V) / L;
   }
+}
+
+// The stage's bubble point of x at P from T, by the properties' equilibrium (the Murphree relation
+// with E = 1): a guessed temperature above it leaves a tray superheated, with no positive K-value
+// correction that sums its vapour to one, and the guess of a tall column's linear profile is tens of
+// kelvin off on many trays.
+double DistillationColumn::bubble_temperature(std::size_t k, double T, double P, const Vec& x) {
+  constexpr int kIterations = 10;
+  constexpr double kLargestChange = 20.0, kClose = 1e-6;
+  for (int it = 0; it < kIterations; ++it) {
+    props_[k]->murphree(T, P, x, x, x, 1.0, 0.0, scratch_rows_);
+    const MurphreeRows& m = scratch_rows_;
+    // K_i x_i from r_i, whatever its sign and scale: r is linear in y.
+    double sum = 0.0, dsum = 0.0;
+    for (Eigen::Index i = 0; i < x.size(); ++i) {
+      sum += x[i] - m.r[i] / m.dy(i, i);
+      dsum -= m.dT[i] / m.dy(i, i);
+    }
+    if (!(sum > 0.0) || !(dsum > 0.0)) break;
+    const double change = std::clamp(-std::log(sum) * sum / dsum, -kLargestChange, kLargestChange);
+    T += change;
+    if (std::fabs(change) < kClose) break;
+  }
+  return T;
 }
 
 void DistillationColumn::start() {

@@ -67,6 +67,7 @@ class DistillationColumn final : public UnitOperation {
   StageState stage_state(VecView u, std::size_t k) const;
   // The guessed state (with the holdups over the weirs, which need the liquid volumes, or 0).
   void guess(Vec& u, bool with_holdups);
+  double bubble_temperature(std::size_t k, double T, double P, const Vec& x);
   void stage_properties(VecView u, std::size_t k);
   void stage_equations(VecView u, std::size_t k, UnitEquations& eq, VecRef held);
   struct Neighbours;
@@ -92,6 +93,7 @@ class DistillationColumn final : public UnitOperation {
   std::vector<Value> hL_, hV_, L_;
   std::vector<Scalar> vL_;
   std::vector<MurphreeRows> rows_;
+  MurphreeRows scratch_rows_;
   Value hD_;  // the reflux's enthalpy
   Derivatives dN_;  // a holdup's derivatives by the unknowns, reused from row to row
   Value dU_;

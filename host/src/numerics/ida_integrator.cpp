@@ -1,0 +1,346 @@
+#include "numerics/ida_integrator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <sstream>
+#include <utility>
+#include <vector>
+
+#include <ida/ida.h>
+#include <nvector/nvector_serial.h>
+#include <sundials/sundials_context.h>
+#include <sunlinsol/sunlinsol_klu.h>
+#include <sunmatrix/sunmatrix_sparse.h>
+
+#include "numerics/index.h"
+#include "numerics/newton.h"
+
+namespace lpsim {
+
+bool ida_available() { return true; }
+
+namespace {
+
+// The short implicit-Euler step onto consistent values, as a fraction of the output interval.
+constexpr double kShortStepFraction = 1e-3;
+
+// IDA's own counters (cleared by each re-initialisation) added to c.
+void add_counters(void* mem, IntegratorCounts& c) {
+  long v = 0;
+  IDAGetNumErrTestFails(mem, &v);
+  c.rejected += v;
+  IDAGetNumNonlinSolvConvFails(mem, &v);
+  c.rejected += v;
+  IDAGetNumNonlinSolvIters(mem, &v);
+  c.nonlinear_iterations += v;
+  IDAGetNumLinSolvSetups(mem, &v);
+  c.factorisations += v;
+}
+
+}  // namespace
+
+struct IdaIntegrator::Solver {
+  Solver(DaeSystem& sys, const IntegratorSettings& st, std::string name, Clock c, bool fitted)
+      : s(sys), settings(st), label(std::move(name)), clock(std::move(c)), refits(fitted) {}
+  ~Solver() {
+    if (mem) IDAFree(&mem);
+    if (ls) SUNLinSolFree(ls);
+    if (J) SUNMatDestroy(J);
+    for (N_Vector v : {y, yp, id})
+      if (v) N_VDestroy(v);
+    if (ctx) SUNContext_Free(&ctx);
+  }
+
+  DaeSystem& s;
+  const IntegratorSettings& settings;
+  std::string label;
+  Clock clock;
+  bool refits = false;
+
+  SUNContext ctx = nullptr;
+  void* mem = nullptr;
+  N_Vector y = nullptr, yp = nullptr, id = nullptr;
+  SUNMatrix J = nullptr;
+  SUNLinearSolver ls = nullptr;
+  LinearSolver linear;  // for moving a point onto refitted models
+
+  double t = 0.0;      // where IDA's last step ended
+  bool restart = false;  // re-initialise there before the next step
+  Vec yv, ypv, F, held;
+  // The Jacobian's sparsity pattern so far, as column-major keys (column * n + row), sorted: the
+  // union of every evaluation's entries, so that KLU's symbolic analysis holds while it stays.
+  std::vector<std::int64_t> pattern;
+  std::string failure;  // what a callback or IDA reported last
+  IntegratorCounts counted;   // residual and Jacobian evaluations, steps, re-initialisations
+  IntegratorCounts harvested; // IDA's own counters up to its last re-initialisation
+
+
+  std::size_t n() const { return s.size(); }
+  static Vec copy(N_Vector v) { return Eigen::Map<const Vec>(N_VGetArrayPointer(v), N_VGetLength(v)); }
+
+  // F(t, y, y') with N' = dN/dy y'; c is the Jacobian's dy'/dy (0 where no Jacobian is asked).
+  int evaluate(double tt, N_Vector yy, N_Vector yyp, double c) {
+    yv = copy(yy);
+    ypv = copy(yyp);
+    Accumulation acc;
+    acc.steady = false;
+    acc.ydot = &ypv;
+    acc.c = c;
+    try {
+      clock(tt);
+      s.residual(tt, yv, acc, F, held);
+    } catch (const std::exception& e) {
+      failure = e.what();
+      return -1;
+    }
+    return F.allFinite() ? 0 : 1;  // a state where the equations cannot be evaluated: a smaller step
+  }
+
+  static int residual(realtype tt, N_Vector yy, N_Vector yyp, N_Vector rr, void* data) {
+    Solver& m = *static_cast<Solver*>(data);
+    ++m.counted.residuals;
+    const int flag = m.evaluate(tt, yy, yyp, 0.0);
+    if (flag == 0) Eigen::Map<Vec>(N_VGetArrayPointer(rr), N_VGetLength(rr)) = m.F;
+    return flag;
+  }
+
+  static int jacobian(realtype tt, realtype cj, N_Vector yy, N_Vector yyp, N_Vector, SUNMatrix Jac, void* data,
+                      N_Vector, N_Vector, N_Vector) {
+    Solver& m = *static_cast<Solver*>(data);
+    ++m.counted.jacobians;
+    if (const int flag = m.evaluate(tt, yy, yyp, cj); flag != 0) return flag;
+    m.fill(Jac);
+    return 0;
+  }
+
+  // The entries into the CSC matrix on the pattern, grown (and KLU's analysis redone) when an
+  // entry outside it appears.
+  void fill(SUNMatrix Jac) {
+    const Triplets& entries = s.jacobian_entries();
+    const auto key = [this](const Eigen::Triplet<double>& e) {
+      return static_cast<std::int64_t>(e.col()) * static_cast<std::int64_t>(n()) + e.row();
+    };
+    std::vector<std::int64_t> keys;
+    keys.reserve(entries.size());
+    for (const auto& e : entries) keys.push_back(key(e));
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    if (!std::includes(pattern.begin(), pattern.end(), keys.begin(), keys.end())) {
+      const bool had = !pattern.empty();
+      std::vector<std::int64_t> grown;
+      std::set_union(pattern.begin(), pattern.end(), keys.begin(), keys.end(), std::back_inserter(grown));
+      pattern = std::move(grown);
+      SUNSparseMatrix_Reallocate(Jac, static_cast<sunindextype>(std::max<std::size_t>(pattern.size(), 1)));
+      if (had) SUNLinSol_KLUReInit(ls, Jac, static_cast<sunindextype>(pattern.size()), SUNKLU_REINIT_PARTIAL);
+    }
+    sunindextype* colptr = SUNSparseMatrix_IndexPointers(Jac);
+    sunindextype* rows = SUNSparseMatrix_IndexValues(Jac);
+    realtype* values = SUNSparseMatrix_Data(Jac);
+    const auto m = static_cast<std::int64_t>(n());
+    std::int64_t col = 0;
+    colptr[0] = 0;
+    for (std::size_t k = 0; k < pattern.size(); ++k) {
+      while (pattern[k] / m > col) colptr[++col] = static_cast<sunindextype>(k);
+      rows[k] = static_cast<sunindextype>(pattern[k] % m);
+      values[k] = 0.0;
+    }
+    while (col < m) colptr[++col] = static_cast<sunindextype>(pattern.size());
+    for (const auto& e : entries)
+      values[std::lower_bound(pattern.begin(), pattern.end(), key(e)) - pattern.begin()] += e.value();
+  }
+
+  static void error_handler(int, const char*, const char* function, char* msg, void* data) {
+    static_cast<Solver*>(data)->failure = std::string(function) + ": " + msg;
+  }
+
+  [[noreturn]] void fail(const std::string& what, int flag) const {
+    std::ostringstream m;
+    m << label << " mode: IDA " << what << " at t = " << t << " s (" << IDAGetReturnFlagName(flag) << ")";
+    if (!failure.empty()) m << ": " << failure;
+    throw SolveError(m.str());
+  }
+
+  void check(int flag, const char* what) const {
+    if (flag < 0) fail(what, flag);
+  }
+
+  void create(double t0, const Vec& y0) {
+    if (SUNContext_Create(nullptr, &ctx) != 0) throw SolveError(label + " mode: SUNDIALS context not created");
+    const auto m = static_cast<sunindextype>(n());
+    y = N_VNew_Serial(m, ctx);
+    yp = N_VNew_Serial(m, ctx);
+    id = N_VNew_Serial(m, ctx);
+    Eigen::Map<Vec>(N_VGetArrayPointer(y), m) = y0;
+    N_VConst(0.0, yp);  // the start is a steady state
+    const std::vector<bool> differential = s.differential();
+    for (std::size_t k = 0; k < n(); ++k) N_VGetArrayPointer(id)[k] = differential[k] ? 1.0 : 0.0;
+    mem = IDACreate(ctx);
+    if (!mem) throw SolveError(label + " mode: IDA not created");
+    t = t0;
+    IDASetErrHandlerFn(mem, error_handler, this);
+    check(IDAInit(mem, residual, t0, y, yp), "not initialised");
+    check(IDASetUserData(mem, this), "user data");
+    check(IDASStolerances(mem, settings.relative_tolerance, settings.absolute_tolerance), "tolerances");
+    check(IDASetId(mem, id), "differential unknowns");
+    check(IDASetMaxNumSteps(mem, 1000000), "step limit");
+    J = SUNSparseMatrix(m, m, 1, CSC_MAT, ctx);
+    ls = SUNLinSol_KLU(y, J, ctx);
+    if (!J || !ls) throw SolveError(label + " mode: KLU not created");
+    check(IDASetLinearSolver(mem, ls, J), "linear solver");
+    check(IDASetJacFn(mem, jacobian), "Jacobian");
+  }
+
+  void harvest() { add_counters(mem, harvested); }
+
+  // Consistent algebraic unknowns and y' at t from the differential unknowns held, by
+  // IDACalcIC, unless the equations already hold as closely as a Newton solve makes them (its
+  // line search cannot lower a residual at its rounding level and would fail there). Where
+  // IDACalcIC fails (it holds every unknown the holdups depend on, and its Jacobian leaves out
+  // how dN/dy changes with y, which matters where y' jumps), a short implicit-Euler step from
+  // the point's holdups gives the unknowns at its end and y' as their difference quotient,
+  // consistent to the step's first order, and IDA starts there.
+  void consistent(double toward) {
+    if (holds()) return;
+    const Vec y0 = copy(y), yp0 = copy(yp), holdups = held;
+    if (IDACalcIC(mem, IDA_YA_YDP_INIT, toward) >= 0) {
+      check(IDAGetConsistentIC(mem, y, yp), "consistent initial values");
+      return;
+    }
+    put(y, y0);
+    const double dt = short_step(holdups);
+    put(yp, (copy(y) - y0) / dt);
+    restart_here();
+  }
+
+  // Whether the equations hold at (t, y, y') as closely as a Newton solve makes them.
+  bool holds() {
+    ++counted.residuals;
+    return evaluate(t, y, yp, 0.0) == 0 && F.cwiseAbs().maxCoeff() < settings.newton_tolerance;
+  }
+
+  static void put(N_Vector v, const Vec& values) { Eigen::Map<Vec>(N_VGetArrayPointer(v), values.size()) = values; }
+
+  void restart_here() {
+    harvest();
+    check(IDAReInit(mem, t, y, yp), "not re-initialised");
+  }
+
+  void reinitialise(double toward) {
+    restart_here();
+    ++counted.reinitialisations;
+    consistent(toward);
+  }
+
+  // One internal step of IDA toward the next stop (the next event, else the end of the run);
+  // after it, the refit at the accepted point, and across an event the re-initialisation.
+  void step(StepReport& r) {
+    if (restart) reinitialise(t + settings.step_s);
+    restart = false;
+    const std::vector<double> events = s.event_times(t, settings.end_s);
+    const double stop = events.empty() ? settings.end_s : events.front();
+    check(IDASetStopTime(mem, stop), "stop time");
+    realtype reached = t;
+    const int flag = IDASolve(mem, stop, &reached, y, yp, IDA_ONE_STEP);
+    if (flag < 0) fail("failed", flag);
+    t = flag == IDA_TSTOP_RETURN ? stop : reached;
+    ++counted.steps;
+    int order = 0;
+    IDAGetLastOrder(mem, &order);
+    counted.max_order = std::max(counted.max_order, order);
+    const bool again = refits && refit();
+    if (again) ++r.refreshes;
+    // Re-initialised before the next step, so that the output times before t still read the
+    // interpolant of the steps that reached it.
+    restart = again || (flag == IDA_TSTOP_RETURN && !events.empty());
+  }
+
+  // The fitted properties refitted at the accepted point (the system evaluated there first, so
+  // that the models' error is measured at it and the holdups are those IDA integrated): true
+  // when they ask for the equations again, and then the point is moved onto the fresh models.
+  bool refit() {
+    ++counted.residuals;
+    if (evaluate(t, y, yp, 0.0) != 0) fail("could not evaluate the accepted point", IDA_RES_FAIL);
+    const Vec holdups = held;
+    const bool again = s.after_solve(copy(y));
+    s.begin_solve();
+    if (again) onto_models(holdups);
+    return again;
+  }
+
+  // From the accepted point onto the fresh models' equations by the short step, y' kept: the
+  // holdups carry on in time and the unknowns they do not pin down move onto the new equations.
+  void onto_models(const Vec& holdups) { short_step(holdups); }
+
+  // A short implicit-Euler step from y with these holdups (the conserved amounts and energy as
+  // IDA integrated them) and the models in use: y and t at its end; returns its length.
+  double short_step(const Vec& holdups) {
+    Accumulation acc;
+    acc.steady = false;
+    acc.alpha = 1.0;
+    acc.dt_s = kShortStepFraction * settings.step_s;
+    acc.base = holdups;
+    Vec moved = copy(y), at;
+    t += acc.dt_s;
+    clock(t);
+    const NewtonReport rep =
+        newton(s, t, moved, acc, settings.newton_tolerance, settings.max_newton_iterations, at, linear);
+    counted.residuals += rep.iterations + 1;
+    ++counted.short_steps;
+    if (!rep.converged) fail("could not take the short step onto consistent values", IDA_RES_FAIL);
+    put(y, moved);
+    return acc.dt_s;
+  }
+};
+
+IdaIntegrator::IdaIntegrator(DaeSystem& s, const IntegratorSettings& settings, std::string label, Clock clock,
+                             bool refits)
+    : solver_(std::make_unique<Solver>(s, settings, std::move(label), std::move(clock), refits)) {}
+
+IdaIntegrator::~IdaIntegrator() = default;
+
+void IdaIntegrator::start(double t, const Vec& y, const Vec&) {
+  Solver& m = *solver_;
+  if (m.n() == 0) {
+    m.t = t;
+    return;
+  }
+  m.create(t, y);
+  m.s.begin_solve();
+  m.consistent(t + m.settings.step_s);
+}
+
+StepReport IdaIntegrator::advance(double t_out, Vec& y) {
+  Solver& m = *solver_;
+  StepReport r;
+  if (m.n() == 0) {
+    m.t = t_out;
+    return r;
+  }
+  const long iterations_before = counts().nonlinear_iterations;
+  // IDA steps past the output time unless an event or the end stops it there; the output is
+  // its interpolant at t_out.
+  while (m.t < t_out - 1e-9 * m.settings.step_s) m.step(r);
+  if (m.t > t_out) {
+    N_Vector at = N_VClone(m.y);
+    m.check(IDAGetDky(m.mem, t_out, 0, at), "interpolation");
+    y = Solver::copy(at);
+    N_VDestroy(at);
+  } else {
+    y = Solver::copy(m.y);
+  }
+  r.newton_iterations = static_cast<int>(counts().nonlinear_iterations - iterations_before);
+  return r;
+}
+
+IntegratorCounts IdaIntegrator::counts() const {
+  const Solver& m = *solver_;
+  IntegratorCounts c = m.counted;
+  c.rejected = m.harvested.rejected;
+  c.nonlinear_iterations = m.harvested.nonlinear_iterations;
+  c.factorisations = m.harvested.factorisations;
+  if (m.mem) add_counters(m.mem, c);
+  return c;
+}
+
+}  // namespace lpsim

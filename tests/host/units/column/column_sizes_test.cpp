@@ -1,0 +1,43 @@
+// Columns of few and many trays start and run in both modes. At 48 trays and more the local
+// steady-state solve from the guess once took a step cut to a millionth of a nearly singular
+// Newton direction, which threw a tray to 1e10 K with no liquid left, and the module rightly
+// refused the composition: the run died before its first output. Beyond about 55 trays the
+// guess's linear temperature profile left trays above their bubble points, where no settling
+// step could start; the guess now starts every stage at its bubble point.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "flowsheet/simulation.h"
+#include "app/report.h"
+#include "app/session.h"
+
+namespace lpsim {
+namespace {
+
+Case sized_case(int trays) {
+  std::ifstream in(std::string(LPSIM_EXAMPLES_DIR) + "/column_short.json");
+  nlohmann::json j = nlohmann::json::parse(in);
+  j["units"][1]["trays"] = trays;
+  j["units"][1]["feed_tray"] = (trays + 1) / 2;
+  j["solver"]["end_s"] = 20.0;
+  return parse_case(j, "column_short.json", platform_knows_component);
+}
+
+TEST(ColumnSizes, FewAndManyTraysRunInBothModesAndAgree) {
+  for (const int trays : {3, 48, 80, 100}) {
+    SCOPED_TRACE(trays);
+    const Case c = sized_case(trays);
+    Session session(c, LPSIM_DEFAULT_MODULE, true);
+    const RunResult l = session.run(Mode::local, {});
+    const RunResult r = session.run(Mode::rigorous, {});
+    ASSERT_EQ(l.samples.size(), r.samples.size());
+    EXPECT_EQ(l.steps, static_cast<long>(c.solver.end_s / c.solver.step_s));
+    const Deviation d = compare(l, r);
+    EXPECT_TRUE(d.within(c.agreement)) << summary_table(c, {&l, &r}, &d, {});
+    EXPECT_EQ(session.sink().errors(), 0) << session.sink().last_error();
+  }
+}
+
+}  // namespace
+}  // namespace lpsim

@@ -219,7 +219,6 @@ using Lanes2 = double __attribute__((vector_size(16)));
 // 2^k·(1 + q) is rounded once. Lanes beyond |x| = 705 (where 2^k or the result would leave the
 // normal range) and NaN go to the scalar exp.
 #define LP_AVX2_FMA __attribute__((target("avx2,fma")))
-LP_AVX2_FMA LP_LANES_INLINE __m256d c(double v) { return _mm256_set1_pd(v); }
 LP_AVX2_FMA LP_LANES_INLINE __m256d fma(__m256d a, __m256d b, __m256d s) { return _mm256_fmadd_pd(a, b, s); }
 
 // The constants of the exp below, each in four lanes. The loops run a few blocks per call: held in

@@ -5,6 +5,7 @@
 
 #include "evaluate/vector_exp.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -138,15 +139,22 @@ struct VleOutputs {
   int64_t ld;
 };
 
+// The exponent a0 + a1/T_K + a2·P of the model, as the scalar formula forms it.
+template <class V>
+LP_LANES_INLINE V divided_exponent(const Triples<V>& a, const models::KState& s) {
+  return models::k_exponent(a.a0, a.a1, a.a2, s);
+}
+
 // The K-value model's own formulas, lane by lane, for the coefficients that load(first, used)
-// gives: those of components first..first+used (counted from 0).
-template <class V, BlockExp<V> Exp, class Load>
+// gives: those of components first..first+used (counted from 0). Exponent forms a0 + a1/T_K +
+// a2·P with the same value as the scalar formula.
+template <class V, BlockExp<V> Exp, V (*Exponent)(const Triples<V>&, const models::KState&), class Load>
 LP_LANES_INLINE void vle_k_values_pass(const VleOutputs& o, Load load, int& missed) {
   const V zero = splat<V>(0.0);
   const models::KState& s = o.s;
   auto block = [&](int64_t first, int64_t used) LP_LANES_LAMBDA {
     const Triples<V> a = load(first, used);
-    const V k = models::k_of_exp(Exp(models::k_exponent(a.a0, a.a1, a.a2, s), missed), s);
+    const V k = models::k_of_exp(Exp(Exponent(a, s), missed), s);
     if (o.K) store(o.K + first, k, used);
     if (!o.dT) return;
     // Each column of the block's rows is contiguous in the derivative matrix.
@@ -162,27 +170,31 @@ LP_LANES_INLINE void vle_k_values_pass(const VleOutputs& o, Load load, int& miss
   by_whole_blocks<kLanes<V>>(o.count, [&](int64_t first) LP_LANES_LAMBDA { block(first, kLanes<V>); });
 }
 
-// A pass with Fast, and when it missed lanes a second pass over all rows with Exact.
-template <class V, BlockExp<V> Fast, V (*Exact)(V), class Load>
+// A pass with Fast (and its exponent), and when it missed lanes a second pass over all rows with
+// Exact and the exponent by division: a lane that is not a number or beyond the fast exp's range
+// takes the scalar formula's every step.
+template <class V, BlockExp<V> Fast, V (*Exact)(V), V (*FastExponent)(const Triples<V>&, const models::KState&),
+          class Load>
 LP_LANES_INLINE void vle_k_values_of(const VleRows& r, Load load) {
   const VleOutputs o{r.state, r.count, r.K, r.derivatives, r.leading_dim};
   int missed = 0;
-  vle_k_values_pass<V, Fast>(o, load, missed);
+  vle_k_values_pass<V, Fast, FastExponent>(o, load, missed);
   if (missed != 0) [[unlikely]]
-    vle_k_values_pass<V, every_lane<V, Exact>>(o, load, missed);
+    vle_k_values_pass<V, every_lane<V, Exact>, divided_exponent<V>>(o, load, missed);
 }
 
-template <class V, BlockExp<V> Fast, V (*Exact)(V)>
+template <class V, BlockExp<V> Fast, V (*Exact)(V),
+          V (*FastExponent)(const Triples<V>&, const models::KState&) = divided_exponent<V>>
 LP_LANES_INLINE void vle_k_values_by(const VleRows& r) {
   const double* const coefficients = r.coefficients;
   const int64_t stride = r.stride;
   // Triples side by side, as a data set holds them, load whole blocks at once; fewer components
   // than lanes make no whole block.
   if (stride == 3 && r.count >= kLanes<V>)
-    return vle_k_values_of<V, Fast, Exact>(r, [coefficients](int64_t first, int64_t) LP_LANES_LAMBDA {
+    return vle_k_values_of<V, Fast, Exact, FastExponent>(r, [coefficients](int64_t first, int64_t) LP_LANES_LAMBDA {
       return load_packed_triples<V>(coefficients + 3 * first);
     });
-  vle_k_values_of<V, Fast, Exact>(r, [coefficients, stride](int64_t first, int64_t used) LP_LANES_LAMBDA {
+  vle_k_values_of<V, Fast, Exact, FastExponent>(r, [coefficients, stride](int64_t first, int64_t used) LP_LANES_LAMBDA {
     return gather_triples<V>(coefficients + first * stride, stride, used);
   });
 }
@@ -207,32 +219,53 @@ using Lanes2 = double __attribute__((vector_size(16)));
 // 2^k·(1 + q) is rounded once. Lanes beyond |x| = 705 (where 2^k or the result would leave the
 // normal range) and NaN go to the scalar exp.
 #define LP_AVX2_FMA __attribute__((target("avx2,fma")))
-LP_AVX2_FMA LP_LANES_INLINE __m256d c(double v) { return _mm256_set1_pd(v); }
 LP_AVX2_FMA LP_LANES_INLINE __m256d fma(__m256d a, __m256d b, __m256d s) { return _mm256_fmadd_pd(a, b, s); }
+
+// The constants of the exp below, each in four lanes. The loops run a few blocks per call: held in
+// registers across them, the constants would crowd out the blocks' own values and be spilled to
+// the stack and reloaded on every call; read from this table where each is used, each is one
+// operand of its instruction.
+enum ExpConstant : int {
+  kShift, kLog2e, kLn2High, kLn2Low, kBias, kSignBit, kRangeEnd,
+  kP0, kP1, kP2, kP3, kP4, kP5, kP6, kP7, kP8, kP9, kP10, kP11, kExpConstants
+};
+#define LP_FOUR(v) {v, v, v, v}
+alignas(32) constexpr double kExpTable[kExpConstants][4] = {
+    LP_FOUR(0x1.8p52),  // adding it rounds to an integer in the low bits
+    LP_FOUR(0x1.71547652b82fep0), LP_FOUR(0x1.62e42fefa39efp-1), LP_FOUR(0x1.abc9e3b39803fp-56),
+    LP_FOUR(std::bit_cast<double>(int64_t{1023})),  // the exponent bias, as a 64-bit integer
+    LP_FOUR(-0.0), LP_FOUR(705.0),
+    // 1/(j+2)! for j = 0..11
+    LP_FOUR(1.0 / 2), LP_FOUR(1.0 / 6), LP_FOUR(1.0 / 24), LP_FOUR(1.0 / 120), LP_FOUR(1.0 / 720),
+    LP_FOUR(1.0 / 5040), LP_FOUR(1.0 / 40320), LP_FOUR(1.0 / 362880), LP_FOUR(1.0 / 3628800),
+    LP_FOUR(1.0 / 39916800), LP_FOUR(1.0 / 479001600), LP_FOUR(1.0 / 6227020800.0)};
+#undef LP_FOUR
 
 // The arithmetic, right for the lanes within its range; the lanes beyond it are added to missed.
 LP_AVX2_FMA inline Lanes4 exp_avx2_fma_within(Lanes4 lanes, int& missed) {
+  const double(*table)[4] = kExpTable;
+  __asm__("" : "+r"(table));  // an address the compiler cannot see through: nothing is hoisted
+#define k_(i) _mm256_load_pd(table[i])
   const __m256d x = (__m256d)lanes;
-  const __m256d shift = _mm256_set1_pd(0x1.8p52);  // adding it rounds to an integer in the low bits
-  const __m256d t = _mm256_fmadd_pd(x, _mm256_set1_pd(0x1.71547652b82fep0), shift);  // x/ln2 + shift
-  const __m256d k = _mm256_sub_pd(t, shift);
-  __m256d r = _mm256_fnmadd_pd(k, _mm256_set1_pd(0x1.62e42fefa39efp-1), x);  // ln2, high part
-  r = _mm256_fnmadd_pd(k, _mm256_set1_pd(0x1.abc9e3b39803fp-56), r);        // ln2, low part
+  const __m256d t = _mm256_fmadd_pd(x, k_(kLog2e), k_(kShift));  // x/ln2 + shift
+  const __m256d k = _mm256_sub_pd(t, k_(kShift));
+  __m256d r = _mm256_fnmadd_pd(k, k_(kLn2High), x);  // ln2, high part
+  r = _mm256_fnmadd_pd(k, k_(kLn2Low), r);           // ln2, low part
   // 2^k: k + 1023 in the exponent field (the shift's own bits leave the word in the shift left).
   const __m256d scale = _mm256_castsi256_pd(
-      _mm256_slli_epi64(_mm256_add_epi64(_mm256_castpd_si256(t), _mm256_set1_epi64x(1023)), 52));
+      _mm256_slli_epi64(_mm256_add_epi64(_mm256_castpd_si256(t), _mm256_castpd_si256(k_(kBias))), 52));
   const __m256d r2 = _mm256_mul_pd(r, r), r4 = _mm256_mul_pd(r2, r2), r8 = _mm256_mul_pd(r4, r4);
   // P(r) = sum of r^j/(j+2)! for j = 0..11, in pairs, then pairs of pairs.
-  const __m256d e01 = fma(c(1.0 / 6), r, c(1.0 / 2)), e23 = fma(c(1.0 / 120), r, c(1.0 / 24));
-  const __m256d e45 = fma(c(1.0 / 5040), r, c(1.0 / 720)), e67 = fma(c(1.0 / 362880), r, c(1.0 / 40320));
-  const __m256d e89 = fma(c(1.0 / 39916800), r, c(1.0 / 3628800));
-  const __m256d e1011 = fma(c(1.0 / 6227020800.0), r, c(1.0 / 479001600));
+  const __m256d e01 = fma(k_(kP1), r, k_(kP0)), e23 = fma(k_(kP3), r, k_(kP2));
+  const __m256d e45 = fma(k_(kP5), r, k_(kP4)), e67 = fma(k_(kP7), r, k_(kP6));
+  const __m256d e89 = fma(k_(kP9), r, k_(kP8)), e1011 = fma(k_(kP11), r, k_(kP10));
   const __m256d f03 = fma(e23, r2, e01), f47 = fma(e67, r2, e45), f811 = fma(e1011, r2, e89);
   const __m256d P = fma(f811, r8, fma(f47, r4, f03));
   const __m256d q = fma(r2, P, r);
   const __m256d result = fma(scale, q, scale);
-  const __m256d magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), x);
-  missed |= _mm256_movemask_pd(_mm256_cmp_pd(magnitude, _mm256_set1_pd(705.0), _CMP_NLE_UQ));
+  const __m256d magnitude = _mm256_andnot_pd(k_(kSignBit), x);
+  missed |= _mm256_movemask_pd(_mm256_cmp_pd(magnitude, k_(kRangeEnd), _CMP_NLE_UQ));
+#undef k_
   return (Lanes4)result;
 }
 
@@ -246,13 +279,27 @@ LP_AVX2_FMA inline Lanes4 exp_avx2_fma(Lanes4 lanes) {
   return out;
 }
 
+// The exponent a0 + a1/T_K + a2·P without a division: q = a1·(1/T_K) rounded, its remainder
+// a1 - q·T_K exact in one fused step, and q corrected by remainder·(1/T_K) in another. With 1/T_K
+// the rounded reciprocal, the corrected q is the rounded quotient a1/T_K itself (the division's
+// own result), so the exponent, and K, are those of the scalar formula. A coefficient that is
+// not finite makes the remainder not a number; the lane is then missed by the exp and the pass
+// taken again with the division.
+LP_AVX2_FMA inline Lanes4 corrected_quotient_exponent(const Triples<Lanes4>& a, const models::KState& s) {
+  const __m256d a1 = (__m256d)a.a1, T = _mm256_set1_pd(s.T_K), inv_T = _mm256_set1_pd(s.inv_T);
+  const __m256d q = _mm256_mul_pd(a1, inv_T);
+  const __m256d quotient = _mm256_fmadd_pd(_mm256_fnmadd_pd(q, T, a1), inv_T, q);
+  return (Lanes4)_mm256_add_pd(_mm256_add_pd((__m256d)a.a0, quotient),
+                                _mm256_mul_pd((__m256d)a.a2, _mm256_set1_pd(s.P)));
+}
+
 // The C library's vector exp of 2 lanes (SSE2), in the x86-64 vector function ABI.
 extern "C" Lanes2 _ZGVbN2v_exp(Lanes2) noexcept;
 
 // Flattened: the loops, built for any processor, are inlined here with the exp they call.
 LP_AVX2_FMA __attribute__((flatten)) void exp_avx2(double* x, int64_t n) { exp_by<Lanes4, exp_avx2_fma>(x, n); }
 LP_AVX2_FMA __attribute__((flatten)) void vle_k_values_avx2(const VleRows& r) {
-  vle_k_values_by<Lanes4, exp_avx2_fma_within, exp_avx2_fma>(r);
+  vle_k_values_by<Lanes4, exp_avx2_fma_within, exp_avx2_fma, corrected_quotient_exponent>(r);
 }
 void exp_sse2(double* x, int64_t n) { exp_by<Lanes2, _ZGVbN2v_exp>(x, n); }
 void vle_k_values_sse2(const VleRows& r) {

@@ -100,7 +100,13 @@ inline void tolerance_test(const Tolerances& tolerances, double stored, double f
   constexpr double kMinScale = 1e-10;  // keeps a zero stored value with zero tolerances finite
   double scale = std::fabs(stored) * tolerances.relative + tolerances.absolute;
   if (scale < kMinScale) scale = kMinScale;
-  const double deviation = std::fabs(fresh - stored) / scale;
+  const double change = std::fabs(fresh - stored);
+  // A deviation change/scale above the running maximum M needs change > M·scale; a change short of
+  // it by more than the rounding of that product cannot raise M, and needs no division. (For M
+  // above kMinScale the product is a normal number, so its rounding is relative.)
+  constexpr double kShortOfOne = 1.0 - 0x1p-40;
+  if (*running_max > kMinScale && change < *running_max * scale * kShortOfOne) return;
+  const double deviation = change / scale;
   // As fmax: a deviation that is not a number leaves the maximum, which (were it not a number
   // itself) the deviation replaces.
   if (deviation > *running_max || std::isnan(*running_max)) *running_max = deviation;

@@ -6,7 +6,7 @@
 
 namespace lp::stage {
 
-bool derivative_layout_ok(const char* procedure, const double* derivs, int64_t leading_dim, int64_t rows) {
+bool refuse_derivative_layout(const char* procedure, const double* derivs, int64_t leading_dim, int64_t rows) {
   char text[160];
   if (derivs == nullptr) {
     std::snprintf(text, sizeof text, "%s-F-No derivative array passed by the host", procedure);

@@ -4,55 +4,25 @@
 #include <cstring>
 #include <vector>
 
+#include "hostlink/export_guard.h"
 #include "localprops/host_abi.h"
 #include "thermoplatform/platform.h"
 
 namespace lp::stage {
+using namespace positions;
 namespace {
 
-// Identifiers longer than this are looked up on every call (the host's fields are 40 long).
-constexpr int64_t kMaxKeptLength = 64;
-
-struct Entry {
-  int64_t length = 0;  // 0 marks an empty slot
-  char id[kMaxKeptLength];
-  int64_t position;
-  std::size_t order;  // its place in Positions::sequence
-};
-
-// The positions of one context by identifier: open addressing with linear probing, and the
-// identifiers in the order they were first asked for. The host asks for a stage's components in
-// the same order on every iteration, so the identifier after the last one found is tried first,
-// with one comparison and no hashing.
-struct Positions {
-  int64_t record = 0;
-  bool valid = false;
-  std::vector<Entry> slots;  // a power of two in size, at most half full
-  std::size_t used = 0;
-  std::vector<Entry> sequence;
-  std::size_t next = 0;  // the entry of sequence expected next
-};
-
-void expect_after(Positions& p, std::size_t order) { p.next = order + 1 == p.sequence.size() ? 0 : order + 1; }
-
-// A few contexts at once, for a host that alternates between its property configurations; a
-// context beyond them takes the place of the one used least recently.
-constexpr std::size_t kKeptContexts = 4;
-struct Kept {
-  Positions contexts[kKeptContexts];
-  uint64_t last_use[kKeptContexts] = {};
-  uint64_t clock = 0;
-  std::size_t latest = 0;  // the context of the last call
-};
-
-Kept& kept() {
-  static Kept k;
-  return k;
+// The platform's lookup, the one platform call of the data-set stage relations: their entry
+// points keep only the SSE flags (the module's own code leaves the x87 ones alone), so the x87
+// flags are kept here, around the call that may change them, and only when it is made.
+void look_up(const char* id, const int64_t* host_call_record, int64_t* position, int64_t* status, int64_t length) {
+  const FpFlagsKeeper<FpRegisters::sse_and_x87> keep_flags;
+  TK_ComponentIdToIndex(id, host_call_record, position, status, length);
 }
 
 // The positions kept for this record (valid), or the place to keep them (not yet valid).
 Positions& positions_of(int64_t record) {
-  Kept& k = kept();
+  Kept& k = kept;
   // The host mostly calls on with the context of its last call.
   if (k.contexts[k.latest].valid && k.contexts[k.latest].record == record) return k.contexts[k.latest];
   std::size_t pick = 0;
@@ -78,21 +48,6 @@ uint64_t hash_of(const char* id, int64_t length) {
   }
   for (; k < length; ++k) h = (h ^ static_cast<unsigned char>(id[k])) * 0x100000001b3u;
   return h ^ (h >> 29);
-}
-
-// The identifier equals a kept one of the same length, compared eight bytes at a time.
-bool same_id(const Entry& e, const char* id, int64_t length) {
-  if (e.length != length) return false;
-  int64_t k = 0;
-  for (; k + 8 <= length; k += 8) {
-    uint64_t a, b;
-    std::memcpy(&a, e.id + k, sizeof a);
-    std::memcpy(&b, id + k, sizeof b);
-    if (a != b) return false;
-  }
-  for (; k < length; ++k)
-    if (e.id[k] != id[k]) return false;
-  return true;
 }
 
 // The slot that holds this identifier, or the empty slot where it belongs.
@@ -126,11 +81,12 @@ void keep(Positions& p, const char* id, int64_t length, int64_t position) {
 
 }  // namespace
 
-int64_t component_position(const char* id, int64_t id_length, const int64_t* host_call_record, int64_t* status) {
+int64_t positions::look_up_position(const char* id, int64_t id_length, const int64_t* host_call_record,
+                                    int64_t* status) {
   const bool keepable = host_call_record != nullptr && id != nullptr && id_length > 0 && id_length <= kMaxKeptLength;
   if (!keepable) {
     int64_t position = 0;
-    TK_ComponentIdToIndex(id, host_call_record, &position, status, id_length);
+    look_up(id, host_call_record, &position, status, id_length);
     return position;
   }
   Positions& p = positions_of(*host_call_record);
@@ -150,7 +106,7 @@ int64_t component_position(const char* id, int64_t id_length, const int64_t* hos
     }
   }
   int64_t position = 0;
-  TK_ComponentIdToIndex(id, host_call_record, &position, status, id_length);
+  look_up(id, host_call_record, &position, status, id_length);
   if (*status != LP_STATUS_OK) return position;
   if (!mine) {
     // Another context in this place: its order may be any other, so nothing kept here applies.
@@ -165,6 +121,6 @@ int64_t component_position(const char* id, int64_t id_length, const int64_t* hos
   return position;
 }
 
-void reset_component_positions() { kept() = Kept{}; }
+void reset_component_positions() { kept = Kept{}; }
 
 }  // namespace lp::stage

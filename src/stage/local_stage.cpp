@@ -1,11 +1,19 @@
-#include "stage/local_stage.h"
-
+// The data-set equilibrium-stage procedures (host name "pyKx"): the residual of one component's
+// equilibrium relation from the local K-value model of a data set, ln(K·P) = k1 + k2/T_K + k3·P,
+// with its derivatives, and their host entry points. A column calls them once per component,
+// tray and iteration, so each entry point gets its body inlined: the procedure-side routines take
+// seventeen and eighteen arguments, most of them on the stack, and are called from nowhere else.
+//   SPYKXL: y = E·(1 + s)·K·x. Derivative row: columns 1 to 9 (y, x, E, s, T, P, identifier,
+//     data-set number, phase index).
+//   SPYKX_MURPHREEL: y = (1 - E)·yin + E·(1 + s)·K·x. Derivative row: columns 1 to 10 (y, x, E, s,
+//     yin, T, P, identifier, data-set number, phase index).
 #include <algorithm>
 #include <cmath>
 
 #include "hostlink/messages.h"
 #include "localprops/host_abi.h"
 #include "procif/dataset_store.h"
+#include "procif/entry_point.h"
 #include "procif/local_models.h"
 #include "procif/unit_conversions.h"
 #include "stage/call_mode.h"
@@ -28,7 +36,7 @@ struct LocalK {
   double dK_dP;
 };
 
-LocalK local_k(const double* k, double T, double P) {
+[[gnu::always_inline]] inline LocalK local_k(const double* k, double T, double P) {
   const models::KState s = models::k_state(T + units::kCelsiusOffset_K, P);
   const double K = models::k_value(k[0], k[1], k[2], s);
   return {K, models::k_slope_T(k[1], K, s), models::k_slope_P(k[2], K, s)};
@@ -50,7 +58,7 @@ struct LocalCall {
 
 // The component's position (from its identifier) and its three coefficients in AKVL, or nullptr (the
 // status then says why). A phase index or component position outside AKVL counts as absent data.
-const double* coefficients(const LocalCall& c) {
+[[gnu::always_inline]] inline const double* coefficients(const LocalCall& c) {
   const int64_t position =
       stage::component_position(c.component_id, c.component_id_length, c.host_call_record, c.status);
   if (*c.status != LP_STATUS_OK) return nullptr;
@@ -66,7 +74,7 @@ const double* coefficients(const LocalCall& c) {
 
 // Writes r and the derivative row: y, x, E, s, then yin for the Murphree form, T, P, and zeros for
 // the identifier, the data-set number and the phase index.
-void write(const LocalCall& c, const RelationPoint& p, const LocalK& k, bool murphree) {
+[[gnu::always_inline]] inline void write(const LocalCall& c, const RelationPoint& p, const LocalK& k, bool murphree) {
   if (stage::mode_wants_values(c.call_mode)) *c.r = stage::relation_residual(p);
   if (!stage::mode_wants_derivatives(c.call_mode)) return;
   const RelationSlopes d = stage::relation_slopes(p);
@@ -82,12 +90,14 @@ void write(const LocalCall& c, const RelationPoint& p, const LocalK& k, bool mur
   for (int unread = 0; unread < 3; ++unread) put(0.0);
 }
 
-bool all_finite(std::initializer_list<const double*> values) {
-  return std::all_of(values.begin(), values.end(), [](const double* v) { return std::isfinite(*v); });
+[[gnu::always_inline]] inline bool all_finite(std::initializer_list<const double*> values) {
+  bool finite = true;
+  for (const double* v : values) finite &= std::isfinite(*v);
+  return finite;
 }
 
 // Everything before the relation itself; false when the call ends there.
-bool prepared(const LocalCall& c, const double*& k, std::initializer_list<const double*> inputs) {
+[[gnu::always_inline]] inline bool prepared(const LocalCall& c, const double*& k, std::initializer_list<const double*> inputs) {
   k = coefficients(c);
   if (k == nullptr) return false;
   const bool wants_derivs = stage::mode_wants_derivatives(c.call_mode);
@@ -104,9 +114,7 @@ bool prepared(const LocalCall& c, const double*& k, std::initializer_list<const 
   return true;
 }
 
-}  // namespace
-
-void SPYKXL(const double* y, const double* x, const double* E, const double* s, const double* T, const double* P,
+[[gnu::always_inline]] inline void SPYKXL(const double* y, const double* x, const double* E, const double* s, const double* T, const double* P,
             const char* component_id, const double* dataset, const int64_t* phase, double* r, int64_t* status,
             const int64_t* host_call_record, double* derivs, const int64_t* leading_dim, const int64_t* /*reserved13*/,
             const int64_t* call_mode, int64_t component_id_length) {
@@ -119,7 +127,7 @@ void SPYKXL(const double* y, const double* x, const double* E, const double* s, 
   write(c, p, K, false);
 }
 
-void SPYKX_MURPHREEL(const double* y, const double* x, const double* E, const double* s, const double* yin,
+[[gnu::always_inline]] inline void SPYKX_MURPHREEL(const double* y, const double* x, const double* E, const double* s, const double* yin,
                      const double* T, const double* P, const char* component_id, const double* dataset,
                      const int64_t* phase, double* r, int64_t* status, const int64_t* host_call_record,
                      double* derivs, const int64_t* leading_dim, const int64_t* /*reserved13*/, const int64_t* call_mode,
@@ -145,4 +153,20 @@ void SPYKX_MURPHREEL(const double* y, const double* x, const double* E, const do
   write(c, p, K, true);
 }
 
+}  // namespace
 }  // namespace lp
+
+namespace {
+using namespace lp::entry;
+using lp::FpRegisters;
+}  // namespace
+
+// The relations run the module's own arithmetic and, on a component's first call, the platform's
+// lookup, which keeps the x87 flags itself (stage/component_positions.cpp): their guards keep the
+// SSE flags only.
+// y, x, E, s, T, P, component id, data set, phase index -> r
+LP_ENTRY_POINT_KEEPING(SPYKXL, lp::SPYKXL, FpRegisters::sse_only, Real, Real, Real, Real, Real, Real, Text<40>, Real,
+                       Integer, RealOut, EvaluationItems)
+// y, x, E, s, yin, T, P, component id, data set, phase index -> r
+LP_ENTRY_POINT_KEEPING(SPYKX_MURPHREEL, lp::SPYKX_MURPHREEL, FpRegisters::sse_only, Real, Real, Real, Real, Real,
+                       Real, Real, Text<40>, Real, Integer, RealOut, EvaluationItems)

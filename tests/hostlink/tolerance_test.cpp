@@ -75,5 +75,31 @@ TEST_F(HostlinkTest, ToleranceWithBuiltinAnswersAsksNoHost) {
   EXPECT_TRUE(host.asked.empty());
 }
 
+// The running maximum is the largest deviation |fresh - stored| / scale exactly, as the division
+// gives it, also for deviations a few ulp on either side of the maximum so far (where a test that
+// skips the division for changes that cannot raise the maximum would go wrong first), over
+// running maxima from below the scale floor to large ones, and with infinite changes.
+TEST(ToleranceRunningMaximum, EqualsTheLargestDividedDeviation) {
+  const Tolerances tolerances{1e-5, 1e-7};
+  for (const double start : {0.0, 1e-12, 3e-10, 0.37, 1.0, 2.5e3, 1e290}) {
+    for (const double stored : {0.0, 1e-9, 1.0, -7.25, 3.3e4}) {
+      double scale = std::fabs(stored) * tolerances.relative + tolerances.absolute;
+      if (scale < 1e-10) scale = 1e-10;
+      double running_max = start, expected = start;
+      for (int step = -6; step <= 6; ++step) {
+        // A change whose deviation lies within a few ulp of the maximum so far.
+        const double target = std::nextafter(expected, step < 0 ? 0.0 : HUGE_VAL) * (1.0 + step * 0x1p-52);
+        const double fresh = stored + target * scale;
+        tolerance_test(tolerances, stored, fresh, &running_max);
+        const double deviation = std::fabs(fresh - stored) / scale;
+        if (deviation > expected) expected = deviation;
+        ASSERT_EQ(running_max, expected) << "start " << start << ", stored " << stored << ", step " << step;
+      }
+      tolerance_test(tolerances, stored, HUGE_VAL, &running_max);
+      EXPECT_EQ(running_max, HUGE_VAL);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace lp::testing

@@ -137,24 +137,29 @@ struct VleOutputs {
   double* K;
   double* dT;
   int64_t ld;
+  double inv_T;  // the rounded 1/T_K, formed only for an exponent that reads it
 };
 
-// The exponent a0 + a1/T_K + a2·P of the model, as the scalar formula forms it.
+// How a pass forms the exponent a0 + a1/T_K + a2·P of a block.
 template <class V>
-LP_LANES_INLINE V divided_exponent(const Triples<V>& a, const models::KState& s) {
-  return models::k_exponent(a.a0, a.a1, a.a2, s);
+using ExponentOf = V (*)(const Triples<V>&, const VleOutputs&);
+
+// The exponent as the scalar formula forms it.
+template <class V>
+LP_LANES_INLINE V divided_exponent(const Triples<V>& a, const VleOutputs& o) {
+  return models::k_exponent(a.a0, a.a1, a.a2, o.s);
 }
 
 // The K-value model's own formulas, lane by lane, for the coefficients that load(first, used)
 // gives: those of components first..first+used (counted from 0). Exponent forms a0 + a1/T_K +
 // a2·P with the same value as the scalar formula.
-template <class V, BlockExp<V> Exp, V (*Exponent)(const Triples<V>&, const models::KState&), class Load>
+template <class V, BlockExp<V> Exp, ExponentOf<V> Exponent, class Load>
 LP_LANES_INLINE void vle_k_values_pass(const VleOutputs& o, Load load, int& missed) {
   const V zero = splat<V>(0.0);
   const models::KState& s = o.s;
   auto block = [&](int64_t first, int64_t used) LP_LANES_LAMBDA {
     const Triples<V> a = load(first, used);
-    const V k = models::k_of_exp(Exp(Exponent(a, s), missed), s);
+    const V k = models::k_of_exp(Exp(Exponent(a, o), missed), s);
     if (o.K) store(o.K + first, k, used);
     if (!o.dT) return;
     // Each column of the block's rows is contiguous in the derivative matrix.
@@ -173,10 +178,11 @@ LP_LANES_INLINE void vle_k_values_pass(const VleOutputs& o, Load load, int& miss
 // A pass with Fast (and its exponent), and when it missed lanes a second pass over all rows with
 // Exact and the exponent by division: a lane that is not a number or beyond the fast exp's range
 // takes the scalar formula's every step.
-template <class V, BlockExp<V> Fast, V (*Exact)(V), V (*FastExponent)(const Triples<V>&, const models::KState&),
-          class Load>
+template <class V, BlockExp<V> Fast, V (*Exact)(V), ExponentOf<V> FastExponent, class Load>
 LP_LANES_INLINE void vle_k_values_of(const VleRows& r, Load load) {
-  const VleOutputs o{r.state, r.count, r.K, r.derivatives, r.leading_dim};
+  // The reciprocal costs a division on every call: only the exponent without one needs it.
+  const double inv_T = FastExponent == divided_exponent<V> ? 0.0 : 1.0 / r.state.T_K;
+  const VleOutputs o{r.state, r.count, r.K, r.derivatives, r.leading_dim, inv_T};
   int missed = 0;
   vle_k_values_pass<V, Fast, FastExponent>(o, load, missed);
   if (missed != 0) [[unlikely]]
@@ -184,7 +190,7 @@ LP_LANES_INLINE void vle_k_values_of(const VleRows& r, Load load) {
 }
 
 template <class V, BlockExp<V> Fast, V (*Exact)(V),
-          V (*FastExponent)(const Triples<V>&, const models::KState&) = divided_exponent<V>>
+          ExponentOf<V> FastExponent = divided_exponent<V>>
 LP_LANES_INLINE void vle_k_values_by(const VleRows& r) {
   const double* const coefficients = r.coefficients;
   const int64_t stride = r.stride;
@@ -285,8 +291,9 @@ LP_AVX2_FMA inline Lanes4 exp_avx2_fma(Lanes4 lanes) {
 // own result), so the exponent, and K, are those of the scalar formula. A coefficient that is
 // not finite makes the remainder not a number; the lane is then missed by the exp and the pass
 // taken again with the division.
-LP_AVX2_FMA inline Lanes4 corrected_quotient_exponent(const Triples<Lanes4>& a, const models::KState& s) {
-  const __m256d a1 = (__m256d)a.a1, T = _mm256_set1_pd(s.T_K), inv_T = _mm256_set1_pd(s.inv_T);
+LP_AVX2_FMA inline Lanes4 corrected_quotient_exponent(const Triples<Lanes4>& a, const VleOutputs& o) {
+  const models::KState& s = o.s;
+  const __m256d a1 = (__m256d)a.a1, T = _mm256_set1_pd(s.T_K), inv_T = _mm256_set1_pd(o.inv_T);
   const __m256d q = _mm256_mul_pd(a1, inv_T);
   const __m256d quotient = _mm256_fmadd_pd(_mm256_fnmadd_pd(q, T, a1), inv_T, q);
   return (Lanes4)_mm256_add_pd(_mm256_add_pd((__m256d)a.a0, quotient),

@@ -14,20 +14,19 @@ namespace lp::models {
 // to the evaluation floor (kPressureFloor_bar) when smaller; the derivatives are those of the
 // formula at the raised state. The reciprocals of P and T_K squared are formed once per state, so
 // that loops over components multiply by them; a1/T_K stays a division here (a1 is large enough
-// that a plain product with 1/T_K would move the exponent, and so K, by tens of ulp). inv_T, the
-// rounded 1/T_K, serves the vector loop, which forms the same quotient from it with two fused
-// corrections (evaluate/vector_exp.cpp).
+// that a plain product with 1/T_K would move the exponent, and so K, by tens of ulp; the vector
+// loop forms the same quotient from the rounded 1/T_K with two fused corrections, and keeps that
+// reciprocal itself: evaluate/vector_exp.cpp).
 struct KState {
   double T_K;
   double P;
   double inv_T2;
   double inv_P;
-  double inv_T;
 };
 inline KState k_state(double T_K, double P) {
   if (T_K < 1.0) T_K = 1.0;
   if (P < units::kPressureFloor_bar) P = units::kPressureFloor_bar;
-  return {T_K, P, 1.0 / (T_K * T_K), 1.0 / P, 1.0 / T_K};
+  return {T_K, P, 1.0 / (T_K * T_K), 1.0 / P};
 }
 // R is double, or a vector of lanes (one component each) in the vectorised K-value loop.
 template <class R>

@@ -67,6 +67,7 @@ struct IdaIntegrator::Solver {
 
   double t = 0.0;      // where IDA's last step ended
   bool restart = false;  // re-initialise there before the next step
+  bool models_moved = false;  // ... because the fitted models were refitted
   Vec yv, ypv, F, held;
   // The Jacobian's sparsity pattern so far, as column-major keys (column * n + row), sorted: the
   // union of every evaluation's entries, so that KLU's symbolic analysis holds while it stays.
@@ -79,14 +80,17 @@ struct IdaIntegrator::Solver {
   std::size_t n() const { return s.size(); }
   static Vec copy(N_Vector v) { return Eigen::Map<const Vec>(N_VGetArrayPointer(v), N_VGetLength(v)); }
 
-  // F(t, y, y') with N' = dN/dy y'; c is the Jacobian's dy'/dy (0 where no Jacobian is asked).
-  int evaluate(double tt, N_Vector yy, N_Vector yyp, double c) {
+  // F(t, y, y') with N' = dN/dy y'; with the Jacobian's entries for c = dy'/dy when jacobian
+  // is set, else the residuals alone (the properties then skip the derivatives only the
+  // Jacobian reads).
+  int evaluate(double tt, N_Vector yy, N_Vector yyp, double c, bool jacobian) {
     yv = copy(yy);
     ypv = copy(yyp);
     Accumulation acc;
     acc.steady = false;
     acc.ydot = &ypv;
     acc.c = c;
+    acc.jacobian = jacobian;
     try {
       clock(tt);
       s.residual(tt, yv, acc, F, held);
@@ -100,7 +104,7 @@ struct IdaIntegrator::Solver {
   static int residual(realtype tt, N_Vector yy, N_Vector yyp, N_Vector rr, void* data) {
     Solver& m = *static_cast<Solver*>(data);
     ++m.counted.residuals;
-    const int flag = m.evaluate(tt, yy, yyp, 0.0);
+    const int flag = m.evaluate(tt, yy, yyp, 0.0, false);
     if (flag == 0) Eigen::Map<Vec>(N_VGetArrayPointer(rr), N_VGetLength(rr)) = m.F;
     return flag;
   }
@@ -109,7 +113,7 @@ struct IdaIntegrator::Solver {
                       N_Vector, N_Vector, N_Vector) {
     Solver& m = *static_cast<Solver*>(data);
     ++m.counted.jacobians;
-    if (const int flag = m.evaluate(tt, yy, yyp, cj); flag != 0) return flag;
+    if (const int flag = m.evaluate(tt, yy, yyp, cj, true); flag != 0) return flag;
     m.fill(Jac);
     return 0;
   }
@@ -199,31 +203,41 @@ struct IdaIntegrator::Solver {
   // IDACalcIC fails (it holds every unknown the holdups depend on, and its Jacobian leaves out
   // how dN/dy changes with y, which matters where y' jumps), a short implicit-Euler step from
   // the point's holdups gives the unknowns at its end and y' as their difference quotient,
-  // consistent to the step's first order, and IDA starts there.
+  // consistent to the step's first order, and IDA starts there. Onto refitted models the short
+  // step is taken at once: a stage's unknowns are all differential, so IDACalcIC, which holds
+  // them, cannot move its equilibrium onto the new models; and y' is kept, since the unknowns'
+  // move there is the models' change, not a rate.
   void consistent(double toward) {
+    const bool refitted = models_moved;
+    models_moved = false;
     if (holds()) return;
-    const Vec y0 = copy(y), yp0 = copy(yp), holdups = held;
-    if (IDACalcIC(mem, IDA_YA_YDP_INIT, toward) >= 0) {
+    const Vec y0 = copy(y), holdups = held;
+    if (!refitted && IDACalcIC(mem, IDA_YA_YDP_INIT, toward) >= 0) {
       check(IDAGetConsistentIC(mem, y, yp), "consistent initial values");
       return;
     }
     put(y, y0);
     const double dt = short_step(holdups);
-    put(yp, (copy(y) - y0) / dt);
+    if (!refitted) put(yp, (copy(y) - y0) / dt);
     restart_here();
   }
 
   // Whether the equations hold at (t, y, y') as closely as a Newton solve makes them.
   bool holds() {
     ++counted.residuals;
-    return evaluate(t, y, yp, 0.0) == 0 && F.cwiseAbs().maxCoeff() < settings.newton_tolerance;
+    return evaluate(t, y, yp, 0.0, false) == 0 && F.cwiseAbs().maxCoeff() < settings.newton_tolerance;
   }
 
   static void put(N_Vector v, const Vec& values) { Eigen::Map<Vec>(N_VGetArrayPointer(v), values.size()) = values; }
 
+  // IDA restarts at order 1; across a refit (no jump in the solution) with the step it last
+  // took, which its error test allowed there, rather than its own cautious first step.
   void restart_here() {
+    realtype last = 0.0;
+    if (models_moved) IDAGetLastStep(mem, &last);
     harvest();
     check(IDAReInit(mem, t, y, yp), "not re-initialised");
+    if (last > 0.0) check(IDASetInitStep(mem, last), "first step");
   }
 
   void reinitialise(double toward) {
@@ -232,13 +246,13 @@ struct IdaIntegrator::Solver {
     consistent(toward);
   }
 
-  // One internal step of IDA toward the next stop (the next event, else the end of the run);
-  // after it, the refit at the accepted point, and across an event the re-initialisation.
-  void step(StepReport& r) {
+  // One internal step of IDA toward the next stop (the next event, else until); across an
+  // event the re-initialisation before the next step.
+  void step(double until) {
     if (restart) reinitialise(t + settings.step_s);
     restart = false;
-    const std::vector<double> events = s.event_times(t, settings.end_s);
-    const double stop = events.empty() ? settings.end_s : events.front();
+    const std::vector<double> events = s.event_times(t, until);
+    const double stop = events.empty() ? until : events.front();
     check(IDASetStopTime(mem, stop), "stop time");
     realtype reached = t;
     const int flag = IDASolve(mem, stop, &reached, y, yp, IDA_ONE_STEP);
@@ -248,29 +262,55 @@ struct IdaIntegrator::Solver {
     int order = 0;
     IDAGetLastOrder(mem, &order);
     counted.max_order = std::max(counted.max_order, order);
-    const bool again = refits && refit();
-    if (again) ++r.refreshes;
     // Re-initialised before the next step, so that the output times before t still read the
     // interpolant of the steps that reached it.
-    restart = again || (flag == IDA_TSTOP_RETURN && !events.empty());
+    restart = flag == IDA_TSTOP_RETURN && !events.empty();
   }
 
-  // The fitted properties refitted at the accepted point (the system evaluated there first, so
+  // The interval to t_out with fitted properties: IDA integrates it with the models as they
+  // stand (unchanged over it, so that its error control sees smooth equations) and stops at
+  // t_out, where they are refitted. When the refit asks for the equations again (models moved
+  // beyond tolerance, or their error beyond its limit), the interval is integrated again from
+  // its start with the fresh models, as a fixed-step solve is solved again. Each refit stores
+  // new parameters, so the equations change at t_out: IDA is re-initialised there.
+  void refitted_interval(double t_out, StepReport& r) {
+    if (settings.refit_at_prediction) prefit(t_out);
+    const double t0 = t;
+    const Vec y0 = copy(y), yp0 = copy(yp);
+    for (;;) {
+      while (t < t_out - 1e-9 * settings.step_s) step(t_out);
+      const bool again = refit();
+      restart = models_moved = true;
+      if (!again || r.refreshes >= settings.max_refreshes_per_step) break;
+      ++r.refreshes;
+      t = t0;
+      put(y, y0);
+      put(yp, yp0);
+    }
+  }
+
+  // The models refitted at the interval's end as IDA's y' extrapolates it, so that the interval
+  // is integrated with models fitted near where it ends and the refit there rarely finds them
+  // moved beyond tolerance.
+  void prefit(double t_out) {
+    const Vec now = copy(y), change = (t_out - t) * copy(yp);
+    Vec predicted = now + s.step_limit(now, change) * change;
+    s.project(predicted);
+    s.before_step(predicted);
+    s.begin_solve();
+    restart = models_moved = true;
+  }
+
+  // The fitted properties refitted at the accepted point t (the system evaluated there first, so
   // that the models' error is measured at it and the holdups are those IDA integrated): true
-  // when they ask for the equations again, and then the point is moved onto the fresh models.
+  // when they ask for the equations again.
   bool refit() {
     ++counted.residuals;
-    if (evaluate(t, y, yp, 0.0) != 0) fail("could not evaluate the accepted point", IDA_RES_FAIL);
-    const Vec holdups = held;
+    if (evaluate(t, y, yp, 0.0, false) != 0) fail("could not evaluate the accepted point", IDA_RES_FAIL);
     const bool again = s.after_solve(copy(y));
     s.begin_solve();
-    if (again) onto_models(holdups);
     return again;
   }
-
-  // From the accepted point onto the fresh models' equations by the short step, y' kept: the
-  // holdups carry on in time and the unknowns they do not pin down move onto the new equations.
-  void onto_models(const Vec& holdups) { short_step(holdups); }
 
   // A short implicit-Euler step from y with these holdups (the conserved amounts and energy as
   // IDA integrated them) and the models in use: y and t at its end; returns its length.
@@ -285,7 +325,7 @@ struct IdaIntegrator::Solver {
     clock(t);
     const NewtonReport rep =
         newton(s, t, moved, acc, settings.newton_tolerance, settings.max_newton_iterations, at, linear);
-    counted.residuals += rep.iterations + 1;
+    counted.jacobians += rep.iterations + 1;  // Newton's evaluations form the Jacobian
     ++counted.short_steps;
     if (!rep.converged) fail("could not take the short step onto consistent values", IDA_RES_FAIL);
     put(y, moved);
@@ -318,9 +358,12 @@ StepReport IdaIntegrator::advance(double t_out, Vec& y) {
     return r;
   }
   const long iterations_before = counts().nonlinear_iterations;
-  // IDA steps past the output time unless an event or the end stops it there; the output is
-  // its interpolant at t_out.
-  while (m.t < t_out - 1e-9 * m.settings.step_s) m.step(r);
+  // Without fitted properties IDA steps past the output time unless an event or the end stops
+  // it there; the output is its interpolant at t_out. With them it stops at t_out to refit.
+  if (m.refits)
+    m.refitted_interval(t_out, r);
+  else
+    while (m.t < t_out - 1e-9 * m.settings.step_s) m.step(m.settings.end_s);
   if (m.t > t_out) {
     N_Vector at = N_VClone(m.y);
     m.check(IDAGetDky(m.mem, t_out, 0, at), "interpolation");

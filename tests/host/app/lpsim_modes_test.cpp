@@ -480,6 +480,23 @@ TEST(LpsimModes, ModuleRefusalOfTheSolverSettingsIsReported) {
   EXPECT_GE(session.sink().errors(), 1);
 }
 
+// Under IDA the drum's one rigorous stage is called by SPYKX at every residual-only evaluation
+// and by SPYKXD only where a Jacobian is formed (IDA's, and the Newton solves of the start and of
+// the short steps onto consistent values); local mode calls most procedures without derivatives.
+TEST(LpsimModes, UnderIdaResidualsAloneGoThroughTheValueOnlyStageProcedure) {
+  const Case c = short_case({{"solver", {{"integrator", "ida"}}}});
+  Session session(c, LPSIM_DEFAULT_MODULE, true);
+  const RunResult rigorous = session.run(Mode::rigorous, nullptr);
+  EXPECT_EQ(rigorous.counters.rigorous_stage_value_calls, rigorous.integrator.residuals);
+  EXPECT_EQ(rigorous.counters.rigorous_stage_value_calls, rigorous.residual_evaluations);
+  EXPECT_EQ(rigorous.counters.rigorous_stage_derivative_calls, rigorous.jacobian_evaluations);
+  EXPECT_GE(rigorous.jacobian_evaluations, rigorous.integrator.jacobians);
+  EXPECT_LT(rigorous.jacobian_evaluations, rigorous.residual_evaluations / 5);
+  const RunResult local = session.run(Mode::local, nullptr);
+  EXPECT_GT(local.counters.value_only_evaluations, local.counters.evaluations / 2);
+  EXPECT_EQ(local.counters.rigorous_stage_value_calls + local.counters.rigorous_stage_derivative_calls, 0);
+}
+
 // Both modes offer every kind of stage; free water needs water among the components, and a case
 // without it is refused with that reason before anything runs.
 TEST(LpsimModes, EveryKindOfStageIsOfferedAndFreeWaterNeedsWater) {

@@ -139,8 +139,7 @@ SolverSettings read_solver(const Reader& s) {
   v.relative_tolerance = s.number("relative_tolerance");
   v.absolute_tolerance = s.number("absolute_tolerance");
   if (v.integrator == "ida" && !ida_available())
-    throw CaseError(s.path("integrator"), "this lpsim was built without SUNDIALS IDA (install libsundials-dev and "
-                                          "libsuitesparse-dev, e.g. by tools/setup, and build again)");
+    throw CaseError(s.path("integrator"), kIdaNotBuiltIn);
   v.max_newton_iterations = s.integer("max_newton_iterations");
   v.max_refreshes_per_step = s.integer("max_refreshes_per_step");
   const std::string tearing = s.choice("procedure_tearing");

@@ -68,6 +68,8 @@ struct IdaIntegrator::Solver {
   double t = 0.0;      // where IDA's last step ended
   bool restart = false;  // re-initialise there before the next step
   bool models_moved = false;  // ... because the fitted models were refitted
+  bool at_event = false;      // ... because the equations change abruptly there
+  realtype first_step = 0.0;  // of the restart (0: IDA's estimate)
   Vec yv, ypv, F, held;
   // The Jacobian's sparsity pattern so far, as column-major keys (column * n + row), sorted: the
   // union of every evaluation's entries, so that KLU's symbolic analysis holds while it stays.
@@ -187,6 +189,10 @@ struct IdaIntegrator::Solver {
     check(IDASetUserData(mem, this), "user data");
     check(IDASStolerances(mem, settings.relative_tolerance, settings.absolute_tolerance), "tolerances");
     check(IDASetId(mem, id), "differential unknowns");
+    // The error test on the differential unknowns alone: the algebraic ones follow from them,
+    // and one that jumps with an event (a duty at fixed temperature) would hold IDA's step at
+    // nothing after it.
+    check(IDASetSuppressAlg(mem, SUNTRUE), "error test");
     check(IDASetMaxNumSteps(mem, 1000000), "step limit");
     J = SUNSparseMatrix(m, m, 1, CSC_MAT, ctx);
     ls = SUNLinSol_KLU(y, J, ctx);
@@ -205,11 +211,11 @@ struct IdaIntegrator::Solver {
   // the point's holdups gives the unknowns at its end and y' as their difference quotient,
   // consistent to the step's first order, and IDA starts there. Onto refitted models the short
   // step is taken at once: a stage's unknowns are all differential, so IDACalcIC, which holds
-  // them, cannot move its equilibrium onto the new models; and y' is kept, since the unknowns'
-  // move there is the models' change, not a rate.
+  // them, cannot move its equilibrium onto the new models; and y' is kept unless an event is
+  // there too, since the unknowns' move onto the models is their change, not a rate.
   void consistent(double toward) {
-    const bool refitted = models_moved;
-    models_moved = false;
+    const bool refitted = models_moved, jump = at_event;
+    models_moved = at_event = false;
     if (holds()) return;
     const Vec y0 = copy(y), holdups = held;
     if (!refitted && IDACalcIC(mem, IDA_YA_YDP_INIT, toward) >= 0) {
@@ -218,7 +224,7 @@ struct IdaIntegrator::Solver {
     }
     put(y, y0);
     const double dt = short_step(holdups);
-    if (!refitted) put(yp, (copy(y) - y0) / dt);
+    if (jump || !refitted) put(yp, (copy(y) - y0) / dt);
     restart_here();
   }
 
@@ -230,17 +236,19 @@ struct IdaIntegrator::Solver {
 
   static void put(N_Vector v, const Vec& values) { Eigen::Map<Vec>(N_VGetArrayPointer(v), values.size()) = values; }
 
-  // IDA restarts at order 1; across a refit (no jump in the solution) with the step it last
-  // took, which its error test allowed there, rather than its own cautious first step.
+  // IDA restarts at order 1, with the first step that first_step says (0: its own estimate).
   void restart_here() {
-    realtype last = 0.0;
-    if (models_moved) IDAGetLastStep(mem, &last);
     harvest();
     check(IDAReInit(mem, t, y, yp), "not re-initialised");
-    if (last > 0.0) check(IDASetInitStep(mem, last), "first step");
+    check(IDASetInitStep(mem, first_step), "first step");
   }
 
+  // Across a refit (no jump in the solution) IDA restarts with the step it last took, which its
+  // error test allowed there, rather than its own cautious first step; across an event with its
+  // own.
   void reinitialise(double toward) {
+    first_step = 0.0;
+    if (models_moved && !at_event) IDAGetLastStep(mem, &first_step);
     restart_here();
     ++counted.reinitialisations;
     consistent(toward);
@@ -264,7 +272,8 @@ struct IdaIntegrator::Solver {
     counted.max_order = std::max(counted.max_order, order);
     // Re-initialised before the next step, so that the output times before t still read the
     // interpolant of the steps that reached it.
-    restart = flag == IDA_TSTOP_RETURN && !events.empty();
+    at_event = flag == IDA_TSTOP_RETURN && !events.empty();
+    restart = at_event;
   }
 
   // The interval to t_out with fitted properties: IDA integrates it with the models as they
@@ -277,6 +286,7 @@ struct IdaIntegrator::Solver {
     if (settings.refit_at_prediction) prefit(t_out);
     const double t0 = t;
     const Vec y0 = copy(y), yp0 = copy(yp);
+    const bool event0 = at_event;
     for (;;) {
       while (t < t_out - 1e-9 * settings.step_s) step(t_out);
       const bool again = refit();
@@ -286,6 +296,7 @@ struct IdaIntegrator::Solver {
       t = t0;
       put(y, y0);
       put(yp, yp0);
+      at_event = event0;
     }
   }
 
@@ -364,14 +375,27 @@ StepReport IdaIntegrator::advance(double t_out, Vec& y) {
     m.refitted_interval(t_out, r);
   else
     while (m.t < t_out - 1e-9 * m.settings.step_s) m.step(m.settings.end_s);
+  // The output is IDA's interpolant at t_out, or its last step's end there. The system is
+  // evaluated at it: what the units report beside their unknowns (an outlet's pressure, say) is
+  // of their last evaluation, which IDA made elsewhere (beyond t_out, or at a corrector iterate).
+  // With fitted properties the refit has just evaluated it there.
+  N_Vector at = N_VClone(m.y), rate = N_VClone(m.y);
   if (m.t > t_out) {
-    N_Vector at = N_VClone(m.y);
     m.check(IDAGetDky(m.mem, t_out, 0, at), "interpolation");
-    y = Solver::copy(at);
-    N_VDestroy(at);
+    m.check(IDAGetDky(m.mem, t_out, 1, rate), "interpolation");
   } else {
-    y = Solver::copy(m.y);
+    N_VScale(1.0, m.y, at);
+    N_VScale(1.0, m.yp, rate);
   }
+  y = Solver::copy(at);
+  int flag = 0;
+  if (!m.refits) {
+    ++m.counted.residuals;
+    flag = m.evaluate(t_out, at, rate, 0.0, false);
+  }
+  N_VDestroy(at);
+  N_VDestroy(rate);
+  if (flag != 0) m.fail("could not evaluate the output point", IDA_RES_FAIL);
   r.newton_iterations = static_cast<int>(counts().nonlinear_iterations - iterations_before);
   return r;
 }

@@ -37,7 +37,11 @@ class IdaIntegrator final : public Integrator {
   std::unique_ptr<Solver> solver_;
 };
 
-// Whether this build has IDA; without it, constructing an IdaIntegrator is an error that says so.
+// Whether this build has IDA; without it, constructing an IdaIntegrator is an error that says so,
+// and a case asking for it is refused when read, both with this text.
 bool ida_available();
+inline constexpr const char* kIdaNotBuiltIn =
+    "this lpsim was built without SUNDIALS IDA (install libsundials-dev and libsuitesparse-dev, e.g. by tools/setup, "
+    "and build again)";
 
 }  // namespace lpsim

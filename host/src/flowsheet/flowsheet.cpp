@@ -137,6 +137,12 @@ std::vector<bool> Flowsheet::differential() const {
   return d;
 }
 
+std::vector<bool> Flowsheet::stays_nonnegative() const {
+  std::vector<bool> d;
+  for (const Quantity& q : quantities_) d.push_back(q.stays_nonnegative);
+  return d;
+}
+
 std::vector<double> Flowsheet::event_times(double t0, double t1) const {
   std::vector<double> times;
   for (const auto& u : units_)

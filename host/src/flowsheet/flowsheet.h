@@ -49,6 +49,7 @@ class Flowsheet final : public DaeSystem {
   std::size_t size() const override { return quantities_.size(); }
   std::size_t holdup_size() const override { return holdups_; }
   std::vector<bool> differential() const override;
+  std::vector<bool> stays_nonnegative() const override;
   // The units' events (ramps starting and ending, composition steps) in (t0, t1], in order.
   std::vector<double> event_times(double t0, double t1) const override;
   const std::vector<std::unique_ptr<UnitOperation>>& units() const { return units_; }

@@ -35,6 +35,9 @@ struct Quantity {
   bool nonnegative = false;
   // The unit's holdups depend on it (a differential unknown); else it is algebraic.
   bool differential = false;
+  // Its solution never falls below zero, though a Newton iterate may (an integrator with error
+  // control keeps it there): an amount whose equations count only its positive part.
+  bool stays_nonnegative = false;
 };
 
 // A material stream between units: molar flow [kmol/s], mole fractions, molar enthalpy [GJ/kmol]

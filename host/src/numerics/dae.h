@@ -49,6 +49,9 @@ class DaeSystem {
   virtual std::size_t holdup_size() const = 0;
   // For each unknown: whether the holdups depend on it (a differential unknown) or not (algebraic).
   virtual std::vector<bool> differential() const = 0;
+  // For each unknown: whether its solution never falls below zero (an integrator with error
+  // control keeps it there, where the equations of its negative values mean nothing).
+  virtual std::vector<bool> stays_nonnegative() const { return std::vector<bool>(size(), false); }
   // The times in (t0, t1] at which the equations change abruptly, in order.
   virtual std::vector<double> event_times(double t0, double t1) const = 0;
 

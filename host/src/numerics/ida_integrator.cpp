@@ -47,7 +47,7 @@ struct IdaIntegrator::Solver {
     if (mem) IDAFree(&mem);
     if (ls) SUNLinSolFree(ls);
     if (J) SUNMatDestroy(J);
-    for (N_Vector v : {y, yp, id})
+    for (N_Vector v : {y, yp, id, constraints})
       if (v) N_VDestroy(v);
     if (ctx) SUNContext_Free(&ctx);
   }
@@ -60,7 +60,7 @@ struct IdaIntegrator::Solver {
 
   SUNContext ctx = nullptr;
   void* mem = nullptr;
-  N_Vector y = nullptr, yp = nullptr, id = nullptr;
+  N_Vector y = nullptr, yp = nullptr, id = nullptr, constraints = nullptr;
   SUNMatrix J = nullptr;
   SUNLinearSolver ls = nullptr;
   LinearSolver linear;  // for moving a point onto refitted models
@@ -70,6 +70,7 @@ struct IdaIntegrator::Solver {
   bool models_moved = false;  // ... because the fitted models were refitted
   bool at_event = false;      // ... because the equations change abruptly there
   realtype first_step = 0.0;  // of the restart (0: IDA's estimate)
+  Vec integrated_holdups;     // at the last refit, with the models IDA integrated up to it
   Vec yv, ypv, F, held;
   // The Jacobian's sparsity pattern so far, as column-major keys (column * n + row), sorted: the
   // union of every evaluation's entries, so that KLU's symbolic analysis holds while it stays.
@@ -189,6 +190,15 @@ struct IdaIntegrator::Solver {
     check(IDASetUserData(mem, this), "user data");
     check(IDASStolerances(mem, settings.relative_tolerance, settings.absolute_tolerance), "tolerances");
     check(IDASetId(mem, id), "differential unknowns");
+    // Unknowns whose solution stays at or above zero are kept there: IDA shortens a step that
+    // takes one below (a free-water holdup that vanishes, whose balances count only its positive
+    // part, would otherwise leave the corrector a singular system).
+    const std::vector<bool> nonnegative = s.stays_nonnegative();
+    if (std::find(nonnegative.begin(), nonnegative.end(), true) != nonnegative.end()) {
+      constraints = N_VNew_Serial(m, ctx);
+      for (std::size_t k = 0; k < n(); ++k) N_VGetArrayPointer(constraints)[k] = nonnegative[k] ? 1.0 : 0.0;
+      check(IDASetConstraints(mem, constraints), "constraints");
+    }
     // The error test on the differential unknowns alone: the algebraic ones follow from them,
     // and one that jumps with an event (a duty at fixed temperature) would hold IDA's step at
     // nothing after it.
@@ -217,7 +227,10 @@ struct IdaIntegrator::Solver {
     const bool refitted = models_moved, jump = at_event;
     models_moved = at_event = false;
     if (holds()) return;
-    const Vec y0 = copy(y), holdups = held;
+    // Onto refitted models the holdups are those IDA integrated, with the models it used: with
+    // the new models at the same unknowns they would differ by the models' change, and each
+    // refit would add that to the conserved amounts and energy.
+    const Vec y0 = copy(y), holdups = refitted ? integrated_holdups : held;
     if (!refitted && IDACalcIC(mem, IDA_YA_YDP_INIT, toward) >= 0) {
       check(IDAGetConsistentIC(mem, y, yp), "consistent initial values");
       return;
@@ -238,6 +251,9 @@ struct IdaIntegrator::Solver {
 
   // IDA restarts at order 1, with the first step that first_step says (0: its own estimate).
   void restart_here() {
+    if (constraints)  // a Newton solve may leave such an unknown a little below zero
+      for (std::size_t k = 0; k < n(); ++k)
+        if (N_VGetArrayPointer(constraints)[k] > 0.0) N_VGetArrayPointer(y)[k] = std::max(N_VGetArrayPointer(y)[k], 0.0);
     harvest();
     check(IDAReInit(mem, t, y, yp), "not re-initialised");
     check(IDASetInitStep(mem, first_step), "first step");
@@ -285,7 +301,7 @@ struct IdaIntegrator::Solver {
   void refitted_interval(double t_out, StepReport& r) {
     if (settings.refit_at_prediction) prefit(t_out);
     const double t0 = t;
-    const Vec y0 = copy(y), yp0 = copy(yp);
+    const Vec y0 = copy(y), yp0 = copy(yp), holdups0 = integrated_holdups;
     const bool event0 = at_event;
     for (;;) {
       while (t < t_out - 1e-9 * settings.step_s) step(t_out);
@@ -296,6 +312,7 @@ struct IdaIntegrator::Solver {
       t = t0;
       put(y, y0);
       put(yp, yp0);
+      integrated_holdups = holdups0;
       at_event = event0;
     }
   }
@@ -318,6 +335,7 @@ struct IdaIntegrator::Solver {
   bool refit() {
     ++counted.residuals;
     if (evaluate(t, y, yp, 0.0, false) != 0) fail("could not evaluate the accepted point", IDA_RES_FAIL);
+    integrated_holdups = held;
     const bool again = s.after_solve(copy(y));
     s.begin_solve();
     return again;
@@ -350,12 +368,13 @@ IdaIntegrator::IdaIntegrator(DaeSystem& s, const IntegratorSettings& settings, s
 
 IdaIntegrator::~IdaIntegrator() = default;
 
-void IdaIntegrator::start(double t, const Vec& y, const Vec&) {
+void IdaIntegrator::start(double t, const Vec& y, const Vec& holdups) {
   Solver& m = *solver_;
   if (m.n() == 0) {
     m.t = t;
     return;
   }
+  m.integrated_holdups = holdups;
   m.create(t, y);
   m.s.begin_solve();
   m.consistent(t + m.settings.step_s);

@@ -24,6 +24,8 @@ namespace {
 
 // The short implicit-Euler step onto consistent values, as a fraction of the output interval.
 constexpr double kShortStepFraction = 1e-3;
+// The shortest internal step IDA may take, as a fraction of the output interval.
+constexpr double kShortestStepFraction = 1e-10;
 
 // IDA's own counters (cleared by each re-initialisation) added to c.
 void add_counters(void* mem, IntegratorCounts& c) {
@@ -204,6 +206,9 @@ struct IdaIntegrator::Solver {
     // nothing after it.
     check(IDASetSuppressAlg(mem, SUNTRUE), "error test");
     check(IDASetMaxNumSteps(mem, 1000000), "step limit");
+    // A step this short is no progress: IDA fails there with its message (at a discontinuity
+    // its corrector cannot pass, or a Jacobian that misleads it) rather than step forever.
+    check(IDASetMinStep(mem, kShortestStepFraction * settings.step_s), "shortest step");
     J = SUNSparseMatrix(m, m, 1, CSC_MAT, ctx);
     ls = SUNLinSol_KLU(y, J, ctx);
     if (!J || !ls) throw SolveError(label + " mode: KLU not created");

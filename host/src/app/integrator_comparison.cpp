@@ -126,9 +126,10 @@ std::string row(const Variant& v, const Variant* local, const RunResult& referen
     std::snprintf(dx, sizeof dx, "%.2e", d.mole_fraction.value);
     ok = d.within(limits) ? "ok" : "beyond the limit of " + beyond(d, limits);
   }
-  std::snprintf(line, sizeof line, "%-8s %-9s %7ld %8ld %5d %8ld %9ld %8ld %8ld %7s %7s %9ld %10.4f %8s %9s %9s %s\n",
+  std::snprintf(line, sizeof line, "%-8s %-9s %7ld %8ld %5d %8ld %9ld %8ld %8ld %7s %7s %9ld %10.3f %8s %9s %9s %s\n",
                 v.integrator.c_str(), v.mode.c_str(), c.steps, c.rejected, c.order, c.nonlinear, r.residual_evaluations,
-                r.jacobian_evaluations, c.factorisations, fits, resolves, r.platform_calls, v.wall_s, speed, dT, dx, ok.c_str());
+                r.jacobian_evaluations, c.factorisations, fits, resolves, r.platform_calls, 1e3 * v.wall_s, speed, dT, dx,
+                ok.c_str());
   return line;
 }
 
@@ -152,7 +153,7 @@ std::string integrator_comparison_table(const std::string& case_path, const std:
   char line[400];
   const char* format = "%-8s %-9s %7s %8s %5s %8s %9s %8s %8s %7s %7s %9s %10s %8s %9s %9s %4s\n";
   std::snprintf(line, sizeof line, format, "", "", "steps", "rejected", "order", "nonlin.", "residual", "Jacobian",
-                "factor-", "fits", "re-", "platform", "wall [s]", "speed-up", "from ref.", "from ref.", "");
+                "factor-", "fits", "re-", "platform", "wall [ms]", "speed-up", "from ref.", "from ref.", "");
   o << line;
   std::snprintf(line, sizeof line, format, "", "", "", "", "", "iter.", "evals", "evals", "isations", "", "solves",
                 "calls", "", "", "T [C]", "x [-]", "");

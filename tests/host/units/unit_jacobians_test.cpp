@@ -14,6 +14,7 @@
 #include "app/session.h"
 #include "case/case_file.h"
 #include "host/simple_properties.h"
+#include "units/column/column.h"
 
 namespace lpsim {
 namespace {
@@ -178,7 +179,9 @@ TEST_P(UnitJacobians, MatchCentralDifferencesInBothModes) {
   }
 }
 
-// The column's holdups likewise (its Jacobian has a test of its own).
+// The column's holdups likewise (its Jacobian has a test of its own); and the trays' SPPHASEF
+// history moves with an evaluation that forms the Jacobian only (call mode 0 otherwise), so that
+// an integrator's residual calls do not make its slopes.
 TEST(ColumnHoldups, DerivativesFromTheUnknownsAreThoseOfTheHoldupsInBothModes) {
   const Case c = load({"column_short.json", "{}"});
   Session session(c, LPSIM_DEFAULT_MODULE, true);
@@ -191,6 +194,25 @@ TEST(ColumnHoldups, DerivativesFromTheUnknownsAreThoseOfTheHoldupsInBothModes) {
     expect_holdup_derivatives(f, u, 1e-6);
     expect_differential_flags(f, u);
     expect_residuals_alone(f, *props, u);
+
+    const auto& column = dynamic_cast<const DistillationColumn&>(*f.units().back());
+    const auto histories = [&] {
+      std::vector<std::vector<double>> h;
+      for (std::size_t k = 0; k + 1 < column.stages(); ++k)  // the trays; the last stage is the reboiler
+        h.push_back(column.phase_fraction(k).history());
+      return h;
+    };
+    f.tell_needs_to(props.get());
+    Accumulation acc;
+    acc.jacobian = false;
+    Vec R, held;
+    const auto before = histories();
+    f.evaluate(1.001 * u, acc, R, held);
+    EXPECT_EQ(histories(), before);
+    acc.jacobian = true;
+    f.evaluate(1.001 * u, acc, R, held);
+    EXPECT_NE(histories(), before);
+    f.tell_needs_to(nullptr);
   }
 }
 

@@ -73,6 +73,7 @@ struct IdaIntegrator::Solver {
   bool at_event = false;      // ... because the equations change abruptly there
   realtype first_step = 0.0;  // of the restart (0: IDA's estimate)
   Vec integrated_holdups;     // at the last refit, with the models IDA integrated up to it
+  Vec end_holdups;            // at the end of the last short step
   Vec yv, ypv, F, held;
   // The Jacobian's sparsity pattern so far, as column-major keys (column * n + row), sorted: the
   // union of every evaluation's entries, so that KLU's symbolic analysis holds while it stays.
@@ -242,7 +243,15 @@ struct IdaIntegrator::Solver {
     }
     put(y, y0);
     const double dt = short_step(holdups);
-    if (jump || !refitted) put(yp, (copy(y) - y0) / dt);
+    if (jump && refitted) {
+      // The first step moved the unknowns onto the new models too, which is no rate: y' from a
+      // second step, from the first's end.
+      const Vec y1 = copy(y);
+      short_step(end_holdups);
+      put(yp, (copy(y) - y1) / dt);
+    } else if (jump || !refitted) {
+      put(yp, (copy(y) - y0) / dt);
+    }
     restart_here();
   }
 
@@ -354,11 +363,11 @@ struct IdaIntegrator::Solver {
     acc.alpha = 1.0;
     acc.dt_s = kShortStepFraction * settings.step_s;
     acc.base = holdups;
-    Vec moved = copy(y), at;
+    Vec moved = copy(y);
     t += acc.dt_s;
     clock(t);
     const NewtonReport rep =
-        newton(s, t, moved, acc, settings.newton_tolerance, settings.max_newton_iterations, at, linear);
+        newton(s, t, moved, acc, settings.newton_tolerance, settings.max_newton_iterations, end_holdups, linear);
     counted.jacobians += rep.iterations + 1;  // Newton's evaluations form the Jacobian
     ++counted.short_steps;
     if (!rep.converged) fail("could not take the short step onto consistent values", IDA_RES_FAIL);

@@ -224,6 +224,9 @@ CaseUnit read_unit(const json& entry, const std::string& where, const std::vecto
     }
   }
   u.outlet_ports = t->outlet_ports_of ? t->outlet_ports_of(r) : t->outlet_ports;
+  u.local_platform_calls = t->local_platform_calls;
+  u.rigorous_platform_calls = t->rigorous_platform_calls;
+  if (t->more_platform_calls) t->more_platform_calls(r, u.local_platform_calls, u.rigorous_platform_calls);
   u.build = t->parse(r, components);
   return u;
 }

@@ -76,10 +76,15 @@ UnitType column_unit_type() {
   t.schema = &kColumnSchema;
   t.inlet_keys = {"inlet", "side_feeds"};
   t.outlet_ports_of = column_ports;
-  t.local_platform_calls = {"the phase monitors of each tray's pFlash2_par fit (pFlash2w_par on trays with free water)",
+  t.local_platform_calls = {"the phase monitors of each tray's pFlash2_par fit",
                             "those of the reflux drum's pLiquid_par and the condenser's pVapor_par fits"};
-  t.rigorous_platform_calls = {"the K-value calls of SPYKX_MURPHREED (and SPYKX_MURPHREEW on trays with free water)",
-                               "the free-water K-value calls (TK_KValuesWater)", "the phase-property calls"};
+  t.rigorous_platform_calls = {"the K-value calls of SPYKX_MURPHREED", "the phase-property calls"};
+  t.more_platform_calls = [](const Reader& r, std::vector<std::string>& local, std::vector<std::string>& rigorous) {
+    if (!has_free_water(r)) return;
+    local.insert(local.begin() + 1, "those of the pFlash2w_par fits of its trays with free water");
+    rigorous.insert(rigorous.begin() + 1, "those of SPYKX_MURPHREEW and the free-water K-value calls "
+                                          "(TK_KValuesWater) on its trays with free water");
+  };
   t.parse = [](const Reader& r, const std::vector<std::string>& ids) -> UnitBuilder {
     ColumnSpec s;
     s.trays = r.integer("trays");

@@ -127,9 +127,49 @@ TEST_F(StripperShortCase, TheTopTraysVapourIsSaturatedOverItsFreeWater) {
   }
 }
 
+// Each value of the unit's outlet streams (flow, composition, enthalpy, pressure) against central
+// differences by every unknown, the derivatives it carries summed by column.
+void expect_outlets_match_central_differences(Flowsheet& f, const UnitOperation& unit, const OffSteadyState& s) {
+  const auto values = [&](const Vec& u) {
+    Vec R, held;
+    f.evaluate(u, s.acc, R, held);
+    std::vector<double> out;
+    for (std::size_t p = 0; p < unit.outlet_ports().size(); ++p) {
+      const Stream& o = unit.outlet(p);
+      for (const Value* x : {&o.flow, &o.h, &o.P}) out.push_back(x->value);
+      for (const Value& z : o.z) out.push_back(z.value);
+    }
+    return out;
+  };
+  values(s.u);
+  std::vector<const Value*> at_u;
+  for (std::size_t p = 0; p < unit.outlet_ports().size(); ++p) {
+    const Stream& o = unit.outlet(p);
+    for (const Value* x : {&o.flow, &o.h, &o.P}) at_u.push_back(x);
+    for (const Value& z : o.z) at_u.push_back(&z);
+  }
+  std::vector<Value> analytic;
+  for (const Value* v : at_u) analytic.push_back(*v);
+  for (Eigen::Index j = 0; j < s.u.size(); ++j) {
+    const double h = 1e-6 * std::max(1.0, std::fabs(s.u[j]));
+    Vec up = s.u, down = s.u;
+    up[j] += h;
+    down[j] -= h;
+    const std::vector<double> vp = values(up), vm = values(down);
+    for (std::size_t q = 0; q < analytic.size(); ++q) {
+      double d = 0.0;
+      for (const auto& [c, v] : analytic[q].d)
+        if (c == static_cast<std::size_t>(j)) d += v;
+      const double fd = (vp[q] - vm[q]) / (2.0 * h);
+      EXPECT_NEAR(d, fd, 1e-6 * std::max({1.0, std::fabs(fd), std::fabs(d)}))
+          << "outlet value " << q << " by " << f.unknown_name(static_cast<std::size_t>(j));
+    }
+  }
+}
+
 // The column's analytic Jacobian with its side streams and free water (holdups and inlet
-// derivatives included) against central differences of its residuals, in both modes, at a state
-// off the steady state with free water on every tray that may hold it.
+// derivatives included) and its outlets' derivatives against central differences, in both modes,
+// at a state off the steady state with free water on every tray that may hold it.
 TEST_F(StripperShortCase, JacobianMatchesFiniteDifferencesInBothModes) {
   for (const Mode mode : {Mode::local, Mode::rigorous}) {
     SCOPED_TRACE(mode == Mode::local ? "local" : "rigorous");
@@ -138,7 +178,9 @@ TEST_F(StripperShortCase, JacobianMatchesFiniteDifferencesInBothModes) {
     build_flowsheet(*c_, *props, f);
     f.at_time(0.0);
     f.start();
-    expect_jacobian_matches_central_differences(f, off_steady_state(f), 2e-5);
+    const OffSteadyState state = off_steady_state(f);
+    expect_jacobian_matches_central_differences(f, state, 2e-5);
+    expect_outlets_match_central_differences(f, *f.units()[2], state);
   }
 }
 

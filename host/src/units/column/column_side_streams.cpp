@@ -8,17 +8,24 @@ namespace lpsim {
 
 namespace {
 
+// A tray number the case must give.
+Field tray_field(std::string meaning) {
+  Field f = integer_or("tray", 1, 1, 400, std::move(meaning));
+  f.required = true;
+  return f;
+}
+
 const Schema kSideFeedSchema{"column side_feeds[]",
                              "A feed beside the main one (`inlet`).",
                              {text("inlet", "The feed: the name of an outlet stream of the case (see units)."),
-                              integer_or("tray", 1, 1, 400, "The tray it enters, 1 being the top; at most trays.")}};
+                              tray_field("The tray it enters, 1 being the top; at most trays.")}};
 
 const Schema kSideDrawSchema{
     "column side_draws[]",
     "A draw of liquid or vapour from a tray: a fraction of the phase's flow leaving the tray, the rest going on to "
     "the next tray. The column's outlet `id.name`.",
     {text("name", "The outlet's name (non-empty, without a dot; not `water`)."),
-     integer_or("tray", 1, 1, 400, "The tray drawn from, 1 being the top; at most trays; a vapour draw below tray 1."),
+     tray_field("The tray drawn from, 1 being the top; at most trays; a vapour draw below tray 1."),
      choice_or("phase", "liquid", {"liquid", "vapour"}, "The phase drawn."),
      number("fraction", "", 0.0, 0.95,
             "The share of the tray's liquid over its weir (of its vapour rising) that the draw takes.", true)}};
@@ -50,6 +57,7 @@ void for_each_item(const Reader& r, const std::string& key, const Schema& items,
 }
 
 int tray_of(const Reader& item, int trays) {
+  item.at("tray");  // missing: refused
   const int k = item.integer("tray");
   if (k > trays) throw CaseError(item.path("tray"), number_text(k) + " must not exceed trays, " + number_text(trays));
   return k;

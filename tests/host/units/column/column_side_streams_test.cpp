@@ -196,6 +196,7 @@ TEST(ColumnSideStreamsCase, RejectsBadKeysNamingTheField) {
       {"a side feed below the column", {{"side_feeds", {{{"inlet", "side_feed"}, {"tray", 9}}}}}, "side_feeds[0].tray"},
       {"a side feed without its stream", {{"side_feeds", {{{"tray", 2}}}}}, "side_feeds[0].inlet"},
       {"a side feed of an unknown stream", {{"side_feeds", {{{"inlet", "nowhere"}, {"tray", 2}}}}}, "side_feeds[0].inlet"},
+      {"a side feed without its tray", {{"side_feeds", {{{"inlet", "side_feed"}}}}}, "side_feeds[0].tray"},
       {"a draw below the column", draws({{"name", "d"}, {"tray", 9}, {"fraction", 0.1}}), "side_draws[1].tray"},
       {"tray 1's vapour", draws({{"name", "d"}, {"tray", 1}, {"phase", "vapour"}, {"fraction", 0.1}}), "side_draws[1].tray"},
       {"a second liquid draw from a tray", draws({{"name", "d"}, {"tray", 5}, {"fraction", 0.1}}), "side_draws[1].tray"},

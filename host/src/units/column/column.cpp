@@ -550,8 +550,7 @@ void DistillationColumn::evaluate(VecView u, UnitEquations& eq, VecRef held) {
   for (std::size_t k = 0; k < stages(); ++k) stage_properties(u, k);
   drum_equations(u, eq, held);
   for (std::size_t k = 0; k < stages(); ++k) stage_equations(u, k, eq, held);
-  write_side_draws(u, eq);
-  write_free_water_outlet(u, eq);
+  write_outlets(u, eq);
 }
 
 std::unique_ptr<UnitOperation> make_distillation_column(const std::string& id, const ColumnSpec& spec,

@@ -15,7 +15,7 @@
 //
 // Side feeds enter their trays as the main feed does; a side draw takes a fraction of a tray's
 // liquid over the weir (or of its rising vapour) before it reaches the next stage, into an outlet
-// of its own (column_side_streams.h). Trays the case names may hold free water
+// of its own (column_side_streams.h); distillate and bottoms are outlets too. Trays the case names may hold free water
 // (column_free_water.cpp): water stays out of their hydrocarbon liquid, a free-water holdup of
 // each (the last unknown of its tray) is drawn off into the outlet "water", and the holdup and
 // the vapour's undersaturation in water against the free water are complementary.
@@ -96,7 +96,8 @@ class DistillationColumn final : public UnitOperation {
   // Side streams (column_side_draws.cpp) and free water (column_free_water.cpp).
   void connect_side_streams();
   std::vector<double> guessed_liquid_flows(double reflux) const;
-  void write_side_draws(VecView u, UnitEquations& eq);
+  // Distillate, bottoms, the draws and the free water, in the order of outlet_ports().
+  void write_outlets(VecView u, UnitEquations& eq);
   void side_stream_reported(std::vector<Quantity>& q) const;
   void side_stream_report(VecView u, std::vector<double>& out) const;
   void free_water_unknowns(std::vector<Quantity>& q) const;

@@ -39,9 +39,9 @@ const Schema kColumnSchema{
     "A distillation column: trays with Murphree efficiency, Francis-weir liquid outflow and vapour flow by the "
     "pressure difference over the tray, a total condenser with a reflux drum of subcooled liquid, a kettle reboiler "
     "with the heat duty, the inlet onto the feed tray, side feeds onto their trays. A tray may lose its vapour (then "
-    "its K-value correction is positive and its vapour composition incipient). Outlets: `id.name` for each side draw, "
-    "and `id.water` (the free water drawn off the trays) when trays may hold free water; distillate and bottoms are "
-    "reported.",
+    "its K-value correction is positive and its vapour composition incipient). Outlets: `id.distillate` (the "
+    "subcooled liquid at the condenser's pressure), `id.bottoms`, `id.name` for each side draw, and `id.water` (the "
+    "free water drawn off the trays) when trays may hold free water.",
     with_side_streams_and_free_water({text("inlet", "The feed: the name of an outlet stream of the case (see units)."),
      integer_or("trays", 20, 3, 400, "Number of trays (not counting the reboiler)."),
      integer_or("feed_tray", 10, 1, 400, "The tray the feed enters, 1 being the top; at most trays."),
@@ -60,10 +60,13 @@ const Schema kColumnSchema{
      object("reboiler_duty", kDutySchema, true, "Reboiler heat duty."),
      object("initial_guess", kColumnGuessSchema, true, "Initial estimate.")})};
 
+// The ports the column names itself, before and after its draws'.
+const std::vector<std::string> kProductPorts = {"distillate", "bottoms"};
 constexpr const char* kWaterPort = "water";
 
 std::vector<std::string> column_ports(const Reader& r) {
-  std::vector<std::string> ports = draw_names(r);
+  std::vector<std::string> ports = kProductPorts;
+  for (const std::string& d : draw_names(r)) ports.push_back(d);
   if (has_free_water(r)) ports.push_back(kWaterPort);
   return ports;
 }
@@ -111,7 +114,9 @@ UnitType column_unit_type() {
     s.guess_distillate = g.composition("distillate", ids);
     s.guess_bottoms = g.composition("bottoms", ids);
     s.free_water = read_free_water(r, s.trays, ids);
-    s.side = read_side_streams(r, s.trays, s.free_water.trays.empty() ? std::vector<std::string>{} : std::vector<std::string>{kWaterPort});
+    std::vector<std::string> reserved = kProductPorts;
+    if (!s.free_water.trays.empty()) reserved.push_back(kWaterPort);
+    s.side = read_side_streams(r, s.trays, reserved);
     return [s](const std::string& id, const Case& c, PropertyProvider& p) -> std::unique_ptr<UnitOperation> {
       return make_distillation_column(id, s, c.components, p);
     };

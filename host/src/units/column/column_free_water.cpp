@@ -109,7 +109,7 @@ void DistillationColumn::free_water_rows(VecView u, std::size_t k, UnitEquations
 // highest tray that may hold it.
 void DistillationColumn::write_free_water_outlet(VecView u, UnitEquations& eq) {
   if (free_water_props_.empty()) return;
-  Stream& s = outlet(spec_.side.draws.size());
+  Stream& s = outlet(2 + spec_.side.draws.size());
   const double kW = spec_.free_water.outflow_per_s;
   const std::size_t top = static_cast<std::size_t>(spec_.free_water.trays.front() - 1);
   double W = 0.0, H = 0.0;

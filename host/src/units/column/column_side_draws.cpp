@@ -1,5 +1,5 @@
 // The column's side streams: which inlets enter which stage, the liquid flows the guess starts
-// from, and the draws written as outlets.
+// from; and its outlets: distillate, bottoms, the draws.
 #include <algorithm>
 
 #include "units/column/column.h"
@@ -38,23 +38,32 @@ std::vector<double> DistillationColumn::guessed_liquid_flows(double reflux) cons
 }
 
 std::vector<std::string> DistillationColumn::outlet_ports() const {
-  std::vector<std::string> ports;
+  std::vector<std::string> ports = {"distillate", "bottoms"};
   for (const ColumnDraw& d : spec_.side.draws) ports.push_back(d.name);
   if (!free_water_props_.empty()) ports.emplace_back("water");
   return ports;
 }
 
-void DistillationColumn::write_side_draws(VecView u, UnitEquations& eq) {
+void DistillationColumn::write_outlets(VecView u, UnitEquations& eq) {
+  // The distillate: the drum's outflow less the reflux, at the condenser's pressure.
+  const double product = 1.0 - spec_.reflux_ratio / (1.0 + spec_.reflux_ratio), kD = spec_.drum_outflow_per_s;
+  scratch_value_.set(kD * u[idx(n_)], {{n_, kD}});
+  write_draw(outlet(0), eq, product, scratch_value_, 0, u, n_, hD_, n_);
+  outlet(0).P.set(spec_.condenser_pressure_bar);
+  const std::size_t N = stages() - 1;
+  write_draw(outlet(1), eq, 1.0, L_[N], base(N) + ix(0), u, n_, hL_[N], base(N) + iP);
   for (std::size_t j = 0; j < spec_.side.draws.size(); ++j) {
     const ColumnDraw& d = spec_.side.draws[j];
     const std::size_t k = static_cast<std::size_t>(d.tray - 1), b = base(k);
+    Stream& s = outlet(2 + j);
     if (!d.vapour) {
-      write_draw(outlet(j), eq, d.fraction, L_[k], b + ix(0), u, n_, hL_[k], b + iP);
+      write_draw(s, eq, d.fraction, L_[k], b + ix(0), u, n_, hL_[k], b + iP);
       continue;
     }
     scratch_value_.set(u[idx(b + iV())], {{b + iV(), 1.0}});
-    write_draw(outlet(j), eq, d.fraction, scratch_value_, b + iy(0), u, n_, hV_[k], b + iP);
+    write_draw(s, eq, d.fraction, scratch_value_, b + iy(0), u, n_, hV_[k], b + iP);
   }
+  write_free_water_outlet(u, eq);
 }
 
 void DistillationColumn::side_stream_reported(std::vector<Quantity>& q) const {

@@ -24,7 +24,7 @@ const Schema kSideDrawSchema{
     "column side_draws[]",
     "A draw of liquid or vapour from a tray: a fraction of the phase's flow leaving the tray, the rest going on to "
     "the next tray. The column's outlet `id.name`.",
-    {text("name", "The outlet's name (non-empty, without a dot; not `water`)."),
+    {text("name", "The outlet's name (non-empty, without a dot; not `distillate`, `bottoms` or `water`)."),
      tray_field("The tray drawn from, 1 being the top; at most trays; a vapour draw below tray 1."),
      choice_or("phase", "liquid", {"liquid", "vapour"}, "The phase drawn."),
      number("fraction", "", 0.0, 0.95,

@@ -202,6 +202,7 @@ TEST(ColumnSideStreamsCase, RejectsBadKeysNamingTheField) {
       {"a second liquid draw from a tray", draws({{"name", "d"}, {"tray", 5}, {"fraction", 0.1}}), "side_draws[1].tray"},
       {"a name used twice", draws({{"name", "side_liquid"}, {"tray", 6}, {"fraction", 0.1}}), "side_draws[1].name"},
       {"the water outlet's name", draws({{"name", "water"}, {"tray", 6}, {"fraction", 0.1}}), "side_draws[1].name"},
+      {"a product's name", draws({{"name", "bottoms"}, {"tray", 6}, {"fraction", 0.1}}), "side_draws[1].name"},
       {"a name with a dot", draws({{"name", "a.b"}, {"tray", 6}, {"fraction", 0.1}}), "side_draws[1].name"},
       {"no fraction", draws({{"name", "d"}, {"tray", 6}, {"fraction", 0.0}}), "side_draws[1].fraction"},
       {"a fraction too large", draws({{"name", "d"}, {"tray", 6}, {"fraction", 0.99}}), "side_draws[1].fraction"},
@@ -248,17 +249,19 @@ TEST(ColumnSideStreamsCase, RejectsBadKeysNamingTheField) {
   }
 }
 
-// "all" names every tray; the keys are optional, and a column without them has no outlets.
+// "all" names every tray; the keys are optional, and a column without them has its products'
+// outlets only.
 TEST(ColumnSideStreamsCase, ReadsAllTraysAndDefaults) {
   nlohmann::json j = stripper_json();
   j["units"][2]["free_water_trays"] = "all";
   const Case all = parse_case(j, "stripper_short.json", platform_component_id);
-  EXPECT_EQ(all.units[2].outlet_ports, (std::vector<std::string>{"side_liquid", "side_vapour", "water"}));
+  EXPECT_EQ(all.units[2].outlet_ports,
+            (std::vector<std::string>{"distillate", "bottoms", "side_liquid", "side_vapour", "water"}));
   for (const char* key : {"free_water_trays", "side_draws", "side_feeds"}) j["units"][2].erase(key);
   j["units"].erase(3);  // the drum took the liquid draw
   j["units"].erase(1);  // the side feed
   const Case plain = parse_case(j, "stripper_short.json", platform_component_id);
-  EXPECT_TRUE(plain.units[1].outlet_ports.empty());
+  EXPECT_EQ(plain.units[1].outlet_ports, (std::vector<std::string>{"distillate", "bottoms"}));
   EXPECT_EQ(plain.units[1].inlets, std::vector<std::string>{"feed"});
 }
 

@@ -35,15 +35,19 @@ class RigorousFreeWaterTray final : public FreeWaterTrayOnStage {
     dry_.drop(out);
   }
 
-  // The residual is SPYKX_MURPHREEW's water row (its other rows are not used); the derivatives
-  // are those of the same relation by the platform's free-water K-value.
+  // The residual is SPYKX_MURPHREEW's water row (its other rows are not used); the derivatives,
+  // where a Jacobian is formed, are those of the same relation by the platform's free-water
+  // K-value.
   void free_water_murphree(double T, double P, const Vec& y, const Vec& yin, double E, FreeWaterRow& out) override {
     const std::size_t w = dry_.water();
-    {
+    if (p_.needs_all()) {
       Timed t(seconds());
       stage_->free_water_k(T, P, y, Kw_);
+      free_water_relation(Kw_, y, yin[idx(w)], E, w, out);
+    } else {
+      out = FreeWaterRow{};
+      out.dy.setZero(y.size());
     }
-    free_water_relation(Kw_, y, yin[idx(w)], E, w, out);
     PackedCall& c = fw_.call;
     c.set(fw_.y, y);
     c.set(fw_.E, Vec::Constant(y.size(), E));

@@ -73,8 +73,9 @@ std::vector<Quantity> DistillationColumn::unknowns() const {
     q.push_back({s + "liquid_holdup_kmol", Kind::amount, false, true});
     q.push_back({s + "vapour_kmol_per_s", Kind::flow, true});
     if (k < N) q.push_back({s + "K_correction", Kind::other, true});
-    // Not kept non-negative by the step limit: the complementarity row does that at the solution.
-    if (holds_free_water(k)) q.push_back({s + "free_water_holdup_kmol", Kind::other, false, true});
+    // Not kept non-negative by the step limit (the complementarity row does that at the solution),
+    // but its solution never falls below zero.
+    if (holds_free_water(k)) q.push_back({s + "free_water_holdup_kmol", Kind::other, false, true, true});
   }
   free_water_unknowns(q);
   return q;

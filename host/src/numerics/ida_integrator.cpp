@@ -202,6 +202,8 @@ struct IdaIntegrator::Solver {
       constraints = N_VNew_Serial(m, ctx);
       for (std::size_t k = 0; k < n(); ++k) N_VGetArrayPointer(constraints)[k] = nonnegative[k] ? 1.0 : 0.0;
       check(IDASetConstraints(mem, constraints), "constraints");
+      hold_constraints();
+      check(IDAReInit(mem, t0, y, yp), "not initialised");
     }
     // The error test on the differential unknowns alone: the algebraic ones follow from them,
     // and one that jumps with an event (a duty at fixed temperature) would hold IDA's step at
@@ -279,11 +281,17 @@ struct IdaIntegrator::Solver {
 
   static void put(N_Vector v, const Vec& values) { Eigen::Map<Vec>(N_VGetArrayPointer(v), values.size()) = values; }
 
+  // A Newton solve (the start's, a short step's) may leave an unknown that stays at or above zero
+  // a little below it, which IDA refuses.
+  void hold_constraints() {
+    if (!constraints) return;
+    for (std::size_t k = 0; k < n(); ++k)
+      if (N_VGetArrayPointer(constraints)[k] > 0.0) N_VGetArrayPointer(y)[k] = std::max(N_VGetArrayPointer(y)[k], 0.0);
+  }
+
   // IDA restarts at order 1, with the first step that first_step says (0: its own estimate).
   void restart_here() {
-    if (constraints)  // a Newton solve may leave such an unknown a little below zero
-      for (std::size_t k = 0; k < n(); ++k)
-        if (N_VGetArrayPointer(constraints)[k] > 0.0) N_VGetArrayPointer(y)[k] = std::max(N_VGetArrayPointer(y)[k], 0.0);
+    hold_constraints();
     harvest();
     check(IDAReInit(mem, t, y, yp), "not re-initialised");
     check(IDASetInitStep(mem, first_step), "first step");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -79,7 +80,8 @@ struct IdaIntegrator::Solver {
   // The Jacobian's sparsity pattern so far, as column-major keys (column * n + row), sorted: the
   // union of every evaluation's entries, so that KLU's symbolic analysis holds while it stays.
   std::vector<std::int64_t> pattern;
-  std::string failure;  // what a callback or IDA reported last
+  std::string failure;           // what IDA reported last
+  std::string equations_failure;  // why the last evaluation of the equations failed, if it did
   IntegratorCounts counted;   // residual and Jacobian evaluations, steps, re-initialisations
   IntegratorCounts harvested; // IDA's own counters up to its last re-initialisation
 
@@ -98,11 +100,13 @@ struct IdaIntegrator::Solver {
     acc.ydot = &ypv;
     acc.c = c;
     acc.jacobian = jacobian;
+    equations_failure.clear();
     try {
       clock(tt);
       s.residual(tt, yv, acc, F, held);
     } catch (const std::exception& e) {
-      failure = e.what();
+      // IDA gives up at once and reports only that the callback failed: kept for that report.
+      equations_failure = e.what();
       return -1;
     }
     return F.allFinite() ? 0 : 1;  // a state where the equations cannot be evaluated: a smaller step
@@ -167,8 +171,12 @@ struct IdaIntegrator::Solver {
 
   [[noreturn]] void fail(const std::string& what, int flag) const {
     std::ostringstream m;
-    m << label << " mode: IDA " << what << " at t = " << t << " s (" << IDAGetReturnFlagName(flag) << ")";
+    // IDA allocates the flag's name for its caller to free.
+    char* name = IDAGetReturnFlagName(flag);
+    m << label << " mode: IDA " << what << " at t = " << t << " s (" << (name ? name : "?") << ")";
+    std::free(name);
     if (!failure.empty()) m << ": " << failure;
+    if (!equations_failure.empty()) m << "; the equations failed: " << equations_failure;
     throw SolveError(m.str());
   }
 

@@ -161,5 +161,52 @@ TEST(Integrator, NewtonFailureIsRetriedInHalvesThenReportedWithTheTimeAndTheEqua
   }
 }
 
+// A stage whose equilibrium is refused from its n-th evaluation on, with a text of its own.
+class RefusingStage final : public test::SimpleStage {
+ public:
+  RefusingStage(const PropertyProvider& p, int refuse_from) : SimpleStage(p), left_(refuse_from) {}
+  void equilibrium(double T, double P, const Vec& x, const Vec& y, EquilibriumRows& o) override {
+    if (--left_ < 0) throw std::runtime_error("the refusing stage's equilibrium was refused");
+    SimpleStage::equilibrium(T, P, x, y, o);
+  }
+
+ private:
+  int left_;
+};
+
+class RefusingProvider final : public PropertyProvider {
+ public:
+  explicit RefusingProvider(int refuse_from) : refuse_from_(refuse_from) {}
+  const char* name() const override { return "refusing"; }
+  std::unique_ptr<StageProperties> two_phase_stage(const std::string&) override {
+    return std::make_unique<RefusingStage>(*this, refuse_from_);
+  }
+  FlashResult flash(double T_C, double P_bar, const Vec& z, PhaseSet phases, const std::string& label) override {
+    return simple_.flash(T_C, P_bar, z, phases, label);
+  }
+
+ private:
+  int refuse_from_;
+  SimpleProvider simple_;
+};
+
+// IDA reports only that its callback failed; the run's error keeps the callback's own text,
+// whether the refusal comes in the start's solve, in IDA's Jacobian (its first step) or in a
+// residual many steps on.
+TEST(Integrator, UnderIdaAFailingPropertyCallsTextReachesTheError) {
+  const Case c = test::simple_case({{"solver", {{"integrator", "ida"}}}});
+  for (const int refuse_from : {1, 10, 60}) {
+    RefusingProvider props(refuse_from);
+    try {
+      run(c, props);
+      ADD_FAILURE() << "expected a SolveError, refused from evaluation " << refuse_from;
+    } catch (const std::runtime_error& e) {
+      const std::string what = e.what();
+      EXPECT_NE(what.find("the refusing stage's equilibrium was refused"), std::string::npos) << what;
+      if (refuse_from > 1) EXPECT_NE(what.find("IDA failed"), std::string::npos) << what;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace lpsim

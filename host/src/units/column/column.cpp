@@ -123,12 +123,11 @@ void DistillationColumn::report(VecView u, double t_s, std::vector<double>& out)
 
 StageState DistillationColumn::stage_state(VecView u, std::size_t k) const {
   const std::size_t b = base(k);
-  const auto n = idx(n_);
   StageState s;
   s.T_C = u[idx(b + iT)];
   s.P_bar = u[idx(b + iP)];
-  s.x = u.segment(idx(b + ix(0)), n);
-  s.y = u.segment(idx(b + iy(0)), n);
+  s.x = mole_fractions(u, b + ix(0));
+  s.y = mole_fractions(u, b + iy(0));
   if (holds_free_water(k)) s.liquid2_fraction = free_water_share(u, k);
   return s;
 }
@@ -217,7 +216,7 @@ void DistillationColumn::start() {
     s.liquid_fraction = guessed_liquid_fraction_[k];
     props_[k]->start(s);
   }
-  const Vec xD = u.head(idx(n_));
+  const Vec xD = mole_fractions(u, 0);
   drum_liquid_->start(spec_.reflux_T_C, spec_.condenser_pressure_bar, xD);
   const StageState top = stage_state(u, 0);
   condenser_vapour_->start(top.T_C, top.P_bar, top.y);
@@ -241,7 +240,7 @@ bool DistillationColumn::after_converged(VecView u) {
     s.liquid_fraction = L / (L + V);
     again = props_[k]->refresh(s) || again;
   }
-  const Vec xD = u.head(idx(n_));
+  const Vec xD = mole_fractions(u, 0);
   again = drum_liquid_->refresh(spec_.reflux_T_C, spec_.condenser_pressure_bar, xD) || again;
   // The condenser's vapour only gives its duty, which no equation uses: refitted, never a re-solve.
   const StageState top = stage_state(u, 0);
@@ -289,7 +288,7 @@ void DistillationColumn::stage_properties(VecView u, std::size_t k) {
     L.d.emplace_back(b + iT, dL_dv * v.dT);
     L.d.emplace_back(b + iP, dL_dv * v.dP);
     for (std::size_t j = 0; j < n_; ++j) L.d.emplace_back(b + ix(j), dL_dv * v.dz[idx(j)]);
-    const Vec yin = u.segment(idx(base(k + 1) + iy(0)), idx(n_));
+    const Vec yin = mole_fractions(u, base(k + 1) + iy(0));
     p.murphree(s.T_C, s.P_bar, s.x, s.y, yin, spec_.murphree_efficiency, u[idx(b + is())],
                rows_[k]);
     if (holds_free_water(k)) free_water_properties(u, k);
@@ -548,7 +547,7 @@ void DistillationColumn::phase_fraction_row(VecView u, std::size_t k, UnitEquati
 }
 
 void DistillationColumn::evaluate(VecView u, UnitEquations& eq, VecRef held) {
-  const Vec xD = u.head(idx(n_));
+  const Vec xD = mole_fractions(u, 0);
   drum_liquid_->enthalpy(spec_.reflux_T_C, spec_.condenser_pressure_bar, xD, hD_scalar_);
   hD_.set(hD_scalar_.value);
   for (std::size_t j = 0; j < n_; ++j) hD_.d.emplace_back(j, hD_scalar_.dz[idx(j)]);

@@ -49,8 +49,8 @@ double DistillationColumn::free_water_share(VecView u, std::size_t k) const {
 void DistillationColumn::free_water_properties(VecView u, std::size_t k) {
   const std::size_t j = free_water_[k], b = base(k);
   const double T = u[idx(b + iT)], P = u[idx(b + iP)];
-  const Vec y = u.segment(idx(b + iy(0)), idx(n_));
-  const Vec yin = u.segment(idx(base(k + 1) + iy(0)), idx(n_));
+  const Vec y = mole_fractions(u, b + iy(0));
+  const Vec yin = mole_fractions(u, base(k + 1) + iy(0));
   FreeWaterTrayProperties& p = *free_water_props_[j];
   p.free_water_murphree(T, P, y, yin, spec_.murphree_efficiency, free_water_rows_[j]);
   p.free_water_enthalpy(T, P, hW_[j]);

@@ -288,14 +288,15 @@ void DistillationColumn::stage_properties(VecView u, std::size_t k) {
     L.d.emplace_back(b + iT, dL_dv * v.dT);
     L.d.emplace_back(b + iP, dL_dv * v.dP);
     for (std::size_t j = 0; j < n_; ++j) L.d.emplace_back(b + ix(j), dL_dv * v.dz[idx(j)]);
-    const Vec yin = mole_fractions(u, base(k + 1) + iy(0));
-    p.murphree(s.T_C, s.P_bar, s.x, s.y, yin, spec_.murphree_efficiency, u[idx(b + is())],
-               rows_[k]);
+    const Vec x = u.segment(idx(b + ix(0)), idx(n_)), y = u.segment(idx(b + iy(0)), idx(n_));
+    const Vec yin = u.segment(idx(base(k + 1) + iy(0)), idx(n_));
+    p.murphree(s.T_C, s.P_bar, x, y, yin, spec_.murphree_efficiency, u[idx(b + is())], rows_[k]);
     if (holds_free_water(k)) free_water_properties(u, k);
   } else {
     L.set(spec_.reboiler_outflow_per_s * ML);
     L.d.emplace_back(b + iML(), spec_.reboiler_outflow_per_s);
-    p.murphree(s.T_C, s.P_bar, s.x, s.y, s.y, 1.0, 0.0, rows_[k]);
+    const Vec x = u.segment(idx(b + ix(0)), idx(n_)), y = u.segment(idx(b + iy(0)), idx(n_));
+    p.murphree(s.T_C, s.P_bar, x, y, y, 1.0, 0.0, rows_[k]);
   }
 }
 

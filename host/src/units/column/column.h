@@ -86,9 +86,10 @@ class DistillationColumn final : public UnitOperation {
   bool is_tray(std::size_t k) const { return k < static_cast<std::size_t>(spec_.trays); }
   Value from_scalar(const Scalar& s, std::size_t b, std::size_t z_first) const;
   StageState stage_state(VecView u, std::size_t k) const;
-  // The n mole fractions from u[first] as the properties are asked at them: an integrator
+  // The n mole fractions from u[first] as the phase properties are asked at them: an integrator
   // without the Newton projection (IDA's corrector) leaves a component absent at the solution
-  // a hair below zero, which is no composition.
+  // a hair below zero, which is no composition. The Murphree relations, linear in x, y and yin,
+  // take them as they stand, so that their rows keep their slope there.
   Vec mole_fractions(VecView u, std::size_t first) const { return u.segment(idx(first), idx(n_)).cwiseMax(0.0); }
   // The guessed state (with the holdups over the weirs, which need the liquid volumes, or 0).
   void guess(Vec& u, bool with_holdups);

@@ -50,7 +50,8 @@ void DistillationColumn::free_water_properties(VecView u, std::size_t k) {
   const std::size_t j = free_water_[k], b = base(k);
   const double T = u[idx(b + iT)], P = u[idx(b + iP)];
   const Vec y = mole_fractions(u, b + iy(0));
-  const Vec yin = mole_fractions(u, base(k + 1) + iy(0));
+  // The vapour from below enters the relation linearly, as it stands.
+  const Vec yin = u.segment(idx(base(k + 1) + iy(0)), idx(n_));
   FreeWaterTrayProperties& p = *free_water_props_[j];
   p.free_water_murphree(T, P, y, yin, spec_.murphree_efficiency, free_water_rows_[j]);
   p.free_water_enthalpy(T, P, hW_[j]);

@@ -414,7 +414,14 @@ struct IdaIntegrator::Solver {
         newton(s, t, moved, acc, settings.newton_tolerance, settings.max_newton_iterations, end_holdups, linear);
     counted.jacobians += rep.iterations + 1;  // Newton's evaluations form the Jacobian
     ++counted.short_steps;
-    if (!rep.converged) fail("could not take the short step onto consistent values", IDA_RES_FAIL);
+    if (!rep.converged) {
+      std::ostringstream m;
+      m << label << " mode: IDA could not take the short step onto consistent values at t = " << t
+        << " s: Newton's method did not converge after " << rep.iterations << " iterations (largest scaled residual "
+        << rep.residual << ", in the equation of " << s.unknown_name(rep.worst) << ")";
+      if (const std::string why = s.why_not_solved(moved); !why.empty()) m << "; " << why;
+      throw SolveError(m.str());
+    }
     put(y, moved);
     return acc.dt_s;
   }

@@ -47,8 +47,9 @@ StageState FlashDrum::stage(VecView u) const {
   StageState s;
   s.T_C = u[iT];
   s.P_bar = u[iP];
-  s.x = u.segment(idx(ix(0)), n);
-  s.y = u.segment(idx(iy(0)), n);
+  // The fits are asked at a composition: IDA's corrector may leave an absent component a hair below zero.
+  s.x = u.segment(idx(ix(0)), n).cwiseMax(0.0);
+  s.y = u.segment(idx(iy(0)), n).cwiseMax(0.0);
   const double ML = u[idx(iML())], MV = u[idx(iMV())];
   s.liquid_fraction = 1.0 - MV / (ML + MV);
   return s;

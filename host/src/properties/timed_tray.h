@@ -12,9 +12,19 @@ namespace lpsim {
 
 class TimedTray : public TrayProperties {
  public:
+  static constexpr double kAmplifiedStrictness = 10.0;
   // seconds: the tally's counter this tray's property time adds to.
   TimedTray(PropertyProvider& p, const std::string& label, double PropertyCounters::*seconds)
-      : provider_(p), base_(p.two_phase_stage(label)), seconds_(seconds) {}
+      : provider_(p), base_(p.two_phase_stage(label)), seconds_(seconds) {
+    // The column neglects the vapour a tray holds: no equation reads its density. A tray's
+    // vapour flow is the small difference of the vapour entering it and what the liquid from
+    // above condenses, and its weir flow goes with the 1.5th power of a crest small against the
+    // liquid's height: both amplify errors of the K-values and of the liquid's volume, which are
+    // therefore held to a tenth of the limit.
+    base_->check(ModelProperty::rho_vapour, 0.0);
+    base_->check(ModelProperty::K, kAmplifiedStrictness);
+    base_->check(ModelProperty::rho_liquid, kAmplifiedStrictness);
+  }
 
   void start(const StageState& s) override {
     Timed t(counters().module_s);
@@ -23,6 +33,10 @@ class TimedTray : public TrayProperties {
   bool refresh(const StageState& s) override {
     Timed t(counters().module_s);
     return base_->refresh(s);
+  }
+  bool prefit(const StageState& s) override {
+    Timed t(counters().module_s);
+    return base_->prefit(s);
   }
   void begin_solve() override { base_->begin_solve(); }
   void liquid_enthalpy(double T, double P, const Vec& x, Scalar& out) override {

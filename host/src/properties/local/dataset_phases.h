@@ -4,6 +4,7 @@
 // decision to solve again).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -143,6 +144,14 @@ void require_dataset(double number, const std::string& procedures, const std::st
 struct Refit {
   ModelError error;
   bool beyond_tolerance = false;
+  // How many times each property's error counts against the limit (a stage whose unit's results
+  // amplify that property's error holds it to a fraction of the limit).
+  std::array<double, kModelProperties> weight = unit_weights();
+  static constexpr std::array<double, kModelProperties> unit_weights() {
+    std::array<double, kModelProperties> w{};
+    for (double& x : w) x = 1.0;
+    return w;
+  }
 };
 
 // After a refit: records the models' error and tells whether the step is solved again, when the

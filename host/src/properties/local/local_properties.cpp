@@ -1,6 +1,7 @@
 #include "properties/local/local_properties.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "properties/local/dataset_phases.h"
@@ -47,6 +48,8 @@ class LocalStage final : public DatasetStage<StageProperties> {
     return would_solve_again(p_, refit(s));
   }
 
+  void check(ModelProperty p, double strictness) override { strictness_[static_cast<std::size_t>(p)] = strictness; }
+
   void vapour_summation(double T, double P, const Vec& x, const Vec&, SummationRow& out) override {
     bubble_point(T, P, x, -1.0, -1, out);
   }
@@ -58,6 +61,9 @@ class LocalStage final : public DatasetStage<StageProperties> {
     const double number = parameters(s, kNormalCall);
     Refit r{{}, number < 0.0};
     raise_vapour_liquid(r.error, used_, fresh_values(), s.T_C);
+    r.weight = strictness_;
+    for (std::size_t q = 0; q < kModelProperties; ++q)
+      if (strictness_[q] == 0.0) r.error.value[q] = 0.0;
     unbounded_if_not_finite(r.error);
     return r;
   }
@@ -97,6 +103,7 @@ class LocalStage final : public DatasetStage<StageProperties> {
   Flash2Binding flash2_;
   std::vector<double> state_;  // the procedure state vector the host keeps for the instance
   VapourLiquidValues used_;  // work storage reused from refit to refit
+  std::array<double, kModelProperties> strictness_ = Refit::unit_weights();
 };
 
 }  // namespace

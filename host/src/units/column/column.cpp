@@ -215,14 +215,24 @@ void DistillationColumn::begin_solve() {
   for (auto& p : props_) p->begin_solve();
 }
 
+StageState DistillationColumn::fitted_state(VecView u, std::size_t k) const {
+  StageState s = stage_state(u, k);
+  const double V = u[idx(base(k) + iV())], L = L_[k].value;
+  s.liquid_fraction = L / (L + V);
+  return s;
+}
+
+// The trays' models refitted at the predicted end of a step, so that its solve uses models fitted
+// near its solution and the check after it rarely asks for a re-solve.
+bool DistillationColumn::prepare_step(VecView predicted) {
+  bool paid = false;
+  for (std::size_t k = 0; k < stages(); ++k) paid = props_[k]->prefit(fitted_state(predicted, k)) || paid;
+  return paid;
+}
+
 bool DistillationColumn::after_converged(VecView u) {
   bool again = false;
-  for (std::size_t k = 0; k < stages(); ++k) {
-    StageState s = stage_state(u, k);
-    const double V = u[idx(base(k) + iV())], L = L_[k].value;
-    s.liquid_fraction = L / (L + V);
-    again = props_[k]->refresh(s) || again;
-  }
+  for (std::size_t k = 0; k < stages(); ++k) again = props_[k]->refresh(fitted_state(u, k)) || again;
   const Vec xD = u.head(idx(n_));
   again = drum_liquid_->refresh(spec_.reflux_T_C, spec_.condenser_pressure_bar, xD) || again;
   // The condenser's vapour only gives its duty, which no equation uses: refitted, never a re-solve.

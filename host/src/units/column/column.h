@@ -40,6 +40,7 @@ class DistillationColumn final : public UnitOperation {
   void initial_guess(VecRef u) override;
   void begin_solve() override;
   void evaluate(VecView u, UnitEquations& eq, VecRef holdups) override;
+  bool prepare_step(VecView predicted) override;
   bool after_converged(VecView u) override;
   std::vector<Quantity> reported() const override;
   void report(VecView u, double t_s, std::vector<double>& out) const override;
@@ -65,6 +66,8 @@ class DistillationColumn final : public UnitOperation {
   bool is_tray(std::size_t k) const { return k < static_cast<std::size_t>(spec_.trays); }
   Value from_scalar(const Scalar& s, std::size_t b, std::size_t z_first) const;
   StageState stage_state(VecView u, std::size_t k) const;
+  // Stage k's state at u with its liquid fraction, the liquid leaving it as last evaluated.
+  StageState fitted_state(VecView u, std::size_t k) const;
   // The guessed state (with the holdups over the weirs, which need the liquid volumes, or 0).
   void guess(Vec& u, bool with_holdups);
   double bubble_temperature(std::size_t k, double T, double P, const Vec& x);

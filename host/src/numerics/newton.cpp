@@ -8,7 +8,6 @@ namespace lpsim {
 namespace {
 
 constexpr double kSmallestStep = 1e-6;
-constexpr double kChordContraction = 0.1;
 
 }  // namespace
 
@@ -26,9 +25,13 @@ NewtonReport newton(DaeSystem& f, double t, Vec& u, const Accumulation& acc, dou
     rep.worst = static_cast<std::size_t>(worst);
     if (rep.residual < tolerance && rep.iterations > 0) break;
     if (rep.iterations >= max_iterations) return rep;
-    chord = chord && rep.residual < kChordContraction * last_residual;
+    // A chord step: at the start, where the last factorisation was made at (or next to) the same
+    // state; later, where the last step's contraction, repeated, reaches the tolerance. Where it
+    // would not, Newton's fresh Jacobian converges in fewer iterations.
+    const bool finishes = rep.residual * (rep.residual / last_residual) < tolerance;
+    const bool use_last = chord && (rep.iterations == 0 || finishes);
     last_residual = rep.residual;
-    if (!(chord && solver.solve_with_last_factorisation(R, du)) && !solver.solve(f, R, du)) return rep;
+    if (!(use_last && solver.solve_with_last_factorisation(R, du)) && !solver.solve(f, R, du)) return rep;
     if (!du.allFinite()) return rep;
     const double lam = f.step_limit(u, du);
     // A direction the limits cut to almost nothing comes from a nearly singular Jacobian: taking
@@ -51,9 +54,10 @@ int solve_with_refresh(DaeSystem& s, Vec& y, double t, const Accumulation& acc, 
     s.begin_solve();
     Vec trial = y;
     // A re-solve starts where the last solve converged, with models refitted there: the last
-    // factorisation serves it while its iterations contract fast.
-    const NewtonReport rep =
-        newton(s, t, trial, acc, settings.tolerance, settings.max_iterations, holdups, solver, resolve);
+    // factorisation serves it while its iterations contract fast; so it does any solve where
+    // the settings reuse it.
+    const NewtonReport rep = newton(s, t, trial, acc, settings.tolerance, settings.max_iterations, holdups, solver,
+                                    resolve || settings.reuse_factorisation);
     iterations += rep.iterations;
     if (!rep.converged) {
       std::ostringstream m;

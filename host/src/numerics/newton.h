@@ -24,8 +24,10 @@ struct NewtonReport {
 
 // Newton's method on the system's equations at time t from y; y holds the last iterate, holdups
 // the holdups there.
-// With chord, the iterations start with the solver's last factorisation and keep it while each
-// cuts the largest residual at least tenfold (a re-solve from a converged state after a refit).
+// With chord, the first iteration takes the solver's last factorisation, and a later one takes it
+// where the contraction of the iteration before, repeated, reaches the tolerance: a re-solve from
+// a converged state after a refit, or a step whose Jacobian has barely moved since the last
+// factorisation. Every iteration is counted, chord steps included.
 NewtonReport newton(DaeSystem& s, double t, Vec& y, const Accumulation& acc, double tolerance, int max_iterations,
                     Vec& holdups, LinearSolver& solver, bool chord = false);
 
@@ -34,6 +36,8 @@ struct NewtonSettings {
   double tolerance = 1e-9;  // on the scaled residuals
   int max_iterations = 25;
   std::string label;
+  // Every solve starts with the last factorisation (see newton's chord), not only a re-solve.
+  bool reuse_factorisation = false;
 };
 
 // Solves the equations at t, then lets the system refresh its properties; a refresh beyond

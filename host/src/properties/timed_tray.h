@@ -3,6 +3,7 @@
 // Murphree relation is the provider's own.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -13,9 +14,10 @@ namespace lpsim {
 class TimedTray : public TrayProperties {
  public:
   static constexpr double kAmplifiedStrictness = 10.0;
-  // seconds: the tally's counter this tray's property time adds to.
-  TimedTray(PropertyProvider& p, const std::string& label, double PropertyCounters::*seconds)
-      : provider_(p), base_(p.two_phase_stage(label)), seconds_(seconds) {
+  // seconds: the tally's counter this tray's property time adds to; one call in every of each
+  // property is timed (see SampledTimed).
+  TimedTray(PropertyProvider& p, const std::string& label, double PropertyCounters::*seconds, unsigned every)
+      : provider_(p), base_(p.two_phase_stage(label)), seconds_(seconds), every_(every) {
     // The column neglects the vapour a tray holds: no equation reads its density. A tray's
     // vapour flow is the small difference of the vapour entering it and what the liquid from
     // above condenses, and its weir flow goes with the 1.5th power of a crest small against the
@@ -40,15 +42,15 @@ class TimedTray : public TrayProperties {
   }
   void begin_solve() override { base_->begin_solve(); }
   void liquid_enthalpy(double T, double P, const Vec& x, Scalar& out) override {
-    Timed t(counters().*seconds_);
+    SampledTimed t(counters().*seconds_, calls_[0], every_);
     base_->liquid_enthalpy(T, P, x, out);
   }
   void vapour_enthalpy(double T, double P, const Vec& y, Scalar& out) override {
-    Timed t(counters().*seconds_);
+    SampledTimed t(counters().*seconds_, calls_[1], every_);
     base_->vapour_enthalpy(T, P, y, out);
   }
   void liquid_molar_volume(double T, double P, const Vec& x, Scalar& out) override {
-    Timed t(counters().*seconds_);
+    SampledTimed t(counters().*seconds_, calls_[2], every_);
     base_->liquid_molar_volume(T, P, x, out);
   }
 
@@ -68,6 +70,10 @@ class TimedTray : public TrayProperties {
   PropertyProvider& provider_;
   std::unique_ptr<StageProperties> base_;
   double PropertyCounters::*seconds_;
+  unsigned every_;
+  // Entries of each timed site: the three properties above and a derived class's Murphree relation.
+  std::array<unsigned, 4> calls_{};
+  static constexpr std::size_t kMurphreeCalls = 3;
 };
 
 }  // namespace lpsim

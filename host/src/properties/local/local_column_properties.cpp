@@ -13,6 +13,9 @@ namespace {
 
 constexpr const char* kLocalWhy = "the column in local mode";
 constexpr std::size_t kParameterStateWords = 8;
+// A tray's local evaluations take a few hundred nanoseconds, and reading the clock around each
+// cost a third as much: one in this many is timed.
+constexpr unsigned kSampleEvery = 8;
 
 // Local: the Murphree relation through pyKx's Murphree form on the stage's data set, one call per
 // component (its clamped effective factor keeps y >= 0 where the entering vapour would pull it
@@ -20,13 +23,14 @@ constexpr std::size_t kParameterStateWords = 8;
 class LocalTray final : public TimedTray {
  public:
   LocalTray(LocalContext& p, const std::string& label)
-      : TimedTray(p.provider, label, &PropertyCounters::module_s), p_(p),
+      : TimedTray(p.provider, label, &PropertyCounters::module_s, kSampleEvery), p_(p),
         mb_(p.module, kLocalWhy) {}
 
   void murphree(double T, double P, const Vec& x, const Vec& y, const Vec& yin, double E, double s,
                 MurphreeRows& out) override {
     const auto n = x.size();
     size_rows(out, n);
+    const SampledTimed timed(counters().module_s, calls_[kMurphreeCalls], kSampleEvery);
     PackedCall& c = mb_.call;
     c.set(mb_.T, T);
     c.set(mb_.P, P);
@@ -38,7 +42,7 @@ class LocalTray final : public TimedTray {
       c.set(mb_.x, x[k]);
       c.set(mb_.yin, yin[k]);
       c.set_text(mb_.id, p_.ids[static_cast<std::size_t>(k)]);
-      evaluate_timed(mb_, p_.host_record, p_.sink, p_.tally().counters);
+      call_for_derivatives(mb_, p_.host_record, p_.sink, p_.tally().counters, nullptr);
       out.r[k] = c.get(mb_.r);
       out.dy(k, k) = c.d(mb_.r, mb_.y);
       out.dx(k, k) = c.d(mb_.r, mb_.x);

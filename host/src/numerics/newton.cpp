@@ -55,9 +55,10 @@ int solve_with_refresh(DaeSystem& s, Vec& y, double t, const Accumulation& acc, 
     Vec trial = y;
     // A re-solve starts where the last solve converged, with models refitted there: the last
     // factorisation serves it while its iterations contract fast; so it does any solve where
-    // the settings reuse it.
+    // the settings reuse it and it is worth keeping.
+    const bool reuse = settings.reuse_factorisation && LinearSolver::factorisation_worth_keeping(s.size());
     const NewtonReport rep = newton(s, t, trial, acc, settings.tolerance, settings.max_iterations, holdups, solver,
-                                    resolve || settings.reuse_factorisation);
+                                    resolve || reuse);
     iterations += rep.iterations;
     if (!rep.converged) {
       std::ostringstream m;

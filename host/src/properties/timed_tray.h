@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -31,13 +32,23 @@ class TimedTray : public TrayProperties {
   void start(const StageState& s) override {
     Timed t(counters().module_s);
     base_->start(s);
+    checked_ = s;
+    prefitted_ = false;
   }
+  // A tray whose state has not moved from where its models were last checked (and that was not
+  // refitted since) is not refitted: the fresh fit would be the one in use. Nor is one whose
+  // predicted state is where it was checked.
   bool refresh(const StageState& s) override {
+    if (!prefitted_ && unmoved(s, checked_)) return false;
     Timed t(counters().module_s);
+    checked_ = s;
+    prefitted_ = false;
     return base_->refresh(s);
   }
   bool prefit(const StageState& s) override {
+    if (unmoved(s, checked_)) return false;
     Timed t(counters().module_s);
+    prefitted_ = true;
     return base_->prefit(s);
   }
   void begin_solve() override { base_->begin_solve(); }
@@ -73,6 +84,17 @@ class TimedTray : public TrayProperties {
   unsigned every_;
   // Entries of each timed site: the three properties above and a derived class's Murphree relation.
   std::array<unsigned, 4> calls_{};
+  StageState checked_;      // where the models were last checked
+  bool prefitted_ = false;  // refitted at a predicted state since
+
+  // Closer than this the models' error (their K-values miss a composition dependence of order 1,
+  // the rest is smooth in T and P) is orders below any limit.
+  static bool unmoved(const StageState& a, const StageState& b) {
+    constexpr double kT = 1e-3, kP = 1e-6, kFraction = 1e-6;
+    return std::fabs(a.T_C - b.T_C) <= kT && std::fabs(a.P_bar - b.P_bar) <= kP &&
+           std::fabs(a.liquid_fraction - b.liquid_fraction) <= kFraction && a.x.size() == b.x.size() &&
+           (a.x - b.x).cwiseAbs().maxCoeff() <= kFraction && (a.y - b.y).cwiseAbs().maxCoeff() <= kFraction;
+  }
   static constexpr std::size_t kMurphreeCalls = 3;
 };
 

@@ -62,5 +62,24 @@ TEST(ColumnSizes, ATrayRegainingItsVapourInOneStepAgreesWithFewResolves) {
   EXPECT_EQ(session.sink().errors(), 0) << session.sink().last_error();
 }
 
+// Before the feed's step at 300 s the shipped column rests at its steady state: a tray whose state
+// has not moved since its models were checked is neither refitted after a step nor at the step's
+// predicted end. Only the reflux drum's and the condenser's single-phase fits run, once a step.
+TEST(ColumnSizes, TraysAtRestAreNotRefitted) {
+  std::ifstream in(std::string(LPSIM_EXAMPLES_DIR) + "/column.json");
+  const nlohmann::json shipped = nlohmann::json::parse(in);
+  long fits[2] = {};
+  for (const int steps : {1, 20}) {
+    nlohmann::json j = shipped;
+    j["units"][1]["trays"] = 3;
+    j["units"][1]["feed_tray"] = 2;
+    j["solver"]["end_s"] = 5.0 * steps;
+    const Case c = parse_case(j, "column.json", platform_component_id);
+    Session session(c, LPSIM_DEFAULT_MODULE, true);
+    fits[steps == 1 ? 0 : 1] = session.run(Mode::local, {}).counters.parameter_calls;
+  }
+  EXPECT_EQ(fits[1] - fits[0], 2 * 19);
+}
+
 }  // namespace
 }  // namespace lpsim

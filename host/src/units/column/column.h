@@ -64,7 +64,7 @@ class DistillationColumn final : public UnitOperation {
  private:
   // Work values carry their derivatives by the column's own unknowns.
   bool is_tray(std::size_t k) const { return k < static_cast<std::size_t>(spec_.trays); }
-  Value from_scalar(const Scalar& s, std::size_t b, std::size_t z_first) const;
+  void from_scalar(const Scalar& s, std::size_t b, std::size_t z_first, Value& out) const;
   StageState stage_state(VecView u, std::size_t k) const;
   // Stage k's state at u with its liquid fraction, the liquid leaving it as last evaluated.
   StageState fitted_state(VecView u, std::size_t k) const;
@@ -101,6 +101,7 @@ class DistillationColumn final : public UnitOperation {
   Derivatives dN_;  // a holdup's derivatives by the unknowns, reused from row to row
   Value dU_;
   Scalar hD_scalar_, scratch_;
+  Vec x_, y_, yin_;  // a stage's compositions and the vapour entering it
   std::vector<double> guessed_liquid_fraction_;
   double condenser_duty_kW_ = 0.0;  // at the last converged state
 };

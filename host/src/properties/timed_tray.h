@@ -88,9 +88,11 @@ class TimedTray : public TrayProperties {
   bool prefitted_ = false;  // refitted at a predicted state since
 
   // Closer than this the models' error (their K-values miss a composition dependence of order 1,
-  // the rest is smooth in T and P) is orders below any limit.
+  // the rest is smooth in T and P) is orders below any limit. Small enough that an integrator
+  // taking tiny steps (IDA's) still refits at almost every one: refits skipped over many steps
+  // would come as jumps of the equations, which its error test sees.
   static bool unmoved(const StageState& a, const StageState& b) {
-    constexpr double kT = 1e-3, kP = 1e-6, kFraction = 1e-6;
+    constexpr double kT = 1e-6, kP = 1e-9, kFraction = 1e-9;
     return std::fabs(a.T_C - b.T_C) <= kT && std::fabs(a.P_bar - b.P_bar) <= kP &&
            std::fabs(a.liquid_fraction - b.liquid_fraction) <= kFraction && a.x.size() == b.x.size() &&
            (a.x - b.x).cwiseAbs().maxCoeff() <= kFraction && (a.y - b.y).cwiseAbs().maxCoeff() <= kFraction;

@@ -49,7 +49,7 @@ TEST(Newton, AChordResolveReachesTheMovedRootWithTheLastFactorisation) {
     ASSERT_TRUE(newton(s, 0.0, y, Accumulation{}, 1e-12, 30, held, solver).converged);
     const long factorised = solver.factorisations;
     s.a += moved;
-    const NewtonReport r = newton(s, 0.0, y, Accumulation{}, 1e-12, 30, held, solver, true);
+    const NewtonReport r = newton(s, 0.0, y, Accumulation{}, 1e-12, 30, held, solver, Chord::while_contracting);
     ASSERT_TRUE(r.converged);
     EXPECT_NEAR(y[0], std::sqrt(s.a), 1e-12);
     EXPECT_NEAR(y[1], std::pow(s.a, 1.5) / 10.0, 1e-12);
@@ -76,7 +76,7 @@ TEST(Newton, StepsStartedWithTheLastFactorisationTakeNoMoreIterationsAndFactoris
     SCOPED_TRACE(step);
     fresh_s.a = chord_s.a = 2.0 + 0.02 * step;
     const NewtonReport f = newton(fresh_s, 0.0, y_fresh, Accumulation{}, 1e-12, 30, held, fresh);
-    const NewtonReport c = newton(chord_s, 0.0, y_chord, Accumulation{}, 1e-12, 30, held, chord, true);
+    const NewtonReport c = newton(chord_s, 0.0, y_chord, Accumulation{}, 1e-12, 30, held, chord, Chord::where_it_finishes);
     ASSERT_TRUE(f.converged && c.converged);
     EXPECT_LE(c.iterations, f.iterations);
     EXPECT_NEAR(y_chord[0], std::sqrt(chord_s.a), 1e-12);

@@ -48,6 +48,9 @@ std::unique_ptr<TwoLiquidProperties> PropertyProvider::two_liquid_stage(const st
   refuse("stage with vapour and two liquids", label);
 }
 std::unique_ptr<TrayProperties> PropertyProvider::tray(const std::string& label) { refuse("column tray", label); }
+std::unique_ptr<FreeWaterTrayProperties> PropertyProvider::free_water_tray(const std::string& label, std::size_t) {
+  refuse("column tray with free water", label);
+}
 std::unique_ptr<SinglePhaseProperties> PropertyProvider::single_phase(bool vapour, const std::string& label) {
   refuse(vapour ? "single-phase vapour" : "single-phase liquid", label);
 }

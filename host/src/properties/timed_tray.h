@@ -82,8 +82,7 @@ class TimedTray : public TrayProperties {
   std::unique_ptr<StageProperties> base_;
   double PropertyCounters::*seconds_;
   unsigned every_;
-  // Entries of each timed site: the three properties above and a derived class's Murphree relation.
-  std::array<unsigned, 4> calls_{};
+  std::array<unsigned, 3> calls_{};  // entries of each of the three properties timed above
   StageState checked_;      // where the models were last checked
   bool prefitted_ = false;  // refitted at a predicted state since
 
@@ -97,7 +96,6 @@ class TimedTray : public TrayProperties {
            std::fabs(a.liquid_fraction - b.liquid_fraction) <= kFraction && a.x.size() == b.x.size() &&
            (a.x - b.x).cwiseAbs().maxCoeff() <= kFraction && (a.y - b.y).cwiseAbs().maxCoeff() <= kFraction;
   }
-  static constexpr std::size_t kMurphreeCalls = 3;
 };
 
 }  // namespace lpsim

@@ -23,6 +23,7 @@ class LocalProvider final : public PropertyProvider {
   std::unique_ptr<FreeWaterProperties> free_water_stage(const std::string& label) override;
   std::unique_ptr<TwoLiquidProperties> two_liquid_stage(const std::string& label) override;
   std::unique_ptr<TrayProperties> tray(const std::string& label) override;
+  std::unique_ptr<FreeWaterTrayProperties> free_water_tray(const std::string& label, std::size_t water) override;
   std::unique_ptr<SinglePhaseProperties> single_phase(bool vapour, const std::string& label) override;
   std::unique_ptr<PhaseFractionRelation> phase_fraction_relation(const std::string& label) override;
   // By the platform's flash, in both modes.

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "properties/free_water_tray.h"
 #include "properties/local/local_context.h"
 
 namespace lpsim {
@@ -14,5 +15,6 @@ std::unique_ptr<FreeWaterProperties> local_free_water_stage(LocalContext& c, con
 std::unique_ptr<TwoLiquidProperties> local_two_liquid_stage(LocalContext& c, const std::string& label);
 std::unique_ptr<TrayProperties> local_tray(LocalContext& c, const std::string& label);
 std::unique_ptr<SinglePhaseProperties> local_single_phase(LocalContext& c, bool vapour, const std::string& label);
+std::unique_ptr<FreeWaterTrayProperties> local_free_water_tray(LocalContext& c, const std::string& label, std::size_t water);
 
 }  // namespace lpsim

@@ -12,5 +12,6 @@ std::unique_ptr<FreeWaterProperties> rigorous_free_water_stage(RigorousProvider&
 std::unique_ptr<TwoLiquidProperties> rigorous_two_liquid_stage(RigorousProvider& p, const std::string& label);
 std::unique_ptr<TrayProperties> rigorous_tray(RigorousProvider& p, const std::string& label);
 std::unique_ptr<SinglePhaseProperties> rigorous_single_phase(RigorousProvider& p, bool vapour, const std::string& label);
+std::unique_ptr<FreeWaterTrayProperties> rigorous_free_water_tray(RigorousProvider& p, const std::string& label, std::size_t water);
 
 }  // namespace lpsim

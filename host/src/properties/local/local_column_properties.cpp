@@ -29,12 +29,14 @@ class LocalTray final : public TimedTray {
 
   void murphree(double T, double P, const Vec& x, const Vec& y, const Vec& yin, double E, double s,
                 MurphreeRows& out) override {
+    const SampledTimed timed(counters().module_s, murphree_calls_, kSampleEvery);
     local_murphree_rows(mb_, p_, base_->dataset(), T, P, x, y, yin, E, s, out);
   }
 
  private:
   LocalContext& p_;
   LocalMurphreeBinding mb_;
+  unsigned murphree_calls_ = 0;
 };
 
 // Local single phase: pLiquid_par or pVapor_par keeps the data set, pEnth_Mol_Liq or

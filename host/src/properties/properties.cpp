@@ -54,6 +54,22 @@ std::unique_ptr<SinglePhaseProperties> PropertyProvider::single_phase(bool vapou
 std::unique_ptr<PhaseFractionRelation> PropertyProvider::phase_fraction_relation(const std::string& label) {
   refuse("phase-fraction relation", label);
 }
+std::unique_ptr<PhaseStateProperties> PropertyProvider::phase_state(MachinePhase phase, const std::string& label) {
+  refuse(std::string(machine_phase_name(phase)) + " of a machine", label);
+}
+std::unique_ptr<LiquidWaterProperties> PropertyProvider::liquid_water_stage(const std::string& label) {
+  refuse("hydrocarbon liquid over free water", label);
+}
+
+const char* machine_phase_name(MachinePhase p) {
+  switch (p) {
+    case MachinePhase::vapour: return "vapour";
+    case MachinePhase::liquid: return "hydrocarbon liquid";
+    case MachinePhase::water: return "water";
+  }
+  return "unknown phase";
+}
+
 FlashResult PropertyProvider::flash(double, double, const Vec&, PhaseSet, const std::string& label) {
   refuse("flash", label);
 }

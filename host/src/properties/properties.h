@@ -8,6 +8,7 @@
 #include <string>
 
 #include "properties/column_properties.h"
+#include "properties/machine_properties.h"
 #include "properties/stage_properties.h"
 #include "properties/tally.h"
 #include "properties/water_properties.h"
@@ -49,6 +50,10 @@ class PropertyProvider {
   // A phase known to be alone (the vapour when vapour is set, else the liquid).
   virtual std::unique_ptr<SinglePhaseProperties> single_phase(bool vapour, const std::string& label);
   virtual std::unique_ptr<PhaseFractionRelation> phase_fraction_relation(const std::string& label);
+  // One phase near one state of a machine (compressor, expander, pump).
+  virtual std::unique_ptr<PhaseStateProperties> phase_state(MachinePhase phase, const std::string& label);
+  // A hydrocarbon liquid over free water (a coalescer).
+  virtual std::unique_ptr<LiquidWaterProperties> liquid_water_stage(const std::string& label);
   // The isothermal flash of a stream of composition z at T [C] and P [bar] into the phases
   // given; label names it in messages.
   virtual FlashResult flash(double T_C, double P_bar, const Vec& z, PhaseSet phases, const std::string& label);

@@ -141,4 +141,11 @@ std::string RigorousProvider::note() const {
                            : "rigorous Jacobian: exact derivatives of the phase properties at every iteration";
 }
 
+std::unique_ptr<PhaseStateProperties> RigorousProvider::phase_state(MachinePhase phase, const std::string& label) {
+  return rigorous_phase_state(*this, phase, label);
+}
+std::unique_ptr<LiquidWaterProperties> RigorousProvider::liquid_water_stage(const std::string& label) {
+  return rigorous_liquid_water_stage(*this, label);
+}
+
 }  // namespace lpsim

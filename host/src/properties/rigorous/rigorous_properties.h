@@ -18,6 +18,10 @@ namespace lpsim {
 TpPhaseProperties platform_phase_properties(int64_t host_record, int64_t phase, double T, double P, const Vec& z,
                                             double* dz, const std::string& what, const std::string& label);
 
+// Water's position in the host's component order of the context; a PropertyError naming the
+// stage (label) when the context holds no water.
+std::size_t platform_water_index(int64_t host_record, const std::string& label);
+
 class RigorousProvider final : public PropertyProvider {
  public:
   // reuse_derivatives: the composition derivatives of the phase properties are asked for once
@@ -32,6 +36,8 @@ class RigorousProvider final : public PropertyProvider {
   std::unique_ptr<TrayProperties> tray(const std::string& label) override;
   std::unique_ptr<SinglePhaseProperties> single_phase(bool vapour, const std::string& label) override;
   std::unique_ptr<PhaseFractionRelation> phase_fraction_relation(const std::string& label) override;
+  std::unique_ptr<PhaseStateProperties> phase_state(MachinePhase phase, const std::string& label) override;
+  std::unique_ptr<LiquidWaterProperties> liquid_water_stage(const std::string& label) override;
   // By the platform's flash, in both modes.
   FlashResult flash(double T_C, double P_bar, const Vec& z, PhaseSet phases, const std::string& label) override;
   std::string note() const override;

@@ -27,13 +27,7 @@ class RigorousFreeWaterStage final : public FreeWaterProperties {
       : p_(p), label_(std::move(label)), vl_(p.two_phase_stage(label_)) {
     free_water(25.0, 1.0);  // refused at once by a context without water
     fw_.valid = false;
-    char id[40];
-    std::memset(id, ' ', sizeof id);
-    std::memcpy(id, "WATER", 5);
-    int64_t position = 0, status = TP_STATUS_OK;
-    TK_ComponentIdToIndex(id, &p_.host_record, &position, &status, sizeof id);
-    if (status != TP_STATUS_OK || position < 1) throw PropertyError("no water among the components of " + label_);
-    water_ = static_cast<std::size_t>(position - 1);
+    water_ = platform_water_index(p_.host_record, label_);
   }
 
   void start(const StageState& s) override { vl_->start(s); }
@@ -173,6 +167,16 @@ std::unique_ptr<FreeWaterProperties> rigorous_free_water_stage(RigorousProvider&
 
 std::unique_ptr<TwoLiquidProperties> rigorous_two_liquid_stage(RigorousProvider& p, const std::string& label) {
   return std::make_unique<RigorousTwoLiquidStage>(p, label);
+}
+
+std::size_t platform_water_index(int64_t host_record, const std::string& label) {
+  char id[40];
+  std::memset(id, ' ', sizeof id);
+  std::memcpy(id, "WATER", 5);
+  int64_t position = 0, status = TP_STATUS_OK;
+  TK_ComponentIdToIndex(id, &host_record, &position, &status, sizeof id);
+  if (status != TP_STATUS_OK || position < 1) throw PropertyError("no water among the components of " + label);
+  return static_cast<std::size_t>(position - 1);
 }
 
 }  // namespace lpsim

@@ -8,9 +8,8 @@
 # -DEXAMPLES=<folder> -DOUT=<folder>
 
 # Entry points no shipped example calls yet: the value-only rigorous stage relations and the
-# free-water rigorous stage relations (column features that have not landed), the key-component
-# parameter procedures (no unit labels its liquids by key components yet).
-set(not_yet_called SPYKX SPYKX_MURPHREE SPYKXW SPYKX_MURPHREEW GPL3PFKC GPLLLEKC)
+# free-water rigorous stage relations (column features that have not landed).
+set(not_yet_called SPYKX SPYKX_MURPHREE SPYKXW SPYKX_MURPHREEW)
 
 file(READ ${HEADER} header)
 string(REGEX MATCHALL "LP_EXPORT LM55IF_Procedure LM55IF_[A-Z0-9_]+" declarations "${header}")

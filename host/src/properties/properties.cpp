@@ -47,6 +47,10 @@ std::unique_ptr<FreeWaterProperties> PropertyProvider::free_water_stage(const st
 std::unique_ptr<TwoLiquidProperties> PropertyProvider::two_liquid_stage(const std::string& label) {
   refuse("stage with vapour and two liquids", label);
 }
+std::unique_ptr<TwoLiquidProperties> PropertyProvider::key_component_stage(const std::string& label,
+                                                                         const std::vector<std::string>&) {
+  refuse("stage with two liquids labelled by key components", label);
+}
 std::unique_ptr<TrayProperties> PropertyProvider::tray(const std::string& label) { refuse("column tray", label); }
 std::unique_ptr<SinglePhaseProperties> PropertyProvider::single_phase(bool vapour, const std::string& label) {
   refuse(vapour ? "single-phase vapour" : "single-phase liquid", label);

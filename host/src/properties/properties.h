@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "properties/column_properties.h"
 #include "properties/machine_properties.h"
@@ -46,6 +47,9 @@ class PropertyProvider {
   virtual std::unique_ptr<StageProperties> two_phase_stage(const std::string& label) = 0;
   virtual std::unique_ptr<FreeWaterProperties> free_water_stage(const std::string& label);
   virtual std::unique_ptr<TwoLiquidProperties> two_liquid_stage(const std::string& label);
+  // The same, the liquids labelled by key components (the ids given), which gather in liquid 2.
+  virtual std::unique_ptr<TwoLiquidProperties> key_component_stage(const std::string& label,
+                                                                   const std::vector<std::string>& keys);
   virtual std::unique_ptr<TrayProperties> tray(const std::string& label);
   // A phase known to be alone (the vapour when vapour is set, else the liquid).
   virtual std::unique_ptr<SinglePhaseProperties> single_phase(bool vapour, const std::string& label);

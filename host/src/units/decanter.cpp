@@ -19,7 +19,8 @@ constexpr double kGJ_per_s_per_kW = 1e-6;
 Decanter::Decanter(std::string id, DecanterSpec spec, std::vector<std::string> component_ids,
                    PropertyProvider& provider)
     : UnitOperation(std::move(id)), spec_(std::move(spec)), ids_(std::move(component_ids)), n_(ids_.size()),
-      props_(provider.two_liquid_stage(this->id())) {}
+      props_(spec_.key_components.empty() ? provider.two_liquid_stage(this->id())
+                                           : provider.key_component_stage(this->id(), spec_.key_components)) {}
 
 std::vector<Quantity> Decanter::unknowns() const {
   std::vector<Quantity> q = stage_unknowns(ids_, {"x1_", "x2_", "y_"}, {"liquid1", "liquid2", "vapour"});
@@ -205,6 +206,15 @@ const Schema kGuessSchema{
      composition("liquid2", true, "Liquid-2 mole fractions by component id."),
      composition("vapour", true, "Vapour mole fractions by component id.")}};
 
+Field key_components_field() {
+  Field f = list("key_components", nullptr,
+                 "Component ids that gather in liquid 2 (WATER for an aqueous liquid 2): local models then label the "
+                 "liquids by them (flash3_par, llekc_par) rather than by density (pFlash3_par, pLLE_par). May be left "
+                 "out.");
+  f.required = false;
+  return f;
+}
+
 const Schema kDecanterSchema{
     "unit type decanter",
     "A three-phase decanter of fixed volume at a controlled temperature: its inlet enters, each liquid leaves "
@@ -216,7 +226,7 @@ const Schema kDecanterSchema{
      number("temperature_C", "C", -273.15, 1000.0, "The controlled temperature.", true),
      number("liquid1_outflow_per_s", "1/s", 0.0, 10.0, "Liquid-1 outflow over its holdup.", true),
      number("liquid2_outflow_per_s", "1/s", 0.0, 10.0, "Liquid-2 outflow over its holdup.", true),
-     vapour_valve_field(), outlet_pressure_field(),
+     vapour_valve_field(), outlet_pressure_field(), key_components_field(),
      object("initial_guess", kGuessSchema, true, "Initial estimate.")}};
 
 }  // namespace
@@ -251,6 +261,13 @@ UnitType decanter_unit_type() {
     s.guess_x1 = guess.composition("liquid1", ids);
     s.guess_x2 = guess.composition("liquid2", ids);
     s.guess_y = guess.composition("vapour", ids);
+    if (r.has("key_components"))
+      for (const auto& k : r.at("key_components")) {
+        const std::string id = k.get<std::string>();
+        if (std::find(ids.begin(), ids.end(), id) == ids.end())
+          throw CaseError(r.path("key_components"), "\"" + id + "\" is not among the components");
+        s.key_components.push_back(id);
+      }
     return [s](const std::string& id, const Case& c, PropertyProvider& p) -> std::unique_ptr<UnitOperation> {
       return std::make_unique<Decanter>(id, s, c.components, p);
     };

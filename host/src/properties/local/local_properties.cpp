@@ -156,4 +156,9 @@ std::unique_ptr<LiquidWaterProperties> LocalProvider::liquid_water_stage(const s
   return local_liquid_water_stage(context_, label);
 }
 
+std::unique_ptr<TwoLiquidProperties> LocalProvider::key_component_stage(const std::string& label,
+                                                                   const std::vector<std::string>& keys) {
+  return local_key_component_stage(context_, label, keys);
+}
+
 }  // namespace lpsim

@@ -22,6 +22,8 @@ class LocalProvider final : public PropertyProvider {
   std::unique_ptr<StageProperties> two_phase_stage(const std::string& label) override;
   std::unique_ptr<FreeWaterProperties> free_water_stage(const std::string& label) override;
   std::unique_ptr<TwoLiquidProperties> two_liquid_stage(const std::string& label) override;
+  std::unique_ptr<TwoLiquidProperties> key_component_stage(const std::string& label,
+                                                           const std::vector<std::string>& keys) override;
   std::unique_ptr<TrayProperties> tray(const std::string& label) override;
   std::unique_ptr<SinglePhaseProperties> single_phase(bool vapour, const std::string& label) override;
   std::unique_ptr<PhaseFractionRelation> phase_fraction_relation(const std::string& label) override;

@@ -148,4 +148,10 @@ std::unique_ptr<LiquidWaterProperties> RigorousProvider::liquid_water_stage(cons
   return rigorous_liquid_water_stage(*this, label);
 }
 
+std::unique_ptr<TwoLiquidProperties> RigorousProvider::key_component_stage(const std::string& label,
+                                                                   const std::vector<std::string>&) {
+  // The platform's liquids carry no labels: the unit's unknowns keep them.
+  return rigorous_two_liquid_stage(*this, label);
+}
+
 }  // namespace lpsim

@@ -237,7 +237,8 @@ UnitType decanter_unit_type() {
   t.schema = &kDecanterSchema;
   t.inlet_keys = {"inlet"};
   t.outlet_ports = {"liquid1", "liquid2", "vapour"};
-  t.local_platform_calls = {"the phase monitors of each pFlash3_par and pLLE_par fit"};
+  t.local_platform_calls = {"the phase monitors of each pFlash3_par and pLLE_par fit (flash3_par and llekc_par with "
+                            "key components)"};
   t.rigorous_platform_calls = {"the K-value calls of SPYKXD (one per liquid)", "the phase-property calls"};
   // An ideal liquid's fugacity coefficients do not depend on its composition, so no two liquids
   // of different compositions are ever in equilibrium: a decanter's equations have no solution.

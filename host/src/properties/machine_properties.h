@@ -1,6 +1,7 @@
 // What a machine that raises or lowers a stream's pressure (compressor, expander, pump) needs of
 // a property method: one phase's enthalpy, entropy and molar volume near one of its states, with
-// derivatives, and the water dissolved in a hydrocarbon liquid standing over free water.
+// derivatives; the water dissolved in a hydrocarbon liquid standing over free water; and two
+// liquids without a vapour.
 #pragma once
 
 #include "properties/stage_properties.h"
@@ -44,6 +45,25 @@ class LiquidWaterProperties {
   virtual void liquid_molar_volume(double T, double P, const Vec& x, Scalar& out) = 0;  // m3/kmol
   virtual void free_water_enthalpy(double T, double P, Scalar& out) = 0;               // GJ/kmol
   virtual void free_water_molar_volume(double T, double P, Scalar& out) = 0;           // m3/kmol
+};
+
+// Two liquids without a vapour (a settler), liquid 2 the one richer in the key components.
+class SettlerProperties {
+ public:
+  virtual ~SettlerProperties() = default;
+  // x1, x2: the liquids; L1, L2: moles of each over all moles.
+  virtual void start(double T, double P, const Vec& x1, const Vec& x2, double L1, double L2) = 0;
+  virtual bool refresh(double T, double P, const Vec& x1, const Vec& x2, double L1, double L2) = 0;
+  // Distribution coefficients K_i = x2_i / x1_i at equilibrium, with their derivatives by T, P
+  // and both compositions (dx1(i, j) = dK_i / dx1_j).
+  struct Distribution {
+    Vec K, dT, dP;
+    Mat dx1, dx2;
+  };
+  virtual void distribution(double T, double P, const Vec& x1, const Vec& x2, Distribution& out) = 0;
+  // Liquid u (1 or 2): its molar enthalpy [GJ/kmol] and molar volume [m3/kmol].
+  virtual void liquid_enthalpy(int u, double T, double P, const Vec& x, Scalar& out) = 0;
+  virtual void liquid_molar_volume(int u, double T, double P, const Vec& x, Scalar& out) = 0;
 };
 
 }  // namespace lpsim

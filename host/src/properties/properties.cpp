@@ -65,6 +65,10 @@ std::unique_ptr<LiquidWaterProperties> PropertyProvider::liquid_water_stage(cons
   refuse("hydrocarbon liquid over free water", label);
 }
 
+std::unique_ptr<SettlerProperties> PropertyProvider::settler(const std::string& label, const std::vector<std::string>&) {
+  refuse("two liquids without a vapour", label);
+}
+
 const char* machine_phase_name(MachinePhase p) {
   switch (p) {
     case MachinePhase::vapour: return "vapour";

@@ -58,6 +58,8 @@ class PropertyProvider {
   virtual std::unique_ptr<PhaseStateProperties> phase_state(MachinePhase phase, const std::string& label);
   // A hydrocarbon liquid over free water (a coalescer).
   virtual std::unique_ptr<LiquidWaterProperties> liquid_water_stage(const std::string& label);
+  // Two liquids without a vapour, labelled by key components (the ids given; a settler).
+  virtual std::unique_ptr<SettlerProperties> settler(const std::string& label, const std::vector<std::string>& keys);
   // The isothermal flash of a stream of composition z at T [C] and P [bar] into the phases
   // given; label names it in messages.
   virtual FlashResult flash(double T_C, double P_bar, const Vec& z, PhaseSet phases, const std::string& label);

@@ -1,6 +1,4 @@
 #include "units/decanter.h"
-
-#include <algorithm>
 #include <cmath>
 
 #include "case/case_file.h"
@@ -240,12 +238,7 @@ UnitType decanter_unit_type() {
   t.local_platform_calls = {"the phase monitors of each pFlash3_par and pLLE_par fit (flash3_par and llekc_par with "
                             "key components)"};
   t.rigorous_platform_calls = {"the K-value calls of SPYKXD (one per liquid)", "the phase-property calls"};
-  // An ideal liquid's fugacity coefficients do not depend on its composition, so no two liquids
-  // of different compositions are ever in equilibrium: a decanter's equations have no solution.
-  t.check_case = [](const Case& c, const std::string& id) {
-    if (c.property_method == "IDEAL")
-      throw CaseError("property_method", "unit " + id + " is a decanter, which needs PENG-ROB: an IDEAL liquid never splits in two");
-  };
+  t.check_case = [](const Case& c, const std::string& id) { require_splitting_liquids(c, id, "a decanter"); };
   t.parse = [](const Reader& r, const std::vector<std::string>& ids) -> UnitBuilder {
     DecanterSpec s;
     s.vessel = read_drum_vessel(r);
@@ -262,13 +255,7 @@ UnitType decanter_unit_type() {
     s.guess_x1 = guess.composition("liquid1", ids);
     s.guess_x2 = guess.composition("liquid2", ids);
     s.guess_y = guess.composition("vapour", ids);
-    if (r.has("key_components"))
-      for (const auto& k : r.at("key_components")) {
-        const std::string id = k.get<std::string>();
-        if (std::find(ids.begin(), ids.end(), id) == ids.end())
-          throw CaseError(r.path("key_components"), "\"" + id + "\" is not among the components");
-        s.key_components.push_back(id);
-      }
+    s.key_components = read_key_components(r, ids);
     return [s](const std::string& id, const Case& c, PropertyProvider& p) -> std::unique_ptr<UnitOperation> {
       return std::make_unique<Decanter>(id, s, c.components, p);
     };

@@ -2,11 +2,15 @@
 // density (pFlash3_par and pLLE_par): an organic liquid that turns from hexane-rich, lighter
 // than the water-rich liquid, to benzene-rich, heavier than it, flips the density labels, while
 // the key component WATER keeps the water-rich liquid liquid 2 throughout; and the decanter
-// labelled by WATER runs the shipped case in both modes as the one labelled by its guess does.
+// labelled by WATER runs the shipped case in both modes as the one labelled by its guess does;
+// the settler keeps its methanol-rich liquid liquid 2 while the organic liquid turns from lighter
+// than it to heavier.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 
+#include "app/report.h"
 #include "app/session.h"
 #include "case/case_file.h"
 #include "thermoplatform/context.h"
@@ -105,6 +109,48 @@ TEST(KeyComponents, WaterKeepsTheWaterRichLiquidLiquid2WhereDensityLabelsFlip) {
     ADD_FAILURE() << "accepted an unknown key component";
   } catch (const CaseError& e) {
     EXPECT_NE(std::string(e.what()).find("key_components"), std::string::npos) << e.what();
+  }
+}
+
+double last_of(const RunResult& r, const std::string& name, std::size_t sample) {
+  for (std::size_t k = 0; k < r.columns.size(); ++k)
+    if (r.columns[k].name == name) return r.samples[sample].values[k];
+  ADD_FAILURE() << "no column " << name;
+  return NAN;
+}
+
+TEST(KeyComponents, TheSettlerKeepsItsMethanolRichLiquidLiquid2AsTheOrganicTurnsHeavier) {
+  std::ifstream in(std::string(LPSIM_EXAMPLES_DIR) + "/settler_short.json");
+  const Case c = parse_case(nlohmann::json::parse(in), "settler_short.json", platform_component_id);
+  Session session(c, LPSIM_DEFAULT_MODULE, true);
+  const RunResult local = session.run(Mode::local, nullptr), rigorous = session.run(Mode::rigorous, nullptr);
+  const Deviation d = compare(local, rigorous);
+  EXPECT_TRUE(d.within(c.agreement)) << summary_table(c, {&local, &rigorous}, &d, {});
+  const std::vector<std::string> ids = c.components;
+  const double M[] = {18.01528, 32.04186, 86.17536, 92.13842};  // WATER, METHANOL, HEXANE, TOLUENE
+  auto density = [&](const RunResult& r, const char* x, std::size_t sample) {
+    Vec z(4);
+    double mw = 0.0;
+    for (std::size_t i = 0; i < 4; ++i) {
+      z[idx(i)] = last_of(r, std::string("settler.") + x + ids[i], sample);
+      mw += z[idx(i)] * M[i];
+    }
+    TpPhaseProperties p{};
+    char message[256] = "";
+    EXPECT_EQ(tp_phase_properties(session.call_record(), TP_PHASE_LIQUID, last_of(r, "settler.T_C", sample), 5.0,
+                                  z.data(), 4, &p, nullptr, message, sizeof message),
+              TP_OK);
+    return mw / p.volume;
+  };
+  for (const RunResult* r : {&local, &rigorous}) {
+    const std::size_t end = r->samples.size() - 1;
+    // The composition step crosses the densities: a density label would move to the other liquid.
+    EXPECT_LT(density(*r, "x1_", 0), density(*r, "x2_", 0)) << r->mode;
+    EXPECT_GT(density(*r, "x1_", end), density(*r, "x2_", end)) << r->mode;
+    for (std::size_t k = 0; k <= end; ++k) {
+      EXPECT_EQ(last_of(*r, "settler.key_rich_liquid", k), 2.0) << r->mode << " sample " << k;
+      EXPECT_GT(last_of(*r, "settler.x2_METHANOL", k) + last_of(*r, "settler.x2_WATER", k), 0.99) << r->mode;
+    }
   }
 }
 

@@ -1,4 +1,4 @@
-// The machines (compressor, expander, pumps) and the coalescer on their own: the compressor's
+// The machines (compressor, expander, pumps), the coalescer and the settler on their own: the compressor's
 // outlet at efficiency 1 is the platform's isentropic state, an expander's work is what its
 // compressor would take back, the coalescer's free water vanishes where its inlet holds less
 // water than the liquid dissolves, and the cases and providers that cannot serve them are
@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 
 #include "app/session.h"
 #include "case/case_file.h"
@@ -179,14 +180,28 @@ TEST(Machines, CasesAndProvidersThatCannotServeThemAreRefused) {
                                  {"efficiency", efficiency}}});
     EXPECT_THROW(parse_case(j, "efficiency", platform_component_id), CaseError) << efficiency;
   }
-  // A property method without the properties of a machine or a coalescer says which it lacks.
+  // A settler needs a key component among the components, and liquids that can split.
+  std::ifstream in(std::string(LPSIM_EXAMPLES_DIR) + "/settler_short.json");
+  const nlohmann::json settler = nlohmann::json::parse(in);
+  for (const nlohmann::json& keys : {nlohmann::json::array(), nlohmann::json{"ETHANOL"}}) {
+    nlohmann::json j = settler;
+    j["units"][1]["key_components"] = keys;
+    EXPECT_THROW(parse_case(j, "settler", platform_component_id), CaseError) << keys;
+  }
+  nlohmann::json ideal = settler;
+  ideal["property_method"] = "IDEAL";
+  EXPECT_THROW(parse_case(ideal, "settler", platform_component_id), CaseError);
+  // A property method without the properties of a machine, a coalescer or a settler says which
+  // it lacks.
   test::SimpleProvider simple;
-  for (const char* kind : {"vapour of a machine", "hydrocarbon liquid over free water"}) {
+  for (const char* kind : {"vapour of a machine", "hydrocarbon liquid over free water", "two liquids without a vapour"}) {
     try {
       if (std::string(kind).starts_with("vapour"))
         simple.phase_state(MachinePhase::vapour, "c.inlet");
-      else
+      else if (std::string(kind).starts_with("hydrocarbon"))
         simple.liquid_water_stage("k");
+      else
+        simple.settler("s", {"WATER"});
       ADD_FAILURE() << kind;
     } catch (const PropertyError& e) {
       EXPECT_NE(std::string(e.what()).find(kind), std::string::npos) << e.what();

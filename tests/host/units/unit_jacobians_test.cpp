@@ -2,7 +2,7 @@
 // central differences of its residuals, in both modes, at a state off the solution: the flash
 // drum, the free-water drum, the decanter (with liquid outflow constants that differ, so that
 // exchanging them shows), the recycle (mixer, splitter and the torn stream's rows) and the gas
-// plant (compressor, expander, pumps, coalescer). The feed
+// plant (compressor, expander, pumps, coalescer) and the settler. The feed
 // has no unknowns; its stream enters every case. The column's own test does the same for it. And
 // the holdups' time derivatives formed from the unknowns' agree with those of the holdups.
 #include <gtest/gtest.h>
@@ -158,7 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
                       UnitCase{"decanter_short.json", R"({"1": {"liquid1_outflow_per_s": 0.003, "liquid2_outflow_per_s": 0.0017}})"},
                       UnitCase{"recycle_short.json", "{}"},
                       // The compressor, expander, pumps and coalescer, with free water in the coalescer.
-                      UnitCase{"gas_plant_short.json", "{}"}),
+                      UnitCase{"gas_plant_short.json", "{}"},
+                      UnitCase{"settler_short.json", "{}"}),
     [](const ::testing::TestParamInfo<UnitCase>& i) {
       std::string name = i.param.file;
       return name.substr(0, name.find('.'));

@@ -161,4 +161,8 @@ std::unique_ptr<TwoLiquidProperties> LocalProvider::key_component_stage(const st
   return local_key_component_stage(context_, label, keys);
 }
 
+std::unique_ptr<SettlerProperties> LocalProvider::settler(const std::string& label, const std::vector<std::string>& keys) {
+  return local_settler(context_, label, keys);
+}
+
 }  // namespace lpsim

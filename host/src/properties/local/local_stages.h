@@ -19,5 +19,7 @@ std::unique_ptr<TrayProperties> local_tray(LocalContext& c, const std::string& l
 std::unique_ptr<SinglePhaseProperties> local_single_phase(LocalContext& c, bool vapour, const std::string& label);
 std::unique_ptr<PhaseStateProperties> local_phase_state(LocalContext& c, MachinePhase phase, const std::string& label);
 std::unique_ptr<LiquidWaterProperties> local_liquid_water_stage(LocalContext& c, const std::string& label);
+std::unique_ptr<SettlerProperties> local_settler(LocalContext& c, const std::string& label,
+                                                 const std::vector<std::string>& keys);
 
 }  // namespace lpsim

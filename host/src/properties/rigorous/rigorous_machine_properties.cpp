@@ -1,5 +1,5 @@
-// Rigorous properties of one phase of a machine and of a hydrocarbon liquid over free water,
-// from the platform at every call: the phase's enthalpy, entropy and volume from its phase
+// Rigorous properties of one phase of a machine, of a hydrocarbon liquid over free water and of
+// two liquids without a vapour, from the platform at every call: the phase's enthalpy, entropy and volume from its phase
 // properties (free water by its free-water method), water's distribution between the liquid and
 // free water from its K-value in the liquid over the free water's (TK_KValuesWithDerivs,
 // TK_KValuesWater).
@@ -161,7 +161,76 @@ class RigorousLiquidWater final : public LiquidWaterProperties {
   Vec ones_, trace_;
 };
 
+// Two liquids without a vapour: K_i = x2_i / x1_i = K_i(x1) / K_i(x2), both liquids' K-values over
+// the same fixed vapour, whose fugacity coefficients cancel (TK_KValuesWithDerivs); the liquids'
+// properties from the platform's phase properties.
+class RigorousSettler final : public SettlerProperties {
+ public:
+  RigorousSettler(RigorousProvider& p, std::string label)
+      : p_(p), label_(std::move(label)), one_(p, MachinePhase::liquid, label_ + " liquid 1"),
+        two_(p, MachinePhase::liquid, label_ + " liquid 2"),
+        vapour_(Vec::Constant(idx(p.n), 1.0 / static_cast<double>(p.n))) {}
+
+  void start(double, double, const Vec&, const Vec&, double, double) override {}
+  bool refresh(double, double, const Vec&, const Vec&, double, double) override { return false; }
+
+  void distribution(double T, double P, const Vec& x1, const Vec& x2, Distribution& out) override {
+    k_values(T, P, x1, K1_, D1_);
+    k_values(T, P, x2, K2_, D2_);
+    const auto n = idx(p_.n);
+    const int64_t ld = n;
+    out.K.resize(n);
+    out.dT.resize(n);
+    out.dP.resize(n);
+    out.dx1.resize(n, n);
+    out.dx2.resize(n, n);
+    auto D = [ld](const std::vector<double>& d, Eigen::Index i, int64_t column) {
+      return d[static_cast<std::size_t>(column * ld + i)];
+    };
+    for (Eigen::Index i = 0; i < n; ++i) {
+      const double k1 = K1_[static_cast<std::size_t>(i)], k2 = K2_[static_cast<std::size_t>(i)], K = k1 / k2;
+      out.K[i] = K;
+      out.dT[i] = K * (D(D1_, i, 0) / k1 - D(D2_, i, 0) / k2);
+      out.dP[i] = K * (D(D1_, i, 1) / k1 - D(D2_, i, 1) / k2);
+      for (Eigen::Index j = 0; j < n; ++j) {
+        out.dx1(i, j) = K * D(D1_, i, 2 + j) / k1;
+        out.dx2(i, j) = -K * D(D2_, i, 2 + j) / k2;
+      }
+    }
+  }
+  void liquid_enthalpy(int u, double T, double P, const Vec& x, Scalar& out) override {
+    out = (u == 1 ? one_ : two_).at(T, P, x).h;
+  }
+  void liquid_molar_volume(int u, double T, double P, const Vec& x, Scalar& out) override {
+    out = (u == 1 ? one_ : two_).at(T, P, x).v;
+  }
+
+ private:
+  void k_values(double T, double P, const Vec& x, std::vector<double>& K, std::vector<double>& D) {
+    const int64_t n = x.size(), ld = n, columns = 2 * n + 2, request = 4;
+    K.resize(static_cast<std::size_t>(n));
+    D.resize(static_cast<std::size_t>(ld * columns));
+    int64_t status = TP_STATUS_OK;
+    TK_KValuesWithDerivs(&T, &P, x.data(), &n, vapour_.data(), &n, K.data(), &n, &status, &p_.host_record, D.data(),
+                         &ld, &columns, &request);
+    ++p_.tally().counters.evaluations;
+    if (status == TP_STATUS_FAILED)
+      throw PropertyError("the platform's K-values of " + label_ + " failed at T = " + std::to_string(T) + " C, P = " +
+                          std::to_string(P) + " bar");
+  }
+
+  RigorousProvider& p_;
+  std::string label_;
+  PlatformPhase one_, two_;
+  Vec vapour_;
+  std::vector<double> K1_, K2_, D1_, D2_;
+};
+
 }  // namespace
+
+std::unique_ptr<SettlerProperties> rigorous_settler(RigorousProvider& p, const std::string& label) {
+  return std::make_unique<RigorousSettler>(p, label);
+}
 
 std::unique_ptr<PhaseStateProperties> rigorous_phase_state(RigorousProvider& p, MachinePhase phase,
                                                            const std::string& label) {

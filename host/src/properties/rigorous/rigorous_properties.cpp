@@ -154,4 +154,9 @@ std::unique_ptr<TwoLiquidProperties> RigorousProvider::key_component_stage(const
   return rigorous_two_liquid_stage(*this, label);
 }
 
+std::unique_ptr<SettlerProperties> RigorousProvider::settler(const std::string& label, const std::vector<std::string>&) {
+  // The platform's liquids carry no labels: the unit's unknowns keep them.
+  return rigorous_settler(*this, label);
+}
+
 }  // namespace lpsim

@@ -14,5 +14,6 @@ std::unique_ptr<TrayProperties> rigorous_tray(RigorousProvider& p, const std::st
 std::unique_ptr<SinglePhaseProperties> rigorous_single_phase(RigorousProvider& p, bool vapour, const std::string& label);
 std::unique_ptr<PhaseStateProperties> rigorous_phase_state(RigorousProvider& p, MachinePhase phase, const std::string& label);
 std::unique_ptr<LiquidWaterProperties> rigorous_liquid_water_stage(RigorousProvider& p, const std::string& label);
+std::unique_ptr<SettlerProperties> rigorous_settler(RigorousProvider& p, const std::string& label);
 
 }  // namespace lpsim

@@ -19,6 +19,7 @@
 #include "case/case_schema.h"
 #include "app/install_paths.h"
 #include "app/report.h"
+#include "app/integrator_comparison.h"
 #include "app/scaling.h"
 #include "app/session.h"
 #include "app/warnings.h"
@@ -139,6 +140,7 @@ struct Options {
   std::string rigorous_jacobian = "exact";
   bool quiet = false, no_plot = false, reference = false;
   std::string scale_trays;
+  bool compare_integrators = false;
 };
 
 void add_options(CLI::App& app, Options& o) {
@@ -162,6 +164,10 @@ void add_options(CLI::App& app, Options& o) {
                  "each; prints wall time, platform and module calls, the host's linear-algebra time and the "
                  "speed-up per size, and exits")
       ;
+  app.add_flag("--compare-integrators", o.compare_integrators,
+               "The case under BDF2 at its step and under IDA at its tolerances, each in both modes, --repeat times "
+               "each, against rigorous BDF2 at a tenth of the step; prints steps, rejections, evaluations, "
+               "factorisations, fits, platform calls, wall time, speed-up and deviation per run, and exits");
   app.add_flag("--quiet", o.quiet, "No progress line and no informational module messages");
   app.add_flag("--no-plot", o.no_plot, "Write the CSV files only");
   app.add_flag("--case-reference", o.reference, "Print the case-file reference (host/CASES.md) and exit");
@@ -183,6 +189,17 @@ int scale_trays(const Options& o) {
   } catch (const std::invalid_argument& e) {
     std::cerr << "lpsim: error: --scale-trays " << o.scale_trays << ": expected tray counts from 3 to 400 separated by commas\n";
     return 1;
+  } catch (const std::exception& e) {
+    std::cerr << "lpsim: error: " << e.what() << "\n";
+    return 1;
+  }
+}
+
+// --compare-integrators: the table, or an error; the program's exit code.
+int compare_integrators(const Options& o) {
+  try {
+    std::cout << integrator_comparison_table(o.case_path, o.module_path, o.repeat);
+    return 0;
   } catch (const std::exception& e) {
     std::cerr << "lpsim: error: " << e.what() << "\n";
     return 1;
@@ -310,6 +327,7 @@ int main(int argc, char** argv) {
   }
   if (o.module_path.empty()) o.module_path = default_module_path();
   if (!o.scale_trays.empty()) return scale_trays(o);
+  if (o.compare_integrators) return compare_integrators(o);
   for (const std::string& problem : {check_python(o.python, o.no_plot), check_output_directory(o.out_dir)})
     if (!problem.empty()) {
       std::cerr << "lpsim: error: " << problem << "\n";

@@ -227,6 +227,17 @@ class Summary {
         [&](const RunResult& r) { return dash_if_rigorous(r, r.counters.predicted_fits); });
     row("platform calls (as the platform counts)", [](const RunResult& r) { return std::to_string(r.platform_calls); });
     row("module procedure calls", [](const RunResult& r) { return std::to_string(r.counters.evaluations); });
+    row("  of them without derivatives", [](const RunResult& r) {
+      return std::to_string(r.counters.value_only_evaluations);
+    });
+    // The rigorous stage relations by their value-only procedures (residuals without a
+    // Jacobian) and by their forms with derivatives.
+    row("  rigorous stages, values only (SPYKX*)", [&](const RunResult& r) {
+      return r.mode == "rigorous" ? std::to_string(r.counters.rigorous_stage_value_calls) : std::string("-");
+    });
+    row("  rigorous stages, with derivatives (*D)", [&](const RunResult& r) {
+      return r.mode == "rigorous" ? std::to_string(r.counters.rigorous_stage_derivative_calls) : std::string("-");
+    });
   }
 
   void times() {

@@ -41,9 +41,8 @@ const Schema kSolverSchema{
                "Time integration (option 37): the fixed-step implicit Euler or BDF2, or SUNDIALS IDA (variable "
                "order and step with error control, answered as the Gear family)."),
      number_or("step_s", "s", 5.0, 0.0, 1e6, "Time step; with `ida` the output interval.", true),
-     number_or("relative_tolerance", "", 1e-6, 0.0, 1e-1, "`ida`: relative tolerance of its error test. In local mode each refit after a step moves the "
-               "equations by up to the refresh tolerance, which the error test sees as error: a tolerance much "
-               "tighter than the refresh tolerance makes IDA reject most steps.", true),
+     number_or("relative_tolerance", "", 1e-6, 0.0, 1e-1, "`ida`: relative tolerance of its error test (on the differential unknowns). In local mode IDA "
+               "stops at each output time to refit and is re-initialised there.", true),
      number_or("absolute_tolerance", "", 1e-8, 0.0, 1.0, "`ida`: absolute tolerance of its error test.", true),
      number_or("end_s", "s", 1800.0, 0.0, 1e9, "End time; at least one step.", true),
      number_or("newton_tolerance", "", 1e-9, 0.0, 1e-2, "Largest scaled residual of a converged Newton solve.", true),
@@ -139,8 +138,7 @@ SolverSettings read_solver(const Reader& s) {
   v.relative_tolerance = s.number("relative_tolerance");
   v.absolute_tolerance = s.number("absolute_tolerance");
   if (v.integrator == "ida" && !ida_available())
-    throw CaseError(s.path("integrator"), "this lpsim was built without SUNDIALS IDA (install libsundials-dev and "
-                                          "libsuitesparse-dev, e.g. by tools/setup, and build again)");
+    throw CaseError(s.path("integrator"), kIdaNotBuiltIn);
   v.max_newton_iterations = s.integer("max_newton_iterations");
   v.max_refreshes_per_step = s.integer("max_refreshes_per_step");
   const std::string tearing = s.choice("procedure_tearing");

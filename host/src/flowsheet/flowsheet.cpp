@@ -137,6 +137,12 @@ std::vector<bool> Flowsheet::differential() const {
   return d;
 }
 
+std::vector<bool> Flowsheet::stays_nonnegative() const {
+  std::vector<bool> d;
+  for (const Quantity& q : quantities_) d.push_back(q.stays_nonnegative);
+  return d;
+}
+
 std::vector<double> Flowsheet::event_times(double t0, double t1) const {
   std::vector<double> times;
   for (const auto& u : units_)
@@ -190,8 +196,32 @@ void Flowsheet::begin_solve() {
   for (auto& u : units_) u->begin_solve();
 }
 
+namespace {
+
+// Tells a provider what one evaluation needs for its duration (all again afterwards, for the
+// calls outside evaluations: guesses, refits).
+class NeedFor {
+ public:
+  NeedFor(PropertyProvider* p, const Accumulation& acc) : p_(p) {
+    if (!p_ || acc.jacobian) return;
+    p_->set_need(!acc.steady && acc.ydot ? DerivativeNeed::enthalpies : DerivativeNeed::none);
+  }
+  ~NeedFor() {
+    if (p_) p_->set_need(DerivativeNeed::all);
+  }
+  NeedFor(const NeedFor&) = delete;
+  NeedFor& operator=(const NeedFor&) = delete;
+
+ private:
+  PropertyProvider* p_;
+};
+
+}  // namespace
+
 void Flowsheet::evaluate(const Vec& u, const Accumulation& acc, Vec& R, Vec& holdups) {
   if (!pending_.empty()) throw FlowsheetError("the flowsheet's recycles are not connected");
+  const NeedFor need(provider_, acc);
+  ++(acc.jacobian ? evaluations_.with_jacobian : evaluations_.residuals_alone);
   R.setZero(idx(size()));
   holdups.setZero(idx(holdups_));
   triplets_.clear();
@@ -202,7 +232,7 @@ void Flowsheet::evaluate(const Vec& u, const Accumulation& acc, Vec& R, Vec& hol
     VecRef held = segment(holdups, p.holdup_offset, units_[i]->holdup_count());
     units_[i]->evaluate(slice(u, i), eq, held);
   }
-  tear_equations(R);
+  tear_equations(R, acc.jacobian);
 }
 
 void Flowsheet::read_tears(const Vec& u) {
@@ -218,9 +248,10 @@ void Flowsheet::read_tears(const Vec& u) {
 
 // Each torn value equals its source's: flows relative to the loop's flow at the start,
 // enthalpies to 0.01 GJ/kmol (about a light hydrocarbon's heat of vaporisation), pressures in bar.
-void Flowsheet::tear_equations(Vec& R) {
+void Flowsheet::tear_equations(Vec& R, bool jacobian) {
   const auto row = [&](std::size_t r, const Value& torn, const Value& source, double scale) {
     R[idx(r)] = (torn.value - source.value) / scale;
+    if (!jacobian) return;
     for (const auto& [c, v] : torn.d) triplets_.emplace_back(static_cast<int>(r), static_cast<int>(c), v / scale);
     for (const auto& [c, v] : source.d) triplets_.emplace_back(static_cast<int>(r), static_cast<int>(c), -v / scale);
   };

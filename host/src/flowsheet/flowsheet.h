@@ -17,6 +17,7 @@
 
 #include "flowsheet/unit_operation.h"
 #include "numerics/dae.h"
+#include "properties/properties.h"
 
 namespace lpsim {
 
@@ -48,6 +49,7 @@ class Flowsheet final : public DaeSystem {
   std::size_t size() const override { return quantities_.size(); }
   std::size_t holdup_size() const override { return holdups_; }
   std::vector<bool> differential() const override;
+  std::vector<bool> stays_nonnegative() const override;
   // The units' events (ramps starting and ending, composition steps) in (t0, t1], in order.
   std::vector<double> event_times(double t0, double t1) const override;
   const std::vector<std::unique_ptr<UnitOperation>>& units() const { return units_; }
@@ -63,9 +65,18 @@ class Flowsheet final : public DaeSystem {
   // passed through twice.
   Vec initial_guess();
   void begin_solve() override;
-  // Residuals R, the Jacobian's entries (summed where they repeat) and the holdups at u, at the
-  // time last set.
+  // Residuals R, the Jacobian's entries (summed where they repeat; none when acc.jacobian is
+  // false) and the holdups at u, at the time last set.
   void evaluate(const Vec& u, const Accumulation& acc, Vec& R, Vec& holdups);
+  // The provider whose stages the units hold: each evaluation tells it which derivatives it
+  // needs (null: none is told, and the stages form all of them).
+  void tell_needs_to(PropertyProvider* p) { provider_ = p; }
+  // Evaluations so far: of the residuals alone, and with the Jacobian.
+  struct EvaluationCounts {
+    long residuals_alone = 0;
+    long with_jacobian = 0;
+  };
+  const EvaluationCounts& evaluation_counts() const { return evaluations_; }
   // The same at time t (set first when it is another).
   void residual(double t, const Vec& u, const Accumulation& acc, Vec& R, Vec& holdups) override;
   const Triplets& jacobian_entries() const override { return triplets_; }
@@ -123,7 +134,7 @@ class Flowsheet final : public DaeSystem {
   void add_tear(const Pending& p, const Stream* source, const std::vector<std::string>& ids);
   // The torn streams as the readers see them, from u.
   void read_tears(const Vec& u);
-  void tear_equations(Vec& R);
+  void tear_equations(Vec& R, bool jacobian);
   // The unknowns of the torn streams set to what their sources write at u.
   void pass_through_tears(Vec& u);
 
@@ -136,6 +147,8 @@ class Flowsheet final : public DaeSystem {
   std::vector<std::pair<const Stream*, std::string>> taken_;  // every stream some inlet reads, and its reader
   std::size_t unit_unknowns_ = 0, holdups_ = 0;
   Triplets triplets_;
+  PropertyProvider* provider_ = nullptr;
+  EvaluationCounts evaluations_;
   double time_ = std::numeric_limits<double>::quiet_NaN();  // of the last at_time
 };
 

@@ -24,6 +24,8 @@ class Simulation {
     res.columns = f_.columns();
     res.fitted_models = provider_.fitted_models();
     const TallyAttachment attached(provider_, tally_);
+    f_.tell_needs_to(&provider_);
+    const Flowsheet::EvaluationCounts evaluated_before = f_.evaluation_counts();
     const auto t0 = std::chrono::steady_clock::now();
     Vec u = start(res);
     if (progress) progress(res, s_.end_s);
@@ -44,6 +46,9 @@ class Simulation {
       if (progress) progress(res, s_.end_s);
     }
     res.integrator = integrator.counts();
+    f_.tell_needs_to(nullptr);
+    res.residual_evaluations = f_.evaluation_counts().residuals_alone - evaluated_before.residuals_alone;
+    res.jacobian_evaluations = f_.evaluation_counts().with_jacobian - evaluated_before.with_jacobian;
     finish(res, t0);
     return res;
   }

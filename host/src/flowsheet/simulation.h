@@ -53,6 +53,10 @@ struct RunResult {
   long symbolic_analyses = 0;
   long settling_steps = 0;  // pseudo-time steps taken before the initial steady state
   IntegratorCounts integrator;  // from an integrator that keeps its own counts (IDA)
+  // The flowsheet's evaluations over the run (the initial steady state included): of the
+  // residuals alone, and with the Jacobian (every Newton iteration's).
+  long residual_evaluations = 0;
+  long jacobian_evaluations = 0;
 };
 
 using Progress = std::function<void(const RunResult&, double end_s)>;  // after each new sample

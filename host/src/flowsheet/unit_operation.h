@@ -35,6 +35,9 @@ struct Quantity {
   bool nonnegative = false;
   // The unit's holdups depend on it (a differential unknown); else it is algebraic.
   bool differential = false;
+  // Its solution never falls below zero, though a Newton iterate may (an integrator with error
+  // control keeps it there): an amount whose equations count only its positive part.
+  bool stays_nonnegative = false;
 };
 
 // A material stream between units: molar flow [kmol/s], mole fractions, molar enthalpy [GJ/kmol]
@@ -57,14 +60,17 @@ class UnitEquations {
   // The flowsheet column of the unit's unknown k.
   std::size_t column(std::size_t k) const { return offset_ + k; }
   void residual(std::size_t row, double value) { R_[idx(offset_ + row)] = value; }
-  // d(row) / d(own unknown k) += value
+  // d(row) / d(own unknown k) += value (nothing when no Jacobian is formed)
   void add(std::size_t row, std::size_t k, double value) {
-    J_.emplace_back(static_cast<int>(offset_ + row), static_cast<int>(offset_ + k), value);
+    if (acc_.jacobian) J_.emplace_back(static_cast<int>(offset_ + row), static_cast<int>(offset_ + k), value);
   }
   // d(row) += factor * d(stream value)
   void add(std::size_t row, const Derivatives& s, double factor) {
+    if (!acc_.jacobian) return;
     for (const auto& [c, v] : s) J_.emplace_back(static_cast<int>(offset_ + row), static_cast<int>(c), factor * v);
   }
+  // Whether this evaluation forms the Jacobian (else only residuals and holdups are asked for).
+  bool forms_jacobian() const { return acc_.jacobian; }
   // The time derivative of the unit's holdup k at the value N with its derivatives dN by the unit's
   // own unknowns (the second form reads them; rate() times them is the holdup's part of the
   // Jacobian, which the unit adds).

@@ -16,7 +16,7 @@ struct LocalMurphreeBinding : LocalStageBinding {
 };
 
 // SPYKX_MURPHREED: y(n), x(n), E(n), s, yin(n), T, P, phase option -> r(n), K-values from the
-// platform with their derivatives.
+// platform with their derivatives; SPYKX_MURPHREE (the same arguments) for the values alone.
 struct RigorousMurphreeBinding : RigorousStageBinding {
   RigorousMurphreeBinding(const Module& m, std::size_t n, const char* why);
 };
@@ -40,9 +40,9 @@ struct PhaseFractionBinding : Binding {
 // derivative evaluations, the initialised marker and the fallback counter.
 inline constexpr std::size_t kPhaseFractionStateWords = 7;
 
-// Calls a binding in call mode 4 with the host's state vector, adding the wall time to
-// counters.module_s.
+// Calls a binding with the host's state vector, in call mode 4 (or without derivatives, as
+// call_in_mode), adding the wall time to counters.module_s.
 void evaluate_timed(Binding& b, int64_t host_record, const TerminalMessageSink* sink, PropertyCounters& counters,
-                    double* state = nullptr);
+                    double* state = nullptr, bool derivatives = true);
 
 }  // namespace lpsim

@@ -96,11 +96,13 @@ LocalStageBinding::LocalStageBinding(const Module& m, Entry e, const char* host_
 }
 
 RigorousStageBinding::RigorousStageBinding(const Module& m, std::size_t n, const char* why)
-    : RigorousStageBinding(m, Entry::SPYKXD, "SPYKXD", false, n, why) {}
+    : RigorousStageBinding(m, Entry::SPYKXD, Entry::SPYKX, "SPYKXD", "SPYKX", false, n, why) {}
 
-RigorousStageBinding::RigorousStageBinding(const Module& m, Entry e, const char* host_name, bool murphree,
-                                           std::size_t n, const char* why)
+RigorousStageBinding::RigorousStageBinding(const Module& m, Entry e, Entry values, const char* host_name,
+                                           const char* values_name, bool murphree, std::size_t n, const char* why)
     : Binding(m, e, host_name, why) {
+  values_entry = m.entry(values, why);
+  values_procedure = std::string(values_name) + " (" + entry_name(values) + ")";
   y = call.vector(n);
   x = call.vector(n);
   E = call.vector(n);
@@ -134,22 +136,33 @@ Flash2Binding::Flash2Binding(const Module& m, std::size_t n, bool k_relaxation, 
 
 void call_for_derivatives(Binding& b, int64_t host_record, const TerminalMessageSink* sink, PropertyCounters& counters,
                           double* state) {
-  int64_t status = LP_STATUS_OK;
-  b.call.call(b.entry, status, host_record, state, LP_MODE_VALUES_AND_DERIVATIVES);
-  ++counters.evaluations;
-  if (status == LP_STATUS_FAILED) throw_module_failure(b.procedure, sink);
+  call_in_mode(b, true, host_record, sink, counters, state);
 }
 
-void evaluate(Binding& b, int64_t host_record, const TerminalMessageSink* sink, PropertyCounters& counters) {
+void call_in_mode(Binding& b, bool derivatives, int64_t host_record, const TerminalMessageSink* sink,
+                  PropertyCounters& counters, double* state) {
+  int64_t status = LP_STATUS_OK;
+  const bool value_procedure = !derivatives && b.values_entry;
+  b.call.call(value_procedure ? b.values_entry : b.entry, status, host_record, state,
+              derivatives ? LP_MODE_VALUES_AND_DERIVATIVES : LP_MODE_VALUES);
+  ++counters.evaluations;
+  if (!derivatives) ++counters.value_only_evaluations;
+  if (b.values_entry) ++(derivatives ? counters.rigorous_stage_derivative_calls : counters.rigorous_stage_value_calls);
+  if (status == LP_STATUS_FAILED) throw_module_failure(value_procedure ? b.values_procedure : b.procedure, sink);
+}
+
+void evaluate(Binding& b, int64_t host_record, const TerminalMessageSink* sink, PropertyCounters& counters,
+              bool derivatives) {
   b.forget_answer();
-  call_for_derivatives(b, host_record, sink, counters, nullptr);
+  call_in_mode(b, derivatives, host_record, sink, counters, nullptr);
   b.answered = b.call.inputs();
+  b.answered_derivatives = derivatives;
 }
 
 void evaluate_unless_answered(Binding& b, int64_t host_record, const TerminalMessageSink* sink,
-                              PropertyCounters& counters) {
-  if (!b.answered.empty() && b.answered == b.call.inputs()) return;
-  evaluate(b, host_record, sink, counters);
+                              PropertyCounters& counters, bool derivatives) {
+  if (!b.answered.empty() && b.answered == b.call.inputs() && (b.answered_derivatives || !derivatives)) return;
+  evaluate(b, host_record, sink, counters, derivatives);
 }
 
 void row_by(const PackedCall& c, RealOut o, VectorIn a, Vec& d) {

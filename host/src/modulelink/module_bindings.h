@@ -24,9 +24,15 @@ struct Binding {
   PackedCall call;
   LM55IF_Procedure* entry;
   std::string procedure;  // "pKValues (LM55IF_GPP0KX)"
-  // The inputs of the last successful evaluation, whose outputs and derivatives the call still
-  // holds; empty once forget_answer() says the data set behind them has changed.
+  // A procedure of the same arguments that computes the values alone (SPYKX beside SPYKXD), or
+  // null: a call without derivatives is then entry's in call mode 0.
+  LM55IF_Procedure* values_entry = nullptr;
+  std::string values_procedure;
+  // The inputs of the last successful evaluation, whose outputs (and derivatives, when
+  // answered_derivatives) the call still holds; empty once forget_answer() says the data set
+  // behind them has changed.
   std::vector<double> answered;
+  bool answered_derivatives = false;
   void forget_answer() { answered.clear(); }
 };
 
@@ -99,7 +105,7 @@ struct LocalStageBinding : Binding {
 };
 
 // SPYKXD: y(n), x(n), E(n), s, T, P, phase option -> r(n); an equilibrium stage, vapour-liquid
-// K-values (blank option).
+// K-values (blank option). Its values alone come from SPYKX, which takes the same arguments.
 struct RigorousStageBinding : Binding {
   RigorousStageBinding(const Module& m, std::size_t n, const char* why);
   VectorIn y, x, E;
@@ -110,7 +116,9 @@ struct RigorousStageBinding : Binding {
   VectorOut r;
 
  protected:
-  RigorousStageBinding(const Module& m, Entry e, const char* host_name, bool murphree, std::size_t n, const char* why);
+  // e: the form with derivatives, values: the value-only procedure of the same arguments.
+  RigorousStageBinding(const Module& m, Entry e, Entry values, const char* host_name, const char* values_name,
+                       bool murphree, std::size_t n, const char* why);
 };
 
 // pFlash2_par: T, P, x(n), y(n), L, then the host variables it overwrites with the fresh models'
@@ -131,12 +139,18 @@ struct Flash2Binding : Binding {
 // none), counting the call; a failure is a PropertyError with the module's message.
 void call_for_derivatives(Binding& b, int64_t host_record, const TerminalMessageSink* sink, PropertyCounters& counters,
                           double* state);
-// Calls an evaluation or stage binding in call mode 4 (values and derivatives).
-void evaluate(Binding& b, int64_t host_record, const TerminalMessageSink* sink, PropertyCounters& counters);
+// The same with or without derivatives: without, the binding's value-only procedure where it
+// has one, else its entry point in call mode 0 (the derivative array is then left as it was).
+void call_in_mode(Binding& b, bool derivatives, int64_t host_record, const TerminalMessageSink* sink,
+                  PropertyCounters& counters, double* state);
+// Calls an evaluation or stage binding, with derivatives (call mode 4) or without.
+void evaluate(Binding& b, int64_t host_record, const TerminalMessageSink* sink, PropertyCounters& counters,
+              bool derivatives = true);
 // The same, unless the binding's inputs are those it last answered (and its answer has not been
-// forgotten): the outputs it holds are then already the call's.
+// forgotten, and held derivatives where they are asked): the outputs it holds are then already
+// the call's.
 void evaluate_unless_answered(Binding& b, int64_t host_record, const TerminalMessageSink* sink,
-                              PropertyCounters& counters);
+                              PropertyCounters& counters, bool derivatives = true);
 
 // The derivatives of a one-row result by the n entries of a vector input, into d (its storage
 // reused).

@@ -17,11 +17,12 @@ void ModulePhaseFraction::evaluate(double a, double b, double& r, double& dr_da,
   PackedCall& c = binding_.call;
   c.set(binding_.a, a);
   c.set(binding_.b, b);
-  evaluate_timed(binding_, host_record_, sink_, provider_.tally().counters, state_.data());
+  const bool derivatives = provider_.needs_all();
+  evaluate_timed(binding_, host_record_, sink_, provider_.tally().counters, state_.data(), derivatives);
   if (a < kCorner && b < kCorner) ++corner_calls_;
   r = c.get(binding_.r);
-  dr_da = c.d(binding_.r, binding_.a);
-  dr_db = c.d(binding_.r, binding_.b);
+  dr_da = derivatives ? c.d(binding_.r, binding_.a) : 0.0;
+  dr_db = derivatives ? c.d(binding_.r, binding_.b) : 0.0;
 }
 
 }  // namespace lpsim

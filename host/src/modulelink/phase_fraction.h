@@ -15,7 +15,10 @@ class ModulePhaseFraction final : public PhaseFractionRelation {
   // Counts its calls in the provider's tally.
   ModulePhaseFraction(const Module& m, int64_t host_record, const TerminalMessageSink* sink,
                       const PropertyProvider& provider);
-  // r = 1 - a b and its derivatives; the history moves with every call.
+  // r = 1 - a b and its derivatives; the history moves with every call that forms them. Where
+  // the evaluation forms no Jacobian (residuals alone) the call is made in call mode 0: the
+  // history then stays, so that an integrator's many residual calls at nearby states do not
+  // make its slopes at the corner; dr_da and dr_db are then 0.
   void evaluate(double a, double b, double& r, double& dr_da, double& dr_db) override;
   std::vector<double> history() const override { return state_; }
   // Calls at the corner where both a and b are below SPPHASEF's threshold of 1e-13, where its

@@ -34,6 +34,9 @@ struct Accumulation {
   Vec base;  // over all holdups of the system
   const Vec* ydot = nullptr;  // y', over all unknowns of the system
   double c = 0.0;             // with ydot: dy'/dy of the integrator
+  // False for residuals alone: no Jacobian entries are formed, and properties are evaluated
+  // without the derivatives that only the Jacobian reads.
+  bool jacobian = true;
   // The c of the Jacobian's dF/dy + c dF/dy'.
   double rate() const { return steady ? 0.0 : ydot ? c : alpha / dt_s; }
 };
@@ -46,11 +49,14 @@ class DaeSystem {
   virtual std::size_t holdup_size() const = 0;
   // For each unknown: whether the holdups depend on it (a differential unknown) or not (algebraic).
   virtual std::vector<bool> differential() const = 0;
+  // For each unknown: whether its solution never falls below zero (an integrator with error
+  // control keeps it there, where the equations of its negative values mean nothing).
+  virtual std::vector<bool> stays_nonnegative() const { return std::vector<bool>(size(), false); }
   // The times in (t0, t1] at which the equations change abruptly, in order.
   virtual std::vector<double> event_times(double t0, double t1) const = 0;
 
   // F at time t and y with N' as acc forms it, the Jacobian's entries (summed where they repeat,
-  // kept until the next evaluation) and the holdups N(y).
+  // kept until the next evaluation; none when acc.jacobian is false) and the holdups N(y).
   virtual void residual(double t, const Vec& y, const Accumulation& acc, Vec& F, Vec& holdups) = 0;
   virtual const Triplets& jacobian_entries() const = 0;
 

@@ -24,6 +24,8 @@ namespace {
 
 // The short implicit-Euler step onto consistent values, as a fraction of the output interval.
 constexpr double kShortStepFraction = 1e-3;
+// The shortest internal step IDA may take, as a fraction of the output interval.
+constexpr double kShortestStepFraction = 1e-10;
 
 // IDA's own counters (cleared by each re-initialisation) added to c.
 void add_counters(void* mem, IntegratorCounts& c) {
@@ -47,7 +49,7 @@ struct IdaIntegrator::Solver {
     if (mem) IDAFree(&mem);
     if (ls) SUNLinSolFree(ls);
     if (J) SUNMatDestroy(J);
-    for (N_Vector v : {y, yp, id})
+    for (N_Vector v : {y, yp, id, constraints})
       if (v) N_VDestroy(v);
     if (ctx) SUNContext_Free(&ctx);
   }
@@ -60,13 +62,18 @@ struct IdaIntegrator::Solver {
 
   SUNContext ctx = nullptr;
   void* mem = nullptr;
-  N_Vector y = nullptr, yp = nullptr, id = nullptr;
+  N_Vector y = nullptr, yp = nullptr, id = nullptr, constraints = nullptr;
   SUNMatrix J = nullptr;
   SUNLinearSolver ls = nullptr;
   LinearSolver linear;  // for moving a point onto refitted models
 
   double t = 0.0;      // where IDA's last step ended
   bool restart = false;  // re-initialise there before the next step
+  bool models_moved = false;  // ... because the fitted models were refitted
+  bool at_event = false;      // ... because the equations change abruptly there
+  realtype first_step = 0.0;  // of the restart (0: IDA's estimate)
+  Vec integrated_holdups;     // at the last refit, with the models IDA integrated up to it
+  Vec end_holdups;            // at the end of the last short step
   Vec yv, ypv, F, held;
   // The Jacobian's sparsity pattern so far, as column-major keys (column * n + row), sorted: the
   // union of every evaluation's entries, so that KLU's symbolic analysis holds while it stays.
@@ -79,14 +86,17 @@ struct IdaIntegrator::Solver {
   std::size_t n() const { return s.size(); }
   static Vec copy(N_Vector v) { return Eigen::Map<const Vec>(N_VGetArrayPointer(v), N_VGetLength(v)); }
 
-  // F(t, y, y') with N' = dN/dy y'; c is the Jacobian's dy'/dy (0 where no Jacobian is asked).
-  int evaluate(double tt, N_Vector yy, N_Vector yyp, double c) {
+  // F(t, y, y') with N' = dN/dy y'; with the Jacobian's entries for c = dy'/dy when jacobian
+  // is set, else the residuals alone (the properties then skip the derivatives only the
+  // Jacobian reads).
+  int evaluate(double tt, N_Vector yy, N_Vector yyp, double c, bool jacobian) {
     yv = copy(yy);
     ypv = copy(yyp);
     Accumulation acc;
     acc.steady = false;
     acc.ydot = &ypv;
     acc.c = c;
+    acc.jacobian = jacobian;
     try {
       clock(tt);
       s.residual(tt, yv, acc, F, held);
@@ -100,7 +110,7 @@ struct IdaIntegrator::Solver {
   static int residual(realtype tt, N_Vector yy, N_Vector yyp, N_Vector rr, void* data) {
     Solver& m = *static_cast<Solver*>(data);
     ++m.counted.residuals;
-    const int flag = m.evaluate(tt, yy, yyp, 0.0);
+    const int flag = m.evaluate(tt, yy, yyp, 0.0, false);
     if (flag == 0) Eigen::Map<Vec>(N_VGetArrayPointer(rr), N_VGetLength(rr)) = m.F;
     return flag;
   }
@@ -109,7 +119,7 @@ struct IdaIntegrator::Solver {
                       N_Vector, N_Vector, N_Vector) {
     Solver& m = *static_cast<Solver*>(data);
     ++m.counted.jacobians;
-    if (const int flag = m.evaluate(tt, yy, yyp, cj); flag != 0) return flag;
+    if (const int flag = m.evaluate(tt, yy, yyp, cj, true); flag != 0) return flag;
     m.fill(Jac);
     return 0;
   }
@@ -183,7 +193,23 @@ struct IdaIntegrator::Solver {
     check(IDASetUserData(mem, this), "user data");
     check(IDASStolerances(mem, settings.relative_tolerance, settings.absolute_tolerance), "tolerances");
     check(IDASetId(mem, id), "differential unknowns");
+    // Unknowns whose solution stays at or above zero are kept there: IDA shortens a step that
+    // takes one below (a free-water holdup that vanishes, whose balances count only its positive
+    // part, would otherwise leave the corrector a singular system).
+    const std::vector<bool> nonnegative = s.stays_nonnegative();
+    if (std::find(nonnegative.begin(), nonnegative.end(), true) != nonnegative.end()) {
+      constraints = N_VNew_Serial(m, ctx);
+      for (std::size_t k = 0; k < n(); ++k) N_VGetArrayPointer(constraints)[k] = nonnegative[k] ? 1.0 : 0.0;
+      check(IDASetConstraints(mem, constraints), "constraints");
+    }
+    // The error test on the differential unknowns alone: the algebraic ones follow from them,
+    // and one that jumps with an event (a duty at fixed temperature) would hold IDA's step at
+    // nothing after it.
+    check(IDASetSuppressAlg(mem, SUNTRUE), "error test");
     check(IDASetMaxNumSteps(mem, 1000000), "step limit");
+    // A step this short is no progress: IDA fails there with its message (at a discontinuity
+    // its corrector cannot pass, or a Jacobian that misleads it) rather than step forever.
+    check(IDASetMinStep(mem, kShortestStepFraction * settings.step_s), "shortest step");
     J = SUNSparseMatrix(m, m, 1, CSC_MAT, ctx);
     ls = SUNLinSol_KLU(y, J, ctx);
     if (!J || !ls) throw SolveError(label + " mode: KLU not created");
@@ -199,46 +225,72 @@ struct IdaIntegrator::Solver {
   // IDACalcIC fails (it holds every unknown the holdups depend on, and its Jacobian leaves out
   // how dN/dy changes with y, which matters where y' jumps), a short implicit-Euler step from
   // the point's holdups gives the unknowns at its end and y' as their difference quotient,
-  // consistent to the step's first order, and IDA starts there.
+  // consistent to the step's first order, and IDA starts there. Onto refitted models the short
+  // step is taken at once: a stage's unknowns are all differential, so IDACalcIC, which holds
+  // them, cannot move its equilibrium onto the new models; and y' is kept unless an event is
+  // there too, since the unknowns' move onto the models is their change, not a rate.
   void consistent(double toward) {
+    const bool refitted = models_moved, jump = at_event;
+    models_moved = at_event = false;
     if (holds()) return;
-    const Vec y0 = copy(y), yp0 = copy(yp), holdups = held;
-    if (IDACalcIC(mem, IDA_YA_YDP_INIT, toward) >= 0) {
+    // Onto refitted models the holdups are those IDA integrated, with the models it used: with
+    // the new models at the same unknowns they would differ by the models' change, and each
+    // refit would add that to the conserved amounts and energy.
+    const Vec y0 = copy(y), holdups = refitted ? integrated_holdups : held;
+    if (!refitted && IDACalcIC(mem, IDA_YA_YDP_INIT, toward) >= 0) {
       check(IDAGetConsistentIC(mem, y, yp), "consistent initial values");
       return;
     }
     put(y, y0);
     const double dt = short_step(holdups);
-    put(yp, (copy(y) - y0) / dt);
+    if (jump && refitted) {
+      // The first step moved the unknowns onto the new models too, which is no rate: y' from a
+      // second step, from the first's end.
+      const Vec y1 = copy(y);
+      short_step(end_holdups);
+      put(yp, (copy(y) - y1) / dt);
+    } else if (jump || !refitted) {
+      put(yp, (copy(y) - y0) / dt);
+    }
     restart_here();
   }
 
   // Whether the equations hold at (t, y, y') as closely as a Newton solve makes them.
   bool holds() {
     ++counted.residuals;
-    return evaluate(t, y, yp, 0.0) == 0 && F.cwiseAbs().maxCoeff() < settings.newton_tolerance;
+    return evaluate(t, y, yp, 0.0, false) == 0 && F.cwiseAbs().maxCoeff() < settings.newton_tolerance;
   }
 
   static void put(N_Vector v, const Vec& values) { Eigen::Map<Vec>(N_VGetArrayPointer(v), values.size()) = values; }
 
+  // IDA restarts at order 1, with the first step that first_step says (0: its own estimate).
   void restart_here() {
+    if (constraints)  // a Newton solve may leave such an unknown a little below zero
+      for (std::size_t k = 0; k < n(); ++k)
+        if (N_VGetArrayPointer(constraints)[k] > 0.0) N_VGetArrayPointer(y)[k] = std::max(N_VGetArrayPointer(y)[k], 0.0);
     harvest();
     check(IDAReInit(mem, t, y, yp), "not re-initialised");
+    check(IDASetInitStep(mem, first_step), "first step");
   }
 
+  // Across a refit (no jump in the solution) IDA restarts with the step it last took, which its
+  // error test allowed there, rather than its own cautious first step; across an event with its
+  // own.
   void reinitialise(double toward) {
+    first_step = 0.0;
+    if (models_moved && !at_event) IDAGetLastStep(mem, &first_step);
     restart_here();
     ++counted.reinitialisations;
     consistent(toward);
   }
 
-  // One internal step of IDA toward the next stop (the next event, else the end of the run);
-  // after it, the refit at the accepted point, and across an event the re-initialisation.
-  void step(StepReport& r) {
+  // One internal step of IDA toward the next stop (the next event, else until); across an
+  // event the re-initialisation before the next step.
+  void step(double until) {
     if (restart) reinitialise(t + settings.step_s);
     restart = false;
-    const std::vector<double> events = s.event_times(t, settings.end_s);
-    const double stop = events.empty() ? settings.end_s : events.front();
+    const std::vector<double> events = s.event_times(t, until);
+    const double stop = events.empty() ? until : events.front();
     check(IDASetStopTime(mem, stop), "stop time");
     realtype reached = t;
     const int flag = IDASolve(mem, stop, &reached, y, yp, IDA_ONE_STEP);
@@ -248,29 +300,60 @@ struct IdaIntegrator::Solver {
     int order = 0;
     IDAGetLastOrder(mem, &order);
     counted.max_order = std::max(counted.max_order, order);
-    const bool again = refits && refit();
-    if (again) ++r.refreshes;
     // Re-initialised before the next step, so that the output times before t still read the
     // interpolant of the steps that reached it.
-    restart = again || (flag == IDA_TSTOP_RETURN && !events.empty());
+    at_event = flag == IDA_TSTOP_RETURN && !events.empty();
+    restart = at_event;
   }
 
-  // The fitted properties refitted at the accepted point (the system evaluated there first, so
+  // The interval to t_out with fitted properties: IDA integrates it with the models as they
+  // stand (unchanged over it, so that its error control sees smooth equations) and stops at
+  // t_out, where they are refitted. When the refit asks for the equations again (models moved
+  // beyond tolerance, or their error beyond its limit), the interval is integrated again from
+  // its start with the fresh models, as a fixed-step solve is solved again. Each refit stores
+  // new parameters, so the equations change at t_out: IDA is re-initialised there.
+  void refitted_interval(double t_out, StepReport& r) {
+    if (settings.refit_at_prediction) prefit(t_out);
+    const double t0 = t;
+    const Vec y0 = copy(y), yp0 = copy(yp), holdups0 = integrated_holdups;
+    const bool event0 = at_event;
+    for (;;) {
+      while (t < t_out - 1e-9 * settings.step_s) step(t_out);
+      const bool again = refit();
+      restart = models_moved = true;
+      if (!again || r.refreshes >= settings.max_refreshes_per_step) break;
+      ++r.refreshes;
+      t = t0;
+      put(y, y0);
+      put(yp, yp0);
+      integrated_holdups = holdups0;
+      at_event = event0;
+    }
+  }
+
+  // The models refitted at the interval's end as IDA's y' extrapolates it, so that the interval
+  // is integrated with models fitted near where it ends and the refit there rarely finds them
+  // moved beyond tolerance.
+  void prefit(double t_out) {
+    const Vec now = copy(y), change = (t_out - t) * copy(yp);
+    Vec predicted = now + s.step_limit(now, change) * change;
+    s.project(predicted);
+    s.before_step(predicted);
+    s.begin_solve();
+    restart = models_moved = true;
+  }
+
+  // The fitted properties refitted at the accepted point t (the system evaluated there first, so
   // that the models' error is measured at it and the holdups are those IDA integrated): true
-  // when they ask for the equations again, and then the point is moved onto the fresh models.
+  // when they ask for the equations again.
   bool refit() {
     ++counted.residuals;
-    if (evaluate(t, y, yp, 0.0) != 0) fail("could not evaluate the accepted point", IDA_RES_FAIL);
-    const Vec holdups = held;
+    if (evaluate(t, y, yp, 0.0, false) != 0) fail("could not evaluate the accepted point", IDA_RES_FAIL);
+    integrated_holdups = held;
     const bool again = s.after_solve(copy(y));
     s.begin_solve();
-    if (again) onto_models(holdups);
     return again;
   }
-
-  // From the accepted point onto the fresh models' equations by the short step, y' kept: the
-  // holdups carry on in time and the unknowns they do not pin down move onto the new equations.
-  void onto_models(const Vec& holdups) { short_step(holdups); }
 
   // A short implicit-Euler step from y with these holdups (the conserved amounts and energy as
   // IDA integrated them) and the models in use: y and t at its end; returns its length.
@@ -280,12 +363,12 @@ struct IdaIntegrator::Solver {
     acc.alpha = 1.0;
     acc.dt_s = kShortStepFraction * settings.step_s;
     acc.base = holdups;
-    Vec moved = copy(y), at;
+    Vec moved = copy(y);
     t += acc.dt_s;
     clock(t);
     const NewtonReport rep =
-        newton(s, t, moved, acc, settings.newton_tolerance, settings.max_newton_iterations, at, linear);
-    counted.residuals += rep.iterations + 1;
+        newton(s, t, moved, acc, settings.newton_tolerance, settings.max_newton_iterations, end_holdups, linear);
+    counted.jacobians += rep.iterations + 1;  // Newton's evaluations form the Jacobian
     ++counted.short_steps;
     if (!rep.converged) fail("could not take the short step onto consistent values", IDA_RES_FAIL);
     put(y, moved);
@@ -299,12 +382,13 @@ IdaIntegrator::IdaIntegrator(DaeSystem& s, const IntegratorSettings& settings, s
 
 IdaIntegrator::~IdaIntegrator() = default;
 
-void IdaIntegrator::start(double t, const Vec& y, const Vec&) {
+void IdaIntegrator::start(double t, const Vec& y, const Vec& holdups) {
   Solver& m = *solver_;
   if (m.n() == 0) {
     m.t = t;
     return;
   }
+  m.integrated_holdups = holdups;
   m.create(t, y);
   m.s.begin_solve();
   m.consistent(t + m.settings.step_s);
@@ -318,17 +402,33 @@ StepReport IdaIntegrator::advance(double t_out, Vec& y) {
     return r;
   }
   const long iterations_before = counts().nonlinear_iterations;
-  // IDA steps past the output time unless an event or the end stops it there; the output is
-  // its interpolant at t_out.
-  while (m.t < t_out - 1e-9 * m.settings.step_s) m.step(r);
+  // Without fitted properties IDA steps past the output time unless an event or the end stops
+  // it there; the output is its interpolant at t_out. With them it stops at t_out to refit.
+  if (m.refits)
+    m.refitted_interval(t_out, r);
+  else
+    while (m.t < t_out - 1e-9 * m.settings.step_s) m.step(m.settings.end_s);
+  // The output is IDA's interpolant at t_out, or its last step's end there. The system is
+  // evaluated at it: what the units report beside their unknowns (an outlet's pressure, say) is
+  // of their last evaluation, which IDA made elsewhere (beyond t_out, or at a corrector iterate).
+  // With fitted properties the refit has just evaluated it there.
+  N_Vector at = N_VClone(m.y), rate = N_VClone(m.y);
   if (m.t > t_out) {
-    N_Vector at = N_VClone(m.y);
     m.check(IDAGetDky(m.mem, t_out, 0, at), "interpolation");
-    y = Solver::copy(at);
-    N_VDestroy(at);
+    m.check(IDAGetDky(m.mem, t_out, 1, rate), "interpolation");
   } else {
-    y = Solver::copy(m.y);
+    N_VScale(1.0, m.y, at);
+    N_VScale(1.0, m.yp, rate);
   }
+  y = Solver::copy(at);
+  int flag = 0;
+  if (!m.refits) {
+    ++m.counted.residuals;
+    flag = m.evaluate(t_out, at, rate, 0.0, false);
+  }
+  N_VDestroy(at);
+  N_VDestroy(rate);
+  if (flag != 0) m.fail("could not evaluate the output point", IDA_RES_FAIL);
   r.newton_iterations = static_cast<int>(counts().nonlinear_iterations - iterations_before);
   return r;
 }

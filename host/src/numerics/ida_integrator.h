@@ -4,11 +4,12 @@
 // interpolates. Consistent algebraic values and y' come from IDACalcIC at the start and after
 // each event, which is a stop time with a re-initialisation across it.
 //
-// Fitted properties: after each accepted internal step the system is evaluated at the accepted
-// point and refitted there (after_solve). When the refit asks for the equations to be solved
-// again (models moved beyond tolerance, or their error beyond its limit), IDA is re-initialised
-// at that accepted point with the fresh models: its differential unknowns stay, IDACalcIC makes
-// the algebraic ones and y' consistent with the new equations, and the history restarts.
+// Fitted properties: IDA integrates each output interval with the models as they stand and stops
+// at its end, where they are refitted (the system evaluated there first). When the refit asks for
+// the equations again (models moved beyond tolerance, or their error beyond its limit), the
+// interval is integrated again from its start with the fresh models; either way the models have
+// changed at the interval's end, and IDA is re-initialised there (IDACalcIC making the algebraic
+// unknowns and y' consistent with the new equations).
 #pragma once
 
 #include <memory>
@@ -36,7 +37,11 @@ class IdaIntegrator final : public Integrator {
   std::unique_ptr<Solver> solver_;
 };
 
-// Whether this build has IDA; without it, constructing an IdaIntegrator is an error that says so.
+// Whether this build has IDA; without it, constructing an IdaIntegrator is an error that says so,
+// and a case asking for it is refused when read, both with this text.
 bool ida_available();
+inline constexpr const char* kIdaNotBuiltIn =
+    "this lpsim was built without SUNDIALS IDA (install libsundials-dev and libsuitesparse-dev, e.g. by tools/setup, "
+    "and build again)";
 
 }  // namespace lpsim

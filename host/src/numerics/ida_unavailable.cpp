@@ -11,8 +11,7 @@ bool ida_available() { return false; }
 struct IdaIntegrator::Solver {};
 
 IdaIntegrator::IdaIntegrator(DaeSystem&, const IntegratorSettings&, std::string label, Clock, bool) {
-  throw SolveError(label + " mode: this lpsim was built without SUNDIALS IDA (install libsundials-dev and "
-                           "libsuitesparse-dev, e.g. by tools/setup, and build again)");
+  throw SolveError(label + " mode: " + kIdaNotBuiltIn);
 }
 
 IdaIntegrator::~IdaIntegrator() = default;

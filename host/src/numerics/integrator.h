@@ -35,8 +35,8 @@ struct IntegratorCounts {
   long rejected = 0;
   int max_order = 0;
   long nonlinear_iterations = 0;
-  long residuals = 0;
-  long jacobians = 0;
+  long residuals = 0;  // evaluations of the residuals alone (no Jacobian formed)
+  long jacobians = 0;  // evaluations that form the Jacobian
   long factorisations = 0;
   long reinitialisations = 0;
   long short_steps = 0;  // short implicit-Euler steps onto consistent values (IDA)

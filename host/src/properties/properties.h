@@ -29,6 +29,11 @@ struct FlashResult {
   Vec x2;                        // the second liquid's or free water's (zero when absent)
 };
 
+// Which derivatives of the properties the equations now evaluated read: all of them (a
+// Jacobian is formed), only the enthalpies' (residuals alone, but the holdups' time derivatives
+// are formed as dN/dy y', and the energy holdup holds the enthalpies), or none.
+enum class DerivativeNeed { all, enthalpies, none };
+
 class PropertyProvider {
  public:
   PropertyProvider() = default;
@@ -69,6 +74,13 @@ class PropertyProvider {
   PropertyTally& tally() const { return *tally_; }
   void attach(PropertyTally* t) { tally_ = t ? t : &own_; }
 
+  // What the evaluation under way needs (all, unless the equations' owner says less): stages
+  // then call the value-only forms of their procedures where they may.
+  DerivativeNeed need() const { return need_; }
+  void set_need(DerivativeNeed n) { need_ = n; }
+  bool needs_all() const { return need_ == DerivativeNeed::all; }
+  bool needs_enthalpies() const { return need_ != DerivativeNeed::none; }
+
  protected:
   // The PropertyError of a provider that offers no properties of a kind ("a stage with free water").
   [[noreturn]] void refuse(const std::string& kind, const std::string& label) const;
@@ -76,6 +88,7 @@ class PropertyProvider {
  private:
   mutable PropertyTally own_;
   PropertyTally* tally_ = &own_;
+  DerivativeNeed need_ = DerivativeNeed::all;
 };
 
 // Attaches a run's tally to a provider for the life of the scope.

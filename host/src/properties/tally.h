@@ -12,6 +12,11 @@ namespace lpsim {
 // What the properties of a run did, shown in the summary.
 struct PropertyCounters {
   long evaluations = 0;        // calls of property procedures (the equations' and the model checks')
+  long value_only_evaluations = 0;  // of them without derivatives (residuals without a Jacobian)
+  // The rigorous stage relations: by the value-only procedures (SPYKX, SPYKX_MURPHREE) and by
+  // their forms with derivatives (SPYKXD, SPYKX_MURPHREED).
+  long rigorous_stage_value_calls = 0;
+  long rigorous_stage_derivative_calls = 0;
   long refreshes = 0;          // data-set numbers returned negative
   long parameter_calls = 0;    // parameter-procedure calls
   long predicted_fits = 0;     // of them at the state predicted for a step's end, before its solve

@@ -40,7 +40,7 @@ std::vector<Quantity> FreeWaterDrum::unknowns() const {
   q[ix(w_)].differential = false;  // the liquid holds no water: no holdup depends on its x_water
   // Not kept non-negative by the step limit: the complementarity row does that at the solution,
   // and Newton may pass through small negative values on the way when free water vanishes.
-  q.push_back({"free_water_holdup_kmol", Kind::other, false, true});
+  q.push_back({"free_water_holdup_kmol", Kind::other, false, true, true});
   return q;
 }
 

@@ -322,7 +322,9 @@ TEST(LpsimModes, TwoPhaseFeedEntersWithTheEnthalpyOfItsPhasesInBothModes) {
 // kelvin offsets: pFlash2_par's platform conversion adds 273.15, the evaluation procedures the
 // single-precision 273.1499939, 6e-6 K apart, which moves K by about 2e-7.
 TEST(LpsimModes, ModelErrorIsZeroWhereTheModelsWereJustFitted) {
-  for (const char* file : {"flash_drum_short.json", "water_methanol.json"}) {
+  // The largest temperature deviation accepted [C]: the drum's, well below the 0.09 C of the drift.
+  const std::pair<const char*, double> cases[] = {{"flash_drum_short.json", 0.02}, {"water_methanol.json", 0.5}};
+  for (const auto& [file, largest_T] : cases) {
     SCOPED_TRACE(file);
     LocalDrumRun run(example(file, {{"solver", {{"end_s", 20.0}}}}));
     const StageState s = run.drum().stage(run.end);
@@ -478,6 +480,66 @@ TEST(LpsimModes, ModuleRefusalOfTheSolverSettingsIsReported) {
     EXPECT_NE(std::string(e.what()).find("Procedure Tearing"), std::string::npos) << e.what();
   }
   EXPECT_GE(session.sink().errors(), 1);
+}
+
+// Under IDA the drum's one rigorous stage is called by SPYKX at every residual-only evaluation
+// and by SPYKXD only where a Jacobian is formed (IDA's, and the Newton solves of the start and of
+// the short steps onto consistent values); local mode calls most procedures without derivatives.
+TEST(LpsimModes, UnderIdaResidualsAloneGoThroughTheValueOnlyStageProcedure) {
+  const Case c = short_case({{"solver", {{"integrator", "ida"}}}});
+  Session session(c, LPSIM_DEFAULT_MODULE, true);
+  const RunResult rigorous = session.run(Mode::rigorous, nullptr);
+  EXPECT_EQ(rigorous.counters.rigorous_stage_value_calls, rigorous.integrator.residuals);
+  EXPECT_EQ(rigorous.counters.rigorous_stage_value_calls, rigorous.residual_evaluations);
+  EXPECT_EQ(rigorous.counters.rigorous_stage_derivative_calls, rigorous.jacobian_evaluations);
+  EXPECT_GE(rigorous.jacobian_evaluations, rigorous.integrator.jacobians);
+  EXPECT_LT(rigorous.jacobian_evaluations, rigorous.residual_evaluations / 5);
+  const RunResult local = session.run(Mode::local, nullptr);
+  EXPECT_GT(local.counters.value_only_evaluations, local.counters.evaluations / 2);
+  EXPECT_EQ(local.counters.rigorous_stage_value_calls + local.counters.rigorous_stage_derivative_calls, 0);
+}
+
+// Every short case but the column's runs under IDA in both modes, and the modes agree: the
+// free-water drum through the free water's vanishing (its holdup kept at or above zero) and the
+// decanter across its feed step (the duty, algebraic, jumps there).
+TEST(LpsimModes, UnderIdaTheShortCasesRunInBothModesAndAgree) {
+  for (const char* file : {"flash_drum_free_water_short.json", "decanter_short.json", "recycle_short.json"}) {
+    SCOPED_TRACE(file);
+    const Case c = example(file, {{"solver", {{"integrator", "ida"}}}});
+    Session session(c, LPSIM_DEFAULT_MODULE, true);
+    const RunResult local = session.run(Mode::local, nullptr);
+    const RunResult rigorous = session.run(Mode::rigorous, nullptr);
+    ASSERT_EQ(local.samples.size(), rigorous.samples.size());
+    EXPECT_GT(local.integrator.reinitialisations, 0);
+    const Deviation d = compare(local, rigorous);
+    EXPECT_TRUE(d.within(c.agreement)) << summary_table(c, {&local, &rigorous}, &d, {});
+  }
+}
+
+// Local mode under IDA against rigorous BDF2 at a tenth of the step: refitting at the end of each
+// output interval keeps the holdups IDA integrated (with the new models at the same unknowns
+// each refit would add the models' change to the energy; the drum's temperature then drifted
+// 0.09 C from the reference by 300 s, against 0.003 C now, and water-methanol's 2 C).
+TEST(LpsimModes, UnderIdaLocalModeFollowsAFineReference) {
+  // The largest temperature deviation accepted [C]: the drum's, well below the 0.09 C of the drift.
+  const std::pair<const char*, double> cases[] = {{"flash_drum_short.json", 0.02}, {"water_methanol.json", 0.5}};
+  for (const auto& [file, largest_T] : cases) {
+    SCOPED_TRACE(file);
+    const Case ida = example(file, {{"solver", {{"integrator", "ida"}}}});
+    Session session(ida, LPSIM_DEFAULT_MODULE, true);
+    const RunResult local = session.run(Mode::local, nullptr);
+    nlohmann::json fine_step = {{"solver", {{"step_s", ida.solver.step_s / 10.0}}}};
+    const Case fine = example(file, fine_step);
+    Session reference_session(fine, LPSIM_DEFAULT_MODULE, true);
+    RunResult reference = reference_session.run(Mode::rigorous, nullptr);
+    std::vector<Sample> at_outputs;
+    for (std::size_t k = 0; k < reference.samples.size(); k += 10) at_outputs.push_back(reference.samples[k]);
+    reference.samples = at_outputs;
+    ASSERT_EQ(local.samples.size(), reference.samples.size());
+    const Deviation d = compare(local, reference);
+    EXPECT_LT(d.T_C.value, largest_T) << d.T_C.where << " at " << d.T_C.t_s;
+    EXPECT_TRUE(d.within(ida.agreement));
+  }
 }
 
 // Both modes offer every kind of stage; free water needs water among the components, and a case

@@ -4,7 +4,8 @@
 // exchanging them shows), the recycle (mixer, splitter and the torn stream's rows) and the gas
 // plant (compressor, expander, pumps, coalescer) and the settler. The feed
 // has no unknowns; its stream enters every case. The column's own test does the same for it. And
-// the holdups' time derivatives formed from the unknowns' agree with those of the holdups.
+// the holdups' time derivatives formed from the unknowns' agree with those of the holdups; the
+// residuals evaluated alone equal those with the Jacobian.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +15,7 @@
 #include "app/session.h"
 #include "case/case_file.h"
 #include "host/simple_properties.h"
+#include "units/column/column.h"
 
 namespace lpsim {
 namespace {
@@ -118,6 +120,48 @@ void expect_differential_flags(Flowsheet& f, const Vec& y) {
   }
 }
 
+// The residuals alone (no Jacobian formed) against those with the Jacobian, in both forms of the
+// holdups' time derivatives (y' given: the enthalpies' derivatives are still read; differences:
+// none is read), each asked first at a state not evaluated before so that no answer with
+// derivatives is held for it: equal, with no Jacobian entries, property procedures called
+// without derivatives and the rigorous stages through their value-only procedures alone.
+void expect_residuals_alone(Flowsheet& f, PropertyProvider& props, Vec u) {
+  f.tell_needs_to(&props);
+  Vec ydot = Vec::Zero(u.size());
+  const std::vector<bool> differential = f.differential();
+  for (Eigen::Index k = 0; k < u.size(); ++k)
+    if (differential[static_cast<std::size_t>(k)]) ydot[k] = 1e-3 * std::cos(static_cast<double>(k)) * std::max(1.0, std::fabs(u[k]));
+  for (const bool with_rates : {true, false}) {
+    SCOPED_TRACE(with_rates ? "N' = dN/dy y'" : "N' from differences");
+    Accumulation acc;
+    acc.steady = false;
+    acc.dt_s = 5.0;
+    acc.base = Vec::Zero(static_cast<Eigen::Index>(f.holdup_size()));
+    if (with_rates) acc.ydot = &ydot;
+    u *= 1.0 + 1e-4;
+    const PropertyCounters before = props.tally().counters;
+    acc.jacobian = false;
+    Vec R_alone, held_alone, R, held;
+    f.evaluate(u, acc, R_alone, held_alone);
+    EXPECT_TRUE(f.jacobian_entries().empty());
+    const PropertyCounters alone = props.tally().counters;
+    EXPECT_EQ(props.need(), DerivativeNeed::all);  // only for the evaluation's duration
+    acc.jacobian = true;
+    f.evaluate(u, acc, R, held);
+    for (Eigen::Index r = 0; r < R.size(); ++r)
+      EXPECT_NEAR(R_alone[r], R[r], 1e-12 * std::max(1.0, std::fabs(R[r]))) << f.unknown_name(static_cast<std::size_t>(r));
+    for (Eigen::Index k = 0; k < held.size(); ++k)
+      EXPECT_NEAR(held_alone[k], held[k], 1e-12 * std::max(1.0, std::fabs(held[k]))) << "holdup " << k;
+    EXPECT_GT(alone.value_only_evaluations, before.value_only_evaluations);
+    EXPECT_EQ(alone.rigorous_stage_derivative_calls, before.rigorous_stage_derivative_calls);
+    if (std::string(props.name()) == "rigorous") {
+      EXPECT_GT(alone.rigorous_stage_value_calls, before.rigorous_stage_value_calls);
+      EXPECT_GT(props.tally().counters.rigorous_stage_derivative_calls, alone.rigorous_stage_derivative_calls);
+    }
+  }
+  f.tell_needs_to(nullptr);
+}
+
 class UnitJacobians : public ::testing::TestWithParam<UnitCase> {};
 
 TEST_P(UnitJacobians, MatchCentralDifferencesInBothModes) {
@@ -132,10 +176,13 @@ TEST_P(UnitJacobians, MatchCentralDifferencesInBothModes) {
     expect_central_differences(f, u, 2e-5);
     expect_holdup_derivatives(f, u, 1e-6);
     expect_differential_flags(f, u);
+    expect_residuals_alone(f, *props, u);
   }
 }
 
-// The column's holdups likewise (its Jacobian has a test of its own).
+// The column's holdups likewise (its Jacobian has a test of its own); and the trays' SPPHASEF
+// history moves with an evaluation that forms the Jacobian only (call mode 0 otherwise), so that
+// an integrator's residual calls do not make its slopes.
 TEST(ColumnHoldups, DerivativesFromTheUnknownsAreThoseOfTheHoldupsInBothModes) {
   const Case c = load({"column_short.json", "{}"});
   Session session(c, LPSIM_DEFAULT_MODULE, true);
@@ -147,6 +194,26 @@ TEST(ColumnHoldups, DerivativesFromTheUnknownsAreThoseOfTheHoldupsInBothModes) {
     const Vec u = off_the_guess(f);
     expect_holdup_derivatives(f, u, 1e-6);
     expect_differential_flags(f, u);
+    expect_residuals_alone(f, *props, u);
+
+    const auto& column = dynamic_cast<const DistillationColumn&>(*f.units().back());
+    const auto histories = [&] {
+      std::vector<std::vector<double>> h;
+      for (std::size_t k = 0; k + 1 < column.stages(); ++k)  // the trays; the last stage is the reboiler
+        h.push_back(column.phase_fraction(k).history());
+      return h;
+    };
+    f.tell_needs_to(props.get());
+    Accumulation acc;
+    acc.jacobian = false;
+    Vec R, held;
+    const auto before = histories();
+    f.evaluate(1.001 * u, acc, R, held);
+    EXPECT_EQ(histories(), before);
+    acc.jacobian = true;
+    f.evaluate(1.001 * u, acc, R, held);
+    EXPECT_NE(histories(), before);
+    f.tell_needs_to(nullptr);
   }
 }
 

@@ -27,12 +27,15 @@ void DatasetPhases::forget_answers() {
   for (Binding* b : std::initializer_list<Binding*>{&kv_, &hl_, &hv_, &rl_, &rv_, &mw_, &st_}) b->forget_answer();
 }
 
-void DatasetPhases::call(Binding& b) {
+void DatasetPhases::call(Binding& b, bool derivatives) {
   if (reuse_answers)
-    evaluate_unless_answered(b, p_.host_record, p_.sink, p_.tally().counters);
+    evaluate_unless_answered(b, p_.host_record, p_.sink, p_.tally().counters, derivatives);
   else
-    evaluate(b, p_.host_record, p_.sink, p_.tally().counters);
+    evaluate(b, p_.host_record, p_.sink, p_.tally().counters, derivatives);
 }
+
+bool DatasetPhases::jacobian() const { return p_.provider.needs_all(); }
+bool DatasetPhases::enthalpy_derivatives() const { return p_.provider.needs_enthalpies(); }
 
 void DatasetPhases::equilibrium(double T, double P, const Vec& x, const Vec& y, EquilibriumRows& out) {
   const auto n = idx(n_);
@@ -45,12 +48,15 @@ void DatasetPhases::equilibrium(double T, double P, const Vec& x, const Vec& y, 
   c.set(st_.T, T);
   c.set(st_.P, P);
   c.set(st_.dataset, dataset);
+  const bool derivatives = jacobian();
+  if (!derivatives) out.dT.setZero(n), out.dP.setZero(n);
   for (Eigen::Index k = 0; k < n; ++k) {
     c.set(st_.y, y[k]);
     c.set(st_.x, x[k]);
     c.set_text(st_.id, p_.ids[static_cast<std::size_t>(k)]);
-    call(st_);
+    call(st_, derivatives);
     out.r[k] = c.get(st_.r);
+    if (!derivatives) continue;
     out.dy(k, k) = c.d(st_.r, st_.y);
     out.dx(k, k) = c.d(st_.r, st_.x);
     out.dT[k] = c.d(st_.r, st_.T);
@@ -62,7 +68,8 @@ const Vec& DatasetPhases::K(double T, double P, Vec* dT, Vec* dP) {
   kv_.call.set(kv_.T, T);
   kv_.call.set(kv_.P, P);
   kv_.call.set(kv_.dataset, dataset);
-  call(kv_);
+  const bool derivatives = (dT || dP) && jacobian();
+  call(kv_, derivatives);
   const auto n = idx(n_);
   K_.resize(n);
   if (dT) dT->resize(n);
@@ -70,8 +77,8 @@ const Vec& DatasetPhases::K(double T, double P, Vec* dT, Vec* dP) {
   for (std::size_t i = 0; i < n_; ++i) {
     const auto k = idx(i);
     K_[k] = kv_.call.get(kv_.K, i);
-    if (dT) (*dT)[k] = kv_.call.d(kv_.K, i, kv_.T);
-    if (dP) (*dP)[k] = kv_.call.d(kv_.K, i, kv_.P);
+    if (dT) (*dT)[k] = derivatives ? kv_.call.d(kv_.K, i, kv_.T) : 0.0;
+    if (dP) (*dP)[k] = derivatives ? kv_.call.d(kv_.K, i, kv_.P) : 0.0;
   }
   return K_;
 }
@@ -81,10 +88,16 @@ void DatasetPhases::liquid_enthalpy(double T, const Vec& x, Scalar& out) {
   c.set(hl_.T, T);
   c.set(hl_.x, x);
   c.set(hl_.dataset, dataset);
-  call(hl_);
+  const bool derivatives = enthalpy_derivatives();
+  call(hl_, derivatives);
   out.value = c.get(hl_.h);
-  out.dT = c.d(hl_.h, hl_.T);
   out.dP = 0.0;
+  if (!derivatives) {
+    out.dT = 0.0;
+    out.dz.setZero(x.size());
+    return;
+  }
+  out.dT = c.d(hl_.h, hl_.T);
   row_by(c, hl_.h, hl_.x, out.dz);
 }
 
@@ -94,8 +107,14 @@ void DatasetPhases::vapour_enthalpy(double T, double P, const Vec& y, Scalar& ou
   c.set(hv_.P, P);
   c.set(hv_.y, y);
   c.set(hv_.dataset, dataset);
-  call(hv_);
+  const bool derivatives = enthalpy_derivatives();
+  call(hv_, derivatives);
   out.value = c.get(hv_.h);
+  if (!derivatives) {
+    out.dT = out.dP = 0.0;
+    out.dz.setZero(y.size());
+    return;
+  }
   out.dT = c.d(hv_.h, hv_.T);
   out.dP = c.d(hv_.h, hv_.P);
   row_by(c, hv_.h, hv_.y, out.dz);
@@ -104,8 +123,9 @@ void DatasetPhases::vapour_enthalpy(double T, double P, const Vec& y, Scalar& ou
 double DatasetPhases::liquid_density(double T, double* dT) {
   rl_.call.set(rl_.T, T);
   rl_.call.set(rl_.dataset, dataset);
-  call(rl_);
-  if (dT) *dT = rl_.call.d(rl_.rho, rl_.T);
+  const bool derivatives = dT && jacobian();
+  call(rl_, derivatives);
+  if (dT) *dT = derivatives ? rl_.call.d(rl_.rho, rl_.T) : 0.0;
   return rl_.call.get(rl_.rho);
 }
 
@@ -114,12 +134,17 @@ void DatasetPhases::liquid_molar_volume(double T, const Vec& x, Scalar& out) {
   xn_ = x / S;
   mw_.call.set(mw_.z, xn_);
   mw_.call.set(mw_.dataset, dataset);
-  call(mw_);
+  const bool derivatives = jacobian();
+  call(mw_, derivatives);
   double drho = 0.0;
   const double M = mw_.call.get(mw_.M), rho = liquid_density(T, &drho);
   out.value = M / rho;
   out.dT = -M * drho / (rho * rho);
   out.dP = 0.0;
+  if (!derivatives) {
+    out.dz.setZero(x.size());
+    return;
+  }
   row_by(mw_.call, mw_.M, mw_.z, g_);
   // d M(x / S) / dx_j = (g_j - sum_i g_i xn_i) / S
   out.dz = (g_.array() - g_.dot(xn_)) / (S * rho);
@@ -130,9 +155,10 @@ double DatasetPhases::vapour_density(double T, double P, double* dT, double* dP)
   c.set(rv_.T, T);
   c.set(rv_.P, P);
   c.set(rv_.dataset, dataset);
-  call(rv_);
-  if (dT) *dT = c.d(rv_.rho, rv_.T);
-  if (dP) *dP = c.d(rv_.rho, rv_.P);
+  const bool derivatives = (dT || dP) && jacobian();
+  call(rv_, derivatives);
+  if (dT) *dT = derivatives ? c.d(rv_.rho, rv_.T) : 0.0;
+  if (dP) *dP = derivatives ? c.d(rv_.rho, rv_.P) : 0.0;
   return c.get(rv_.rho);
 }
 

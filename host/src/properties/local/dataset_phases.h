@@ -57,7 +57,11 @@ class DatasetPhases {
   void values_at(double T, double P, const Vec& x, const Vec& y, VapourLiquidValues& v);
 
  private:
-  void call(Binding& b);
+  // Each procedure is called without derivatives where the evaluation under way reads none of
+  // them (call mode 0): residuals without a Jacobian, values for the model check.
+  void call(Binding& b, bool derivatives);
+  bool jacobian() const;              // the provider's evaluation forms the Jacobian
+  bool enthalpy_derivatives() const;  // ... or at least reads the enthalpies' derivatives
   Scalar h_;
 
   LocalContext& p_;

@@ -67,10 +67,11 @@ class LocalFreeWaterStage final : public DatasetStage<FreeWaterProperties> {
     c.set(kw_.T, T);
     c.set(kw_.P, P);
     c.set(kw_.dataset, dataset_);
-    evaluate(kw_, p_.host_record, p_.sink, p_.tally().counters);
+    const bool derivatives = p_.provider.needs_all();
+    evaluate(kw_, p_.host_record, p_.sink, p_.tally().counters, derivatives);
     out.value = c.get(kw_.K);
-    out.dT = c.d(kw_.K, kw_.T);
-    out.dP = c.d(kw_.K, kw_.P);
+    out.dT = derivatives ? c.d(kw_.K, kw_.T) : 0.0;
+    out.dP = derivatives ? c.d(kw_.K, kw_.P) : 0.0;
     out.dz.setZero(y.size());
   }
 
@@ -78,9 +79,10 @@ class LocalFreeWaterStage final : public DatasetStage<FreeWaterProperties> {
     PackedCall& c = hw_.call;
     c.set(hw_.T, T);
     c.set(hw_.dataset, dataset_);
-    evaluate(hw_, p_.host_record, p_.sink, p_.tally().counters);
+    const bool derivatives = p_.provider.needs_enthalpies();
+    evaluate(hw_, p_.host_record, p_.sink, p_.tally().counters, derivatives);
     out.value = c.get(hw_.h);
-    out.dT = c.d(hw_.h, hw_.T);
+    out.dT = derivatives ? c.d(hw_.h, hw_.T) : 0.0;
     out.dP = 0.0;
   }
 
@@ -112,8 +114,9 @@ class LocalFreeWaterStage final : public DatasetStage<FreeWaterProperties> {
   double water_density(double T, double* dT) {
     rw_.call.set(rw_.T, T);
     rw_.call.set(rw_.dataset, dataset_);
-    evaluate(rw_, p_.host_record, p_.sink, p_.tally().counters);
-    if (dT) *dT = rw_.call.d(rw_.rho, rw_.T);
+    const bool derivatives = dT && p_.provider.needs_all();
+    evaluate(rw_, p_.host_record, p_.sink, p_.tally().counters, derivatives);
+    if (dT) *dT = derivatives ? rw_.call.d(rw_.rho, rw_.T) : 0.0;
     return rw_.call.get(rw_.rho);
   }
 
@@ -240,14 +243,15 @@ class LocalTwoLiquidStage final : public TwoLiquidProperties {
     PackedCall& c = kll_.call;
     c.set(kll_.T, T);
     c.set(kll_.dataset, datasetLL_);
-    evaluate(kll_, p_.host_record, p_.sink, p_.tally().counters);
+    const bool derivatives = p_.provider.needs_all();
+    evaluate(kll_, p_.host_record, p_.sink, p_.tally().counters, derivatives);
     const Vec& xa = swapLL_ ? x2 : x1;
     const Vec& xb = swapLL_ ? x1 : x2;
     Mat& da = swapLL_ ? out.dx2 : out.dx1;
     Mat& db = swapLL_ ? out.dx1 : out.dx2;
     for (Eigen::Index i = 0; i < n; ++i) {
       const auto k = static_cast<std::size_t>(i);
-      const double K = c.get(kll_.K, k), dK = c.d(kll_.K, k, kll_.T);
+      const double K = c.get(kll_.K, k), dK = derivatives ? c.d(kll_.K, k, kll_.T) : 0.0;
       if (K < 1.0) {
         out.r[i] = xb[i] - K * xa[i];
         db(i, i) = 1.0;
@@ -338,7 +342,7 @@ class LocalTwoLiquidStage final : public TwoLiquidProperties {
     v.rho2 = liquid(2).liquid_density(s.T_C);
     kll_.call.set(kll_.T, s.T_C);
     kll_.call.set(kll_.dataset, datasetLL_);
-    evaluate(kll_, p_.host_record, p_.sink, p_.tally().counters);
+    evaluate(kll_, p_.host_record, p_.sink, p_.tally().counters, false);
     v.KLL = host_kll([&](std::size_t i) { return kll_.call.get(kll_.K, i); });
     return v;
   }

@@ -12,7 +12,8 @@ namespace {
 
 constexpr const char* kRigorousWhy = "the column in rigorous mode";
 
-// Rigorous: SPYKX_MURPHREED, the platform's K-values and their derivatives at every call.
+// Rigorous: SPYKX_MURPHREED, the platform's K-values and their derivatives at every call
+// (SPYKX_MURPHREE, the values alone, where no Jacobian is formed).
 class RigorousTray final : public TimedTray {
  public:
   RigorousTray(RigorousProvider& p, const std::string& label)
@@ -30,10 +31,15 @@ class RigorousTray final : public TimedTray {
     c.set(mb_.yin, yin);
     c.set(mb_.T, T);
     c.set(mb_.P, P);
-    evaluate_timed(mb_, p_.host_record, p_.sink, p_.tally().counters);
+    const bool derivatives = p_.needs_all();
+    evaluate_timed(mb_, p_.host_record, p_.sink, p_.tally().counters, nullptr, derivatives);
     for (Eigen::Index i = 0; i < n; ++i) {
       const auto r = static_cast<std::size_t>(i);
       out.r[i] = c.get(mb_.r, r);
+      if (!derivatives) {
+        out.ds[i] = out.dT[i] = out.dP[i] = 0.0;
+        continue;
+      }
       for (Eigen::Index j = 0; j < n; ++j) {
         const auto q = static_cast<std::size_t>(j);
         out.dy(i, j) = c.d(mb_.r, r, mb_.y, q);
@@ -60,14 +66,20 @@ class RigorousSinglePhase final : public SinglePhaseProperties {
   void start(double, double, const Vec&) override {}
   bool refresh(double, double, const Vec&) override { return false; }
 
+  // With its composition derivatives unless the evaluation reads no enthalpy derivative.
   void enthalpy(double T, double P, const Vec& z, Scalar& out) override {
     Timed t(p_.tally().counters.host_platform_s);
-    const TpPhaseProperties r = platform_phase_properties(p_.host_record, vapour_ ? TP_PHASE_VAPOUR : TP_PHASE_LIQUID,
-                                                          T, P, z, dz_.data(), vapour_ ? "vapour" : "liquid", label_);
+    const bool dz = p_.needs_enthalpies();
+    const TpPhaseProperties r =
+        platform_phase_properties(p_.host_record, vapour_ ? TP_PHASE_VAPOUR : TP_PHASE_LIQUID, T, P, z,
+                                  dz ? dz_.data() : nullptr, vapour_ ? "vapour" : "liquid", label_);
     out.value = r.enthalpy;
     out.dT = r.enthalpy_dT;
     out.dP = r.enthalpy_dP;
-    out.dz = Eigen::Map<const Vec>(dz_.data(), z.size());
+    if (dz)
+      out.dz = Eigen::Map<const Vec>(dz_.data(), z.size());
+    else
+      out.dz.setZero(z.size());
   }
 
  private:

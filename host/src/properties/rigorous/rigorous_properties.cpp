@@ -18,6 +18,7 @@ constexpr const char* kWhy = "rigorous mode";
 struct PhaseProps {
   bool valid = false;
   bool composition_current = false;  // dz asked for during this Newton solve
+  bool has_dz = false;               // the dz held are those of this state (or kept for the solve)
   double T = 0.0, P = 0.0;
   Vec z;
   Scalar h, v;
@@ -32,22 +33,31 @@ class RigorousStage final : public StageProperties {
   bool refresh(const StageState&) override { return false; }
   void begin_solve() override { liquid_.composition_current = vapour_.composition_current = false; }
 
+  // SPYKXD where the Jacobian is formed, SPYKX (the values alone) for residuals without it.
   void equilibrium(double T, double P, const Vec& x, const Vec& y, EquilibriumRows& out) override {
     PackedCall& c = st_.call;
     c.set(st_.y, y);
     c.set(st_.x, x);
     c.set(st_.T, T);
     c.set(st_.P, P);
-    evaluate(st_, p_.host_record, p_.sink, p_.tally().counters);
+    const bool derivatives = p_.needs_all();
+    evaluate(st_, p_.host_record, p_.sink, p_.tally().counters, derivatives);
     const auto n = idx(p_.n);
     out.r.resize(n);
+    for (std::size_t i = 0; i < p_.n; ++i) out.r[idx(i)] = c.get(st_.r, i);
+    if (!derivatives) {
+      out.dT.setZero(n);
+      out.dP.setZero(n);
+      out.dy.setZero(n, n);
+      out.dx.setZero(n, n);
+      return;
+    }
     out.dT.resize(n);
     out.dP.resize(n);
     out.dy.resize(n, n);
     out.dx.resize(n, n);
     for (std::size_t i = 0; i < p_.n; ++i) {
       const auto r = idx(i);
-      out.r[r] = c.get(st_.r, i);
       for (std::size_t j = 0; j < p_.n; ++j) {
         out.dy(r, idx(j)) = c.d(st_.r, i, st_.y, j);
         out.dx(r, idx(j)) = c.d(st_.r, i, st_.x, j);
@@ -63,25 +73,35 @@ class RigorousStage final : public StageProperties {
   void vapour_molar_volume(double T, double P, const Vec& y, Scalar& out) override { out = phase(true, T, P, y).v; }
 
  private:
+  // The phase's properties at (T, P, z), with their composition derivatives where the
+  // evaluation needs them: the Jacobian's, or the enthalpy's for the holdups' time derivatives
+  // (the volume's come with them from the same call). Without them, the platform computes no
+  // composition directions.
   const PhaseProps& phase(bool vapour, double T, double P, const Vec& z) {
     PhaseProps& p = vapour ? vapour_ : liquid_;
-    if (p.valid && p.T == T && p.P == P && p.z.size() == z.size() && p.z == z) return p;
+    const bool wanted = p_.needs_enthalpies();
+    if (p.valid && (p.has_dz || !wanted) && p.T == T && p.P == P && p.z.size() == z.size() && p.z == z) return p;
     const auto n = z.size();
-    const bool keep = p_.reuse_derivatives && p.composition_current && p.h.dz.size() == n;
+    const bool keep = wanted && p_.reuse_derivatives && p.composition_current && p.h.dz.size() == n;
+    const bool ask = wanted && !keep;
     const TpPhaseProperties r =
         platform_phase_properties(p_.host_record, vapour ? TP_PHASE_VAPOUR : TP_PHASE_LIQUID, T, P, z,
-                                  keep ? nullptr : dz_.data(), vapour ? "vapour" : "liquid", label_);
+                                  ask ? dz_.data() : nullptr, vapour ? "vapour" : "liquid", label_);
     p.h.value = r.enthalpy;
     p.h.dT = r.enthalpy_dT;
     p.h.dP = r.enthalpy_dP;
     p.v.value = r.volume;
     p.v.dT = r.volume_dT;
     p.v.dP = r.volume_dP;
-    if (!keep) {
+    if (ask) {
       p.h.dz = Eigen::Map<const Vec>(dz_.data(), n);
       p.v.dz = Eigen::Map<const Vec>(dz_.data() + 2 * n, n);
       p.composition_current = true;
+    } else if (!wanted) {
+      p.h.dz.setZero(n);
+      p.v.dz.setZero(n);
     }
+    p.has_dz = wanted;
     p.T = T;
     p.P = P;
     p.z = z;
@@ -112,6 +132,7 @@ RigorousProvider::RigorousProvider(const Module& m, int64_t record, std::size_t 
                                    bool reuse)
     : module(m), host_record(record), n(count), sink(s), reuse_derivatives(reuse) {
   m.entry(Entry::SPYKXD, kWhy);
+  m.entry(Entry::SPYKX, kWhy);
 }
 
 FlashResult RigorousProvider::flash(double T_C, double P_bar, const Vec& z, PhaseSet phases,

@@ -1,6 +1,7 @@
 // Properties straight from the rigorous platform at every Newton iteration: the equilibrium rows
-// from the module's rigorous stage procedure (LM55IF_SPYKXD), enthalpies and volumes with all
-// their derivatives from the platform's host-facing phase-property call (tp_phase_properties).
+// from the module's rigorous stage procedure (LM55IF_SPYKXD, or LM55IF_SPYKX for the values
+// alone where no Jacobian is formed), enthalpies and volumes with their derivatives from the
+// platform's host-facing phase-property call (tp_phase_properties).
 #pragma once
 
 #include <string>

@@ -49,8 +49,14 @@ class RigorousFreeWaterStage final : public FreeWaterProperties {
   // fugacity coefficient in the vapour alone (the free water's fugacity does not), as water's
   // vapour-liquid K-value does: d ln K / d y_j is that K-value's, from the platform's K-value
   // derivatives. By P a forward difference.
+  // Its derivatives only where the Jacobian is formed (it enters no holdup).
   void free_water_k(double T, double P, const Vec& y, Scalar& out) override {
     out.value = k_water(T, P, y, &out.dT);
+    if (!p_.needs_all()) {
+      out.dP = 0.0;
+      out.dz.setZero(y.size());
+      return;
+    }
     const double hP = kDifferenceStep * P;
     out.dP = (k_water(T, P + hP, y, nullptr) - out.value) / hP;
     const int64_t n = y.size(), ld = n, columns = 2 * n + 2, request = 4;

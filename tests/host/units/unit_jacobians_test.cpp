@@ -23,6 +23,8 @@ namespace {
 struct UnitCase {
   const char* file;
   const char* patch;  // merged into units[k] of the file, as {"k": {...}}
+  // Its rigorous mode calls module procedures (else the platform alone: the settler).
+  bool rigorous_module_calls = true;
 };
 
 void PrintTo(const UnitCase& c, std::ostream* os) { *os << c.file; }
@@ -124,8 +126,9 @@ void expect_differential_flags(Flowsheet& f, const Vec& y) {
 // holdups' time derivatives (y' given: the enthalpies' derivatives are still read; differences:
 // none is read), each asked first at a state not evaluated before so that no answer with
 // derivatives is held for it: equal, with no Jacobian entries, property procedures called
-// without derivatives and the rigorous stages through their value-only procedures alone.
-void expect_residuals_alone(Flowsheet& f, PropertyProvider& props, Vec u) {
+// without derivatives and the rigorous stages through their value-only procedures alone (where
+// the case calls module procedures in that mode: module_calls).
+void expect_residuals_alone(Flowsheet& f, PropertyProvider& props, Vec u, bool module_calls = true) {
   f.tell_needs_to(&props);
   Vec ydot = Vec::Zero(u.size());
   const std::vector<bool> differential = f.differential();
@@ -152,8 +155,9 @@ void expect_residuals_alone(Flowsheet& f, PropertyProvider& props, Vec u) {
       EXPECT_NEAR(R_alone[r], R[r], 1e-12 * std::max(1.0, std::fabs(R[r]))) << f.unknown_name(static_cast<std::size_t>(r));
     for (Eigen::Index k = 0; k < held.size(); ++k)
       EXPECT_NEAR(held_alone[k], held[k], 1e-12 * std::max(1.0, std::fabs(held[k]))) << "holdup " << k;
-    EXPECT_GT(alone.value_only_evaluations, before.value_only_evaluations);
     EXPECT_EQ(alone.rigorous_stage_derivative_calls, before.rigorous_stage_derivative_calls);
+    if (!module_calls) continue;
+    EXPECT_GT(alone.value_only_evaluations, before.value_only_evaluations);
     if (std::string(props.name()) == "rigorous") {
       EXPECT_GT(alone.rigorous_stage_value_calls, before.rigorous_stage_value_calls);
       EXPECT_GT(props.tally().counters.rigorous_stage_derivative_calls, alone.rigorous_stage_derivative_calls);
@@ -176,7 +180,7 @@ TEST_P(UnitJacobians, MatchCentralDifferencesInBothModes) {
     expect_central_differences(f, u, 2e-5);
     expect_holdup_derivatives(f, u, 1e-6);
     expect_differential_flags(f, u);
-    expect_residuals_alone(f, *props, u);
+    expect_residuals_alone(f, *props, u, mode == Mode::local || GetParam().rigorous_module_calls);
   }
 }
 
@@ -226,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UnitCase{"recycle_short.json", "{}"},
                       // The compressor, expander, pumps and coalescer, with free water in the coalescer.
                       UnitCase{"gas_plant_short.json", "{}"},
-                      UnitCase{"settler_short.json", "{}"}),
+                      UnitCase{"settler_short.json", "{}", false}),
     [](const ::testing::TestParamInfo<UnitCase>& i) {
       std::string name = i.param.file;
       return name.substr(0, name.find('.'));

@@ -134,15 +134,17 @@ class DatasetStage : public Interface {
   Vec dK_dT_, dK_dP_;
 };
 
-// An evaluation procedure of T and a data set alone (pKlwValues, pEnth_Mol_Wat, pDens_Mass_Wat)
-// in call mode 4: its output o at T of the data set, with its T derivative (none by P).
+// An evaluation procedure of T and a data set alone (pKlwValues, pEnth_Mol_Wat, pDens_Mass_Wat):
+// its output o at T of the data set, with its T derivative (none by P) where derivatives are
+// asked (call mode 4; else call mode 0 and the derivative 0).
 template <class B>
-void evaluate_of_T(LocalContext& p, B& b, RealIn T_in, RealIn ds, RealOut o, double T, double dataset, Scalar& out) {
+void evaluate_of_T(LocalContext& p, B& b, RealIn T_in, RealIn ds, RealOut o, double T, double dataset, Scalar& out,
+                   bool derivatives) {
   b.call.set(T_in, T);
   b.call.set(ds, dataset);
-  evaluate(b, p.host_record, p.sink, p.tally().counters);
+  evaluate(b, p.host_record, p.sink, p.tally().counters, derivatives);
   out.value = b.call.get(o);
-  out.dT = b.call.d(o, T_in);
+  out.dT = derivatives ? b.call.d(o, T_in) : 0.0;
   out.dP = 0.0;
 }
 

@@ -55,7 +55,7 @@ class LocalLiquidWater final : public LiquidWaterProperties {
 
   void water_distribution(double T, double, const Vec& x, Scalar& out) override {
     const Timed t(p_.tally().counters.module_s);
-    evaluate_of_T(p_, kw_, kw_.T, kw_.dataset, kw_.K, T, dataset_, out);
+    evaluate_of_T(p_, kw_, kw_.T, kw_.dataset, kw_.K, T, dataset_, out, p_.provider.needs_all());
     out.dz.setZero(x.size());
   }
   void liquid_enthalpy(double T, double, const Vec& x, Scalar& out) override {
@@ -68,12 +68,12 @@ class LocalLiquidWater final : public LiquidWaterProperties {
   }
   void free_water_enthalpy(double T, double, Scalar& out) override {
     const Timed t(p_.tally().counters.module_s);
-    evaluate_of_T(p_, hw_, hw_.T, hw_.dataset, hw_.h, T, dataset_, out);
+    evaluate_of_T(p_, hw_, hw_.T, hw_.dataset, hw_.h, T, dataset_, out, p_.provider.needs_enthalpies());
   }
   void free_water_molar_volume(double T, double, Scalar& out) override {
     const Timed t(p_.tally().counters.module_s);
     Scalar rho;
-    evaluate_of_T(p_, rw_, rw_.T, rw_.dataset, rw_.rho, T, dataset_, rho);
+    evaluate_of_T(p_, rw_, rw_.T, rw_.dataset, rw_.rho, T, dataset_, rho, p_.provider.needs_all());
     free_water_volume_of(rho, out);
   }
 

@@ -65,7 +65,7 @@ class LocalPhaseState final : public PhaseStateProperties {
       case MachinePhase::vapour: phases_.vapour_enthalpy(T, P, z, out); return;
       case MachinePhase::liquid: phases_.liquid_enthalpy(T, z, out); return;
       case MachinePhase::water:
-        evaluate_of_T(p_, hw_, hw_.T, hw_.dataset, hw_.h, T, dataset_, out);
+        evaluate_of_T(p_, hw_, hw_.T, hw_.dataset, hw_.h, T, dataset_, out, p_.provider.needs_enthalpies());
         out.dz.setZero(z.size());
         return;
     }
@@ -78,7 +78,7 @@ class LocalPhaseState final : public PhaseStateProperties {
       case MachinePhase::liquid: phases_.liquid_molar_volume(T, z, out); return;
       case MachinePhase::water: {
         Scalar rho;
-        evaluate_of_T(p_, rw_, rw_.T, rw_.dataset, rw_.rho, T, dataset_, rho);
+        evaluate_of_T(p_, rw_, rw_.T, rw_.dataset, rw_.rho, T, dataset_, rho, p_.provider.needs_all());
         free_water_volume_of(rho, out);
         out.dz.setZero(z.size());
         return;
@@ -93,11 +93,12 @@ class LocalPhaseState final : public PhaseStateProperties {
     if (s_.has_P) c.set(s_.P, P);
     if (phase_ != MachinePhase::water) c.set(s_.z, z);
     c.set(s_.dataset, entropy_dataset_);
-    evaluate(s_, p_.host_record, p_.sink, p_.tally().counters);
+    const bool derivatives = p_.provider.needs_all();
+    evaluate(s_, p_.host_record, p_.sink, p_.tally().counters, derivatives);
     out.value = c.get(s_.s);
-    out.dT = c.d(s_.s, s_.T);
-    out.dP = s_.has_P ? c.d(s_.s, s_.P) : 0.0;
-    if (phase_ == MachinePhase::water)
+    out.dT = derivatives ? c.d(s_.s, s_.T) : 0.0;
+    out.dP = derivatives && s_.has_P ? c.d(s_.s, s_.P) : 0.0;
+    if (phase_ == MachinePhase::water || !derivatives)
       out.dz.setZero(z.size());
     else
       row_by(c, s_.s, s_.z, out.dz);

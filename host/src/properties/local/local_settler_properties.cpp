@@ -56,14 +56,15 @@ class LocalSettler final : public SettlerProperties {
     PackedCall& c = kll_.call;
     c.set(kll_.T, T);
     c.set(kll_.dataset, dataset_);
-    evaluate(kll_, p_.host_record, p_.sink, p_.tally().counters);
+    const bool derivatives = p_.provider.needs_all();
+    evaluate(kll_, p_.host_record, p_.sink, p_.tally().counters, derivatives);
     out.K.resize(n);
     out.dT.resize(n);
     out.dP.setZero(n);
     out.dx1.setZero(n, x1.size());
     out.dx2.setZero(n, x1.size());
     for (std::size_t i = 0; i < n_; ++i) {
-      const double K = c.get(kll_.K, i), dK = c.d(kll_.K, i, kll_.T);
+      const double K = c.get(kll_.K, i), dK = derivatives ? c.d(kll_.K, i, kll_.T) : 0.0;
       out.K[idx(i)] = swapped_ ? 1.0 / K : K;
       out.dT[idx(i)] = swapped_ ? -dK / (K * K) : dK;
     }

@@ -32,19 +32,22 @@ class PlatformPhase {
   };
 
   const Values& at(double T, double P, const Vec& z) {
-    if (valid_ && T_ == T && P_ == P && z_ == z) return values_;
-    const auto n = idx(p_.n);
     const bool water = phase_ == MachinePhase::water;
+    // The composition derivatives where the evaluation under way reads them.
+    const bool by_z = !water && p_.needs_all();
+    if (valid_ && T_ == T && P_ == P && z_ == z && (with_dz_ || !by_z)) return values_;
+    const auto n = idx(p_.n);
     const int64_t code = water ? TP_PHASE_FREE_WATER : phase_ == MachinePhase::vapour ? TP_PHASE_VAPOUR : TP_PHASE_LIQUID;
     if (water && ones_.size() != n) ones_ = Vec::Ones(n);
     // Free water is pure water whatever the composition; the platform still checks one.
     const TpPhaseProperties r = platform_phase_properties(p_.host_record, code, T, P, water ? ones_ : z,
-                                                          water ? nullptr : dz_.data(), machine_phase_name(phase_), label_);
+                                                          by_z ? dz_.data() : nullptr, machine_phase_name(phase_), label_);
     ++p_.tally().counters.evaluations;
     values_.h = {r.enthalpy, r.enthalpy_dT, r.enthalpy_dP, {}};
     values_.s = {r.entropy, r.entropy_dT, r.entropy_dP, {}};
     values_.v = {r.volume, r.volume_dT, r.volume_dP, {}};
-    if (water) {
+    with_dz_ = by_z;
+    if (!by_z) {
       for (Scalar* a : {&values_.h, &values_.s, &values_.v}) a->dz.setZero(n);
     } else {
       values_.h.dz = Eigen::Map<const Vec>(dz_.data(), n);
@@ -64,7 +67,7 @@ class PlatformPhase {
   std::string label_;
   std::vector<double> dz_;
   Vec ones_, z_;
-  bool valid_ = false;
+  bool valid_ = false, with_dz_ = false;
   double T_ = 0.0, P_ = 0.0;
   Values values_;
 };
@@ -102,6 +105,12 @@ class RigorousLiquidWater final : public LiquidWaterProperties {
   bool refresh(double, double, const Vec&, double, double) override { return false; }
 
   void water_distribution(double T, double P, const Vec& x, Scalar& out) override {
+    if (!p_.needs_all()) {
+      out.value = ratio(T, P, x, nullptr, nullptr);
+      out.dT = out.dP = 0.0;
+      out.dz.setZero(x.size());
+      return;
+    }
     double dT = 0.0;
     out.value = ratio(T, P, x, &dT, &out.dz);
     out.dT = dT;
@@ -131,7 +140,8 @@ class RigorousLiquidWater final : public LiquidWaterProperties {
     c.set(st_.x, trace_);
     c.set(st_.T, T);
     c.set(st_.P, P);
-    evaluate(st_, p_.host_record, p_.sink, p_.tally().counters);
+    // Without derivatives where none is read (SPYKX, the value-only form).
+    evaluate(st_, p_.host_record, p_.sink, p_.tally().counters, dT != nullptr || dz != nullptr);
     const double xw = trace_[w], Kw = 1.0 - c.get(st_.r, w_) / xw;
     double Kfw = 0.0, dKfw = 0.0;
     int64_t status = TP_STATUS_OK;
@@ -187,9 +197,17 @@ class RigorousSettler final : public SettlerProperties {
     auto D = [ld](const std::vector<double>& d, Eigen::Index i, int64_t column) {
       return d[static_cast<std::size_t>(column * ld + i)];
     };
+    const bool derivatives = p_.needs_all();
+    if (!derivatives) {
+      out.dT.setZero();
+      out.dP.setZero();
+      out.dx1.setZero();
+      out.dx2.setZero();
+    }
     for (Eigen::Index i = 0; i < n; ++i) {
       const double k1 = K1_[static_cast<std::size_t>(i)], k2 = K2_[static_cast<std::size_t>(i)], K = k1 / k2;
       out.K[i] = K;
+      if (!derivatives) continue;
       out.dT[i] = K * (D(D1_, i, 0) / k1 - D(D2_, i, 0) / k2);
       out.dP[i] = K * (D(D1_, i, 1) / k1 - D(D2_, i, 1) / k2);
       for (Eigen::Index j = 0; j < n; ++j) {
@@ -207,7 +225,8 @@ class RigorousSettler final : public SettlerProperties {
 
  private:
   void k_values(double T, double P, const Vec& x, std::vector<double>& K, std::vector<double>& D) {
-    const int64_t n = x.size(), ld = n, columns = 2 * n + 2, request = 4;
+    // Values alone (request 0) where the evaluation under way reads no derivative.
+    const int64_t n = x.size(), ld = n, columns = 2 * n + 2, request = p_.needs_all() ? 4 : 0;
     K.resize(static_cast<std::size_t>(n));
     D.resize(static_cast<std::size_t>(ld * columns));
     int64_t status = TP_STATUS_OK;

@@ -8,9 +8,8 @@
 # -DEXAMPLES=<folder> -DOUT=<folder>
 
 # Entry points no shipped example calls yet: the value-only Murphree stage relation (no shipped
-# column runs where the residuals are asked without their Jacobian) and the free-water rigorous
-# stage relations (column features that have not landed).
-set(not_yet_called SPYKX_MURPHREE SPYKXW SPYKX_MURPHREEW)
+# column runs where the residuals are asked without their Jacobian).
+set(not_yet_called SPYKX_MURPHREE)
 
 file(READ ${HEADER} header)
 string(REGEX MATCHALL "LP_EXPORT LM55IF_Procedure LM55IF_[A-Z0-9_]+" declarations "${header}")

@@ -78,17 +78,15 @@ PlatformCalls platform_calls_of(const Case& c) {
   const auto add = [](std::vector<std::string>& to, const std::string& s) {
     if (std::find(to.begin(), to.end(), s) == to.end()) to.push_back(s);
   };
-  for (const CaseUnit& u : c.units)
-    for (const UnitType& t : unit_types()) {
-      if (t.name != u.type) continue;
-      for (const std::string& s : t.local_platform_calls) {
-        const bool in_both = std::find(t.rigorous_platform_calls.begin(), t.rigorous_platform_calls.end(), s) !=
-                             t.rigorous_platform_calls.end();
-        add(in_both ? p.both : p.local, s);
-      }
-      for (const std::string& s : t.rigorous_platform_calls)
-        if (std::find(p.both.begin(), p.both.end(), s) == p.both.end()) add(p.rigorous, s);
+  for (const CaseUnit& u : c.units) {
+    for (const std::string& s : u.local_platform_calls) {
+      const bool in_both = std::find(u.rigorous_platform_calls.begin(), u.rigorous_platform_calls.end(), s) !=
+                           u.rigorous_platform_calls.end();
+      add(in_both ? p.both : p.local, s);
     }
+    for (const std::string& s : u.rigorous_platform_calls)
+      if (std::find(p.both.begin(), p.both.end(), s) == p.both.end()) add(p.rigorous, s);
+  }
   return p;
 }
 

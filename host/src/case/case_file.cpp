@@ -199,15 +199,32 @@ CaseUnit read_unit(const json& entry, const std::string& where, const std::vecto
     inlet_paths.push_back(path);
   };
   for (const std::string& key : t->inlet_keys) {
+    // An optional list of objects that name their streams under "inlet" (a column's side feeds)
+    // may be absent or empty.
+    const Field* f = t->schema->find(key);
+    const bool items = f && f->kind == FieldKind::object_list;
+    if (items && !f->required && !r.has(key)) continue;
     const json& v = r.at(key);
     if (!v.is_array()) {
       inlet(v, r.path(key));
       continue;
     }
-    if (v.empty()) throw CaseError(r.path(key), "expected at least one stream");
-    for (std::size_t k = 0; k < v.size(); ++k) inlet(v[k], r.path(key) + "[" + std::to_string(k) + "]");
+    if (v.empty() && !items) throw CaseError(r.path(key), "expected at least one stream");
+    for (std::size_t k = 0; k < v.size(); ++k) {
+      const std::string path = r.path(key) + "[" + std::to_string(k) + "]";
+      if (!items) {
+        inlet(v[k], path);
+      } else if (!v[k].is_object() || !v[k].contains("inlet")) {
+        throw CaseError(path + ".inlet", "missing");
+      } else {
+        inlet(v[k]["inlet"], path + ".inlet");
+      }
+    }
   }
   u.outlet_ports = t->outlet_ports_of ? t->outlet_ports_of(r) : t->outlet_ports;
+  u.local_platform_calls = t->local_platform_calls;
+  u.rigorous_platform_calls = t->rigorous_platform_calls;
+  if (t->more_platform_calls) t->more_platform_calls(r, u.local_platform_calls, u.rigorous_platform_calls);
   u.build = t->parse(r, components);
   return u;
 }

@@ -63,6 +63,8 @@ struct CaseUnit {
   std::string type, id;
   std::vector<std::string> inlets;  // stream names
   std::vector<std::string> outlet_ports;
+  // What it calls of the platform in each mode (its type's words, for the summary's note).
+  std::vector<std::string> local_platform_calls, rigorous_platform_calls;
   UnitBuilder build;
 };
 

@@ -33,6 +33,9 @@ struct UnitType {
   // What its properties call of the platform in each mode, for the summary's note on platform
   // calls ("the phase monitors of each pFlash2_par fit"); empty where it calls nothing.
   std::vector<std::string> local_platform_calls, rigorous_platform_calls;
+  // Where that depends on the case (a column with free water on its trays): adds to the lists.
+  std::function<void(const Reader& r, std::vector<std::string>& local, std::vector<std::string>& rigorous)>
+      more_platform_calls;
   // Refuses a case the unit (of that id) cannot be solved in, with a CaseError naming the field;
   // none: every case the schema accepts.
   std::function<void(const Case& c, const std::string& id)> check_case;

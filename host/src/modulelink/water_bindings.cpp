@@ -45,6 +45,17 @@ FreeWaterDensityBinding::FreeWaterDensityBinding(const Module& m, const char* wh
   call.derivatives();
 }
 
+FreeWaterStageBinding::FreeWaterStageBinding(const Module& m, std::size_t n, const char* why)
+    : Binding(m, Entry::SPYKXW, "SPYKXW", why) {
+  y = call.vector(n);
+  x = call.vector(n);
+  E = call.vector(n);
+  call.set(E, Vec::Ones(static_cast<Eigen::Index>(n)));
+  T = call.real();
+  P = call.real();
+  r = call.out_vector(n);
+}
+
 LiquidLiquidKBinding::LiquidLiquidKBinding(const Module& m, std::size_t n, const char* why)
     : Binding(m, Entry::GPPKLL, "pKllValues", why) {
   T = call.real();

@@ -31,6 +31,15 @@ struct FreeWaterDensityBinding : Binding {
   RealOut rho;
 };
 
+// SPYKXW: y(n), x(n), E(n), T, P -> r(n), values alone: the stage relation of every component,
+// water's with the free-water K-value (r_w = y_w - E_w K_w x_w while K_w < 1).
+struct FreeWaterStageBinding : Binding {
+  FreeWaterStageBinding(const Module& m, std::size_t n, const char* why);
+  VectorIn y, x, E;
+  RealIn T, P;
+  VectorOut r;
+};
+
 // pKllValues: T, data set -> K(n), liquid 2 over liquid 1.
 struct LiquidLiquidKBinding : Binding {
   LiquidLiquidKBinding(const Module& m, std::size_t n, const char* why);

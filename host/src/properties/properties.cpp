@@ -52,6 +52,9 @@ std::unique_ptr<TwoLiquidProperties> PropertyProvider::key_component_stage(const
   refuse("stage with two liquids labelled by key components", label);
 }
 std::unique_ptr<TrayProperties> PropertyProvider::tray(const std::string& label) { refuse("column tray", label); }
+std::unique_ptr<FreeWaterTrayProperties> PropertyProvider::free_water_tray(const std::string& label, std::size_t) {
+  refuse("column tray with free water", label);
+}
 std::unique_ptr<SinglePhaseProperties> PropertyProvider::single_phase(bool vapour, const std::string& label) {
   refuse(vapour ? "single-phase vapour" : "single-phase liquid", label);
 }

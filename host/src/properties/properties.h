@@ -10,6 +10,7 @@
 
 #include "properties/column_properties.h"
 #include "properties/machine_properties.h"
+#include "properties/free_water_tray.h"
 #include "properties/stage_properties.h"
 #include "properties/tally.h"
 #include "properties/water_properties.h"
@@ -56,6 +57,8 @@ class PropertyProvider {
   virtual std::unique_ptr<TwoLiquidProperties> key_component_stage(const std::string& label,
                                                                    const std::vector<std::string>& keys);
   virtual std::unique_ptr<TrayProperties> tray(const std::string& label);
+  // A tray whose liquid may stand with free water (water at the position water).
+  virtual std::unique_ptr<FreeWaterTrayProperties> free_water_tray(const std::string& label, std::size_t water);
   // A phase known to be alone (the vapour when vapour is set, else the liquid).
   virtual std::unique_ptr<SinglePhaseProperties> single_phase(bool vapour, const std::string& label);
   virtual std::unique_ptr<PhaseFractionRelation> phase_fraction_relation(const std::string& label);

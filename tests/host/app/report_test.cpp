@@ -169,6 +169,8 @@ TEST(Report, PlatformCallsNoteNamesWhatTheCasesUnitsCall) {
       {"flash_drum_free_water_short.json", {"pFlash2w_par", "SPYKXD", "TK_KValuesWater"}, {"pFlash2_par ", "pFlash3_par"}},
       {"decanter_short.json", {"pFlash3_par and pLLE_par", "SPYKXD (one per liquid)"}, {"pFlash2_par", "pFlash2w_par"}},
       {"column_short.json", {"tray's pFlash2_par", "pLiquid_par", "pVapor_par", "SPYKX_MURPHREED"}, {"SPYKXD", "pFlash2w_par"}},
+      {"stripper_short.json", {"tray's pFlash2_par", "pFlash2w_par fits of its trays", "SPYKX_MURPHREEW", "TK_KValuesWater"},
+       {"pFlash3_par"}},
   };
   for (const auto& k : cases) {
     std::ifstream in(std::string(LPSIM_EXAMPLES_DIR) + "/" + k.file);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "properties/local/dataset_phases.h"
+#include "properties/local/local_murphree.h"
 #include "properties/local/local_stages.h"
 #include "properties/timed_tray.h"
 #include "modulelink/column_bindings.h"
@@ -25,28 +26,7 @@ class LocalTray final : public TimedTray {
 
   void murphree(double T, double P, const Vec& x, const Vec& y, const Vec& yin, double E, double s,
                 MurphreeRows& out) override {
-    const auto n = x.size();
-    size_rows(out, n);
-    PackedCall& c = mb_.call;
-    c.set(mb_.T, T);
-    c.set(mb_.P, P);
-    c.set(mb_.E, E);
-    c.set(mb_.s, s);
-    c.set(mb_.dataset, base_->dataset());
-    for (Eigen::Index k = 0; k < n; ++k) {
-      c.set(mb_.y, y[k]);
-      c.set(mb_.x, x[k]);
-      c.set(mb_.yin, yin[k]);
-      c.set_text(mb_.id, p_.ids[static_cast<std::size_t>(k)]);
-      evaluate_timed(mb_, p_.host_record, p_.sink, p_.tally().counters);
-      out.r[k] = c.get(mb_.r);
-      out.dy(k, k) = c.d(mb_.r, mb_.y);
-      out.dx(k, k) = c.d(mb_.r, mb_.x);
-      out.dyin(k, k) = c.d(mb_.r, mb_.yin);
-      out.ds[k] = c.d(mb_.r, mb_.s);
-      out.dT[k] = c.d(mb_.r, mb_.T);
-      out.dP[k] = c.d(mb_.r, mb_.P);
-    }
+    local_murphree_rows(mb_, p_, base_->dataset(), T, P, x, y, yin, E, s, out);
   }
 
  private:

@@ -142,6 +142,9 @@ std::unique_ptr<TwoLiquidProperties> LocalProvider::two_liquid_stage(const std::
   return local_two_liquid_stage(context_, label);
 }
 std::unique_ptr<TrayProperties> LocalProvider::tray(const std::string& label) { return local_tray(context_, label); }
+std::unique_ptr<FreeWaterTrayProperties> LocalProvider::free_water_tray(const std::string& label, std::size_t water) {
+  return local_free_water_tray(context_, label, water);
+}
 std::unique_ptr<SinglePhaseProperties> LocalProvider::single_phase(bool vapour, const std::string& label) {
   return local_single_phase(context_, vapour, label);
 }

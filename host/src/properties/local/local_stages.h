@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "properties/free_water_tray.h"
 #include "properties/local/local_context.h"
 
 namespace lpsim {
@@ -21,5 +22,6 @@ std::unique_ptr<PhaseStateProperties> local_phase_state(LocalContext& c, Machine
 std::unique_ptr<LiquidWaterProperties> local_liquid_water_stage(LocalContext& c, const std::string& label);
 std::unique_ptr<SettlerProperties> local_settler(LocalContext& c, const std::string& label,
                                                  const std::vector<std::string>& keys);
+std::unique_ptr<FreeWaterTrayProperties> local_free_water_tray(LocalContext& c, const std::string& label, std::size_t water);
 
 }  // namespace lpsim

@@ -150,6 +150,9 @@ std::unique_ptr<TwoLiquidProperties> RigorousProvider::two_liquid_stage(const st
   return rigorous_two_liquid_stage(*this, label);
 }
 std::unique_ptr<TrayProperties> RigorousProvider::tray(const std::string& label) { return rigorous_tray(*this, label); }
+std::unique_ptr<FreeWaterTrayProperties> RigorousProvider::free_water_tray(const std::string& label, std::size_t water) {
+  return rigorous_free_water_tray(*this, label, water);
+}
 std::unique_ptr<SinglePhaseProperties> RigorousProvider::single_phase(bool vapour, const std::string& label) {
   return rigorous_single_phase(*this, vapour, label);
 }

@@ -15,5 +15,6 @@ std::unique_ptr<SinglePhaseProperties> rigorous_single_phase(RigorousProvider& p
 std::unique_ptr<PhaseStateProperties> rigorous_phase_state(RigorousProvider& p, MachinePhase phase, const std::string& label);
 std::unique_ptr<LiquidWaterProperties> rigorous_liquid_water_stage(RigorousProvider& p, const std::string& label);
 std::unique_ptr<SettlerProperties> rigorous_settler(RigorousProvider& p, const std::string& label);
+std::unique_ptr<FreeWaterTrayProperties> rigorous_free_water_tray(RigorousProvider& p, const std::string& label, std::size_t water);
 
 }  // namespace lpsim

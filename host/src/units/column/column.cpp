@@ -38,7 +38,17 @@ double ColumnSpec::duty_at_kW(double t_s) const { return ramped_duty_kW(reboiler
 DistillationColumn::DistillationColumn(std::string id, ColumnSpec spec, std::vector<std::string> component_ids, PropertyProvider& provider)
     : UnitOperation(std::move(id)), spec_(std::move(spec)), ids_(std::move(component_ids)), n_(ids_.size()) {
   const std::size_t N = static_cast<std::size_t>(spec_.trays);
-  for (std::size_t k = 0; k <= N; ++k) props_.push_back(provider.tray(this->id() + "." + stage_label(k, N)));
+  connect_side_streams();
+  for (std::size_t k = 0; k <= N; ++k) {
+    const std::string label = this->id() + "." + stage_label(k, N);
+    if (!holds_free_water(k)) {
+      props_.push_back(provider.tray(label));
+      continue;
+    }
+    std::unique_ptr<FreeWaterTrayProperties> p = provider.free_water_tray(label, water_);
+    free_water_props_.push_back(p.get());
+    props_.push_back(std::move(p));
+  }
   for (std::size_t k = 0; k < N; ++k) phase_.push_back(provider.phase_fraction_relation(this->id() + "." + stage_label(k, N)));
   drum_liquid_ = provider.single_phase(false, this->id() + ".drum");
   condenser_vapour_ = provider.single_phase(true, this->id() + ".condenser");
@@ -63,7 +73,11 @@ std::vector<Quantity> DistillationColumn::unknowns() const {
     q.push_back({s + "liquid_holdup_kmol", Kind::amount, false, true});
     q.push_back({s + "vapour_kmol_per_s", Kind::flow, true});
     if (k < N) q.push_back({s + "K_correction", Kind::other, true});
+    // Not kept non-negative by the step limit (the complementarity row does that at the solution),
+    // but its solution never falls below zero.
+    if (holds_free_water(k)) q.push_back({s + "free_water_holdup_kmol", Kind::other, false, true, true});
   }
+  free_water_unknowns(q);
   return q;
 }
 
@@ -81,6 +95,7 @@ std::vector<Quantity> DistillationColumn::reported() const {
   q.push_back({"reboiler_duty_kW", Kind::duty});
   q.push_back({"condenser_duty_kW", Kind::duty});
   q.push_back({"single_phase_trays", Kind::other});
+  side_stream_reported(q);
   return q;
 }
 
@@ -103,6 +118,7 @@ void DistillationColumn::report(VecView u, double t_s, std::vector<double>& out)
   out.push_back(spec_.duty_at_kW(t_s));
   out.push_back(condenser_duty_kW_);
   out.push_back(single);
+  side_stream_report(u, out);
 }
 
 StageState DistillationColumn::stage_state(VecView u, std::size_t k) const {
@@ -113,15 +129,16 @@ StageState DistillationColumn::stage_state(VecView u, std::size_t k) const {
   s.P_bar = u[idx(b + iP)];
   s.x = u.segment(idx(b + ix(0)), n);
   s.y = u.segment(idx(b + iy(0)), n);
+  if (holds_free_water(k)) s.liquid2_fraction = free_water_share(u, k);
   return s;
 }
 
 // Guessed flows: total condenser, liquid feed; the drum's outflow is the top vapour.
 void DistillationColumn::guess(Vec& u, bool with_holdups) {
   const std::size_t N = static_cast<std::size_t>(spec_.trays);
-  const double F = inlet(0).flow.value;
   const double D = spec_.guess_distillate_kmol_per_h / 3600.0;
   const double R = spec_.reflux_ratio * D, V = R + D;
+  const std::vector<double> liquid = guessed_liquid_flows(R);
   const auto at = [&](std::size_t k) -> double& { return u[idx(k)]; };
   const Vec xD = lerp(spec_.guess_distillate, spec_.guess_bottoms, 0.0);
   for (std::size_t i = 0; i < n_; ++i) at(i) = xD[idx(i)];
@@ -143,7 +160,7 @@ void DistillationColumn::guess(Vec& u, bool with_holdups) {
     at(b + iV()) = V;
     if (k < N) at(b + is()) = 0.0;
     if (with_holdups) at(b + iT) = bubble_temperature(k, at(b + iT), P, x);
-    const double L = k + 1 < static_cast<std::size_t>(spec_.feed_tray) ? R : R + F;
+    const double L = liquid[k];
     double ML = 0.0;
     if (with_holdups) {
       const StageState s = stage_state(u, k);
@@ -162,6 +179,7 @@ void DistillationColumn::guess(Vec& u, bool with_holdups) {
     guessed_liquid_fraction_.resize(N + 1);
     guessed_liquid_fraction_[k] = k < N ? L / (L + V) : (L - V) / L;
   }
+  guess_free_water(u);
 }
 
 // The stage's bubble point of x at P from T, by the properties' equilibrium (the Murphree relation
@@ -274,6 +292,7 @@ void DistillationColumn::stage_properties(VecView u, std::size_t k) {
     const Vec yin = u.segment(idx(base(k + 1) + iy(0)), idx(n_));
     p.murphree(s.T_C, s.P_bar, s.x, s.y, yin, spec_.murphree_efficiency, u[idx(b + is())],
                rows_[k]);
+    if (holds_free_water(k)) free_water_properties(u, k);
   } else {
     L.set(spec_.reboiler_outflow_per_s * ML);
     L.d.emplace_back(b + iML(), spec_.reboiler_outflow_per_s);
@@ -315,6 +334,9 @@ struct DistillationColumn::Neighbours {
   std::size_t bb = 0;  // the first unknown of the stage below
   double Vb = 0.0;     // the vapour rising from it
   bool tray = false, fed = false;
+  // What of the liquid from above and of the vapour from below reaches the stage (the rest is
+  // drawn off).
+  double liquid_pass = 1.0, vapour_pass = 1.0;
 };
 
 DistillationColumn::Neighbours DistillationColumn::neighbours(VecView u, std::size_t k) const {
@@ -333,6 +355,8 @@ DistillationColumn::Neighbours DistillationColumn::neighbours(VecView u, std::si
   s.below = k < N;
   s.bb = s.below ? base(k + 1) : 0;
   s.Vb = s.below ? u[idx(s.bb + iV())] : 0.0;
+  if (k > 0) s.liquid_pass = 1.0 - spec_.side.drawn(k - 1, false);
+  if (k + 1 < N) s.vapour_pass = 1.0 - spec_.side.drawn(k + 1, true);
   return s;
 }
 
@@ -346,6 +370,7 @@ void DistillationColumn::stage_equations(VecView u, std::size_t k, UnitEquations
   summation_rows(u, s.b, eq);
   vapour_flow_row(u, k, eq);
   if (s.tray) phase_fraction_row(u, k, eq);
+  if (holds_free_water(k)) free_water_rows(u, k, eq);
 }
 
 void DistillationColumn::add_terms(UnitEquations& eq, std::size_t row, const Value& t, double factor) const {
@@ -361,29 +386,40 @@ void DistillationColumn::component_balances(VecView u, std::size_t k, const Neig
   const double ML = at(b + iML()), V = at(b + iV()), Vb = s.Vb, a = eq.rate();
   const Value& L = L_[k];
   const Value& Lin = *s.Lin;
-  const bool below = s.below, fed = s.fed;
-  const Stream& feed = inlet(0);
+  const bool below = s.below;
+  const double lp = s.liquid_pass, vp = s.vapour_pass;
   const auto terms = [&](std::size_t row, const Value& t, double factor) { add_terms(eq, row, t, factor); };
   for (std::size_t i = 0; i < n_; ++i) {
     const std::size_t row = b + i;
     const double x = at(b + ix(i)), y = at(b + iy(i)), xin = at(xin_first + i);
-    held[idx(hb + i)] = ML * x;
-    if (eq.reads_holdup_derivatives()) dN_.assign({{b + iML(), x}, {b + ix(i), ML}});
-    double r = eq.accumulation(hb + i, ML * x, dN_) + L.value * x + V * y - Lin.value * xin;
-    eq.add(row, b + iML(), a * x / fs_);
-    eq.add(row, b + ix(i), (a * ML + L.value) / fs_);
+    // Free water holds the water of a tray whose liquid stands with it.
+    const bool free_water = holds_free_water(k) && i == water_;
+    double N = ML * x;
+    if (free_water) {
+      N = free_water_holdup(u, k, dN_);
+      eq.add(row, iMW(k), a / fs_);
+      eq.add(row, b + ix(i), L.value / fs_);
+    } else {
+      if (eq.reads_holdup_derivatives()) dN_.assign({{b + iML(), x}, {b + ix(i), ML}});
+      eq.add(row, b + iML(), a * x / fs_);
+      eq.add(row, b + ix(i), (a * ML + L.value) / fs_);
+    }
+    held[idx(hb + i)] = N;
+    double r = eq.accumulation(hb + i, N, dN_) + L.value * x + V * y - lp * Lin.value * xin;
+    if (free_water) r += free_water_outflow(u, k, row, eq, 1.0 / fs_);
     terms(row, L, x / fs_);
     eq.add(row, b + iy(i), V / fs_);
     eq.add(row, b + iV(), y / fs_);
-    terms(row, Lin, -xin / fs_);
-    eq.add(row, xin_first + i, -Lin.value / fs_);
+    terms(row, Lin, -lp * xin / fs_);
+    eq.add(row, xin_first + i, -lp * Lin.value / fs_);
     if (below) {
       const double yb = at(bb + iy(i));
-      r -= Vb * yb;
-      eq.add(row, bb + iV(), -yb / fs_);
-      eq.add(row, bb + iy(i), -Vb / fs_);
+      r -= vp * Vb * yb;
+      eq.add(row, bb + iV(), -vp * yb / fs_);
+      eq.add(row, bb + iy(i), -vp * Vb / fs_);
     }
-    if (fed) {
+    for (const std::size_t f : feeds_on_[k]) {
+      const Stream& feed = inlet(f);
       r -= feed.flow.value * feed.z[i].value;
       eq.add(row, feed.flow.d, -feed.z[i].value / fs_);
       eq.add(row, feed.z[i].d, -feed.flow.value / fs_);
@@ -403,31 +439,34 @@ void DistillationColumn::energy_balance(VecView u, std::size_t k, const Neighbou
   const Value& hV = hV_[k];
   const Value& Lin = *s.Lin;
   const Value& hLin = *s.hLin;
-  const bool below = s.below, fed = s.fed, tray = s.tray;
-  const Stream& feed = inlet(0);
+  const bool below = s.below, tray = s.tray;
+  const double lp = s.liquid_pass, vp = s.vapour_pass;
   const auto terms = [&](std::size_t row, const Value& t, double factor) { add_terms(eq, row, t, factor); };
   const std::size_t row = b + n_;
-  const double U = ML * hL.value;
-  held[idx(hb + n_)] = U;
-  dU_.set(U);
+  dU_.set(ML * hL.value);
   if (eq.reads_holdup_derivatives()) {
     dU_.d.emplace_back(b + iML(), hL.value);
     dU_.add_derivatives(hL, ML);
   }
-  double r = eq.accumulation(hb + n_, U, dU_.d) + L.value * hL.value + V * hV.value - Lin.value * hLin.value;
+  // The free water's enthalpy: held and drawn off.
+  const double out_W = holds_free_water(k) ? free_water_enthalpy_terms(u, k, row, eq, dU_) : 0.0;
+  const double U = dU_.value;
+  held[idx(hb + n_)] = U;
+  double r = eq.accumulation(hb + n_, U, dU_.d) + L.value * hL.value + V * hV.value - lp * Lin.value * hLin.value + out_W;
   eq.add(row, b + iML(), a * hL.value / es_);
   terms(row, hL, (a * ML + L.value) / es_);
   terms(row, L, hL.value / es_);
   eq.add(row, b + iV(), hV.value / es_);
   terms(row, hV, V / es_);
-  terms(row, Lin, -hLin.value / es_);
-  terms(row, hLin, -Lin.value / es_);
+  terms(row, Lin, -lp * hLin.value / es_);
+  terms(row, hLin, -lp * Lin.value / es_);
   if (below) {
-    r -= Vb * hV_[k + 1].value;
-    eq.add(row, bb + iV(), -hV_[k + 1].value / es_);
-    terms(row, hV_[k + 1], -Vb / es_);
+    r -= vp * Vb * hV_[k + 1].value;
+    eq.add(row, bb + iV(), -vp * hV_[k + 1].value / es_);
+    terms(row, hV_[k + 1], -vp * Vb / es_);
   }
-  if (fed) {
+  for (const std::size_t f : feeds_on_[k]) {
+    const Stream& feed = inlet(f);
     r -= feed.flow.value * feed.h.value;
     eq.add(row, feed.flow.d, -feed.h.value / es_);
     eq.add(row, feed.h.d, -feed.flow.value / es_);
@@ -442,6 +481,8 @@ void DistillationColumn::murphree_rows(std::size_t k, const Neighbours& s, UnitE
   const bool tray = s.tray;
   const MurphreeRows& m = rows_[k];
   for (std::size_t i = 0; i < n_; ++i) {
+    // On a tray with free water, water's row keeps it out of the liquid (free_water_rows).
+    if (tray && holds_free_water(k) && i == water_) continue;
     const std::size_t row = b + n_ + 1 + i;
     const auto q = idx(i);
     eq.residual(row, m.r[q]);
@@ -510,6 +551,7 @@ void DistillationColumn::evaluate(VecView u, UnitEquations& eq, VecRef held) {
   for (std::size_t k = 0; k < stages(); ++k) stage_properties(u, k);
   drum_equations(u, eq, held);
   for (std::size_t k = 0; k < stages(); ++k) stage_equations(u, k, eq, held);
+  write_outlets(u, eq);
 }
 
 std::unique_ptr<UnitOperation> make_distillation_column(const std::string& id, const ColumnSpec& spec,

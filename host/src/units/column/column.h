@@ -12,6 +12,13 @@
 // tray holds both phases s = 0. The phase-fraction product (V / F) * s = 0 keeps the equations
 // square through the change; its Jacobian at the corner where both vanish comes from SPPHASEF's
 // history of the two.
+//
+// Side feeds enter their trays as the main feed does; a side draw takes a fraction of a tray's
+// liquid over the weir (or of its rising vapour) before it reaches the next stage, into an outlet
+// of its own (column_side_streams.h); distillate and bottoms are outlets too. Trays the case names may hold free water
+// (column_free_water.cpp): water stays out of their hydrocarbon liquid, a free-water holdup of
+// each (the last unknown of its tray) is drawn off into the outlet "water", and the holdup and
+// the vapour's undersaturation in water against the free water are complementary.
 #pragma once
 
 #include <memory>
@@ -32,7 +39,8 @@ class DistillationColumn final : public UnitOperation {
 
   std::vector<Quantity> unknowns() const override;
   std::size_t holdup_count() const override { return n_ + stages() * (n_ + 1); }
-  std::size_t inlet_count() const override { return 1; }
+  std::size_t inlet_count() const override { return 1 + spec_.side.feed_trays.size(); }
+  std::vector<std::string> outlet_ports() const override;
 
   void at_time(double t_s) override { duty_GJ_per_s_ = spec_.duty_at_kW(t_s) * 1e-6; }
   std::vector<double> event_times() const override { return ramp_events(spec_.duty_changes); }
@@ -47,8 +55,10 @@ class DistillationColumn final : public UnitOperation {
   // Trays and the reboiler.
   std::size_t stages() const { return static_cast<std::size_t>(spec_.trays) + 1; }
   // Position of stage k's first unknown (k = 0 is tray 1, k = trays the reboiler) and of its
-  // unknowns within the block.
-  std::size_t base(std::size_t k) const { return n_ + 1 + k * tray_size(); }
+  // unknowns within the block (a tray with free water has its free-water holdup last, after s).
+  std::size_t base(std::size_t k) const {
+    return n_ + 1 + k * tray_size() + (k < free_water_before_.size() ? free_water_before_[k] : 0);
+  }
   std::size_t tray_size() const { return 2 * n_ + 5; }
   static constexpr std::size_t iT = 0, iP = 1;
   std::size_t ix(std::size_t i) const { return 2 + i; }
@@ -59,6 +69,9 @@ class DistillationColumn final : public UnitOperation {
   // The tray's phase-fraction residual (its SPPHASEF state); k < trays.
   const PhaseFractionRelation& phase_fraction(std::size_t k) const { return *phase_[k]; }
   const ColumnSpec& spec() const { return spec_; }
+  // The free-water holdup of stage k (a tray that may hold free water) among the unknowns.
+  std::size_t iMW(std::size_t k) const { return base(k) + tray_size(); }
+  bool holds_free_water(std::size_t k) const { return k < free_water_.size() && free_water_[k] != kNone; }
 
  private:
   // Work values carry their derivatives by the column's own unknowns.
@@ -80,10 +93,37 @@ class DistillationColumn final : public UnitOperation {
   void vapour_flow_row(VecView u, std::size_t k, UnitEquations& eq);
   void phase_fraction_row(VecView u, std::size_t k, UnitEquations& eq);
   void drum_equations(VecView u, UnitEquations& eq, VecRef held);
+  // Side streams (column_side_draws.cpp) and free water (column_free_water.cpp).
+  void connect_side_streams();
+  std::vector<double> guessed_liquid_flows(double reflux) const;
+  // Distillate, bottoms, the draws and the free water, in the order of outlet_ports().
+  void write_outlets(VecView u, UnitEquations& eq);
+  void side_stream_reported(std::vector<Quantity>& q) const;
+  void side_stream_report(VecView u, std::vector<double>& out) const;
+  void free_water_unknowns(std::vector<Quantity>& q) const;
+  void guess_free_water(Vec& u) const;
+  void free_water_properties(VecView u, std::size_t k);
+  // The free water's share of what leaves stage k (its fits' free-water fraction).
+  double free_water_share(VecView u, std::size_t k) const;
+  // The tray's water holdup (its free water's; water stays out of its liquid) with its
+  // derivatives; and the free water's outflow W and enthalpy, with their Jacobian entries in row.
+  double free_water_holdup(VecView u, std::size_t k, Derivatives& dN) const;
+  double free_water_outflow(VecView u, std::size_t k, std::size_t row, UnitEquations& eq, double scale) const;
+  double free_water_enthalpy_terms(VecView u, std::size_t k, std::size_t row, UnitEquations& eq, Value& U) const;
+  void free_water_rows(VecView u, std::size_t k, UnitEquations& eq);
+  void write_free_water_outlet(VecView u, UnitEquations& eq);
 
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   ColumnSpec spec_;
   std::vector<std::string> ids_;
   std::size_t n_;
+  std::size_t water_ = kNone;
+  std::vector<std::size_t> free_water_;  // per stage: its place among the trays with free water, or kNone
+  std::vector<std::size_t> free_water_before_;  // per stage and after the last: trays with free water above it
+  std::vector<FreeWaterTrayProperties*> free_water_props_;  // per tray with free water, owned by props_
+  std::vector<FreeWaterRow> free_water_rows_;
+  std::vector<Scalar> hW_;  // the free water's enthalpy per tray with free water
+  std::vector<std::vector<std::size_t>> feeds_on_;  // per stage: the inlets that enter it
   std::vector<std::unique_ptr<TrayProperties>> props_;  // per stage
   std::unique_ptr<SinglePhaseProperties> drum_liquid_, condenser_vapour_;
   std::vector<std::unique_ptr<PhaseFractionRelation>> phase_;  // per tray
@@ -97,6 +137,7 @@ class DistillationColumn final : public UnitOperation {
   Value hD_;  // the reflux's enthalpy
   Derivatives dN_;  // a holdup's derivatives by the unknowns, reused from row to row
   Value dU_;
+  Value scratch_value_;  // a draw's vapour flow
   Scalar hD_scalar_, scratch_;
   std::vector<double> guessed_liquid_fraction_;
   double condenser_duty_kW_ = 0.0;  // at the last converged state

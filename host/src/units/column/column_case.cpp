@@ -27,13 +27,22 @@ const Schema kColumnGuessSchema{
      composition("distillate", true, "Distillate mole fractions by component id."),
      composition("bottoms", true, "Bottoms mole fractions by component id.")}};
 
+// The column's keys: its own, then those of its side streams and of free water on its trays.
+std::vector<Field> with_side_streams_and_free_water(std::vector<Field> own) {
+  for (std::vector<Field> more : {side_stream_fields(), free_water_fields()})
+    own.insert(own.end(), more.begin(), more.end());
+  return own;
+}
+
 const Schema kColumnSchema{
     "unit type column",
     "A distillation column: trays with Murphree efficiency, Francis-weir liquid outflow and vapour flow by the "
     "pressure difference over the tray, a total condenser with a reflux drum of subcooled liquid, a kettle reboiler "
-    "with the heat duty, the inlet onto the feed tray. A tray may lose its vapour (then its K-value correction is "
-    "positive and its vapour composition incipient). No outlets: distillate and bottoms are reported.",
-    {text("inlet", "The feed: the name of an outlet stream of the case (see units)."),
+    "with the heat duty, the inlet onto the feed tray, side feeds onto their trays. A tray may lose its vapour (then "
+    "its K-value correction is positive and its vapour composition incipient). Outlets: `id.distillate` (the "
+    "subcooled liquid at the condenser's pressure), `id.bottoms`, `id.name` for each side draw, and `id.water` (the "
+    "free water drawn off the trays) when trays may hold free water.",
+    with_side_streams_and_free_water({text("inlet", "The feed: the name of an outlet stream of the case (see units)."),
      integer_or("trays", 20, 3, 400, "Number of trays (not counting the reboiler)."),
      integer_or("feed_tray", 10, 1, 400, "The tray the feed enters, 1 being the top; at most trays."),
      number_or("murphree_efficiency", "", 0.7, 0.0, 1.0, "Murphree vapour efficiency of every tray.", true),
@@ -49,7 +58,18 @@ const Schema kColumnSchema{
      number("drum_outflow_per_s", "1/s", 0.0, 10.0, "Drum outflow (reflux and distillate) over drum holdup.", true),
      number("reboiler_outflow_per_s", "1/s", 0.0, 10.0, "Bottoms flow over reboiler liquid holdup.", true),
      object("reboiler_duty", kDutySchema, true, "Reboiler heat duty."),
-     object("initial_guess", kColumnGuessSchema, true, "Initial estimate.")}};
+     object("initial_guess", kColumnGuessSchema, true, "Initial estimate.")})};
+
+// The ports the column names itself, before and after its draws'.
+const std::vector<std::string> kProductPorts = {"distillate", "bottoms"};
+constexpr const char* kWaterPort = "water";
+
+std::vector<std::string> column_ports(const Reader& r) {
+  std::vector<std::string> ports = kProductPorts;
+  for (const std::string& d : draw_names(r)) ports.push_back(d);
+  if (has_free_water(r)) ports.push_back(kWaterPort);
+  return ports;
+}
 
 }  // namespace
 
@@ -57,10 +77,17 @@ UnitType column_unit_type() {
   UnitType t;
   t.name = "column";
   t.schema = &kColumnSchema;
-  t.inlet_keys = {"inlet"};
+  t.inlet_keys = {"inlet", "side_feeds"};
+  t.outlet_ports_of = column_ports;
   t.local_platform_calls = {"the phase monitors of each tray's pFlash2_par fit",
                             "those of the reflux drum's pLiquid_par and the condenser's pVapor_par fits"};
   t.rigorous_platform_calls = {"the K-value calls of SPYKX_MURPHREED", "the phase-property calls"};
+  t.more_platform_calls = [](const Reader& r, std::vector<std::string>& local, std::vector<std::string>& rigorous) {
+    if (!has_free_water(r)) return;
+    local.insert(local.begin() + 1, "those of the pFlash2w_par fits of its trays with free water");
+    rigorous.insert(rigorous.begin() + 1, "those of SPYKX_MURPHREEW and the free-water K-value calls "
+                                          "(TK_KValuesWater) on its trays with free water");
+  };
   t.parse = [](const Reader& r, const std::vector<std::string>& ids) -> UnitBuilder {
     ColumnSpec s;
     s.trays = r.integer("trays");
@@ -86,6 +113,10 @@ UnitType column_unit_type() {
     s.guess_distillate_kmol_per_h = g.number("distillate_kmol_per_h");
     s.guess_distillate = g.composition("distillate", ids);
     s.guess_bottoms = g.composition("bottoms", ids);
+    s.free_water = read_free_water(r, s.trays, ids);
+    std::vector<std::string> reserved = kProductPorts;
+    if (!s.free_water.trays.empty()) reserved.push_back(kWaterPort);
+    s.side = read_side_streams(r, s.trays, reserved);
     return [s](const std::string& id, const Case& c, PropertyProvider& p) -> std::unique_ptr<UnitOperation> {
       return make_distillation_column(id, s, c.components, p);
     };

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "case/unit_registry.h"
+#include "units/column/column_free_water_case.h"
+#include "units/column/column_side_streams.h"
 #include "units/holdup_unit_parts.h"
 
 namespace lpsim {
@@ -37,6 +39,8 @@ struct ColumnSpec {
   double guess_top_T_C = 40.0, guess_bottom_T_C = 100.0;
   double guess_distillate_kmol_per_h = 30.0;
   std::vector<double> guess_distillate, guess_bottoms;
+  ColumnSideStreams side;
+  ColumnFreeWaterSpec free_water;
 
   double duty_at_kW(double t_s) const;
 };

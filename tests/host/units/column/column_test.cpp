@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "units/column/column.h"
+#include "host/units/column/column_checks.h"
 #include "modulelink/column_bindings.h"
 #include "flowsheet/simulation.h"
 #include "app/report.h"
@@ -16,10 +17,7 @@
 namespace lpsim {
 namespace {
 
-nlohmann::json short_json() {
-  std::ifstream in(std::string(LPSIM_EXAMPLES_DIR) + "/column_short.json");
-  return nlohmann::json::parse(in);
-}
+nlohmann::json short_json() { return example_json("column_short.json"); }
 
 Case short_case(const nlohmann::json& patch = nlohmann::json::object()) {
   nlohmann::json j = short_json();
@@ -27,12 +25,7 @@ Case short_case(const nlohmann::json& patch = nlohmann::json::object()) {
   return parse_case(j, "column_short.json", platform_component_id);
 }
 
-std::size_t col(const RunResult& r, const std::string& name) {
-  for (std::size_t k = 0; k < r.columns.size(); ++k)
-    if (r.columns[k].name == name) return k;
-  ADD_FAILURE() << "no column " << name;
-  return 0;
-}
+std::size_t col(const RunResult& r, const std::string& name) { return column_of(r, name); }
 
 double at(const RunResult& r, std::size_t sample, const std::string& name) {
   return r.samples.at(sample).values[col(r, name)];
@@ -184,41 +177,15 @@ TEST_F(ColumnShortCase, JacobianMatchesFiniteDifferencesInBothModes) {
     build_flowsheet(*c_, *props, f);
     f.at_time(0.0);
     f.start();
-    Vec u = f.initial_guess();
-    for (Eigen::Index k = 0; k < u.size(); ++k) u[k] *= 1.0 + 1e-3 * std::sin(static_cast<double>(k));
-    // Away from the complementarity corner: every K-value correction small and positive.
-    const auto names = f.columns();
-    for (Eigen::Index k = 0; k < u.size(); ++k)
-      if (names[static_cast<std::size_t>(k)].name.find("K_correction") != std::string::npos) u[k] = 1e-3;
-    Vec R, held;
-    Accumulation acc;
-    acc.steady = false;
-    acc.dt_s = 5.0;
-    f.evaluate(u, Accumulation{}, R, held);
-    acc.base = 0.99 * held;
-    f.evaluate(u, acc, R, held);
-    Eigen::MatrixXd J;
-    f.jacobian(J);
-    int checked = 0;
-    for (Eigen::Index j = 0; j < u.size(); ++j) {
-      const double h = 1e-6 * std::max(1.0, std::fabs(u[j]));
-      Vec up = u, down = u, Rp, Rm;
-      up[j] += h;
-      down[j] -= h;
-      f.evaluate(up, acc, Rp, held);
-      f.evaluate(down, acc, Rm, held);
-      const Vec fd = (Rp - Rm) / (2.0 * h);
-      for (Eigen::Index i = 0; i < u.size(); ++i) {
-        const double scale = std::max({1.0, std::fabs(fd[i]), std::fabs(J(i, j))});
-        EXPECT_NEAR(J(i, j), fd[i], 2e-5 * scale)
-            << "d(" << f.unknown_name(static_cast<std::size_t>(i)) << ") / d(" << f.unknown_name(static_cast<std::size_t>(j)) << ")";
-        ++checked;
-      }
-    }
+    const OffSteadyState state = off_steady_state(f);
+    const int checked = expect_jacobian_matches_central_differences(f, state, 2e-5);
     EXPECT_GT(checked, 10000);
     // The Newton step of the host's linear algebra (the band LU for this banded Jacobian) is the
     // dense LU's, and a second solve of the same pattern sets nothing up anew.
-    f.evaluate(u, acc, R, held);
+    Vec R, held;
+    f.evaluate(state.u, state.acc, R, held);
+    Eigen::MatrixXd J;
+    f.jacobian(J);
     LinearSolver solver;
     Vec du;
     ASSERT_TRUE(solver.solve(f, R, du));

@@ -7,9 +7,10 @@
 # -DLPSIM=<program> -DCOUNTER=<stand-in> -DMODULE=<real module> -DHEADER=<host_abi.h>
 # -DEXAMPLES=<folder> -DOUT=<folder>
 
-# Entry points no shipped example calls yet: the value-only Murphree stage relation (no shipped
-# column runs where the residuals are asked without their Jacobian).
-set(not_yet_called SPYKX_MURPHREE)
+# Entry points no shipped example calls yet: the value-only stage relations that stand only where
+# residuals are asked without the Jacobian, which no shipped case under the fixed-step stepper
+# does for a column (SPYKX_MURPHREE) or a free-water drum (SPYKXW).
+set(not_yet_called SPYKX_MURPHREE SPYKXW)
 
 file(READ ${HEADER} header)
 string(REGEX MATCHALL "LP_EXPORT LM55IF_Procedure LM55IF_[A-Z0-9_]+" declarations "${header}")

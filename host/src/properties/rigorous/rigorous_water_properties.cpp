@@ -60,8 +60,7 @@ class RigorousFreeWaterStage final : public FreeWaterProperties {
     }
     out.value = k_water(T, P, y, &out.dT);
     const double hP = kDifferenceStep * P;
-    // The raised pressure's value alone: the value-only relation gives it.
-    out.dP = (k_water_alone(T, P + hP, y) - out.value) / hP;
+    out.dP = (k_water(T, P + hP, y, nullptr) - out.value) / hP;
     const int64_t n = y.size(), ld = n, columns = 2 * n + 2, request = 4;
     K_.resize(static_cast<std::size_t>(n));
     D_.resize(static_cast<std::size_t>(ld * columns));

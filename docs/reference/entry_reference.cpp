@@ -129,6 +129,7 @@ void expand_kind(const Sources& src, const std::string& raw, const std::string& 
   const std::string kind = trim(raw);
   static const std::map<std::string, Kind> plain = {
       {"Real", Kind::Real},         {"Vector", Kind::Vector},   {"Integer", Kind::Integer},
+      {"IntegerIn", Kind::Integer},  // an integer slot the procedure only reads: the same to the host
       {"InputSizes", Kind::InputSizes}, {"RealOut", Kind::RealOut}, {"VectorOut", Kind::VectorOut},
       {"OutputSizes", Kind::OutputSizes}};
   static const std::vector<std::string> host_items = {"Status",     "HostCallRecord", "State",      "Reserved10",

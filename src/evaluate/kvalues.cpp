@@ -95,7 +95,7 @@ void pKlwValues(const double* T, const double* dataset, double* K, int64_t* stat
 
 // The host entry point of pKValues (T, P, data set, u -> K(n)), defined here rather than with the
 // others, beside the body it inlines.
-LP_ENTRY_POINT_KEEPING(GPP0KX, lp::evaluate::pKValues, lp::evaluate::kEvaluationFlags, Real, Real, Real, Integer,
+LP_ENTRY_POINT_KEEPING(GPP0KX, lp::evaluate::pKValues, lp::evaluate::kEvaluationFlags, Real, Real, Real, IntegerIn,
                        VectorOut, EvaluationItems)
 
 extern "C" {

@@ -23,6 +23,8 @@
 //     Integer       int64_t*  the next input, held in its slot as a 64-bit integer. The procedure
 //                             gets the address of a local copy; a value it writes there is
 //                             copied back into the slot after the call
+//     IntegerIn     const int64_t*   the same for a procedure that only reads it: nothing is
+//                             copied back
 //     Text<L>       char*     the next input's slots read as L characters; the length L is
 //                             appended by value after all other arguments, one per text
 //     InputSize<E>  const int64_t*   input-size entry E (1-based), uses no input
@@ -61,7 +63,9 @@
 
 namespace lp::entry {
 
-// What one host call hands over, with positions 8, 10, 12, 13 and 14 copied.
+// What one host call hands over, with positions 8, 10, 12, 13 and 14 copied. Each copy is a
+// local of its own (HostCopies below): a procedure that passes the address of one on to a call
+// out of line then exposes only that one, and the copies it never reads need not be made.
 struct HostCall {
   double* inputs;
   const int64_t* input_sizes;
@@ -72,11 +76,11 @@ struct HostCall {
   int64_t* status;
   double* state;
   double* derivatives;
-  int64_t host_call_record;
-  int64_t reserved10;
-  int64_t leading_dim;
-  int64_t reserved13;
-  int64_t call_phase;
+  const int64_t* host_call_record;
+  const int64_t* reserved10;
+  const int64_t* leading_dim;
+  const int64_t* reserved13;
+  const int64_t* call_phase;
 
   // 1-based slot address of input k (k counted from 0 here) and element address of output k.
   double* input(int k) const { return inputs + (input_offsets[k] - 1); }
@@ -152,6 +156,17 @@ struct Integer : kinds::Base {
     std::memcpy(&before, h.input(c.input), sizeof before);
     if (before != copies.value[c.integer]) std::memcpy(h.input(c.input), &copies.value[c.integer], sizeof before);
   }
+};
+
+// An Integer input the procedure only reads: it gets a pointer to const (a procedure that would
+// write does not compile with it), and the copy is not compared with the slot after the call.
+struct IntegerIn : Integer {
+  template <class Copies>
+  static auto bind(const HostCall& h, Copies& copies, Cursor c) {
+    return std::tuple<const int64_t*>(std::get<0>(Integer::bind(h, copies, c)));
+  }
+  template <class Copies>
+  static void finish(const HostCall&, Copies&, Cursor) {}
 };
 
 template <int64_t Length>
@@ -242,7 +257,7 @@ struct Copied : Base {
   static constexpr Cursor next(Cursor c) { return c; }
   template <class Copies>
   static auto bind(const HostCall& h, Copies&, Cursor) {
-    return std::make_tuple(&(h.*Field));
+    return std::make_tuple(h.*Field);
   }
 };
 
@@ -334,20 +349,14 @@ void enter(const char* entry_name, double* inputs, const int64_t* input_sizes, d
     if (!detail::lists_present(Flat{}, inputs, input_sizes, outputs, output_sizes, input_offsets, output_offsets,
                                status))
       return detail::report_missing_lists(entry_name, status);
-    const HostCall h{inputs,
-                     input_sizes,
-                     outputs,
-                     output_sizes,
-                     input_offsets,
-                     output_offsets,
-                     status,
-                     state,
-                     derivatives,
-                     detail::copy_or_zero(host_call_record),
-                     detail::copy_or_zero(reserved10),
-                     detail::copy_or_zero(leading_dim),
-                     detail::copy_or_zero(reserved13),
-                     detail::copy_or_zero(call_phase)};
+    const int64_t record_copy = detail::copy_or_zero(host_call_record);
+    const int64_t reserved10_copy = detail::copy_or_zero(reserved10);
+    const int64_t leading_dim_copy = detail::copy_or_zero(leading_dim);
+    const int64_t reserved13_copy = detail::copy_or_zero(reserved13);
+    const int64_t call_phase_copy = detail::copy_or_zero(call_phase);
+    const HostCall h{inputs,       input_sizes,      outputs,           output_sizes,     input_offsets,
+                     output_offsets, status,         state,             derivatives,      &record_copy,
+                     &reserved10_copy, &leading_dim_copy, &reserved13_copy, &call_phase_copy};
     detail::call<Procedure>(h, Flat{});
   });
 }

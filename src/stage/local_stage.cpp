@@ -166,7 +166,7 @@ using lp::FpRegisters;
 // SSE flags only.
 // y, x, E, s, T, P, component id, data set, phase index -> r
 LP_ENTRY_POINT_KEEPING(SPYKXL, lp::SPYKXL, FpRegisters::sse_only, Real, Real, Real, Real, Real, Real, Text<40>, Real,
-                       Integer, RealOut, EvaluationItems)
+                       IntegerIn, RealOut, EvaluationItems)
 // y, x, E, s, yin, T, P, component id, data set, phase index -> r
 LP_ENTRY_POINT_KEEPING(SPYKX_MURPHREEL, lp::SPYKX_MURPHREEL, FpRegisters::sse_only, Real, Real, Real, Real, Real,
-                       Real, Real, Text<40>, Real, Integer, RealOut, EvaluationItems)
+                       Real, Real, Text<40>, Real, IntegerIn, RealOut, EvaluationItems)

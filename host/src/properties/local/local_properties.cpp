@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "properties/local/dataset_phases.h"
+#include "properties/local/predicted_fit.h"
 #include "properties/rigorous/platform_flash.h"
 #include "properties/local/local_stages.h"
 #include "modulelink/phase_fraction.h"
@@ -29,13 +30,19 @@ class LocalStage final : public DatasetStage<StageProperties> {
     require_dataset(number, "pFlash2_par's", label_);
     // The first normal call does the first-call work at the same state.
     parameters(s, kNormalCall);
+    fitted_at_ = s;
   }
 
   // Refits at the converged state s. The models the solve used are evaluated there first (the
   // solve's last evaluation was at s, so its answers still stand and are read back);
   // pFlash2_par then writes the fresh fit's values at s into its inputs, and the difference is
-  // the models' error over the solve.
+  // the models' error over the solve. A solve that converged where its refit at the prediction
+  // leaves nothing to find is not refitted again (properties/local/predicted_fit.h).
   bool refresh(const StageState& s) override {
+    if (const auto e = prediction_.error_at(s); e && PredictedFit::far_inside(*e, p_.model_error_limit)) {
+      p_.tally().model_error.raise(*e);
+      return false;
+    }
     return solve_again(p_, refit(s));
   }
 
@@ -44,7 +51,10 @@ class LocalStage final : public DatasetStage<StageProperties> {
   bool prefit(const StageState& s) override {
     if (p_.k_relaxation) return false;
     ++p_.tally().counters.predicted_fits;
-    return would_solve_again(p_, refit(s));
+    const StageState fitted = fitted_at_;
+    const Refit r = refit(s);
+    prediction_.predicted(s, fitted, r.error);
+    return would_solve_again(p_, r);
   }
 
   void vapour_summation(double T, double P, const Vec& x, const Vec&, SummationRow& out) override {
@@ -54,6 +64,7 @@ class LocalStage final : public DatasetStage<StageProperties> {
  private:
   // pFlash2_par's normal call at s, and how far the models in use were off there.
   Refit refit(const StageState& s) {
+    fitted_at_ = s;
     models_at(s, used_);
     const double number = parameters(s, kNormalCall);
     Refit r{{}, number < 0.0};
@@ -97,6 +108,8 @@ class LocalStage final : public DatasetStage<StageProperties> {
   Flash2Binding flash2_;
   std::vector<double> state_;  // the procedure state vector the host keeps for the instance
   VapourLiquidValues used_;  // work storage reused from refit to refit
+  StageState fitted_at_;     // where the data set was fitted last
+  PredictedFit prediction_;
 };
 
 }  // namespace

@@ -278,6 +278,7 @@ class Summary {
     count("  factorisations (KLU)", &IntegratorCounts::factorisations);
     count("  re-initialisations", &IntegratorCounts::reinitialisations);
     count("  short steps onto consistent values", &IntegratorCounts::short_steps);
+    count("  relations switched at roots", &IntegratorCounts::relation_switches);
   }
 
   void speedups() {

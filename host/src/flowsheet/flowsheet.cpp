@@ -153,6 +153,40 @@ std::vector<double> Flowsheet::event_times(double t0, double t1) const {
   return times;
 }
 
+std::size_t Flowsheet::switch_relations_at_roots(const Vec& u) {
+  roots_.clear();
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < units_.size(); ++i) {
+    roots_.push_back(units_[i]->switch_relations_at_roots(slice(u, i)));
+    total += roots_.back();
+  }
+  return total;
+}
+
+void Flowsheet::root_functions(const Vec& u, double* g) const {
+  for (std::size_t i = 0; i < roots_.size(); g += roots_[i], ++i)
+    if (roots_[i] > 0) units_[i]->root_functions(slice(u, i), g);
+}
+
+bool Flowsheet::switch_relations(const std::vector<int>& crossed) {
+  bool changed = false;
+  const int* c = crossed.data();
+  for (std::size_t i = 0; i < roots_.size(); c += roots_[i], ++i)
+    if (roots_[i] > 0) changed = units_[i]->switch_relations(c) || changed;
+  return changed;
+}
+
+std::vector<char> Flowsheet::relations() const {
+  std::vector<char> held;
+  for (const auto& unit : units_) unit->relations(held);
+  return held;
+}
+
+void Flowsheet::set_relations(const std::vector<char>& held) {
+  std::size_t at = 0;
+  for (auto& unit : units_) at = unit->set_relations(held, at);
+}
+
 void Flowsheet::start() {
   for (auto& u : units_) u->start();
 }

@@ -52,6 +52,12 @@ class Flowsheet final : public DaeSystem {
   std::vector<bool> stays_nonnegative() const override;
   // The units' events (ramps starting and ending, composition steps) in (t0, t1], in order.
   std::vector<double> event_times(double t0, double t1) const override;
+  // The units' relations switched at roots, their root functions in the units' order.
+  std::size_t switch_relations_at_roots(const Vec& u) override;
+  void root_functions(const Vec& u, double* g) const override;
+  bool switch_relations(const std::vector<int>& crossed) override;
+  std::vector<char> relations() const override;
+  void set_relations(const std::vector<char>& held) override;
   const std::vector<std::unique_ptr<UnitOperation>>& units() const { return units_; }
   // Every stream name that an inlet may name, in order.
   std::vector<std::string> stream_names() const;
@@ -140,6 +146,7 @@ class Flowsheet final : public DaeSystem {
 
   std::vector<std::unique_ptr<UnitOperation>> units_;
   std::vector<Placed> placed_;
+  std::vector<std::size_t> roots_;  // per unit, its root functions (once asked for)
   std::vector<Quantity> quantities_;  // every unknown, in order
   std::vector<std::string> owners_;   // the unit (or torn stream's unit) of each unknown
   std::vector<std::unique_ptr<Tear>> tears_;  // their streams' addresses do not change

@@ -121,6 +121,23 @@ class UnitOperation {
   virtual void at_time(double t_s) { (void)t_s; }
   // The times at which the unit's equations change abruptly (a ramp's start and end, a step).
   virtual std::vector<double> event_times() const { return {}; }
+  // Relations switched at roots (see DaeSystem), at the unit's unknowns u: the number of root
+  // functions; their values into g; the switches at the roots crossed (one entry per function);
+  // the relations held, appended, and set again from held at position `at` (returns the next).
+  virtual std::size_t switch_relations_at_roots(VecView u) {
+    (void)u;
+    return 0;
+  }
+  virtual void root_functions(VecView u, double* g) const { (void)u, (void)g; }
+  virtual bool switch_relations(const int* crossed) {
+    (void)crossed;
+    return false;
+  }
+  virtual void relations(std::vector<char>& held) const { (void)held; }
+  virtual std::size_t set_relations(const std::vector<char>& held, std::size_t at) {
+    (void)held;
+    return at;
+  }
   // Once, before the first evaluation (property precalls); then the unit's initial guess.
   virtual void start() {}
   virtual void initial_guess(VecRef u) = 0;

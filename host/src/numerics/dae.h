@@ -55,6 +55,27 @@ class DaeSystem {
   // The times in (t0, t1] at which the equations change abruptly, in order.
   virtual std::vector<double> event_times(double t0, double t1) const = 0;
 
+  // Relations switched at roots. Where a phase may vanish, a system can hold one of two relations
+  // (the phase's amount at zero, or the condition under which it is absent), each valid until a
+  // root function of the unknowns falls through zero. An integrator that locates roots asks for
+  // them: the system then chooses each relation at y and returns how many root functions it has.
+  // Without that call the system keeps its own form, valid on both sides of the change.
+  virtual std::size_t switch_relations_at_roots(const Vec& y) {
+    (void)y;
+    return 0;
+  }
+  // The root functions at y (as many as switch_relations_at_roots returned).
+  virtual void root_functions(const Vec& y, double* g) const { (void)y, (void)g; }
+  // At roots found (crossed[k] nonzero for root function k): the relations switched there; true
+  // when one changed.
+  virtual bool switch_relations(const std::vector<int>& crossed) {
+    (void)crossed;
+    return false;
+  }
+  // The relations held, to return to a point passed before with the relations it had.
+  virtual std::vector<char> relations() const { return {}; }
+  virtual void set_relations(const std::vector<char>& held) { (void)held; }
+
   // F at time t and y with N' as acc forms it, the Jacobian's entries (summed where they repeat,
   // kept until the next evaluation; none when acc.jacobian is false) and the holdups N(y).
   virtual void residual(double t, const Vec& y, const Accumulation& acc, Vec& F, Vec& holdups) = 0;

@@ -75,6 +75,7 @@ struct IdaIntegrator::Solver {
   Vec integrated_holdups;     // at the last refit, with the models IDA integrated up to it
   Vec end_holdups;            // at the end of the last short step
   Vec yv, ypv, F, held;
+  std::size_t roots = 0;  // the system's root functions
   // The Jacobian's sparsity pattern so far, as column-major keys (column * n + row), sorted: the
   // union of every evaluation's entries, so that KLU's symbolic analysis holds while it stays.
   std::vector<std::int64_t> pattern;
@@ -201,6 +202,8 @@ struct IdaIntegrator::Solver {
       constraints = N_VNew_Serial(m, ctx);
       for (std::size_t k = 0; k < n(); ++k) N_VGetArrayPointer(constraints)[k] = nonnegative[k] ? 1.0 : 0.0;
       check(IDASetConstraints(mem, constraints), "constraints");
+      hold_constraints();
+      check(IDAReInit(mem, t0, y, yp), "not initialised");
     }
     // The error test on the differential unknowns alone: the algebraic ones follow from them,
     // and one that jumps with an event (a duty at fixed temperature) would hold IDA's step at
@@ -215,6 +218,21 @@ struct IdaIntegrator::Solver {
     if (!J || !ls) throw SolveError(label + " mode: KLU not created");
     check(IDASetLinearSolver(mem, ls, J), "linear solver");
     check(IDASetJacFn(mem, jacobian), "Jacobian");
+    // Relations that switch where a root function falls through zero (a tray that loses its
+    // vapour): IDA locates the root, stops there, and is re-initialised with the other relation.
+    roots = s.switch_relations_at_roots(y0);
+    if (roots > 0) {
+      check(IDARootInit(mem, static_cast<int>(roots), root_functions), "root functions");
+      std::vector<int> falling(roots, -1);
+      check(IDASetRootDirection(mem, falling.data()), "root directions");
+      IDASetNoInactiveRootWarn(mem);
+    }
+  }
+
+  static int root_functions(realtype, N_Vector yy, N_Vector, realtype* g, void* data) {
+    Solver& m = *static_cast<Solver*>(data);
+    m.s.root_functions(copy(yy), g);
+    return 0;
   }
 
   void harvest() { add_counters(mem, harvested); }
@@ -263,11 +281,17 @@ struct IdaIntegrator::Solver {
 
   static void put(N_Vector v, const Vec& values) { Eigen::Map<Vec>(N_VGetArrayPointer(v), values.size()) = values; }
 
+  // A Newton solve (the start's, a short step's) may leave an unknown that stays at or above zero
+  // a little below it, which IDA refuses.
+  void hold_constraints() {
+    if (!constraints) return;
+    for (std::size_t k = 0; k < n(); ++k)
+      if (N_VGetArrayPointer(constraints)[k] > 0.0) N_VGetArrayPointer(y)[k] = std::max(N_VGetArrayPointer(y)[k], 0.0);
+  }
+
   // IDA restarts at order 1, with the first step that first_step says (0: its own estimate).
   void restart_here() {
-    if (constraints)  // a Newton solve may leave such an unknown a little below zero
-      for (std::size_t k = 0; k < n(); ++k)
-        if (N_VGetArrayPointer(constraints)[k] > 0.0) N_VGetArrayPointer(y)[k] = std::max(N_VGetArrayPointer(y)[k], 0.0);
+    hold_constraints();
     harvest();
     check(IDAReInit(mem, t, y, yp), "not re-initialised");
     check(IDASetInitStep(mem, first_step), "first step");
@@ -296,14 +320,24 @@ struct IdaIntegrator::Solver {
     const int flag = IDASolve(mem, stop, &reached, y, yp, IDA_ONE_STEP);
     if (flag < 0) fail("failed", flag);
     t = flag == IDA_TSTOP_RETURN ? stop : reached;
+    const bool switched = flag == IDA_ROOT_RETURN && switch_relations();
     ++counted.steps;
     int order = 0;
     IDAGetLastOrder(mem, &order);
     counted.max_order = std::max(counted.max_order, order);
     // Re-initialised before the next step, so that the output times before t still read the
     // interpolant of the steps that reached it.
-    at_event = flag == IDA_TSTOP_RETURN && !events.empty();
+    at_event = (flag == IDA_TSTOP_RETURN && !events.empty()) || switched;
     restart = at_event;
+  }
+
+  // At the roots IDA found: the system's relations switched there.
+  bool switch_relations() {
+    std::vector<int> crossed(roots, 0);
+    check(IDAGetRootInfo(mem, crossed.data()), "roots");
+    if (!s.switch_relations(crossed)) return false;
+    ++counted.relation_switches;
+    return true;
   }
 
   // The interval to t_out with fitted properties: IDA integrates it with the models as they
@@ -317,6 +351,7 @@ struct IdaIntegrator::Solver {
     const double t0 = t;
     const Vec y0 = copy(y), yp0 = copy(yp), holdups0 = integrated_holdups;
     const bool event0 = at_event;
+    const std::vector<char> relations0 = s.relations();
     for (;;) {
       while (t < t_out - 1e-9 * settings.step_s) step(t_out);
       const bool again = refit();
@@ -328,6 +363,7 @@ struct IdaIntegrator::Solver {
       put(yp, yp0);
       integrated_holdups = holdups0;
       at_event = event0;
+      s.set_relations(relations0);
     }
   }
 

@@ -40,6 +40,7 @@ struct IntegratorCounts {
   long factorisations = 0;
   long reinitialisations = 0;
   long short_steps = 0;  // short implicit-Euler steps onto consistent values (IDA)
+  long relation_switches = 0;  // roots at which the system switched a relation (IDA)
 };
 
 // What one advance to an output time took.

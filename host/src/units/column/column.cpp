@@ -530,14 +530,18 @@ void DistillationColumn::vapour_flow_row(VecView u, std::size_t k, UnitEquations
   eq.add(row, b + iP, -cV / fs_);
 }
 
-// Trays: the phase-fraction product (V / F) s = 0, through SPPHASEF's 1 - a b.
+// Trays: the phase-fraction product (V / F) s = 0, through SPPHASEF's 1 - a b. Where the relations
+// switch at roots, the factor that the tray's phase state keeps away from zero enters as one, so
+// that the row holds the other at zero: s = 0 while the tray has vapour, V = 0 while it has none.
 void DistillationColumn::phase_fraction_row(VecView u, std::size_t k, UnitEquations& eq) {
   const auto at = [&](std::size_t c) { return u[idx(c)]; };
   const std::size_t b = base(k);
-  const double V = at(b + iV());
   const std::size_t row = b + 2 * n_ + 4;
+  double fraction = at(b + iV()) / fs_, s = at(b + is());
+  if (switched_) (vapourless_[k] ? s : fraction) = 1.0;
   double r = 0.0, dr_da = 0.0, dr_db = 0.0;
-  phase_[k]->evaluate(V / fs_, at(b + is()), r, dr_da, dr_db);
+  phase_[k]->evaluate(fraction, s, r, dr_da, dr_db);
+  if (switched_) (vapourless_[k] ? dr_db : dr_da) = 0.0;  // the factor held at one is no unknown
   eq.residual(row, 1.0 - r);
   eq.add(row, b + iV(), -dr_da / fs_);
   eq.add(row, b + is(), -dr_db);

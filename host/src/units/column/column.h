@@ -11,7 +11,8 @@
 // composition is the incipient one, y = (1 - E) yin + E (1 + s) K x with sum(y) = 1. While the
 // tray holds both phases s = 0. The phase-fraction product (V / F) * s = 0 keeps the equations
 // square through the change; its Jacobian at the corner where both vanish comes from SPPHASEF's
-// history of the two.
+// history of the two. Under an integrator that locates roots the change is an event instead: each
+// tray holds V = 0 or s = 0 until the other factor falls through zero.
 //
 // Side feeds enter their trays as the main feed does; a side draw takes a fraction of a tray's
 // liquid over the weir (or of its rising vapour) before it reaches the next stage, into an outlet
@@ -49,6 +50,13 @@ class DistillationColumn final : public UnitOperation {
   void begin_solve() override;
   void evaluate(VecView u, UnitEquations& eq, VecRef holdups) override;
   bool after_converged(VecView u) override;
+  // Under an integrator that locates roots, each tray holds one relation of its phase-fraction
+  // product at a time (column_phase_change.cpp).
+  std::size_t switch_relations_at_roots(VecView u) override;
+  void root_functions(VecView u, double* g) const override;
+  bool switch_relations(const int* crossed) override;
+  void relations(std::vector<char>& held) const override;
+  std::size_t set_relations(const std::vector<char>& held, std::size_t at) override;
   std::vector<Quantity> reported() const override;
   void report(VecView u, double t_s, std::vector<double>& out) const override;
 
@@ -127,6 +135,10 @@ class DistillationColumn final : public UnitOperation {
   std::vector<std::unique_ptr<TrayProperties>> props_;  // per stage
   std::unique_ptr<SinglePhaseProperties> drum_liquid_, condenser_vapour_;
   std::vector<std::unique_ptr<PhaseFractionRelation>> phase_;  // per tray
+  // Per tray, once the relations switch at roots: whether it has lost its vapour (its row holds
+  // V = 0; else s = 0).
+  std::vector<char> vapourless_;
+  bool switched_ = false;
   double duty_GJ_per_s_ = 0.0;
   double fs_ = 0.0, es_ = 0.0;  // scales of the balances, from the feed at the start
   // Per-stage work storage reused by every evaluation.

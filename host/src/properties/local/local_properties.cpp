@@ -179,4 +179,20 @@ std::unique_ptr<PhaseFractionRelation> LocalProvider::phase_fraction_relation(co
   return std::make_unique<ModulePhaseFraction>(context_.module, context_.host_record, context_.sink, *this);
 }
 
+std::unique_ptr<PhaseStateProperties> LocalProvider::phase_state(MachinePhase phase, const std::string& label) {
+  return local_phase_state(context_, phase, label);
+}
+std::unique_ptr<LiquidWaterProperties> LocalProvider::liquid_water_stage(const std::string& label) {
+  return local_liquid_water_stage(context_, label);
+}
+
+std::unique_ptr<TwoLiquidProperties> LocalProvider::key_component_stage(const std::string& label,
+                                                                   const std::vector<std::string>& keys) {
+  return local_key_component_stage(context_, label, keys);
+}
+
+std::unique_ptr<SettlerProperties> LocalProvider::settler(const std::string& label, const std::vector<std::string>& keys) {
+  return local_settler(context_, label, keys);
+}
+
 }  // namespace lpsim

@@ -10,7 +10,7 @@
 # Entry points no shipped example calls yet: the value-only stage relations that stand only where
 # residuals are asked without the Jacobian, which no shipped case under the fixed-step stepper
 # does for a column (SPYKX_MURPHREE) or a free-water drum (SPYKXW).
-set(not_yet_called SPYKX_MURPHREE)
+set(not_yet_called)
 
 file(READ ${HEADER} header)
 string(REGEX MATCHALL "LP_EXPORT LM55IF_Procedure LM55IF_[A-Z0-9_]+" declarations "${header}")

@@ -26,6 +26,7 @@ class Machine : public UnitOperation {
 
   std::vector<std::string> outlet_ports() const override { return {"outlet"}; }
   std::size_t inlet_count() const override { return 1; }
+  bool raises_pressure() const override { return true; }
   bool after_converged(VecView u) override;
   // The power taken (negative: given), the entropy the machine makes, the outlet pressure.
   std::vector<Quantity> reported() const override;

@@ -310,6 +310,11 @@ class SimpleProvider final : public PropertyProvider {
   std::unique_ptr<TwoLiquidProperties> two_liquid_stage(const std::string&) override {
     return std::make_unique<SimpleTwoLiquidStage>(*this);
   }
+  // Simple liquids keep the labels they are given, so key components change nothing.
+  std::unique_ptr<TwoLiquidProperties> key_component_stage(const std::string& label,
+                                                           const std::vector<std::string>&) override {
+    return two_liquid_stage(label);
+  }
   std::unique_ptr<TrayProperties> tray(const std::string&) override { return std::make_unique<SimpleTray>(*this); }
   std::unique_ptr<SinglePhaseProperties> single_phase(bool vapour, const std::string&) override {
     return std::make_unique<SimpleSinglePhase>(*this, vapour);

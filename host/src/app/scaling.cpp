@@ -51,12 +51,13 @@ std::string tray_scaling_table(const std::string& case_path, const std::vector<i
   const nlohmann::json doc = nlohmann::json::parse(in);
   std::ostringstream o;
   char line[320];
-  const char* format = "%6s %9s %-9s %9s %7s %8s %8s %7s %10s %12s %10s %10s %10s %14s %9s\n";
-  std::snprintf(line, sizeof line, format, "trays", "unknowns", "mode", "wall [s]", "Newton", "data-set", "re-solves",
-                "fits", "platform", "module", "platform", "module", "lin. alg.", "lin. alg. per", "speed-up");
+  const char* format = "%6s %9s %-9s %9s %7s %7s %8s %8s %7s %10s %12s %10s %10s %10s %14s %9s\n";
+  std::snprintf(line, sizeof line, format, "trays", "unknowns", "mode", "wall [s]", "Newton", "factor-", "data-set",
+                "re-solves", "fits", "platform", "module", "platform", "module", "lin. alg.", "lin. alg. per",
+                "speed-up");
   o << line;
-  std::snprintf(line, sizeof line, format, "", "", "", "", "iter.", "refresh.", "(error)", "", "calls", "calls",
-                "[s]", "own [s]", "[s]", "fact.+unk.[ns]", "");
+  std::snprintf(line, sizeof line, format, "", "", "", "", "iter.", "ised", "refresh.", "(error)", "", "calls",
+                "calls", "[s]", "own [s]", "[s]", "fact.+unk.[ns]", "");
   o << line;
   // Per mode: the linear algebra per factorisation and unknown of each size, for the ratio of the
   // largest size's over the smallest's (1 for linear growth).
@@ -85,8 +86,9 @@ std::string tray_scaling_table(const std::string& case_path, const std::vector<i
       char speed[32] = "";
       if (std::string(name) == "rigorous") std::snprintf(speed, sizeof speed, "%.2fx", f.wall_s / local.wall_s);
       std::snprintf(line, sizeof line,
-                    "%6d %9zu %-9s %9.4f %7ld %8ld %8ld %7ld %10ld %12ld %10.4f %10.4f %10.4f %14.1f %9s\n", n_trays,
-                    unknowns, name, f.wall_s, f.newton, f.refreshes, f.resolves, f.fits, f.platform_calls,
+                    "%6d %9zu %-9s %9.4f %7ld %7ld %8ld %8ld %7ld %10ld %12ld %10.4f %10.4f %10.4f %14.1f %9s\n",
+                    n_trays, unknowns, name, f.wall_s, f.newton, f.factorisations, f.refreshes, f.resolves, f.fits,
+                    f.platform_calls,
                     f.module_calls, f.platform_s, f.module_s, f.linear_algebra_s, per, speed);
       o << line;
     }
@@ -100,8 +102,10 @@ std::string tray_scaling_table(const std::string& case_path, const std::vector<i
     o << line;
   }
   o << "(wall: median of " << repeat
-    << " run(s) per mode; the rest from the last; data-set refreshes: numbers returned negative; re-solves\n"
-       " (error): solves repeated for the models' error; fits: parameter-procedure calls; module calls: evaluation, stage and parameter procedures;\n"
+    << " run(s) per mode; the rest from the last; Newton iter.: every linear solve with a residual\n"
+       " evaluation, chord steps with the last factorisation included; factorised: Jacobians factorised;\n"
+       " data-set refreshes: numbers returned negative; re-solves (error): solves repeated for the models'\n"
+       " error; fits: parameter-procedure calls; module calls: evaluation, stage and parameter procedures;\n"
        " module own: time in the module's entry points outside the platform; lin. alg.: the host's Jacobian\n"
        " assembly, factorisations and solves, per factorisation and unknown in the next column: flat when the\n"
        " host's linear algebra grows linearly with the trays)\n";

@@ -86,7 +86,11 @@ RunResult Session::run(Mode mode, const Progress& progress) {
     pressures.observe(sofar);
     if (progress) progress(sofar, end_s);
   };
-  RunResult r = simulate(flowsheet, *props, case_.solver.integrator_settings(), clock, watched);
+  IntegratorSettings settings = case_.solver.integrator_settings();
+  // Local mode's steps start with the last factorisation while it serves as well as a fresh one;
+  // rigorous mode, the reference, factorises at every iteration.
+  settings.reuse_factorisation = mode == Mode::local;
+  RunResult r = simulate(flowsheet, *props, settings, clock, watched);
   note_warnings(pressures.warnings());
   note_warnings(run_warnings(case_, r));
   r.platform_calls = static_cast<long>(tp_platform_call_count(&seconds_after) - calls_before);

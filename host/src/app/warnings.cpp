@@ -56,6 +56,8 @@ PressureWatch::PressureWatch(const Case& c, const Flowsheet& f) {
   for (const CaseUnit& u : c.units) {
     const auto column = std::find_if(columns.begin(), columns.end(), [&](const Column& k) { return k.name == u.id + ".P_bar"; });
     if (column == columns.end()) continue;
+    const auto& units = f.units();
+    if (std::any_of(units.begin(), units.end(), [&](const auto& k) { return k->id() == u.id && k->raises_pressure(); })) continue;
     for (const std::string& inlet : u.inlets) {
       const std::size_t dot = inlet.find('.');
       const std::string source = inlet.substr(0, dot), port = dot == std::string::npos ? "" : inlet.substr(dot + 1);

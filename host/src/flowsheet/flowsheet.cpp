@@ -214,8 +214,11 @@ Vec Flowsheet::initial_guess() {
 }
 
 void Flowsheet::pass_through_tears(Vec& u) {
+  // Only the streams' values travel round the loop: no Jacobian is formed for a pass.
+  Accumulation values_only;
+  values_only.jacobian = false;
   Vec R, held;
-  evaluate(u, Accumulation{}, R, held);
+  evaluate(u, values_only, R, held);
   for (const auto& t : tears_) {
     const Stream& s = *t->source;
     const std::size_t n = s.z.size();

@@ -110,6 +110,9 @@ class UnitOperation {
   virtual std::vector<std::string> outlet_ports() const { return {}; }
   // How many inlets the unit reads; the flowsheet connects each before the run.
   virtual std::size_t inlet_count() const { return 0; }
+  // Whether the unit lifts its outlet's pressure above its inlet's by design (a pump, a
+  // compressor), so that a rise says nothing about a flow held against the pressure.
+  virtual bool raises_pressure() const { return false; }
   void connect_inlet(std::size_t k, const Stream* s) {
     if (inlets_.size() <= k) inlets_.resize(k + 1, nullptr);
     inlets_[k] = s;

@@ -43,6 +43,8 @@ class PackedCall {
   FixedIn integer(int64_t value);
   VectorIn vector(std::size_t n);  // also adds the input-size entry n
   FixedIn text(std::string_view s, std::size_t width = 40);
+  // An input-size entry that sizes no vector (the count of a list of texts).
+  void size_entry(int64_t n) { in_sizes_.push_back(n); }
   RealOut out_scalar();
   VectorOut out_vector(std::size_t n);  // also adds the output-size entry n
   // Sizes the derivative array for every output row and input column laid out so far.

@@ -3,6 +3,9 @@
 // procedures pFlash2w_par, pFlash3_par and pLLE_par that fit the data sets they read.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "modulelink/module_bindings.h"
 
 namespace lpsim {
@@ -26,6 +29,15 @@ struct FreeWaterDensityBinding : Binding {
   FreeWaterDensityBinding(const Module& m, const char* why);
   RealIn T, dataset;
   RealOut rho;
+};
+
+// SPYKXW: y(n), x(n), E(n), T, P -> r(n), values alone: the stage relation of every component,
+// water's with the free-water K-value (r_w = y_w - E_w K_w x_w while K_w < 1).
+struct FreeWaterStageBinding : Binding {
+  FreeWaterStageBinding(const Module& m, std::size_t n, const char* why);
+  VectorIn y, x, E;
+  RealIn T, P;
+  VectorOut r;
 };
 
 // pKllValues: T, data set -> K(n), liquid 2 over liquid 1.
@@ -56,6 +68,9 @@ struct Flash2wBinding : Binding {
 // switch -> data-set number and the two absent-liquid markers.
 struct Flash3Binding : Binding {
   Flash3Binding(const Module& m, std::size_t n, const char* why);
+  // flash3_par (GPL3PFKC): the same, labelling its liquids by the key components given (which
+  // gather in liquid 2); its data-set number changes sign at each refit beyond tolerance.
+  Flash3Binding(const Module& m, std::size_t n, const std::vector<std::string>& keys, const char* why);
   RealIn T, P;
   VectorIn x1, x2, y;
   RealIn L1, L2;
@@ -63,6 +78,9 @@ struct Flash3Binding : Binding {
   RealIn h1, h2, hV, rho1, rho2, den1, den2, denV, mw1, mw2, mwV;
   FixedIn relaxation;
   RealOut dataset, absent1, absent2;
+
+ private:
+  void lay_out(std::size_t n, const std::vector<std::string>* keys);
 };
 
 // pLLE_par: T, P, x1(n), x2(n), the liquids' fractions, then the host variables it overwrites
@@ -70,12 +88,17 @@ struct Flash3Binding : Binding {
 // number.
 struct LiquidLiquidBinding : Binding {
   LiquidLiquidBinding(const Module& m, std::size_t n, const char* why);
+  // llekc_par (GPLLLEKC): the same, labelled by key components as flash3_par.
+  LiquidLiquidBinding(const Module& m, std::size_t n, const std::vector<std::string>& keys, const char* why);
   RealIn T, P;
   VectorIn x1, x2;
   RealIn L1, L2;
   VectorIn KLL;
   RealIn h1, h2, rho1, rho2, den1, den2, mw1, mw2;
   RealOut dataset, unused1, unused2;
+
+ private:
+  void lay_out(std::size_t n, const std::vector<std::string>* keys);
 };
 
 }  // namespace lpsim

@@ -7,7 +7,8 @@ namespace lpsim {
 
 FixedStepBdf::FixedStepBdf(DaeSystem& s, const IntegratorSettings& settings, std::string label, Clock clock,
                            LinearSolver& solver)
-    : s_(s), settings_(settings), newton_{settings.newton_tolerance, settings.max_newton_iterations, std::move(label)},
+    : s_(s), settings_(settings),
+      newton_{settings.newton_tolerance, settings.max_newton_iterations, std::move(label), settings.reuse_factorisation},
       clock_(std::move(clock)), solver_(solver) {}
 
 void FixedStepBdf::start(double t, const Vec&, const Vec& holdups) {

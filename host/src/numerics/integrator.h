@@ -24,6 +24,8 @@ struct IntegratorSettings {
   bool variable_order = false;
   double relative_tolerance = 1e-6;
   double absolute_tolerance = 1e-8;
+  // The fixed-step integrator: each step's solve starts with the last factorisation (see newton).
+  bool reuse_factorisation = false;
 };
 
 // What an integrator did over a run, for the summary and the comparison of integrators: its

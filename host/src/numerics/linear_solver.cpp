@@ -101,6 +101,8 @@ bool LinearSolver::solve_band(const Triplets& entries, std::size_t m, std::size_
   return true;
 }
 
+bool LinearSolver::factorisation_worth_keeping(std::size_t m) { return m > kLargestDenseSystem; }
+
 bool LinearSolver::solve_with_last_factorisation(const Vec& R, Vec& du) {
   const auto t0 = std::chrono::steady_clock::now();
   Workspace& s = *work_;

@@ -24,6 +24,9 @@ class LinearSolver {
   // starts where the last one converged and whose Jacobian has barely moved); false when there is
   // no factorisation of that size.
   bool solve_with_last_factorisation(const Vec& R, Vec& du);
+  // Whether keeping a factorisation of a system of m unknowns saves time: not for one solved
+  // dense, whose factorisation costs less than an evaluation of its equations.
+  static bool factorisation_worth_keeping(std::size_t m);
 
   double seconds = 0.0;  // assembly, factorisation and solve
   long factorisations = 0;

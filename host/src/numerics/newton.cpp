@@ -8,12 +8,12 @@ namespace lpsim {
 namespace {
 
 constexpr double kSmallestStep = 1e-6;
-constexpr double kChordContraction = 0.1;
+constexpr double kTenfold = 0.1;
 
 }  // namespace
 
 NewtonReport newton(DaeSystem& f, double t, Vec& u, const Accumulation& acc, double tolerance, int max_iterations,
-                    Vec& holdups, LinearSolver& solver, bool chord) {
+                    Vec& holdups, LinearSolver& solver, Chord chord) {
   NewtonReport rep;
   Vec R, du;
   double last_residual = INFINITY;
@@ -26,9 +26,13 @@ NewtonReport newton(DaeSystem& f, double t, Vec& u, const Accumulation& acc, dou
     rep.worst = static_cast<std::size_t>(worst);
     if (rep.residual < tolerance && rep.iterations > 0) break;
     if (rep.iterations >= max_iterations) return rep;
-    chord = chord && rep.residual < kChordContraction * last_residual;
+    const double contraction = rep.residual / last_residual;
+    if (chord == Chord::while_contracting && rep.iterations > 0 && !(contraction < kTenfold)) chord = Chord::none;
+    const bool use_last = chord == Chord::while_contracting ||
+                          (chord == Chord::where_it_finishes &&
+                           (rep.iterations == 0 || rep.residual * contraction < tolerance));
     last_residual = rep.residual;
-    if (!(chord && solver.solve_with_last_factorisation(R, du)) && !solver.solve(f, R, du)) return rep;
+    if (!(use_last && solver.solve_with_last_factorisation(R, du)) && !solver.solve(f, R, du)) return rep;
     if (!du.allFinite()) return rep;
     const double lam = f.step_limit(u, du);
     // A direction the limits cut to almost nothing comes from a nearly singular Jacobian: taking
@@ -51,9 +55,13 @@ int solve_with_refresh(DaeSystem& s, Vec& y, double t, const Accumulation& acc, 
     s.begin_solve();
     Vec trial = y;
     // A re-solve starts where the last solve converged, with models refitted there: the last
-    // factorisation serves it while its iterations contract fast.
+    // factorisation serves it while its iterations contract fast. Where the settings reuse the
+    // factorisation (and it is worth keeping), every solve, a re-solve too, starts with it and
+    // takes it again only where it finishes.
+    const bool reuse = settings.reuse_factorisation && LinearSolver::factorisation_worth_keeping(s.size());
+    const Chord chord = reuse ? Chord::where_it_finishes : resolve ? Chord::while_contracting : Chord::none;
     const NewtonReport rep =
-        newton(s, t, trial, acc, settings.tolerance, settings.max_iterations, holdups, solver, resolve);
+        newton(s, t, trial, acc, settings.tolerance, settings.max_iterations, holdups, solver, chord);
     iterations += rep.iterations;
     if (!rep.converged) {
       std::ostringstream m;

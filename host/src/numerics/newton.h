@@ -24,16 +24,24 @@ struct NewtonReport {
 
 // Newton's method on the system's equations at time t from y; y holds the last iterate, holdups
 // the holdups there.
-// With chord, the iterations start with the solver's last factorisation and keep it while each
-// cuts the largest residual at least tenfold (a re-solve from a converged state after a refit).
+// When the iterations take the solver's last factorisation (chord steps) instead of factorising
+// the Jacobian at the iterate. Always the first; then while each cuts the largest residual tenfold
+// (a re-solve from a converged state after a refit), or where the contraction of the iteration
+// before, repeated, reaches the tolerance (a step whose Jacobian has barely moved since the last
+// factorisation: elsewhere a fresh Jacobian converges in fewer iterations).
+enum class Chord { none, while_contracting, where_it_finishes };
+
+// Every iteration is counted, chord steps included.
 NewtonReport newton(DaeSystem& s, double t, Vec& y, const Accumulation& acc, double tolerance, int max_iterations,
-                    Vec& holdups, LinearSolver& solver, bool chord = false);
+                    Vec& holdups, LinearSolver& solver, Chord chord = Chord::none);
 
 // What a solve takes from the case's settings; label names the run in messages ("local").
 struct NewtonSettings {
   double tolerance = 1e-9;  // on the scaled residuals
   int max_iterations = 25;
   std::string label;
+  // Every solve starts with the last factorisation (see newton's chord), not only a re-solve.
+  bool reuse_factorisation = false;
 };
 
 // Solves the equations at t, then lets the system refresh its properties; a refresh beyond

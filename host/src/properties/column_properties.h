@@ -25,6 +25,11 @@ class TrayProperties {
   virtual ~TrayProperties() = default;
   virtual void start(const StageState& s) = 0;
   virtual bool refresh(const StageState& s) = 0;
+  // At the state predicted for a step's end, before its solve (see StageProperties::prefit).
+  virtual bool prefit(const StageState& s) {
+    (void)s;
+    return false;
+  }
   virtual void begin_solve() = 0;
   virtual void murphree(double T, double P, const Vec& x, const Vec& y, const Vec& yin, double E, double s,
                         MurphreeRows& out) = 0;

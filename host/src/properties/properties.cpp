@@ -47,6 +47,10 @@ std::unique_ptr<FreeWaterProperties> PropertyProvider::free_water_stage(const st
 std::unique_ptr<TwoLiquidProperties> PropertyProvider::two_liquid_stage(const std::string& label) {
   refuse("stage with vapour and two liquids", label);
 }
+std::unique_ptr<TwoLiquidProperties> PropertyProvider::key_component_stage(const std::string& label,
+                                                                         const std::vector<std::string>&) {
+  refuse("stage with two liquids labelled by key components", label);
+}
 std::unique_ptr<TrayProperties> PropertyProvider::tray(const std::string& label) { refuse("column tray", label); }
 std::unique_ptr<FreeWaterTrayProperties> PropertyProvider::free_water_tray(const std::string& label, std::size_t) {
   refuse("column tray with free water", label);
@@ -57,6 +61,26 @@ std::unique_ptr<SinglePhaseProperties> PropertyProvider::single_phase(bool vapou
 std::unique_ptr<PhaseFractionRelation> PropertyProvider::phase_fraction_relation(const std::string& label) {
   refuse("phase-fraction relation", label);
 }
+std::unique_ptr<PhaseStateProperties> PropertyProvider::phase_state(MachinePhase phase, const std::string& label) {
+  refuse(std::string(machine_phase_name(phase)) + " of a machine", label);
+}
+std::unique_ptr<LiquidWaterProperties> PropertyProvider::liquid_water_stage(const std::string& label) {
+  refuse("hydrocarbon liquid over free water", label);
+}
+
+std::unique_ptr<SettlerProperties> PropertyProvider::settler(const std::string& label, const std::vector<std::string>&) {
+  refuse("two liquids without a vapour", label);
+}
+
+const char* machine_phase_name(MachinePhase p) {
+  switch (p) {
+    case MachinePhase::vapour: return "vapour";
+    case MachinePhase::liquid: return "hydrocarbon liquid";
+    case MachinePhase::water: return "water";
+  }
+  return "unknown phase";
+}
+
 FlashResult PropertyProvider::flash(double, double, const Vec&, PhaseSet, const std::string& label) {
   refuse("flash", label);
 }

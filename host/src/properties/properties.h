@@ -6,8 +6,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "properties/column_properties.h"
+#include "properties/machine_properties.h"
 #include "properties/free_water_tray.h"
 #include "properties/stage_properties.h"
 #include "properties/tally.h"
@@ -51,12 +53,21 @@ class PropertyProvider {
   virtual std::unique_ptr<StageProperties> two_phase_stage(const std::string& label) = 0;
   virtual std::unique_ptr<FreeWaterProperties> free_water_stage(const std::string& label);
   virtual std::unique_ptr<TwoLiquidProperties> two_liquid_stage(const std::string& label);
+  // The same, the liquids labelled by key components (the ids given), which gather in liquid 2.
+  virtual std::unique_ptr<TwoLiquidProperties> key_component_stage(const std::string& label,
+                                                                   const std::vector<std::string>& keys);
   virtual std::unique_ptr<TrayProperties> tray(const std::string& label);
   // A tray whose liquid may stand with free water (water at the position water).
   virtual std::unique_ptr<FreeWaterTrayProperties> free_water_tray(const std::string& label, std::size_t water);
   // A phase known to be alone (the vapour when vapour is set, else the liquid).
   virtual std::unique_ptr<SinglePhaseProperties> single_phase(bool vapour, const std::string& label);
   virtual std::unique_ptr<PhaseFractionRelation> phase_fraction_relation(const std::string& label);
+  // One phase near one state of a machine (compressor, expander, pump).
+  virtual std::unique_ptr<PhaseStateProperties> phase_state(MachinePhase phase, const std::string& label);
+  // A hydrocarbon liquid over free water (a coalescer).
+  virtual std::unique_ptr<LiquidWaterProperties> liquid_water_stage(const std::string& label);
+  // Two liquids without a vapour, labelled by key components (the ids given; a settler).
+  virtual std::unique_ptr<SettlerProperties> settler(const std::string& label, const std::vector<std::string>& keys);
   // The isothermal flash of a stream of composition z at T [C] and P [bar] into the phases
   // given; label names it in messages.
   virtual FlashResult flash(double T_C, double P_bar, const Vec& z, PhaseSet phases, const std::string& label);

@@ -9,6 +9,8 @@
 
 #include <Eigen/Dense>
 
+#include "properties/tally.h"
+
 namespace lpsim {
 
 using Vec = Eigen::VectorXd;
@@ -74,6 +76,14 @@ class StageProperties {
   virtual bool prefit(const StageState& s) {
     (void)s;
     return false;
+  }
+  // How strictly the check after a solve holds property p's local-model error: to the limit
+  // divided by strictness; 0 when the unit's equations never read p (a column tray's vapour
+  // density: its vapour holds nothing), whose error is then neither measured nor a reason to
+  // solve again.
+  virtual void check(ModelProperty p, double strictness) {
+    (void)p;
+    (void)strictness;
   }
   // Before each Newton solve.
   virtual void begin_solve() {}

@@ -70,4 +70,27 @@ class Timed {
   std::chrono::steady_clock::time_point t0_;
 };
 
+// Adds an estimate of its scope's wall time to a counter, for a site entered very often with
+// calls of like cost (a tray's local property evaluations, a few hundred nanoseconds each, where
+// reading the clock twice cost a third as much): one scope in kEvery is timed and counts kEvery
+// times (every = 1 times them all). calls: the site's own count of entries.
+class SampledTimed {
+ public:
+  SampledTimed(double& total, unsigned& calls, unsigned every)
+      : total_(total), every_(every), timed_(calls++ % every == 0) {
+    if (timed_) t0_ = std::chrono::steady_clock::now();
+  }
+  ~SampledTimed() {
+    if (timed_) total_ += every_ * std::chrono::duration<double>(std::chrono::steady_clock::now() - t0_).count();
+  }
+  SampledTimed(const SampledTimed&) = delete;
+  SampledTimed& operator=(const SampledTimed&) = delete;
+
+ private:
+  double& total_;
+  unsigned every_;
+  bool timed_;
+  std::chrono::steady_clock::time_point t0_;
+};
+
 }  // namespace lpsim

@@ -1,6 +1,4 @@
 #include "units/decanter.h"
-
-#include <algorithm>
 #include <cmath>
 
 #include "case/case_file.h"
@@ -19,7 +17,8 @@ constexpr double kGJ_per_s_per_kW = 1e-6;
 Decanter::Decanter(std::string id, DecanterSpec spec, std::vector<std::string> component_ids,
                    PropertyProvider& provider)
     : UnitOperation(std::move(id)), spec_(std::move(spec)), ids_(std::move(component_ids)), n_(ids_.size()),
-      props_(provider.two_liquid_stage(this->id())) {}
+      props_(spec_.key_components.empty() ? provider.two_liquid_stage(this->id())
+                                           : provider.key_component_stage(this->id(), spec_.key_components)) {}
 
 std::vector<Quantity> Decanter::unknowns() const {
   std::vector<Quantity> q = stage_unknowns(ids_, {"x1_", "x2_", "y_"}, {"liquid1", "liquid2", "vapour"});
@@ -205,6 +204,15 @@ const Schema kGuessSchema{
      composition("liquid2", true, "Liquid-2 mole fractions by component id."),
      composition("vapour", true, "Vapour mole fractions by component id.")}};
 
+Field key_components_field() {
+  Field f = list("key_components", nullptr,
+                 "Component ids that gather in liquid 2 (WATER for an aqueous liquid 2): local models then label the "
+                 "liquids by them (flash3_par, llekc_par) rather than by density (pFlash3_par, pLLE_par). May be left "
+                 "out.");
+  f.required = false;
+  return f;
+}
+
 const Schema kDecanterSchema{
     "unit type decanter",
     "A three-phase decanter of fixed volume at a controlled temperature: its inlet enters, each liquid leaves "
@@ -216,7 +224,7 @@ const Schema kDecanterSchema{
      number("temperature_C", "C", -273.15, 1000.0, "The controlled temperature.", true),
      number("liquid1_outflow_per_s", "1/s", 0.0, 10.0, "Liquid-1 outflow over its holdup.", true),
      number("liquid2_outflow_per_s", "1/s", 0.0, 10.0, "Liquid-2 outflow over its holdup.", true),
-     vapour_valve_field(), outlet_pressure_field(),
+     vapour_valve_field(), outlet_pressure_field(), key_components_field(),
      object("initial_guess", kGuessSchema, true, "Initial estimate.")}};
 
 }  // namespace
@@ -227,14 +235,10 @@ UnitType decanter_unit_type() {
   t.schema = &kDecanterSchema;
   t.inlet_keys = {"inlet"};
   t.outlet_ports = {"liquid1", "liquid2", "vapour"};
-  t.local_platform_calls = {"the phase monitors of each pFlash3_par and pLLE_par fit"};
+  t.local_platform_calls = {"the phase monitors of each pFlash3_par and pLLE_par fit (flash3_par and llekc_par with "
+                            "key components)"};
   t.rigorous_platform_calls = {"the K-value calls of SPYKXD (one per liquid)", "the phase-property calls"};
-  // An ideal liquid's fugacity coefficients do not depend on its composition, so no two liquids
-  // of different compositions are ever in equilibrium: a decanter's equations have no solution.
-  t.check_case = [](const Case& c, const std::string& id) {
-    if (c.property_method == "IDEAL")
-      throw CaseError("property_method", "unit " + id + " is a decanter, which needs PENG-ROB: an IDEAL liquid never splits in two");
-  };
+  t.check_case = [](const Case& c, const std::string& id) { require_splitting_liquids(c, id, "a decanter"); };
   t.parse = [](const Reader& r, const std::vector<std::string>& ids) -> UnitBuilder {
     DecanterSpec s;
     s.vessel = read_drum_vessel(r);
@@ -251,6 +255,7 @@ UnitType decanter_unit_type() {
     s.guess_x1 = guess.composition("liquid1", ids);
     s.guess_x2 = guess.composition("liquid2", ids);
     s.guess_y = guess.composition("vapour", ids);
+    s.key_components = read_key_components(r, ids);
     return [s](const std::string& id, const Case& c, PropertyProvider& p) -> std::unique_ptr<UnitOperation> {
       return std::make_unique<Decanter>(id, s, c.components, p);
     };

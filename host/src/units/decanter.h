@@ -26,6 +26,9 @@ struct DecanterSpec {
   double guess_vapour_fraction = 0.1, guess_liquid2_fraction = 0.4;
   double guess_duty_kW = 0.0;
   std::vector<double> guess_x1, guess_x2, guess_y;
+  // Empty: the liquids keep the labels the guess gives them; else local models label them by
+  // these components, which gather in liquid 2.
+  std::vector<std::string> key_components;
 };
 
 class Decanter final : public UnitOperation {

@@ -224,6 +224,11 @@ void FreeWaterDrum::write_outlets(UnitEquations& eq, const Vec& x, const Vec& y,
   const double kV = spec_.vessel.vapour_valve_kmol_per_s_bar, V = spec_.vessel.vapour_flow(P);
   const double L = kL * ML;
   write_phase_outlet(outlet(0), eq, L, iML(), kL, hL_, iT, iP, P, x, ix(0));
+  // The liquid holds no water whatever its x_water unknown (x is 0 there): neither its
+  // composition nor its enthalpy moves with that unknown.
+  Stream& liquid = outlet(0);
+  liquid.z[w].set(0.0);
+  std::erase_if(liquid.h.d, [&](const auto& e) { return e.first == eq.column(ix(w)); });
   write_vapour_outlet(outlet(1), eq, V, kV, hV_, iT, iP, spec_.vessel.outlet_pressure_bar, y, iy(0));
   // The boot's free water is pure water: its composition moves with nothing.
   Stream& boot = outlet(2);

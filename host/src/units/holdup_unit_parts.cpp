@@ -1,4 +1,7 @@
 #include "units/holdup_unit_parts.h"
+#include "case/case_file.h"
+
+#include <algorithm>
 
 #include <cstdio>
 
@@ -120,6 +123,25 @@ void write_vapour_outlet(Stream& s, const UnitEquations& eq, double flow, double
                          std::size_t iP, double outlet_pressure, const Vec& y, std::size_t y_first) {
   write_phase_outlet(s, eq, flow, iP, kV, h, iT, iP, outlet_pressure, y, y_first);
   s.P.set(outlet_pressure);
+}
+
+std::vector<std::string> read_key_components(const Reader& r, const std::vector<std::string>& ids) {
+  std::vector<std::string> keys;
+  if (!r.has("key_components")) return keys;
+  for (const auto& k : r.at("key_components")) {
+    const std::string id = k.get<std::string>();
+    if (std::find(ids.begin(), ids.end(), id) == ids.end())
+      throw CaseError(r.path("key_components"), "\"" + id + "\" is not among the components");
+    keys.push_back(id);
+  }
+  return keys;
+}
+
+// An ideal liquid's fugacity coefficients do not depend on its composition, so no two liquids of
+// different compositions are ever in equilibrium: such a unit's equations have no solution.
+void require_splitting_liquids(const Case& c, const std::string& id, const std::string& kind) {
+  if (c.property_method == "IDEAL")
+    throw CaseError("property_method", "unit " + id + " is " + kind + ", which needs PENG-ROB: an IDEAL liquid never splits in two");
 }
 
 }  // namespace lpsim

@@ -68,6 +68,13 @@ Field volume_field();
 Field vapour_valve_field();
 Field outlet_pressure_field();
 
+// The key components a unit's entry lists (ids of the case's components), in order; an empty
+// list where the entry has none.
+std::vector<std::string> read_key_components(const Reader& r, const std::vector<std::string>& ids);
+// Refuses a case whose property method cannot split a liquid in two (IDEAL) for a unit (kind:
+// "a decanter") that needs two liquids.
+void require_splitting_liquids(const Case& c, const std::string& id, const std::string& kind);
+
 // A composition a case states, as a vector (for a stage state).
 inline Vec as_vector(const std::vector<double>& z) {
   return Eigen::Map<const Vec>(z.data(), idx(z.size()));

@@ -1,7 +1,7 @@
 // Newton's method on a two-unknown system with a root known in closed form: a re-solve by chord
 // steps from a converged state after its equations moved a little (as after a refit) reaches the
 // root of the moved equations without factorising again; a chord that stops contracting gives
-// way to full steps; a step the limits cut to a sliver fails the solve and leaves the state.
+// way to full steps; steps started with the last factorisation take no more iterations; a step the limits cut to a sliver fails the solve and leaves the state.
 #include "numerics/newton.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +49,7 @@ TEST(Newton, AChordResolveReachesTheMovedRootWithTheLastFactorisation) {
     ASSERT_TRUE(newton(s, 0.0, y, Accumulation{}, 1e-12, 30, held, solver).converged);
     const long factorised = solver.factorisations;
     s.a += moved;
-    const NewtonReport r = newton(s, 0.0, y, Accumulation{}, 1e-12, 30, held, solver, true);
+    const NewtonReport r = newton(s, 0.0, y, Accumulation{}, 1e-12, 30, held, solver, Chord::while_contracting);
     ASSERT_TRUE(r.converged);
     EXPECT_NEAR(y[0], std::sqrt(s.a), 1e-12);
     EXPECT_NEAR(y[1], std::pow(s.a, 1.5) / 10.0, 1e-12);
@@ -60,6 +60,28 @@ TEST(Newton, AChordResolveReachesTheMovedRootWithTheLastFactorisation) {
     else
       EXPECT_GT(solver.factorisations, factorised);
   }
+}
+
+// Steps that move the root a little each, as a time integration's do: started with the last
+// factorisation, each takes no more iterations than Newton's method with a fresh Jacobian at every
+// iteration (a chord step is taken later only where the contraction so far says it reaches the
+// tolerance), and the steps factorise less.
+TEST(Newton, StepsStartedWithTheLastFactorisationTakeNoMoreIterationsAndFactoriseLess) {
+  Parabola fresh_s, chord_s;
+  LinearSolver fresh, chord;
+  Vec y_fresh(2), y_chord(2), held;
+  y_fresh << 1.4, 0.3;
+  y_chord = y_fresh;
+  for (int step = 0; step < 20; ++step) {
+    SCOPED_TRACE(step);
+    fresh_s.a = chord_s.a = 2.0 + 0.02 * step;
+    const NewtonReport f = newton(fresh_s, 0.0, y_fresh, Accumulation{}, 1e-12, 30, held, fresh);
+    const NewtonReport c = newton(chord_s, 0.0, y_chord, Accumulation{}, 1e-12, 30, held, chord, Chord::where_it_finishes);
+    ASSERT_TRUE(f.converged && c.converged);
+    EXPECT_LE(c.iterations, f.iterations);
+    EXPECT_NEAR(y_chord[0], std::sqrt(chord_s.a), 1e-12);
+  }
+  EXPECT_LT(chord.factorisations, fresh.factorisations / 2);
 }
 
 TEST(Newton, TheLastFactorisationServesOnlyASystemOfItsSize) {

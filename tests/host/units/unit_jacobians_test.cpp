@@ -1,7 +1,8 @@
 // Every unit type's analytic Jacobian, accumulation terms and inlet derivatives included, against
 // central differences of its residuals, in both modes, at a state off the solution: the flash
 // drum, the free-water drum, the decanter (with liquid outflow constants that differ, so that
-// exchanging them shows), and the recycle (mixer, splitter and the torn stream's rows). The feed
+// exchanging them shows), the recycle (mixer, splitter and the torn stream's rows) and the gas
+// plant (compressor, expander, pumps, coalescer) and the settler. The feed
 // has no unknowns; its stream enters every case. The column's own test does the same for it. And
 // the holdups' time derivatives formed from the unknowns' agree with those of the holdups; the
 // residuals evaluated alone equal those with the Jacobian.
@@ -22,6 +23,8 @@ namespace {
 struct UnitCase {
   const char* file;
   const char* patch;  // merged into units[k] of the file, as {"k": {...}}
+  // Its rigorous mode calls module procedures (else the platform alone: the settler).
+  bool rigorous_module_calls = true;
 };
 
 void PrintTo(const UnitCase& c, std::ostream* os) { *os << c.file; }
@@ -123,8 +126,9 @@ void expect_differential_flags(Flowsheet& f, const Vec& y) {
 // holdups' time derivatives (y' given: the enthalpies' derivatives are still read; differences:
 // none is read), each asked first at a state not evaluated before so that no answer with
 // derivatives is held for it: equal, with no Jacobian entries, property procedures called
-// without derivatives and the rigorous stages through their value-only procedures alone.
-void expect_residuals_alone(Flowsheet& f, PropertyProvider& props, Vec u) {
+// without derivatives and the rigorous stages through their value-only procedures alone (where
+// the case calls module procedures in that mode: module_calls).
+void expect_residuals_alone(Flowsheet& f, PropertyProvider& props, Vec u, bool module_calls = true) {
   f.tell_needs_to(&props);
   Vec ydot = Vec::Zero(u.size());
   const std::vector<bool> differential = f.differential();
@@ -151,8 +155,9 @@ void expect_residuals_alone(Flowsheet& f, PropertyProvider& props, Vec u) {
       EXPECT_NEAR(R_alone[r], R[r], 1e-12 * std::max(1.0, std::fabs(R[r]))) << f.unknown_name(static_cast<std::size_t>(r));
     for (Eigen::Index k = 0; k < held.size(); ++k)
       EXPECT_NEAR(held_alone[k], held[k], 1e-12 * std::max(1.0, std::fabs(held[k]))) << "holdup " << k;
-    EXPECT_GT(alone.value_only_evaluations, before.value_only_evaluations);
     EXPECT_EQ(alone.rigorous_stage_derivative_calls, before.rigorous_stage_derivative_calls);
+    if (!module_calls) continue;
+    EXPECT_GT(alone.value_only_evaluations, before.value_only_evaluations);
     if (std::string(props.name()) == "rigorous") {
       EXPECT_GT(alone.rigorous_stage_value_calls, before.rigorous_stage_value_calls);
       EXPECT_GT(props.tally().counters.rigorous_stage_derivative_calls, alone.rigorous_stage_derivative_calls);
@@ -175,7 +180,7 @@ TEST_P(UnitJacobians, MatchCentralDifferencesInBothModes) {
     expect_central_differences(f, u, 2e-5);
     expect_holdup_derivatives(f, u, 1e-6);
     expect_differential_flags(f, u);
-    expect_residuals_alone(f, *props, u);
+    expect_residuals_alone(f, *props, u, mode == Mode::local || GetParam().rigorous_module_calls);
   }
 }
 
@@ -222,7 +227,10 @@ INSTANTIATE_TEST_SUITE_P(
                       // Free water standing at the guess.
                       UnitCase{"flash_drum_free_water_short.json", "{}"},
                       UnitCase{"decanter_short.json", R"({"1": {"liquid1_outflow_per_s": 0.003, "liquid2_outflow_per_s": 0.0017}})"},
-                      UnitCase{"recycle_short.json", "{}"}),
+                      UnitCase{"recycle_short.json", "{}"},
+                      // The compressor, expander, pumps and coalescer, with free water in the coalescer.
+                      UnitCase{"gas_plant_short.json", "{}"},
+                      UnitCase{"settler_short.json", "{}", false}),
     [](const ::testing::TestParamInfo<UnitCase>& i) {
       std::string name = i.param.file;
       return name.substr(0, name.find('.'));

@@ -221,7 +221,10 @@ void require_dataset(double number, const std::string& procedures, const std::st
 }
 
 bool would_solve_again(const LocalContext& p, const Refit& r) {
-  return r.beyond_tolerance || r.error.largest() > p.model_error_limit;
+  if (r.beyond_tolerance) return true;
+  for (std::size_t q = 0; q < kModelProperties; ++q)
+    if (!(r.weight[q] * r.error.value[q] <= p.model_error_limit)) return true;
+  return false;
 }
 
 bool solve_again(LocalContext& p, const Refit& r) {

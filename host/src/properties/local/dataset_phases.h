@@ -4,6 +4,7 @@
 // decision to solve again).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -134,6 +135,28 @@ class DatasetStage : public Interface {
   Vec dK_dT_, dK_dP_;
 };
 
+// An evaluation procedure of T and a data set alone (pKlwValues, pEnth_Mol_Wat, pDens_Mass_Wat):
+// its output o at T of the data set, with its T derivative (none by P) where derivatives are
+// asked (call mode 4; else call mode 0 and the derivative 0).
+template <class B>
+void evaluate_of_T(LocalContext& p, B& b, RealIn T_in, RealIn ds, RealOut o, double T, double dataset, Scalar& out,
+                   bool derivatives) {
+  b.call.set(T_in, T);
+  b.call.set(ds, dataset);
+  evaluate(b, p.host_record, p.sink, p.tally().counters, derivatives);
+  out.value = b.call.get(o);
+  out.dT = derivatives ? b.call.d(o, T_in) : 0.0;
+  out.dP = 0.0;
+}
+
+// Free water's molar volume [m3/kmol] from its mass density rho (with its T derivative).
+inline void free_water_volume_of(const Scalar& rho, Scalar& out) {
+  constexpr double kWaterMolarWeight = 18.01527976989746;  // kg/kmol
+  out.value = kWaterMolarWeight / rho.value;
+  out.dT = -out.value * rho.dT / rho.value;
+  out.dP = 0.0;
+}
+
 // A parameter procedure's call (call phase icall) at the state already set into its binding,
 // with the procedure state vector the host keeps for the instance; returns the data-set number.
 // label names the stage in the message of a failure.
@@ -147,6 +170,14 @@ void require_dataset(double number, const std::string& procedures, const std::st
 struct Refit {
   ModelError error;
   bool beyond_tolerance = false;
+  // How many times each property's error counts against the limit (a stage whose unit's results
+  // amplify that property's error holds it to a fraction of the limit).
+  std::array<double, kModelProperties> weight = unit_weights();
+  static constexpr std::array<double, kModelProperties> unit_weights() {
+    std::array<double, kModelProperties> w{};
+    for (double& x : w) x = 1.0;
+    return w;
+  }
 };
 
 // After a refit: records the models' error and tells whether the step is solved again, when the

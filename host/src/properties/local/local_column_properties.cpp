@@ -14,6 +14,9 @@ namespace {
 
 constexpr const char* kLocalWhy = "the column in local mode";
 constexpr std::size_t kParameterStateWords = 8;
+// A tray's local evaluations take a few hundred nanoseconds, and reading the clock around each
+// cost a third as much: one in this many is timed.
+constexpr unsigned kSampleEvery = 8;
 
 // Local: the Murphree relation through pyKx's Murphree form on the stage's data set, one call per
 // component (its clamped effective factor keeps y >= 0 where the entering vapour would pull it
@@ -21,17 +24,19 @@ constexpr std::size_t kParameterStateWords = 8;
 class LocalTray final : public TimedTray {
  public:
   LocalTray(LocalContext& p, const std::string& label)
-      : TimedTray(p.provider, label, &PropertyCounters::module_s), p_(p),
+      : TimedTray(p.provider, label, &PropertyCounters::module_s, kSampleEvery), p_(p),
         mb_(p.module, kLocalWhy) {}
 
   void murphree(double T, double P, const Vec& x, const Vec& y, const Vec& yin, double E, double s,
                 MurphreeRows& out) override {
+    const SampledTimed timed(counters().module_s, murphree_calls_, kSampleEvery);
     local_murphree_rows(mb_, p_, base_->dataset(), T, P, x, y, yin, E, s, out);
   }
 
  private:
   LocalContext& p_;
   LocalMurphreeBinding mb_;
+  unsigned murphree_calls_ = 0;
 };
 
 // Local single phase: pLiquid_par or pVapor_par keeps the data set, pEnth_Mol_Liq or

@@ -19,6 +19,7 @@ class LocalFreeWaterTray final : public FreeWaterTrayOnStage {
 
   void murphree(double T, double P, const Vec& x, const Vec& y, const Vec& yin, double E, double s,
                 MurphreeRows& out) override {
+    Timed t(seconds());
     local_murphree_rows(mb_, p_, stage_->dataset(), T, P, dry_(x), y, yin, E, s, out);
     dry_.drop(out);
   }

@@ -27,7 +27,7 @@ void local_murphree_rows(LocalMurphreeBinding& mb, LocalContext& p, double datas
     c.set(mb.x, x[k]);
     c.set(mb.yin, yin[k]);
     c.set_text(mb.id, p.ids[static_cast<std::size_t>(k)]);
-    evaluate_timed(mb, p.host_record, p.sink, p.tally().counters);
+    call_for_derivatives(mb, p.host_record, p.sink, p.tally().counters, nullptr);
     out.r[k] = c.get(mb.r);
     out.dy(k, k) = c.d(mb.r, mb.y);
     out.dx(k, k) = c.d(mb.r, mb.x);

@@ -1,6 +1,8 @@
 // The Murphree rows of a tray from a data set's K-values through pyKx's Murphree form, one call
 // per component (its clamped effective factor keeps y >= 0 where the entering vapour would pull
 // it negative): what every local tray shares, whichever parameter procedure fits its data set.
+// The calls are not timed one by one: the caller times the whole (n calls of a few hundred
+// nanoseconds each, where two clock reads per call cost a third as much).
 #pragma once
 
 #include "modulelink/column_bindings.h"

@@ -1,6 +1,7 @@
 #include "properties/local/local_properties.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "properties/local/dataset_phases.h"
@@ -39,7 +40,7 @@ class LocalStage final : public DatasetStage<StageProperties> {
   // the models' error over the solve. A solve that converged where its refit at the prediction
   // leaves nothing to find is not refitted again (properties/local/predicted_fit.h).
   bool refresh(const StageState& s) override {
-    if (const auto e = prediction_.error_at(s); e && PredictedFit::far_inside(*e, p_.model_error_limit)) {
+    if (const auto e = prediction_.error_at(s); e && PredictedFit::far_inside(checked(*e), p_.model_error_limit)) {
       p_.tally().model_error.raise(*e);
       return false;
     }
@@ -57,11 +58,20 @@ class LocalStage final : public DatasetStage<StageProperties> {
     return would_solve_again(p_, r);
   }
 
+  void check(ModelProperty p, double strictness) override { strictness_[static_cast<std::size_t>(p)] = strictness; }
+
   void vapour_summation(double T, double P, const Vec& x, const Vec&, SummationRow& out) override {
     bubble_point(T, P, x, -1.0, -1, out);
   }
 
  private:
+  // e as the check holds it against the limit: each property's error times its strictness.
+  ModelError checked(const ModelError& e) const {
+    ModelError w = e;
+    for (std::size_t q = 0; q < kModelProperties; ++q) w.value[q] *= strictness_[q];
+    return w;
+  }
+
   // pFlash2_par's normal call at s, and how far the models in use were off there.
   Refit refit(const StageState& s) {
     fitted_at_ = s;
@@ -69,6 +79,9 @@ class LocalStage final : public DatasetStage<StageProperties> {
     const double number = parameters(s, kNormalCall);
     Refit r{{}, number < 0.0};
     raise_vapour_liquid(r.error, used_, fresh_values(), s.T_C);
+    r.weight = strictness_;
+    for (std::size_t q = 0; q < kModelProperties; ++q)
+      if (strictness_[q] == 0.0) r.error.value[q] = 0.0;
     unbounded_if_not_finite(r.error);
     return r;
   }
@@ -108,6 +121,7 @@ class LocalStage final : public DatasetStage<StageProperties> {
   Flash2Binding flash2_;
   std::vector<double> state_;  // the procedure state vector the host keeps for the instance
   VapourLiquidValues used_;  // work storage reused from refit to refit
+  std::array<double, kModelProperties> strictness_ = Refit::unit_weights();
   StageState fitted_at_;     // where the data set was fitted last
   PredictedFit prediction_;
 };
@@ -163,6 +177,22 @@ std::unique_ptr<SinglePhaseProperties> LocalProvider::single_phase(bool vapour, 
 }
 std::unique_ptr<PhaseFractionRelation> LocalProvider::phase_fraction_relation(const std::string&) {
   return std::make_unique<ModulePhaseFraction>(context_.module, context_.host_record, context_.sink, *this);
+}
+
+std::unique_ptr<PhaseStateProperties> LocalProvider::phase_state(MachinePhase phase, const std::string& label) {
+  return local_phase_state(context_, phase, label);
+}
+std::unique_ptr<LiquidWaterProperties> LocalProvider::liquid_water_stage(const std::string& label) {
+  return local_liquid_water_stage(context_, label);
+}
+
+std::unique_ptr<TwoLiquidProperties> LocalProvider::key_component_stage(const std::string& label,
+                                                                   const std::vector<std::string>& keys) {
+  return local_key_component_stage(context_, label, keys);
+}
+
+std::unique_ptr<SettlerProperties> LocalProvider::settler(const std::string& label, const std::vector<std::string>& keys) {
+  return local_settler(context_, label, keys);
 }
 
 }  // namespace lpsim

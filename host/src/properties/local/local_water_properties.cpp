@@ -188,6 +188,12 @@ class LocalTwoLiquidStage final : public TwoLiquidProperties {
       : p_(p), label_(std::move(label)), n_(p.ids.size()), fit3_(p.module, n_, kLocalMode), fitLL_(p.module, n_, kLocalMode),
         module1_(p, 1), module2_(p, 2), kll_(p.module, n_, kLocalMode), state3_(kStateWords, 0.0),
         stateLL_(kStateWords, 0.0) {}
+  // Labelled by key components (flash3_par and llekc_par): the fits' liquid 2 is the one richer
+  // in them, whatever the densities.
+  LocalTwoLiquidStage(LocalContext& p, std::string label, const std::vector<std::string>& keys)
+      : p_(p), label_(std::move(label)), n_(p.ids.size()), fit3_(p.module, n_, keys, kLocalMode),
+        fitLL_(p.module, n_, keys, kLocalMode), module1_(p, 1), module2_(p, 2), kll_(p.module, n_, kLocalMode),
+        state3_(kStateWords, 0.0), stateLL_(kStateWords, 0.0), keyed_(true) {}
 
   void start(const StageState& s) override {
     std::fill(state3_.begin(), state3_.end(), 0.0);
@@ -293,7 +299,11 @@ class LocalTwoLiquidStage final : public TwoLiquidProperties {
     c.set(b.x2, o);
     c.set(b.L1, swapped ? s.liquid2_fraction : s.liquid_fraction);
     c.set(b.L2, swapped ? s.liquid_fraction : s.liquid2_fraction);
-    const double number = call_parameters(b, state, icall, p_, label_, b.dataset);
+    const double before = c.get(b.dataset);
+    double number = call_parameters(b, state, icall, p_, label_, b.dataset);
+    // The key-component procedures change the sign of the number they were given at each refit
+    // beyond tolerance; as pFlash3_par's, negative says so.
+    if (keyed_ && icall == kNormalCall) number = number * before < 0.0 ? -std::fabs(number) : std::fabs(number);
     // The procedure exchanged its labels when its liquid 1 came back as the other liquid.
     double to_same = 0.0, to_other = 0.0;
     for (std::size_t i = 0; i < n_; ++i) {
@@ -382,6 +392,7 @@ class LocalTwoLiquidStage final : public TwoLiquidProperties {
   double datasetLL_ = 0.0;
   bool swap3_ = false, swapLL_ = false;  // the procedure's liquid 1 is the host's liquid 2
   long flips_ = 0;
+  bool keyed_ = false;
 };
 
 }  // namespace
@@ -392,6 +403,11 @@ std::unique_ptr<FreeWaterProperties> local_free_water_stage(LocalContext& p, con
 
 std::unique_ptr<TwoLiquidProperties> local_two_liquid_stage(LocalContext& p, const std::string& label) {
   return std::make_unique<LocalTwoLiquidStage>(p, label);
+}
+
+std::unique_ptr<TwoLiquidProperties> local_key_component_stage(LocalContext& p, const std::string& label,
+                                                               const std::vector<std::string>& keys) {
+  return std::make_unique<LocalTwoLiquidStage>(p, label, keys);
 }
 
 }  // namespace lpsim

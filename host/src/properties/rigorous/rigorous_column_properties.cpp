@@ -17,7 +17,7 @@ constexpr const char* kRigorousWhy = "the column in rigorous mode";
 class RigorousTray final : public TimedTray {
  public:
   RigorousTray(RigorousProvider& p, const std::string& label)
-      : TimedTray(p, label, &PropertyCounters::host_platform_s), p_(p), mb_(p.module, p.n, kRigorousWhy) {}
+      : TimedTray(p, label, &PropertyCounters::host_platform_s, 1), p_(p), mb_(p.module, p.n, kRigorousWhy) {}
 
   void murphree(double T, double P, const Vec& x, const Vec& y, const Vec& yin, double E, double s,
                 MurphreeRows& out) override {

@@ -165,4 +165,22 @@ std::string RigorousProvider::note() const {
                            : "rigorous Jacobian: exact derivatives of the phase properties at every iteration";
 }
 
+std::unique_ptr<PhaseStateProperties> RigorousProvider::phase_state(MachinePhase phase, const std::string& label) {
+  return rigorous_phase_state(*this, phase, label);
+}
+std::unique_ptr<LiquidWaterProperties> RigorousProvider::liquid_water_stage(const std::string& label) {
+  return rigorous_liquid_water_stage(*this, label);
+}
+
+std::unique_ptr<TwoLiquidProperties> RigorousProvider::key_component_stage(const std::string& label,
+                                                                   const std::vector<std::string>&) {
+  // The platform's liquids carry no labels: the unit's unknowns keep them.
+  return rigorous_two_liquid_stage(*this, label);
+}
+
+std::unique_ptr<SettlerProperties> RigorousProvider::settler(const std::string& label, const std::vector<std::string>&) {
+  // The platform's liquids carry no labels: the unit's unknowns keep them.
+  return rigorous_settler(*this, label);
+}
+
 }  // namespace lpsim

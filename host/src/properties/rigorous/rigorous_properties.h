@@ -19,6 +19,10 @@ namespace lpsim {
 TpPhaseProperties platform_phase_properties(int64_t host_record, int64_t phase, double T, double P, const Vec& z,
                                             double* dz, const std::string& what, const std::string& label);
 
+// Water's position in the host's component order of the context; a PropertyError naming the
+// stage (label) when the context holds no water.
+std::size_t platform_water_index(int64_t host_record, const std::string& label);
+
 class RigorousProvider final : public PropertyProvider {
  public:
   // reuse_derivatives: the composition derivatives of the phase properties are asked for once
@@ -30,10 +34,15 @@ class RigorousProvider final : public PropertyProvider {
   std::unique_ptr<StageProperties> two_phase_stage(const std::string& label) override;
   std::unique_ptr<FreeWaterProperties> free_water_stage(const std::string& label) override;
   std::unique_ptr<TwoLiquidProperties> two_liquid_stage(const std::string& label) override;
+  std::unique_ptr<TwoLiquidProperties> key_component_stage(const std::string& label,
+                                                           const std::vector<std::string>& keys) override;
   std::unique_ptr<TrayProperties> tray(const std::string& label) override;
   std::unique_ptr<FreeWaterTrayProperties> free_water_tray(const std::string& label, std::size_t water) override;
   std::unique_ptr<SinglePhaseProperties> single_phase(bool vapour, const std::string& label) override;
   std::unique_ptr<PhaseFractionRelation> phase_fraction_relation(const std::string& label) override;
+  std::unique_ptr<PhaseStateProperties> phase_state(MachinePhase phase, const std::string& label) override;
+  std::unique_ptr<LiquidWaterProperties> liquid_water_stage(const std::string& label) override;
+  std::unique_ptr<SettlerProperties> settler(const std::string& label, const std::vector<std::string>& keys) override;
   // By the platform's flash, in both modes.
   FlashResult flash(double T_C, double P_bar, const Vec& z, PhaseSet phases, const std::string& label) override;
   std::string note() const override;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "modulelink/water_bindings.h"
 #include "properties/rigorous/rigorous_properties.h"
 #include "thermoplatform/context.h"
 #include "thermoplatform/status.h"
@@ -24,16 +25,10 @@ constexpr double kDifferenceStep = 1e-6;
 class RigorousFreeWaterStage final : public FreeWaterProperties {
  public:
   RigorousFreeWaterStage(RigorousProvider& p, std::string label)
-      : p_(p), label_(std::move(label)), vl_(p.two_phase_stage(label_)) {
+      : p_(p), label_(std::move(label)), vl_(p.two_phase_stage(label_)), fws_(p.module, p.n, "rigorous mode") {
     free_water(25.0, 1.0);  // refused at once by a context without water
     fw_.valid = false;
-    char id[40];
-    std::memset(id, ' ', sizeof id);
-    std::memcpy(id, "WATER", 5);
-    int64_t position = 0, status = TP_STATUS_OK;
-    TK_ComponentIdToIndex(id, &p_.host_record, &position, &status, sizeof id);
-    if (status != TP_STATUS_OK || position < 1) throw PropertyError("no water among the components of " + label_);
-    water_ = static_cast<std::size_t>(position - 1);
+    water_ = platform_water_index(p_.host_record, label_);
   }
 
   void start(const StageState& s) override { vl_->start(s); }
@@ -57,12 +52,13 @@ class RigorousFreeWaterStage final : public FreeWaterProperties {
   // derivatives. By P a forward difference.
   // Its derivatives only where the Jacobian is formed (it enters no holdup).
   void free_water_k(double T, double P, const Vec& y, Scalar& out) override {
-    out.value = k_water(T, P, y, &out.dT);
     if (!p_.needs_all()) {
-      out.dP = 0.0;
+      out.value = k_water_alone(T, P, y);
+      out.dT = out.dP = 0.0;
       out.dz.setZero(y.size());
       return;
     }
+    out.value = k_water(T, P, y, &out.dT);
     const double hP = kDifferenceStep * P;
     out.dP = (k_water(T, P + hP, y, nullptr) - out.value) / hP;
     const int64_t n = y.size(), ld = n, columns = 2 * n + 2, request = 4;
@@ -96,6 +92,20 @@ class RigorousFreeWaterStage final : public FreeWaterProperties {
     return K;
   }
 
+  // The free-water K-value alone from the module's value-only free-water stage relation
+  // (SPYKXW), its water row at a liquid of pure water: r_w = y_w - K (K < 1) or y_w / K - 1.
+  double k_water_alone(double T, double P, const Vec& y) {
+    PackedCall& c = fws_.call;
+    c.set(fws_.y, y);
+    c.set(fws_.x, water_, 1.0);
+    c.set(fws_.T, T);
+    c.set(fws_.P, P);
+    evaluate(fws_, p_.host_record, p_.sink, p_.tally().counters, false);
+    const double yw = y[idx(water_)], r = c.get(fws_.r, water_);
+    const double K = yw - r;
+    return K < 1.0 ? K : yw / (r + 1.0);
+  }
+
   struct Water {
     double T = 0.0, P = 0.0;
     bool valid = false;
@@ -119,6 +129,7 @@ class RigorousFreeWaterStage final : public FreeWaterProperties {
   RigorousProvider& p_;
   std::string label_;
   std::unique_ptr<StageProperties> vl_;
+  FreeWaterStageBinding fws_;  // its liquid is pure water: x_w = 1, the rest 0
   Water fw_;
   std::size_t water_ = 0;
   std::vector<double> K_, D_;
@@ -179,6 +190,16 @@ std::unique_ptr<FreeWaterProperties> rigorous_free_water_stage(RigorousProvider&
 
 std::unique_ptr<TwoLiquidProperties> rigorous_two_liquid_stage(RigorousProvider& p, const std::string& label) {
   return std::make_unique<RigorousTwoLiquidStage>(p, label);
+}
+
+std::size_t platform_water_index(int64_t host_record, const std::string& label) {
+  char id[40];
+  std::memset(id, ' ', sizeof id);
+  std::memcpy(id, "WATER", 5);
+  int64_t position = 0, status = TP_STATUS_OK;
+  TK_ComponentIdToIndex(id, &host_record, &position, &status, sizeof id);
+  if (status != TP_STATUS_OK || position < 1) throw PropertyError("no water among the components of " + label);
+  return static_cast<std::size_t>(position - 1);
 }
 
 }  // namespace lpsim

@@ -232,14 +232,24 @@ void DistillationColumn::begin_solve() {
   for (auto& p : props_) p->begin_solve();
 }
 
+StageState DistillationColumn::fitted_state(VecView u, std::size_t k) const {
+  StageState s = stage_state(u, k);
+  const double V = u[idx(base(k) + iV())], L = L_[k].value;
+  s.liquid_fraction = L / (L + V);
+  return s;
+}
+
+// The trays' models refitted at the predicted end of a step, so that its solve uses models fitted
+// near its solution and the check after it rarely asks for a re-solve.
+bool DistillationColumn::prepare_step(VecView predicted) {
+  bool paid = false;
+  for (std::size_t k = 0; k < stages(); ++k) paid = props_[k]->prefit(fitted_state(predicted, k)) || paid;
+  return paid;
+}
+
 bool DistillationColumn::after_converged(VecView u) {
   bool again = false;
-  for (std::size_t k = 0; k < stages(); ++k) {
-    StageState s = stage_state(u, k);
-    const double V = u[idx(base(k) + iV())], L = L_[k].value;
-    s.liquid_fraction = L / (L + V);
-    again = props_[k]->refresh(s) || again;
-  }
+  for (std::size_t k = 0; k < stages(); ++k) again = props_[k]->refresh(fitted_state(u, k)) || again;
   const Vec xD = mole_fractions(u, 0);
   again = drum_liquid_->refresh(spec_.reflux_T_C, spec_.condenser_pressure_bar, xD) || again;
   // The condenser's vapour only gives its duty, which no equation uses: refitted, never a re-solve.
@@ -252,24 +262,28 @@ bool DistillationColumn::after_converged(VecView u) {
   return again;
 }
 
-Value DistillationColumn::from_scalar(const Scalar& s, std::size_t b, std::size_t z_first) const {
-  Value t;
-  t.value = s.value;
+void DistillationColumn::from_scalar(const Scalar& s, std::size_t b, std::size_t z_first, Value& t) const {
+  t.set(s.value);
   t.d.emplace_back(b + iT, s.dT);
   t.d.emplace_back(b + iP, s.dP);
   for (std::size_t j = 0; j < n_; ++j) t.d.emplace_back(b + z_first + j, s.dz[idx(j)]);
-  return t;
 }
 
+// Every evaluation passes here for every stage: its work values keep their storage.
 void DistillationColumn::stage_properties(VecView u, std::size_t k) {
   const std::size_t b = base(k);
-  const StageState s = stage_state(u, k);
+  const auto n = idx(n_);
+  const double T = u[idx(b + iT)], P = u[idx(b + iP)];
+  x_ = u.segment(idx(b + ix(0)), n);
+  y_ = u.segment(idx(b + iy(0)), n);
+  x_phase_ = x_.cwiseMax(0.0);
+  y_phase_ = y_.cwiseMax(0.0);
   TrayProperties& p = *props_[k];
-  p.liquid_enthalpy(s.T_C, s.P_bar, s.x, scratch_);
-  hL_[k] = from_scalar(scratch_, b, ix(0));
-  p.vapour_enthalpy(s.T_C, s.P_bar, s.y, scratch_);
-  hV_[k] = from_scalar(scratch_, b, iy(0));
-  p.liquid_molar_volume(s.T_C, s.P_bar, s.x, vL_[k]);
+  p.liquid_enthalpy(T, P, x_phase_, scratch_);
+  from_scalar(scratch_, b, ix(0), hL_[k]);
+  p.vapour_enthalpy(T, P, y_phase_, scratch_);
+  from_scalar(scratch_, b, iy(0), hV_[k]);
+  p.liquid_molar_volume(T, P, x_phase_, vL_[k]);
   const double ML = u[idx(b + iML())];
   Value& L = L_[k];
   if (is_tray(k)) {
@@ -288,15 +302,13 @@ void DistillationColumn::stage_properties(VecView u, std::size_t k) {
     L.d.emplace_back(b + iT, dL_dv * v.dT);
     L.d.emplace_back(b + iP, dL_dv * v.dP);
     for (std::size_t j = 0; j < n_; ++j) L.d.emplace_back(b + ix(j), dL_dv * v.dz[idx(j)]);
-    const Vec x = u.segment(idx(b + ix(0)), idx(n_)), y = u.segment(idx(b + iy(0)), idx(n_));
-    const Vec yin = u.segment(idx(base(k + 1) + iy(0)), idx(n_));
-    p.murphree(s.T_C, s.P_bar, x, y, yin, spec_.murphree_efficiency, u[idx(b + is())], rows_[k]);
+    yin_ = u.segment(idx(base(k + 1) + iy(0)), n);
+    p.murphree(T, P, x_, y_, yin_, spec_.murphree_efficiency, u[idx(b + is())], rows_[k]);
     if (holds_free_water(k)) free_water_properties(u, k);
   } else {
     L.set(spec_.reboiler_outflow_per_s * ML);
     L.d.emplace_back(b + iML(), spec_.reboiler_outflow_per_s);
-    const Vec x = u.segment(idx(b + ix(0)), idx(n_)), y = u.segment(idx(b + iy(0)), idx(n_));
-    p.murphree(s.T_C, s.P_bar, x, y, y, 1.0, 0.0, rows_[k]);
+    p.murphree(T, P, x_, y_, y_, 1.0, 0.0, rows_[k]);
   }
 }
 

@@ -49,6 +49,7 @@ class DistillationColumn final : public UnitOperation {
   void initial_guess(VecRef u) override;
   void begin_solve() override;
   void evaluate(VecView u, UnitEquations& eq, VecRef holdups) override;
+  bool prepare_step(VecView predicted) override;
   bool after_converged(VecView u) override;
   // Under an integrator that locates roots, each tray holds one relation of its phase-fraction
   // product at a time (column_phase_change.cpp).
@@ -84,13 +85,15 @@ class DistillationColumn final : public UnitOperation {
  private:
   // Work values carry their derivatives by the column's own unknowns.
   bool is_tray(std::size_t k) const { return k < static_cast<std::size_t>(spec_.trays); }
-  Value from_scalar(const Scalar& s, std::size_t b, std::size_t z_first) const;
+  void from_scalar(const Scalar& s, std::size_t b, std::size_t z_first, Value& out) const;
   StageState stage_state(VecView u, std::size_t k) const;
   // The n mole fractions from u[first] as the phase properties are asked at them: an integrator
   // without the Newton projection (IDA's corrector) leaves a component absent at the solution
   // a hair below zero, which is no composition. The Murphree relations, linear in x, y and yin,
   // take them as they stand, so that their rows keep their slope there.
   Vec mole_fractions(VecView u, std::size_t first) const { return u.segment(idx(first), idx(n_)).cwiseMax(0.0); }
+  // Stage k's state at u with its liquid fraction, the liquid leaving it as last evaluated.
+  StageState fitted_state(VecView u, std::size_t k) const;
   // The guessed state (with the holdups over the weirs, which need the liquid volumes, or 0).
   void guess(Vec& u, bool with_holdups);
   double bubble_temperature(std::size_t k, double T, double P, const Vec& x);
@@ -156,6 +159,8 @@ class DistillationColumn final : public UnitOperation {
   Value dU_;
   Value scratch_value_;  // a draw's vapour flow
   Scalar hD_scalar_, scratch_;
+  Vec x_, y_, yin_;  // a stage's compositions and the vapour entering it
+  Vec x_phase_, y_phase_;  // the same as its phase properties are asked at them (mole_fractions)
   std::vector<double> guessed_liquid_fraction_;
   double condenser_duty_kW_ = 0.0;  // at the last converged state
 };

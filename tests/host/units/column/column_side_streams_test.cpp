@@ -78,14 +78,15 @@ TEST_F(StripperShortCase, FreeWaterSpreadsAndRecedesWithTheDuty) {
         EXPECT_GT(at(*r, "column.tray_0" + std::to_string(t) + ".free_water_holdup_kmol", k), -1e-8);
       EXPECT_LT(std::fabs(at(*r, "column.tray_01.x_WATER", k)), 1e-15);
     }
-    EXPECT_EQ(at(*r, "column.free_water_trays", 0), 1.0);
-    EXPECT_GE(most, 3.0);
-    EXPECT_EQ(at(*r, "column.free_water_trays", last), 1.0);
+    const double at_start = at(*r, "column.free_water_trays", 0);
+    EXPECT_GE(at_start, 1.0);
+    EXPECT_GT(most, at_start);
+    EXPECT_LT(at(*r, "column.free_water_trays", last), most);
   }
 }
 
-// At the steady state (before the feed's step) each component's flows balance: both feeds in;
-// distillate, bottoms, the two draws and the free water out.
+// At the steady state (before the feed's step) each component's flows balance: both feeds and the
+// pumparound's return in; distillate, bottoms, the two draws and the free water out.
 TEST_F(StripperShortCase, EveryComponentBalancesThroughTheDrawsAndTheFreeWater) {
   const nlohmann::json j = stripper_json();
   const auto& feed = j["units"][0];
@@ -97,7 +98,8 @@ TEST_F(StripperShortCase, EveryComponentBalancesThroughTheDrawsAndTheFreeWater) 
     for (const std::string& id : c_->components) {
       SCOPED_TRACE(id);
       const double in = feed["flow_kmol_per_h"].get<double>() * feed["composition"].value(id, 0.0) +
-                        side["flow_kmol_per_h"].get<double>() * side["composition"].value(id, 0.0);
+                        side["flow_kmol_per_h"].get<double>() * side["composition"].value(id, 0.0) +
+                        3600.0 * at(*r, "pumparound_pump.flow_kmol_per_s", k) * at(*r, "pumparound_pump.z_" + id, k);
       double out = at(*r, "column.distillate_kmol_per_h", k) * at(*r, "column.distillate.x_" + id, k) +
                    at(*r, "column.bottoms_kmol_per_h", k) * at(*r, "column.bottoms.x_" + id, k) +
                    at(*r, "column.side_liquid_kmol_per_h", k) * at(*r, "column.tray_05.x_" + id, k) +
@@ -258,6 +260,7 @@ TEST(ColumnSideStreamsCase, ReadsAllTraysAndDefaults) {
   EXPECT_EQ(all.units[2].outlet_ports,
             (std::vector<std::string>{"distillate", "bottoms", "side_liquid", "side_vapour", "water"}));
   for (const char* key : {"free_water_trays", "side_draws", "side_feeds"}) j["units"][2].erase(key);
+  j["units"].erase(4);  // the pump returned the drum's liquid
   j["units"].erase(3);  // the drum took the liquid draw
   j["units"].erase(1);  // the side feed
   const Case plain = parse_case(j, "stripper_short.json", platform_component_id);

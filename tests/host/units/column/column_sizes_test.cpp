@@ -39,5 +39,47 @@ TEST(ColumnSizes, FewAndManyTraysRunInBothModesAndAgree) {
   }
 }
 
+// The shipped column cut to 3 trays, through the reboiler duty's rise from 900 s: the top tray's
+// vapour fraction goes from 0.006 to 0.3 in one step. Its vapour is what little of the entering
+// vapour the cold reflux leaves, so a K-value error of 1.2e-4 (within the case's model-error
+// limit of 1e-3) once moved it by 1.7e-2 against a limit of 1e-2; the trays now hold their K-values
+// and liquid volumes to a tenth of the limit. Refits at the steps' predicted ends keep the
+// re-solves that costs rare: local mode's Newton iterations stay within 1.3 times rigorous mode's.
+TEST(ColumnSizes, ATrayRegainingItsVapourInOneStepAgreesWithFewResolves) {
+  std::ifstream in(std::string(LPSIM_EXAMPLES_DIR) + "/column.json");
+  nlohmann::json j = nlohmann::json::parse(in);
+  j["units"][1]["trays"] = 3;
+  j["units"][1]["feed_tray"] = 2;
+  j["solver"]["end_s"] = 930.0;
+  const Case c = parse_case(j, "column.json", platform_component_id);
+  Session session(c, LPSIM_DEFAULT_MODULE, true);
+  const RunResult l = session.run(Mode::local, {});
+  const RunResult r = session.run(Mode::rigorous, {});
+  const Deviation d = compare(l, r);
+  EXPECT_TRUE(d.within(c.agreement)) << summary_table(c, {&l, &r}, &d, {});
+  EXPECT_GT(l.counters.predicted_fits, 0);
+  EXPECT_LE(l.newton_iterations, 1.3 * static_cast<double>(r.newton_iterations));
+  EXPECT_EQ(session.sink().errors(), 0) << session.sink().last_error();
+}
+
+// Before the feed's step at 300 s the shipped column rests at its steady state: a tray whose state
+// has not moved since its models were checked is neither refitted after a step nor at the step's
+// predicted end. Only the reflux drum's and the condenser's single-phase fits run, once a step.
+TEST(ColumnSizes, TraysAtRestAreNotRefitted) {
+  std::ifstream in(std::string(LPSIM_EXAMPLES_DIR) + "/column.json");
+  const nlohmann::json shipped = nlohmann::json::parse(in);
+  long fits[2] = {};
+  for (const int steps : {1, 20}) {
+    nlohmann::json j = shipped;
+    j["units"][1]["trays"] = 3;
+    j["units"][1]["feed_tray"] = 2;
+    j["solver"]["end_s"] = 5.0 * steps;
+    const Case c = parse_case(j, "column.json", platform_component_id);
+    Session session(c, LPSIM_DEFAULT_MODULE, true);
+    fits[steps == 1 ? 0 : 1] = session.run(Mode::local, {}).counters.parameter_calls;
+  }
+  EXPECT_EQ(fits[1] - fits[0], 2 * 19);
+}
+
 }  // namespace
 }  // namespace lpsim

@@ -93,10 +93,14 @@ void FlashDrum::evaluate(VecView u, UnitEquations& eq, VecRef held) {
     // Vaporisation enthalpies of light hydrocarbons are about 0.01 to 0.03 GJ/kmol.
     energy_scale_ = flow_scale_ * 0.01;
   }
-  props_->liquid_enthalpy(T, P, x, hL_);
-  props_->vapour_enthalpy(T, P, y, hV_);
-  props_->liquid_molar_volume(T, P, x, vL_);
-  props_->vapour_molar_volume(T, P, y, vV_);
+  // The phase properties are asked at compositions clipped at zero: IDA's corrector may leave an
+  // absent component a hair below it, which the platform refuses. The relations take the unknowns.
+  x_phase_ = x.cwiseMax(0.0);
+  y_phase_ = y.cwiseMax(0.0);
+  props_->liquid_enthalpy(T, P, x_phase_, hL_);
+  props_->vapour_enthalpy(T, P, y_phase_, hV_);
+  props_->liquid_molar_volume(T, P, x_phase_, vL_);
+  props_->vapour_molar_volume(T, P, y_phase_, vV_);
   props_->equilibrium(T, P, x, y, eq_);
   props_->vapour_summation(T, P, x, y, sum_);
 

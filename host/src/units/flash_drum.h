@@ -78,6 +78,7 @@ class FlashDrum final : public UnitOperation {
   SummationRow sum_;
   Scalar hL_, hV_, vL_, vV_;
   Vec x_, y_;
+  Vec x_phase_, y_phase_;  // the same clipped at zero, for the phase properties
 };
 
 // The case file's "flash_drum" type: its schema and how it reads itself.

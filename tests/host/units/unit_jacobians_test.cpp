@@ -168,20 +168,48 @@ void expect_residuals_alone(Flowsheet& f, PropertyProvider& props, Vec u, bool m
 
 class UnitJacobians : public ::testing::TestWithParam<UnitCase> {};
 
-TEST_P(UnitJacobians, MatchCentralDifferencesInBothModes) {
-  const Case c = load(GetParam());
+// Runs check(f, provider, u, mode) on the case's flowsheet in each mode, at a state off the guess.
+template <class Check>
+void in_both_modes(const Case& c, Check&& check) {
   Session session(c, LPSIM_DEFAULT_MODULE, true);
   for (const Mode mode : {Mode::local, Mode::rigorous}) {
     SCOPED_TRACE(mode == Mode::local ? "local" : "rigorous");
     const std::unique_ptr<PropertyProvider> props = session.provider(mode);
     Flowsheet f;
     build_flowsheet(c, *props, f);
-    const Vec u = off_the_guess(f);
+    check(f, *props, off_the_guess(f), mode);
+  }
+}
+
+TEST_P(UnitJacobians, MatchCentralDifferencesInBothModes) {
+  in_both_modes(load(GetParam()), [](Flowsheet& f, PropertyProvider& props, const Vec& u, Mode mode) {
     expect_central_differences(f, u, 2e-5);
     expect_holdup_derivatives(f, u, 1e-6);
     expect_differential_flags(f, u);
-    expect_residuals_alone(f, *props, u, mode == Mode::local || GetParam().rigorous_module_calls);
-  }
+    expect_residuals_alone(f, props, u, mode == Mode::local || GetParam().rigorous_module_calls);
+  });
+}
+
+// A variable-step integrator's corrector may leave an absent component a hair below zero, where
+// BDF2's Newton projects it back: the drum then asks its phase properties at the composition
+// clipped at zero (the platform refuses a negative entry), in both modes, at every position of
+// the liquid's and the vapour's composition.
+TEST(FlashDrumCompositions, AHairBelowZeroAtAnyPositionIsEvaluatedInBothModes) {
+  const Case c = load({"flash_drum_short.json", "{}"});
+  in_both_modes(c, [&](Flowsheet& f, PropertyProvider&, const Vec& u, Mode) {
+    int positions = 0;
+    for (std::size_t k = 0; k < f.size(); ++k) {
+      const std::string name = f.unknown_name(k);
+      if (name.find(".x_") == std::string::npos && name.find(".y_") == std::string::npos) continue;
+      SCOPED_TRACE(name);
+      ++positions;
+      Vec v = u, R, held;
+      v[static_cast<Eigen::Index>(k)] = -1e-20;
+      EXPECT_NO_THROW(f.evaluate(v, Accumulation{}, R, held));
+      EXPECT_TRUE(R.allFinite());
+    }
+    EXPECT_EQ(positions, 2 * static_cast<int>(c.components.size()));
+  });
 }
 
 // The column's holdups likewise (its Jacobian has a test of its own); and the trays' SPPHASEF

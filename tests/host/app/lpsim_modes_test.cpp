@@ -10,6 +10,7 @@
 #include "app/session.h"
 #include "thermoplatform/context.h"
 #include "properties/water_properties.h"
+#include "host/in_both_modes.h"
 
 namespace lpsim {
 namespace {
@@ -420,11 +421,7 @@ class LpsimJacobian : public ::testing::TestWithParam<const char*> {};
 TEST_P(LpsimJacobian, OfEachModeMatchesDifferences) {
   const Case c = short_case({{"property_method", GetParam()}});
   Session session(c, LPSIM_DEFAULT_MODULE, true);
-  for (const Mode mode : {Mode::local, Mode::rigorous}) {
-    SCOPED_TRACE(mode == Mode::local ? "local" : "rigorous");
-    const std::unique_ptr<PropertyProvider> props = session.provider(mode);
-    Flowsheet f;
-    build_flowsheet(c, *props, f);
+  test::in_both_modes(session, c, [&](Flowsheet& f, PropertyProvider&, Mode) {
     f.at_time(0.0);
     f.start();
     const Vec u = f.initial_guess();
@@ -450,7 +447,7 @@ TEST_P(LpsimJacobian, OfEachModeMatchesDifferences) {
             << "row " << f.unknown_name(static_cast<std::size_t>(r)) << " column "
             << f.unknown_name(static_cast<std::size_t>(k));
     }
-  }
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, LpsimJacobian, ::testing::Values("PENG-ROB", "IDEAL"),

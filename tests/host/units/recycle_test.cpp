@@ -11,6 +11,7 @@
 #include "case/case_file.h"
 #include "numerics/bdf_stepper.h"
 #include "numerics/steady_state.h"
+#include "host/in_both_modes.h"
 
 namespace lpsim {
 namespace {
@@ -77,11 +78,7 @@ TEST(Recycle, TheFlowsheetsBalancesCloseAtEveryStepInBothModes) {
   const Case c = parse_case(nlohmann::json::parse(in), "recycle_short.json", platform_component_id);
   const IntegratorSettings s = c.solver.integrator_settings();
   Session session(c, LPSIM_DEFAULT_MODULE, true);
-  for (const Mode mode : {Mode::local, Mode::rigorous}) {
-    SCOPED_TRACE(mode == Mode::local ? "local" : "rigorous");
-    const std::unique_ptr<PropertyProvider> props = session.provider(mode);
-    Flowsheet f;
-    build_flowsheet(c, *props, f);
+  test::in_both_modes(session, c, [&](Flowsheet& f, PropertyProvider&, Mode) {
     ASSERT_EQ(f.torn_streams(), std::vector<std::string>{"split.recycle"});
     Recorder rec(f);
     f.at_time(0.0);
@@ -114,7 +111,7 @@ TEST(Recycle, TheFlowsheetsBalancesCloseAtEveryStepInBothModes) {
       now = &next;
     }
     EXPECT_EQ(checked, 30u * 7u);
-  }
+  });
 }
 
 }  // namespace

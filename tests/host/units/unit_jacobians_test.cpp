@@ -14,6 +14,7 @@
 
 #include "app/session.h"
 #include "case/case_file.h"
+#include "host/in_both_modes.h"
 #include "host/simple_properties.h"
 #include "units/column/column.h"
 
@@ -172,13 +173,9 @@ class UnitJacobians : public ::testing::TestWithParam<UnitCase> {};
 template <class Check>
 void in_both_modes(const Case& c, Check&& check) {
   Session session(c, LPSIM_DEFAULT_MODULE, true);
-  for (const Mode mode : {Mode::local, Mode::rigorous}) {
-    SCOPED_TRACE(mode == Mode::local ? "local" : "rigorous");
-    const std::unique_ptr<PropertyProvider> props = session.provider(mode);
-    Flowsheet f;
-    build_flowsheet(c, *props, f);
-    check(f, *props, off_the_guess(f), mode);
-  }
+  test::in_both_modes(session, c, [&](Flowsheet& f, PropertyProvider& provider, Mode mode) {
+    check(f, provider, off_the_guess(f), mode);
+  });
 }
 
 TEST_P(UnitJacobians, MatchCentralDifferencesInBothModes) {
@@ -218,15 +215,11 @@ TEST(FlashDrumCompositions, AHairBelowZeroAtAnyPositionIsEvaluatedInBothModes) {
 TEST(ColumnHoldups, DerivativesFromTheUnknownsAreThoseOfTheHoldupsInBothModes) {
   const Case c = load({"column_short.json", "{}"});
   Session session(c, LPSIM_DEFAULT_MODULE, true);
-  for (const Mode mode : {Mode::local, Mode::rigorous}) {
-    SCOPED_TRACE(mode == Mode::local ? "local" : "rigorous");
-    const std::unique_ptr<PropertyProvider> props = session.provider(mode);
-    Flowsheet f;
-    build_flowsheet(c, *props, f);
+  test::in_both_modes(session, c, [&](Flowsheet& f, PropertyProvider& provider, Mode) {
     const Vec u = off_the_guess(f);
     expect_holdup_derivatives(f, u, 1e-6);
     expect_differential_flags(f, u);
-    expect_residuals_alone(f, *props, u);
+    expect_residuals_alone(f, provider, u);
 
     const auto& column = dynamic_cast<const DistillationColumn&>(*f.units().back());
     const auto histories = [&] {
@@ -235,7 +228,7 @@ TEST(ColumnHoldups, DerivativesFromTheUnknownsAreThoseOfTheHoldupsInBothModes) {
         h.push_back(column.phase_fraction(k).history());
       return h;
     };
-    f.tell_needs_to(props.get());
+    f.tell_needs_to(&provider);
     Accumulation acc;
     acc.jacobian = false;
     Vec R, held;
@@ -246,7 +239,7 @@ TEST(ColumnHoldups, DerivativesFromTheUnknownsAreThoseOfTheHoldupsInBothModes) {
     f.evaluate(1.001 * u, acc, R, held);
     EXPECT_NE(histories(), before);
     f.tell_needs_to(nullptr);
-  }
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -14,6 +14,7 @@
 #include "app/report.h"
 #include "app/session.h"
 #include "units/column/column.h"
+#include "host/in_both_modes.h"
 #include "host/units/column/column_checks.h"
 
 namespace lpsim {
@@ -173,17 +174,13 @@ void expect_outlets_match_central_differences(Flowsheet& f, const UnitOperation&
 // derivatives included) and its outlets' derivatives against central differences, in both modes,
 // at a state off the steady state with free water on every tray that may hold it.
 TEST_F(StripperShortCase, JacobianMatchesFiniteDifferencesInBothModes) {
-  for (const Mode mode : {Mode::local, Mode::rigorous}) {
-    SCOPED_TRACE(mode == Mode::local ? "local" : "rigorous");
-    const std::unique_ptr<PropertyProvider> props = session_->provider(mode);
-    Flowsheet f;
-    build_flowsheet(*c_, *props, f);
+  test::in_both_modes(*session_, *c_, [&](Flowsheet& f, PropertyProvider&, Mode) {
     f.at_time(0.0);
     f.start();
     const OffSteadyState state = off_steady_state(f);
     expect_jacobian_matches_central_differences(f, state, 2e-5);
     expect_outlets_match_central_differences(f, *f.units()[2], state);
-  }
+  });
 }
 
 TEST(ColumnSideStreamsCase, RejectsBadKeysNamingTheField) {

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "units/column/column.h"
+#include "host/in_both_modes.h"
 #include "host/units/column/column_checks.h"
 #include "modulelink/column_bindings.h"
 #include "flowsheet/simulation.h"
@@ -170,11 +171,7 @@ TEST_F(ColumnShortCase, LocalSteadyStateMatchesATightRigorousSteadyStateTrayByTr
 // its residuals, in both modes, at a state off the steady state where every tray holds both
 // phases; and the linear solver's step against a dense LU of that Jacobian.
 TEST_F(ColumnShortCase, JacobianMatchesFiniteDifferencesInBothModes) {
-  for (const Mode mode : {Mode::local, Mode::rigorous}) {
-    SCOPED_TRACE(mode == Mode::local ? "local" : "rigorous");
-    const std::unique_ptr<PropertyProvider> props = session_->provider(mode);
-    Flowsheet f;
-    build_flowsheet(*c_, *props, f);
+  test::in_both_modes(*session_, *c_, [&](Flowsheet& f, PropertyProvider&, Mode) {
     f.at_time(0.0);
     f.start();
     const OffSteadyState state = off_steady_state(f);
@@ -193,7 +190,7 @@ TEST_F(ColumnShortCase, JacobianMatchesFiniteDifferencesInBothModes) {
     EXPECT_EQ(solver.analyses, 1);
     const Vec dense = J.partialPivLu().solve(-R);
     EXPECT_LT((du - dense).cwiseAbs().maxCoeff(), 1e-9 * (1.0 + dense.cwiseAbs().maxCoeff()));
-  }
+  });
 }
 
 TEST(ColumnCase, RejectsInconsistentKeysNamingTheField) {
